@@ -1,0 +1,30 @@
+# `make run` builds and starts the player on the staged data tree; `make test` builds with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test. Both install what is
+# missing first.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+
+.PHONY: run test deps build-run build-test stage clean
+
+deps:
+	@scripts/install-deps.sh
+
+build-run: deps
+	cmake -S . -B $(BUILD)/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_TESTS=OFF
+	cmake --build $(BUILD)/run -j $(JOBS)
+
+stage:
+	python3 tools/stage_data.py data $(BUILD)/data
+
+run: build-run stage
+	cd $(BUILD)/run/bin && ./player
+
+build-test: deps
+	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQN_SANITIZE=ON -DQN_BENCHMARKS=OFF
+	cmake --build $(BUILD)/test -j $(JOBS)
+
+test: build-test stage
+	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

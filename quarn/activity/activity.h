@@ -1,0 +1,10 @@
+// Activities and the system's main thread. For now this module holds the least of it: the
+// system main thread runs the host loop on the GUI thread until power-off.
+#pragma once
+
+#include <cstdint>
+
+// Runs on the program's main thread, which stays the GUI thread: start-up, the loop until
+// power-off, shutdown.
+void system_main_thread(void);
+int32_t qn_system_nop(int32_t a, int32_t b);

@@ -1,0 +1,69 @@
+// The null host: no window at all. Input comes from a script that tests push, the client area
+// has a size the test sets, and the front buffer is only read back.
+#include <deque>
+#include <mutex>
+
+#include "quarn/host/backend.h"
+
+namespace {
+
+std::mutex g_mutex;
+std::deque<qn_host_msg> g_script;
+int32_t g_client_w = 360;
+int32_t g_client_h = 480;
+
+int32_t null_create(int32_t, int32_t, const char*) { return 0; }
+
+void null_destroy() {}
+
+bool null_next(qn_host_msg* msg) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_script.empty()) return false;
+    *msg = g_script.front();
+    g_script.pop_front();
+    msg->time = qn_get_tick_count();
+    return true;
+}
+
+void null_present(const uint32_t*, int32_t, int32_t) {}
+
+void null_client_size(int32_t* w, int32_t* h) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    *w = g_client_w;
+    *h = g_client_h;
+}
+
+void null_capture(bool) {}
+
+}  // namespace
+
+const qn_window_backend qn_null_backend = {
+    .name = "null",
+    .create = null_create,
+    .destroy = null_destroy,
+    .next_message = null_next,
+    .present = null_present,
+    .client_size = null_client_size,
+    .set_capture = null_capture,
+};
+
+void qn_null_host_set_client_size(int32_t w, int32_t h) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_client_w = w;
+    g_client_h = h;
+}
+
+void qn_null_host_push(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_script.push_back({message, wparam, lparam, 0});
+}
+
+void qn_null_host_push_mouse(uint32_t message, int32_t x, int32_t y) {
+    intptr_t lparam = intptr_t((uint32_t(uint16_t(x))) | (uint32_t(uint16_t(y)) << 16));
+    qn_null_host_push(message, 0, lparam);
+}
+
+void qn_null_host_clear(void) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_script.clear();
+}

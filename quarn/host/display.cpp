@@ -1,0 +1,110 @@
+// Display glue between the host window and the graphics engine: the raw-event poll of the
+// activity loop, the flush of damaged rectangles, metrics and the graphics memory region.
+#include <cstring>
+
+#include "quarn/host/host.h"
+
+
+namespace {
+
+alignas(64) unsigned char g_graphics_region[QN_GRAPHICS_REGION_SIZE];
+
+int32_t scale_clamped(int16_t pos, int32_t full, int32_t client) {
+    if (client <= 0) client = full;
+    int32_t v = int32_t(pos) * full / client;  // truncates toward zero
+    if (v < 0) v = 0;
+    if (v > full - 1) v = full - 1;
+    return v;
+}
+
+}  // namespace
+
+int32_t qn_display_poll_event(wmt_event* event) {
+    event->type = WMT_EV_NONE;
+    qn_host_msg msg{};
+    switch (qn_window_peek(&msg)) {
+    case QN_WM_QUIT:
+        return -1;
+    case 0:
+        qn_sleep(60);
+        return -1;
+    case QN_WM_TIMER:
+        event->type = WMT_EV_TICK;
+        event->time = msg.time;
+        return 0;
+    case QN_WM_PAINT:
+        qn_window_get_buffer();
+        qn_window_flip();
+        return -1;
+    case QN_WM_LBUTTONDOWN:
+    case QN_WM_MOUSEMOVE: {
+        int32_t cw = 0, ch = 0;
+        qn_window_client_size(&cw, &ch);
+        event->type = WMT_EV_TOUCH;
+        event->time = msg.time;
+        event->x = scale_clamped(int16_t(msg.lparam & 0xFFFF), 360, cw);
+        event->y = scale_clamped(int16_t((msg.lparam >> 16) & 0xFFFF), 480, ch);
+        event->v[0] = 0;
+        return 0;
+    }
+    case QN_WM_LBUTTONUP:
+        // Position and word 4 keep the values of the previous event in the caller's record.
+        event->type = WMT_EV_TOUCH_END;
+        event->time = msg.time;
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int32_t qn_display_flush(intptr_t /*display*/, int32_t count, const qn_blit_rect* rects) {
+    uint32_t* back = qn_window_get_buffer();
+    int32_t pitch = qn_window_get_pitch();
+    for (int32_t i = 0; back && i < count; ++i) {
+        const qn_blit_rect& r = rects[i];
+        const auto* src = static_cast<const unsigned char*>(r.pixels);
+        auto* dst = reinterpret_cast<unsigned char*>(back) + size_t(r.y) * pitch + size_t(r.x) * 4;
+        for (int32_t row = 0; row < r.height; ++row) {
+            std::memcpy(dst, src, size_t(r.width) * 4);
+            src += r.stride;
+            dst += pitch;
+        }
+    }
+    qn_window_flip();
+    return 0;
+}
+
+int32_t qn_display_sync(intptr_t, int32_t, int32_t, int32_t) { return 0; }
+
+int32_t qn_display_get_metric(intptr_t, int32_t kind) {
+    switch (kind) {
+    case 0:
+    case 3:
+        return 1;
+    case 1:
+        return 360;
+    case 2:
+        return 480;
+    default:
+        return 0;
+    }
+}
+
+int32_t qn_display_get_framebuffer(intptr_t, int32_t flag, void** address, void** physical) {
+    if (flag != 0) return 0;
+    if (address) *address = g_graphics_region;
+    if (physical) *physical = g_graphics_region;
+    return QN_GRAPHICS_REGION_SIZE;
+}
+
+int32_t qn_display_is_flipped(void) { return 0; }
+
+int32_t qn_display_set_rotation(int32_t) { return 0; }
+
+int32_t qn_display_query(void) { return 0; }
+
+int32_t qn_event_init(int32_t) { return 0; }
+
+void qn_display_done(void) {}
+
+void qn_event_done(void) {}

@@ -1,0 +1,64 @@
+// The module-thread pattern: a start signal that the creator waits on, a done signal that the
+// thread holds while it runs, and a quit flag the thread polls. Stopping sets the flag and waits
+// for the done signal, so a stop never returns while the thread still runs its loop.
+#include "quarn/host/host.h"
+
+int32_t qn_module_thread_start(qn_module_thread* t, const char* tag, qn_thread_entry entry,
+                               void* arg, int32_t priority) {
+    t->quit = 0;
+    t->start_signal = qn_mutex_create(1);
+    t->done_signal = qn_mutex_create(1);
+    if (!t->start_signal || !t->done_signal) {
+        qn_log_error(tag, "create thread mutex error.\n");
+        qn_mutex_destroy(t->start_signal);
+        qn_mutex_destroy(t->done_signal);
+        t->start_signal = t->done_signal = nullptr;
+        return -1;
+    }
+    t->stack = qn_malloc(16);
+    if (!t->stack) {
+        qn_log_error(tag, "malloc thread stack error.\n");
+        qn_mutex_destroy(t->start_signal);
+        qn_mutex_destroy(t->done_signal);
+        t->start_signal = t->done_signal = nullptr;
+        return -1;
+    }
+    qn_mutex_lock(t->start_signal, QN_WAIT_FOREVER);
+    t->handle = qn_thread_create(entry, arg, static_cast<char*>(t->stack) + 12, priority);
+    if (t->handle == -1) {
+        qn_mutex_unlock(t->start_signal);
+        qn_mutex_destroy(t->start_signal);
+        qn_mutex_destroy(t->done_signal);
+        qn_free(t->stack);
+        t->start_signal = t->done_signal = nullptr;
+        t->stack = nullptr;
+        return -1;
+    }
+    qn_mutex_lock(t->start_signal, QN_WAIT_FOREVER);
+    qn_mutex_unlock(t->start_signal);
+    qn_mutex_destroy(t->start_signal);
+    t->start_signal = nullptr;
+    return 0;
+}
+
+void qn_module_thread_enter(qn_module_thread* t, const char* name) {
+    qn_thread_set_name(name);
+    qn_mutex_lock(t->done_signal, QN_WAIT_FOREVER);
+    qn_mutex_unlock(t->start_signal);
+}
+
+void qn_module_thread_leave(qn_module_thread* t) { qn_mutex_unlock(t->done_signal); }
+
+void qn_module_thread_stop(qn_module_thread* t) {
+    t->quit = 1;
+    if (t->done_signal) {
+        qn_mutex_lock(t->done_signal, QN_WAIT_FOREVER);
+        qn_mutex_unlock(t->done_signal);
+        qn_mutex_destroy(t->done_signal);
+        t->done_signal = nullptr;
+    }
+    t->quit = 0;
+    qn_free(t->stack);
+    t->stack = nullptr;
+    t->handle = -1;
+}

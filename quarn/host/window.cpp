@@ -1,0 +1,177 @@
+// The host window: a 360x480 framebuffer pair, the emulated message pump and the flip.
+//
+//   qn_window_peek:  pending tick (>= tick period since the last one)  -> WM_TIMER, first
+//                    else one backend message -> window procedure -> capture rules
+//                    else 0 (the caller sleeps)
+//
+// The window procedure hands close and key messages to the event source's hook, so closing the
+// window presses Back instead of ending the program. SIGINT and SIGTERM only raise a stop
+// request that the system turns into power-off.
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "quarn/host/backend.h"
+
+namespace {
+
+struct window_state {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 0;
+    std::vector<uint32_t> back;
+    std::vector<uint32_t> front;
+    bool alive = false;
+    bool captured = false;
+    uint32_t last_tick = 0;
+    std::deque<qn_host_msg> posted;  // messages the window posted to itself (quit)
+    const qn_window_backend* backend = nullptr;
+};
+
+window_state g_win;
+qn_window_message_hook g_hook = nullptr;
+uint32_t g_tick_period = [] {
+    const char* text = std::getenv("QN_TICK_MS");
+    return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 10u;
+}();
+volatile std::sig_atomic_t g_stop_request = 0;
+
+void on_stop_signal(int) { g_stop_request = 1; }
+
+void install_stop_signals() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+const qn_window_backend* choose_backend() {
+    const char* host = std::getenv("QN_HOST");
+    if (host && std::strcmp(host, "null") == 0) return &qn_null_backend;
+    return &qn_sdl_backend;
+}
+
+int32_t window_procedure(const qn_host_msg& msg) {
+    switch (msg.message) {
+    case QN_WM_CLOSE:
+    case QN_WM_KEYDOWN:
+    case QN_WM_KEYUP:
+        return g_hook ? g_hook(qn_window_handle(), msg.message, msg.wparam, msg.lparam) : 0;
+    case QN_WM_DESTROY:
+        if (g_win.alive) g_win.posted.push_back({QN_WM_QUIT, 0, 0, qn_get_tick_count()});
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+void qn_window_set_message_hook(qn_window_message_hook hook) { g_hook = hook; }
+
+void qn_host_set_tick_period(uint32_t ms) { g_tick_period = ms; }
+
+int32_t qn_host_take_stop_request(void) {
+    if (!g_stop_request) return 0;
+    g_stop_request = 0;
+    return 1;
+}
+
+int32_t qn_host_is_null(void) { return choose_backend() == &qn_null_backend; }
+
+int32_t qn_window_init(int32_t width, int32_t height) {
+    install_stop_signals();
+    g_win.width = width;
+    g_win.height = height;
+    g_win.back.assign(size_t(width) * height, 0);
+    g_win.front.assign(size_t(width) * height, 0);
+    g_win.captured = false;
+    g_win.posted.clear();
+    g_win.backend = choose_backend();
+    if (g_win.backend->create(width, height, "Orlo MIREL Music Player") != 0) {
+        g_win.alive = false;
+        return -1;
+    }
+    g_win.alive = true;
+    g_win.last_tick = qn_get_tick_count();
+    return 0;
+}
+
+void qn_window_done(void) {
+    if (g_win.alive) {
+        window_procedure({QN_WM_DESTROY, 0, 0, qn_get_tick_count()});
+        g_win.backend->destroy();
+    }
+    g_win.alive = false;
+    g_win.posted.clear();
+    g_win.back.clear();
+    g_win.back.shrink_to_fit();
+    g_win.front.clear();
+    g_win.front.shrink_to_fit();
+}
+
+void* qn_window_handle(void) { return g_win.alive ? &g_win : nullptr; }
+
+uint32_t qn_window_peek(qn_host_msg* out) {
+    qn_host_msg msg{};
+    uint32_t now = qn_get_tick_count();
+    if (g_win.alive && now - g_win.last_tick >= g_tick_period) {
+        g_win.last_tick = now;
+        msg = {QN_WM_TIMER, 0, 0, now};
+        if (out) *out = msg;
+        return QN_WM_TIMER;
+    }
+    if (!g_win.posted.empty()) {
+        msg = g_win.posted.front();
+        g_win.posted.pop_front();
+    } else if (!g_win.alive || !g_win.backend->next_message(&msg)) {
+        return 0;
+    }
+    if (msg.message == QN_WM_QUIT) {
+        if (out) *out = msg;
+        return QN_WM_QUIT;
+    }
+    window_procedure(msg);
+    if (msg.message == QN_WM_LBUTTONDOWN) {
+        g_win.captured = true;
+        g_win.backend->set_capture(true);
+    } else if (msg.message == QN_WM_LBUTTONUP) {
+        g_win.captured = false;
+        g_win.backend->set_capture(false);
+    } else if (msg.message == QN_WM_MOUSEMOVE && !g_win.captured) {
+        return 0;
+    }
+    if (out) *out = msg;
+    return msg.message;
+}
+
+uint32_t* qn_window_get_buffer(void) {
+    g_win.pitch = g_win.width * 4;
+    return g_win.back.empty() ? nullptr : g_win.back.data();
+}
+
+int32_t qn_window_get_pitch(void) { return g_win.pitch; }
+
+const uint32_t* qn_window_get_front_buffer(void) {
+    return g_win.front.empty() ? nullptr : g_win.front.data();
+}
+
+void qn_window_flip(void) {
+    if (!g_win.alive) return;
+    std::memcpy(g_win.front.data(), g_win.back.data(), g_win.back.size() * 4);
+    g_win.backend->present(g_win.front.data(), g_win.width, g_win.height);
+}
+
+void qn_window_client_size(int32_t* w, int32_t* h) {
+    if (g_win.alive) {
+        g_win.backend->client_size(w, h);
+    } else {
+        *w = g_win.width;
+        *h = g_win.height;
+    }
+}

@@ -1,0 +1,62 @@
+// Input: the host event source `qn_event_win32`, an object of kind 3 that keeps the state of
+// the keys (and of touches and ticks from a render window) under its lock, fed by the host
+// window procedure and read by the key thread.
+#pragma once
+
+#include <cstdint>
+
+#include "quarn/system/system.h"
+
+// Key bits, one per key of the player.
+enum : uint32_t {
+    QN_KEY_PREV = 0x0001,
+    QN_KEY_NEXT = 0x0002,
+    QN_KEY_PLAY = 0x0010,
+    QN_KEY_BACK = 0x0020,
+    QN_KEY_REMOTE_PLAY = 0x0040,
+    QN_KEY_REMOTE_PREV = 0x0080,
+    QN_KEY_REMOTE_NEXT = 0x0100,
+    QN_KEY_REMOTE_VOL_UP = 0x0200,
+    QN_KEY_REMOTE_VOL_DOWN = 0x0400,
+    QN_KEY_HOME = 0x0800,
+    QN_KEY_VOL_UP = 0x1000,
+    QN_KEY_VOL_DOWN = 0x2000,
+    QN_KEY_POWER = 0x4000,
+};
+
+enum : int32_t { QN_INPUT_KEY = 1, QN_INPUT_TOUCH = 2, QN_INPUT_TICK = 4 };
+
+// The record get-event hands out. Key: pressed bits, released bits, current bits. Touch: x, y,
+// -, touch state (1 released, 2 pressed, 0 moved).
+struct qn_input_event {
+    int32_t type;
+    int32_t value1;
+    int32_t value2;
+    int32_t value3;
+    int32_t value4;
+};
+
+struct qn_event_win32 {
+    qn_class_desc head;
+    qn_input_event* (*get_event)(qn_event_win32* self);
+    qn_input_event event;
+    uint32_t keys;
+    uint32_t prev_keys;
+    uint32_t pressed;
+    uint32_t released;
+    int32_t touch_x;
+    int32_t touch_y;
+    int32_t touch_state;
+    uint32_t pending;  // QN_INPUT_KEY | QN_INPUT_TOUCH | QN_INPUT_TICK
+    qn_mutex lock;
+};
+
+extern const qn_class_desc qn_event_win32_class;
+
+int32_t qn_event_win32_register(void);
+int32_t qn_event_win32_unregister(void);
+// The window procedure's entry: close, key, timer and mouse messages. Always answers 0.
+int32_t qn_event_win32_on_message(void* window, uint32_t message, uintptr_t wparam,
+                                  intptr_t lparam);
+// Key bit of a host virtual key, 0 for keys without one.
+uint32_t qn_event_win32_key_bit(uint32_t virtual_key);
