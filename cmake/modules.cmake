@@ -11,16 +11,22 @@ function(qn_add_module_dirs dir)
   endforeach()
 endfunction()
 
-# qn_module(NAME SOURCES ... DEPS ...): one static library per module folder. The repository root
-# is the include root, so a module's public header is included as "quarn/<module>/<module>.h".
+# qn_module(NAME [SOURCES ...] DEPS ...): one static library per module folder, made of the
+# listed sources or, without a list, of every .cpp and .c file in the folder. The repository
+# root is the include root: a module's public header is "quarn/<module>/<module>.h".
 function(qn_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT M_SOURCES)
+    file(GLOB M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
   add_library(${name} STATIC ${M_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# qn_test(NAME SOURCES ... DEPS ...): one GoogleTest program, run by CTest as one test.
+# qn_test(NAME SOURCES ... DEPS ... [TIMEOUT s]): one GoogleTest program, run by CTest as one
+# test, from the build folder, on the null host.
 function(qn_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -33,7 +39,26 @@ function(qn_test name)
                        ENVIRONMENT "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# qn_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark program; built, not run by CTest.
+# qn_tests_per_file(PREFIX DEPS ...): every *_test.cpp of the calling folder becomes the test
+# program PREFIX_<file name without _test>, linked with DEPS. Files listed in EXCLUDE are left
+# to an explicit qn_test.
+function(qn_tests_per_file prefix)
+  cmake_parse_arguments(P "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(SORT files)
+  foreach(f ${files})
+    get_filename_component(leaf ${f} NAME)
+    if(leaf IN_LIST P_EXCLUDE)
+      continue()
+    endif()
+    get_filename_component(stem ${f} NAME_WE)
+    string(REGEX REPLACE "_test$" "" stem ${stem})
+    qn_test(${prefix}_${stem}_test SOURCES ${f} DEPS ${P_DEPS})
+  endforeach()
+endfunction()
+
+# qn_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark program; built with the run build,
+# never run by CTest.
 function(qn_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT QN_BENCHMARKS)
