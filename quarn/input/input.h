@@ -60,3 +60,14 @@ int32_t qn_event_win32_on_message(void* window, uint32_t message, uintptr_t wpar
                                   intptr_t lparam);
 // Key bit of a host virtual key, 0 for keys without one.
 uint32_t qn_event_win32_key_bit(uint32_t virtual_key);
+
+// ---------------------------------------------------------------------------------------------
+// The random-touch test ("MONKEY"): five touch ends on the battery indicator start it; it then
+// replaces tick events with the touches of random taps and slides until the indicator is
+// tapped again at least two seconds later.
+void qn_monkey_set_area(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void qn_monkey_check_stop(wmt_event* event);
+void qn_monkey_check_start(wmt_event* event);
+int32_t qn_monkey_is_active(void);
+void qn_monkey_capture(const wmt_event* event);
+int32_t qn_monkey_rand(int32_t n);
