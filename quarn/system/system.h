@@ -1,10 +1,16 @@
 // System services above the host: the class registry every polymorphic object is made from
-// (widgets, activities, fonts, the render classes and the event source).
+// (widgets, activities, fonts, the render classes and the event source), the containers (lists
+// and message queues), the software timers, the block pool and the UTF-16/UTF-8 conversions.
 #pragma once
 
 #include <cstdint>
 
 #include "quarn/host/host.h"
+#include "quarn/system/block_pool.h"
+#include "quarn/system/list.h"
+#include "quarn/system/messager.h"
+#include "quarn/system/timer.h"
+#include "quarn/system/utf.h"
 
 enum qn_class_kind : int32_t {
     QN_CLASS_RENDER = 2,

@@ -1,0 +1,24 @@
+// qn_messager: a bounded ring of message copies between threads, written by any number of
+// threads and read by one. A queue of capacity N holds N-1 messages; every message is a heap
+// copy owned by the queue until it is read or cleared.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct qn_messager_slot;  // one queued copy: its length, then its bytes
+
+struct qn_messager {
+    int32_t capacity;            // number of slots
+    int32_t read_index;          // slot of the oldest message
+    int32_t write_index;         // slot the next message goes to
+    std::atomic<int32_t> guard;  // non-zero while an operation is under way
+    qn_messager_slot** slots;    // capacity entries, in the same block as the record
+};
+
+qn_messager* qn_messager_open(int32_t capacity);
+int32_t qn_messager_write(qn_messager* queue, const void* message, int32_t length);  // 0, -1
+// Copies the oldest message out: min(length, its length) bytes, zeros for the rest. 0, -1.
+int32_t qn_messager_read(qn_messager* queue, void* buffer, int32_t length);
+int32_t qn_messager_clear(qn_messager* queue);  // 0, -1
+void qn_messager_close(qn_messager* queue);

@@ -1,0 +1,31 @@
+// Software timers of the GUI thread: one process-wide table of nine timers, advanced by the
+// activity loop's tick one base tick (the gcd of all periods) per run. Ids are pointer-sized
+// because some owners use their record's address as the id.
+#pragma once
+
+#include <cstdint>
+
+typedef void (*qn_timer_callback)(intptr_t id, void* user_data);
+
+struct qn_timer_entry {
+    intptr_t id;       // never 0
+    uint32_t period;   // ms between calls
+    uint32_t elapsed;  // ms counted since the last call
+    int32_t visited;   // handled in the current run
+    void* user_data;
+    qn_timer_callback callback;  // may be null
+};
+
+void qn_timer_set(intptr_t id, uint32_t period, qn_timer_callback callback, void* user_data);
+void qn_timer_kill(intptr_t id);
+int32_t qn_timer_exists(intptr_t id);
+void qn_timer_set_period(intptr_t id, uint32_t period);
+void qn_timer_restart(intptr_t id);
+void qn_timer_tick(void);
+void qn_timer_clear(void);
+int32_t qn_gcd(int32_t a, int32_t b);
+
+// The optional timer thread, which ticks the table every 10 ms. Not started by the system.
+struct qn_timer_thread;
+qn_timer_thread* qn_timer_init(void);
+qn_timer_thread* qn_timer_done(qn_timer_thread* thread);  // always null
