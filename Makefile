@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: run test deps build-run build-test stage clean
+.PHONY: run test deps build-run build-test stage clean pinyin-table
 
 deps:
 	@scripts/install-deps.sh
@@ -25,6 +25,11 @@ build-test: deps
 
 test: build-test stage
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+
+# Re-runs the pinyin order generator on Debian's Unihan data and checks that the committed
+# musicdb/pinyin_order.inc is reproduced byte for byte. A tool check, not part of `make test`.
+pinyin-table: deps
+	python3 tools/pinyin/generate.py --check
 
 clean:
 	rm -rf $(BUILD)
