@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libcjson-dev
   unicode-data
+  fonts-noto-core fonts-wqy-microhei fonts-nanum
 )
 
 missing=()

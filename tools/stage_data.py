@@ -4,12 +4,47 @@
 Resources (drive Z:) are refreshed on every run; the user drives and the simulation answers are
 copied only where a file is missing, so what the player wrote between runs is kept. The player
 runs two folders below the staged tree and finds it as "../../data".
+
+Text resources are authored as UTF-8: a resource file named "<name>.ini.txt" (the localised
+texts under res/MIREL/str/<language folder>/, a theme's config.ini.txt) is staged as "<name>.ini"
+in UTF-16LE with a byte-order mark, the form the player reads.
 """
 import os
 import shutil
 import sys
 
 RESOURCE_DIRS = ["res"]
+TEXT_SOURCE_SUFFIX = ".ini.txt"
+
+# The built-in faces of drive Z: (z:\fonts\), copied from Debian's font packages under the
+# names the player opens (none is committed). msyh.ttf is a TrueType collection whose first face
+# is the proportional one, the face the player opens.
+FONTS_DIR = os.path.join("res", "MIREL", "fonts")
+FONTS = {
+    "default.ttf": "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",  # Latin, Cyrillic
+    "msyh.ttf": "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",  # CJK
+    "Korean.ttf": "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",  # Hangul
+    "Thai.ttf": "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",  # Thai
+}
+
+
+def stage_fonts(dst):
+    target = os.path.join(dst, FONTS_DIR)
+    os.makedirs(target, exist_ok=True)
+    for name, source in FONTS.items():
+        if os.path.exists(source):
+            shutil.copyfile(source, os.path.join(target, name))
+        else:
+            print("stage_data.py: font %s missing (%s)" % (source, name), file=sys.stderr)
+
+
+def stage_text(src, dst_dir, name):
+    """Converts one UTF-8 text source into the UTF-16LE file beside where it is staged."""
+    with open(src, encoding="utf-8-sig") as f:
+        text = f.read()
+    target = os.path.join(dst_dir, name[: -len(".txt")])
+    with open(target, "wb") as f:
+        f.write(("\ufeff" + text).encode("utf-16-le"))
 
 
 def copy_tree(src, dst, overwrite):
@@ -21,6 +56,9 @@ def copy_tree(src, dst, overwrite):
             if name == ".gitkeep":
                 continue
             s = os.path.join(root, name)
+            if overwrite and name.endswith(TEXT_SOURCE_SUFFIX):
+                stage_text(s, target, name)
+                continue
             d = os.path.join(target, name)
             if overwrite or not os.path.exists(d):
                 shutil.copy2(s, d)
@@ -43,6 +81,7 @@ def main():
             copy_tree(s, d, overwrite=True)
         else:
             copy_tree(s, d, overwrite=False)
+    stage_fonts(dst)
     return 0
 
 

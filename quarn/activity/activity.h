@@ -8,3 +8,8 @@
 // power-off, shutdown.
 void system_main_thread(void);
 int32_t qn_system_nop(int32_t a, int32_t b);
+
+// The running activity; null before the first activity starts. Until the activity manager
+// exists no activity ever runs, so the answer stays null.
+struct qn_activity;
+qn_activity* qn_activity_mng_current(void);

@@ -8,7 +8,12 @@
 namespace {
 
 std::mutex g_mutex;
-std::deque<qn_host_msg> g_script;
+struct scripted {
+    qn_host_msg msg;
+    bool timed;
+    uint32_t due;  // delivered once the tick has reached it
+};
+std::deque<scripted> g_script;
 int32_t g_client_w = 360;
 int32_t g_client_h = 480;
 
@@ -19,7 +24,9 @@ void null_destroy() {}
 bool null_next(qn_host_msg* msg) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_script.empty()) return false;
-    *msg = g_script.front();
+    const scripted& next = g_script.front();
+    if (next.timed && int32_t(qn_get_tick_count() - next.due) < 0) return false;
+    *msg = next.msg;
     g_script.pop_front();
     msg->time = qn_get_tick_count();
     return true;
@@ -55,7 +62,20 @@ void qn_null_host_set_client_size(int32_t w, int32_t h) {
 
 void qn_null_host_push(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_script.push_back({message, wparam, lparam, 0});
+    g_script.push_back({{message, wparam, lparam, 0}, false, 0});
+}
+
+void qn_null_host_push_at(uint32_t tick, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_script.push_back({{message, wparam, lparam, 0}, true, tick});
+}
+
+void qn_null_host_hold_key(uint32_t virtual_key, uint32_t start, uint32_t duration,
+                           uint32_t repeat_delay, uint32_t repeat_interval) {
+    qn_null_host_push_at(start, QN_WM_KEYDOWN, virtual_key, 1);
+    for (uint32_t t = repeat_delay; repeat_interval && t < duration; t += repeat_interval)
+        qn_null_host_push_at(start + t, QN_WM_KEYDOWN, virtual_key, 1);
+    qn_null_host_push_at(start + duration, QN_WM_KEYUP, virtual_key, 1);
 }
 
 void qn_null_host_push_mouse(uint32_t message, int32_t x, int32_t y) {

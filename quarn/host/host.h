@@ -149,6 +149,12 @@ void qn_null_host_set_client_size(int32_t w, int32_t h);
 void qn_null_host_push(uint32_t message, uintptr_t wparam, intptr_t lparam);
 void qn_null_host_push_mouse(uint32_t message, int32_t x, int32_t y);
 void qn_null_host_clear(void);
+// A message that waits in the script until the tick reaches `tick`; later messages wait behind it.
+void qn_null_host_push_at(uint32_t tick, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// A key held from `start` for `duration` ms, with the keyboard's auto-repeat: key-down messages
+// again from `repeat_delay` ms every `repeat_interval` ms (0: no auto-repeat), then the key-up.
+void qn_null_host_hold_key(uint32_t virtual_key, uint32_t start, uint32_t duration,
+                           uint32_t repeat_delay, uint32_t repeat_interval);
 
 // ---------------------------------------------------------------------------------------------
 // Display glue.

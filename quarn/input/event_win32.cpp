@@ -3,6 +3,7 @@
 // lock. Only one key is tracked at a time, and any key release releases it.
 #include <atomic>
 
+#include "quarn/device/device.h"
 #include "quarn/input/input.h"
 
 namespace {
@@ -29,6 +30,53 @@ constexpr key_row kKeyTable[] = {
     {37, QN_KEY_VOL_DOWN},  // Left
     {8, QN_KEY_POWER},    // Backspace
 };
+
+qn_input_activity_calls g_activity_calls = {nullptr, nullptr};
+
+void render_all_then_usb_insert() {
+    if (g_activity_calls.request_render_all) g_activity_calls.request_render_all();
+    qn_gui_usb_message(0);
+}
+void charger_off_then_usb_remove() {
+    system_if_set_charger(0);
+    qn_gui_usb_message(1);
+}
+void charger_on_then_toggle_log() {
+    system_if_set_charger(1);
+    if (g_activity_calls.toggle_test_log) g_activity_calls.toggle_test_log();
+}
+
+// Keys that stand for device events, acted on when the key is released.
+struct device_key_row {
+    uint32_t virtual_key;
+    void (*act)();
+};
+
+constexpr device_key_row kDeviceKeys[] = {
+    {8, [] { qn_gui_post_message(QN_MSG_POWER_OFF); }},             // Backspace
+    {45, [] { qn_gui_otg_message(1, 0, 0); }},                      // Insert
+    {46, [] { qn_gui_otg_message(0, 0, 0); }},                      // Delete
+    {96, [] { qn_gui_post_state_message(0, 1); }},                  // numeric pad 0
+    {97, [] { qn_gui_post_state_message(0, 0); }},                  // numeric pad 1
+    {98, [] { qn_gui_post_state_message(1, 1); }},                  // numeric pad 2
+    {99, [] { qn_gui_post_state_message(1, 0); }},                  // numeric pad 3
+    {100, [] { qn_gui_post_state_message(2, 1); }},                 // numeric pad 4
+    {103, [] { qn_gui_sdcard_message(1, 1, 0); }},                  // numeric pad 7
+    {104, [] { qn_gui_sdcard_message(0, 1, 0); }},                  // numeric pad 8
+    {112, render_all_then_usb_insert},                              // F1
+    {113, charger_off_then_usb_remove},                             // F2
+    {114, [] { qn_gui_post_message_ex(QN_MSG_BT_AUDIOSOURCE, 1, 0); }},  // F3
+    {115, [] { qn_gui_post_message_ex(QN_MSG_BT_AUDIOSOURCE, 0, 0); }},  // F4
+    {116, [] { qn_gui_sdcard_message(1, 0, 0); }},                  // F5
+    {117, [] { qn_gui_sdcard_message(0, 0, 0); }},                  // F6
+    {118, charger_on_then_toggle_log},                              // F7
+    {119, [] { system_if_set_charger(0); }},                        // F8
+};
+
+void post_device_event(uint32_t virtual_key) {
+    for (const device_key_row& row : kDeviceKeys)
+        if (row.virtual_key == virtual_key) row.act();
+}
 
 qn_input_event* get_event(qn_event_win32* self) {
     qn_mutex_lock(self->lock, QN_WAIT_FOREVER);
@@ -57,8 +105,13 @@ qn_input_event* get_event(qn_event_win32* self) {
 
 void on_key(qn_event_win32* self, uint32_t virtual_key, bool down) {
     uint32_t bit = qn_event_win32_key_bit(virtual_key);
+    // The knob: numeric-pad 5 and 2 step it when pressed (auto-repeat repeats the step).
+    if (down && virtual_key == 101) qn_ial_post_wheel(1, 0, 0);
+    if (down && virtual_key == 98) qn_ial_post_wheel(2, 0, 0);
     qn_mutex_lock(self->lock, QN_WAIT_FOREVER);
+    // One key is tracked at a time: any release releases whatever key is down.
     self->keys = down ? bit : 0;
+    if (!down) post_device_event(virtual_key);
     if (self->keys != self->prev_keys) {
         self->pressed = self->keys & ~self->prev_keys;
         self->released = self->prev_keys & ~self->keys;
@@ -129,6 +182,10 @@ int32_t qn_event_win32_unregister(void) {
     return qn_class_module_unregister(&qn_event_win32_class, "qn_event_win32");
 }
 
+void qn_input_set_activity_calls(const qn_input_activity_calls* calls) {
+    g_activity_calls = calls ? *calls : qn_input_activity_calls{nullptr, nullptr};
+}
+
 uint32_t qn_event_win32_key_bit(uint32_t virtual_key) {
     for (const key_row& row : kKeyTable)
         if (row.virtual_key == virtual_key) return row.bit;
@@ -139,6 +196,8 @@ int32_t qn_event_win32_on_message(void* /*window*/, uint32_t message, uintptr_t 
                                   intptr_t lparam) {
     qn_event_win32* self = g_current.load();
     if (!self) return 0;
+    // Any key or touch wakes a sleeping device, as the hardware keys and the panel do.
+    if (message == QN_WM_KEYDOWN || message == QN_WM_LBUTTONDOWN) system_if_wakeup();
     switch (message) {
     case QN_WM_CLOSE:
         on_key(self, 27, true);  // closing the window presses Back

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "quarn/guiservices/guiservices.h"
 #include "quarn/system/system.h"
 
 // Key bits, one per key of the player.
@@ -71,3 +72,30 @@ void qn_monkey_check_start(wmt_event* event);
 int32_t qn_monkey_is_active(void);
 void qn_monkey_capture(const wmt_event* event);
 int32_t qn_monkey_rand(int32_t n);
+
+// ---------------------------------------------------------------------------------------------
+// The key thread `qn_ial`: polls the event source every 10 ms and posts key down and key up,
+// one long press from 500 ms and repeats from beyond 630 ms at least 100 ms apart, judged at
+// each key event the host delivers while a key is held (keyboard auto-repeat).
+int32_t qn_ial_init(qn_messager* queue);
+void qn_ial_done(void);
+void qn_ial_post_wheel(int32_t kind, intptr_t first, intptr_t second);
+// A touch record of x, y, kind and time posted as message 16 (kind 2), 17 (kind 3), 18 (kind 1).
+struct qn_ial_touch {
+    int32_t x;
+    int32_t y;
+    int32_t kind;
+    uint32_t time;
+};
+void qn_ial_post_event(const qn_ial_touch* touch);
+// Runs the key processing for a key mask while the thread runs.
+void qn_ial_key_process(uint32_t keys);
+
+// Two device keys act on the activities (F1 asks for a full redraw, F7 toggles the verbose
+// touch log). The activity module hands its calls over at GUI start-up; until then those keys
+// do only their other half.
+struct qn_input_activity_calls {
+    void (*request_render_all)(void);
+    void (*toggle_test_log)(void);
+};
+void qn_input_set_activity_calls(const qn_input_activity_calls* calls);

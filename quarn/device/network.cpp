@@ -1,0 +1,117 @@
+// Network services of the host: the device's network identity, the AirPlay receiver, the DLNA
+// renderer, SMB shares and the Wi-Fi song transfer. None of them reaches a network; they answer
+// the fixed values the screens expect and log what a device would be asked to do.
+#include <cstdio>
+#include <cstring>
+
+#include "quarn/device/device_private.h"
+#include "quarn/host/host.h"
+
+namespace {
+
+// Share passwords are secrets: log lines name the share and the user, never the password.
+constexpr const char* kMaskedSecret = "***";
+
+}  // namespace
+
+int32_t system_if_get_ip(char* buffer) {
+    if (buffer) std::strcpy(buffer, "192.168.1.1");
+    return 0;
+}
+
+void system_if_get_hostname(char* buffer) {
+    char name[15];
+    std::snprintf(name, sizeof name, "Orlo_%s", "MIREL");
+    if (buffer) std::strcpy(buffer, name);
+}
+
+void system_if_get_dns(char16_t* buffer) {
+    static const char16_t kDns[] = u"192.168.1.1";
+    if (buffer) std::memcpy(buffer, kDns, sizeof kDns);
+}
+
+int32_t system_if_check_dns(const char* /*address*/) { return 0; }
+
+const char* system_if_set_dns(const char* address) { return address; }
+
+int32_t system_if_get_net_signal(void) { return 1; }
+
+int32_t system_if_net_ready(void) { return 1; }
+
+int32_t system_if_airkiss_start(void) { return 0; }
+
+int32_t system_if_airkiss_stop(void) { return 0; }
+
+int32_t system_if_airplay_init(void) {
+    qn_device_print("--------------airplay-server-init---------\n");
+    return 0;
+}
+
+qn_device_airplay_event_fn system_if_airplay_set_callback(qn_device_airplay_event_fn callback) {
+    return callback;
+}
+
+void* system_if_airplay_set_status_callback(qn_device_airplay_meta_fn /*callback*/,
+                                            void* user_data) {
+    return user_data;
+}
+
+int32_t system_if_airplay_turn_on(void) {
+    qn_device_print("--------------airplay---on-------\n");
+    return 0;
+}
+
+int32_t system_if_airplay_turn_off(void) {
+    qn_device_print("--------------airplay-off---------\n");
+    return 0;
+}
+
+int32_t system_if_dlna_turn_on(void) {
+    qn_log_debug(kDeviceTag, "%s\n", __func__);
+    return 0;
+}
+
+int32_t system_if_dlna_turn_off(void) { return 0; }
+
+int32_t system_if_dlna_set_state(int32_t on) { return on; }
+
+int32_t system_if_smb_list(void) { return 0; }
+
+int32_t system_if_smb_get_share(const char* ip, const char* user, const char* /*password*/) {
+    qn_log_debug(kDeviceTag, "%s ip = %s user = %s password = %s\n", __func__, ip, user,
+                 kMaskedSecret);
+    return 0;
+}
+
+int32_t system_if_smb_mount(const char* ip, const char* user, const char* /*password*/,
+                            const char* /*host_name*/, const char* /*options*/) {
+    qn_log_debug(kDeviceTag, "%s ip = %s user = %s password = %s\n", __func__, ip, user,
+                 kMaskedSecret);
+    return 0;
+}
+
+void system_if_smb_unmount(const char* ip, const char* dir, const char* mount_dir) {
+    qn_log_debug(kDeviceTag, "%s ip = %s dir = %s mount_dir = %s\n", __func__, ip, dir, mount_dir);
+}
+
+int32_t system_if_smb_unmount_all(void) {
+    qn_log_debug(kDeviceTag, "%s\n", __func__);
+    return 0;
+}
+
+int32_t system_if_enable_netdisk(void) {
+    qn_log_debug(kDeviceTag, "%s\n", __func__);
+    return 0;
+}
+
+int32_t system_if_disable_netdisk(void) {
+    qn_log_debug(kDeviceTag, "%s\n", __func__);
+    return 0;
+}
+
+int32_t system_if_get_netdisk_status(void) {
+    qn_log_debug(kDeviceTag, "%s\n", __func__);
+    return 0;
+}
+
+int32_t system_if_netdisk_poll(void) { return 0; }

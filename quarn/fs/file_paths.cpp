@@ -1,0 +1,87 @@
+// Whole-path calls of the file layer: access tests, remove, rename, make and remove directory,
+// size and status. Sizes are taken in 64 bits; the 32-bit size answer saturates instead of
+// wrapping, so a file of 2 GiB or more never reads as negative or small.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "quarn/fs/fs_private.h"
+
+using namespace qf_internal;
+
+namespace qf_internal {
+
+bool stat_host(const std::string& path, bool follow, qf_stat* out) {
+    struct statx sx;
+    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    out->is_directory = S_ISDIR(sx.stx_mode) ? 1 : 0;
+    out->size = out->is_directory ? 0 : int64_t(sx.stx_size);
+    out->time_write = int64_t(sx.stx_mtime.tv_sec);
+    // Not every file system keeps a birth time; the change time is the nearest stand-in.
+    out->time_create =
+        (sx.stx_mask & STATX_BTIME) ? int64_t(sx.stx_btime.tv_sec) : int64_t(sx.stx_ctime.tv_sec);
+    return true;
+}
+
+}  // namespace qf_internal
+
+int32_t qfaccess(const char* path, int32_t mode) {
+    narrow_target t = map_narrow(path);
+    if (t.kind == target_kind::package) {
+        qf_mount* m = qfmount_find(t.mount_name);
+        if (!m || !m->package) return -1;
+        return zfs_access(m->package, t.entry.c_str(), mode) == 0 ? 0 : -1;
+    }
+    if (t.kind != target_kind::host || !t.drive) return -1;
+    return access_host(t.host, mode);
+}
+
+int32_t qfaccessW(const char16_t* path, int32_t mode) {
+    host_path host;
+    if (!map_wide(path, &host)) return -1;
+    return access_host(host, mode);
+}
+
+int32_t qfremove(const char16_t* path) {
+    host_path host;
+    if (!map_wide(path, &host)) return -1;
+    return unlink(host.full().c_str()) == 0 ? 0 : -1;
+}
+
+int32_t qfrename(const char16_t* old_path, const char16_t* new_path) {
+    host_path from, to;
+    if (!map_wide(old_path, &from) || !map_wide(new_path, &to)) return -1;
+    return std::rename(from.full().c_str(), to.full().c_str()) == 0 ? 0 : -1;
+}
+
+int32_t qfmkdir(const char16_t* path) {
+    host_path host;
+    if (!map_wide(path, &host)) return -1;
+    return mkdir(host.full().c_str(), 0755) == 0 ? 0 : -1;
+}
+
+int32_t qfrmdir(const char16_t* path) {
+    host_path host;
+    if (!map_wide(path, &host)) return -1;
+    return rmdir(host.full().c_str()) == 0 ? 0 : -1;
+}
+
+int32_t qfstat(const char* host_path, qf_stat* out) {
+    if (!host_path || !out) return -1;
+    return stat_host(host_path, true, out) ? 0 : -1;
+}
+
+int32_t qfsize(const char16_t* path) {
+    host_path host;
+    if (!map_wide(path, &host)) return 0;
+    qf_stat st;
+    if (qfstat(host.full().c_str(), &st) != 0) {
+        std::string resolved = resolve_case(host);
+        if (resolved.empty() || qfstat(resolved.c_str(), &st) != 0) return 0;
+    }
+    return st.size > INT32_MAX ? INT32_MAX : int32_t(st.size);
+}

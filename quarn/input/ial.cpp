@@ -1,0 +1,176 @@
+// The key thread `qn_ial`. Every 10 ms it takes the event source's pending key event and turns
+// changes of the key bits into GUI messages:
+//
+//   bit newly set    -> KEY_DOWN (press tick stored)
+//   bit newly clear  -> KEY_UP
+//   bit still set    -> timing rule: KEY_LONG once at >= 500 ms, KEY_REPEAT from > 630 ms,
+//                       then at least 100 ms apart
+//
+// The timing rule runs only when a key event arrives, so holding a key relies on the host's
+// keyboard auto-repeat. The key state belongs to the thread alone.
+#include <cstring>
+#include <mutex>
+
+#include "quarn/input/input.h"
+
+namespace {
+
+constexpr const char* kTag = "qn_ial";
+
+struct key_timing {
+    uint32_t long_press;    // L
+    uint32_t first_repeat;  // R
+    uint32_t period;        // P
+};
+constexpr key_timing kTiming = {500, 630, 100};
+
+struct key_state {
+    uint32_t current;
+    uint32_t previous;
+    uint32_t press_tick[32];
+    uint32_t last_repeat[32];
+    bool long_sent[32];
+    bool first_repeat_pending[32];
+};
+
+struct ial_module {
+    qn_messager* queue = nullptr;
+    qn_module_thread thread;
+    int32_t running = 0;
+    qn_event_win32* source = nullptr;
+    key_state keys{};
+};
+
+ial_module g_ial;
+std::mutex g_keys_mutex;  // the thread and qn_ial_key_process share the key state
+
+void post(int32_t code, uint32_t bit) {
+    if (!g_ial.queue) return;
+    qn_gui_msg msg = {0, code, intptr_t(bit), 0, qn_get_tick_count()};
+    qn_messager_write(g_ial.queue, &msg, sizeof msg);  // a full queue drops the key
+}
+
+int32_t repeat_code(key_state& k, int bit, uint32_t now) {
+    if (k.first_repeat_pending[bit]) {
+        k.first_repeat_pending[bit] = false;
+        k.last_repeat[bit] = now;
+        return QN_MSG_KEY_REPEAT;
+    }
+    if (now - k.last_repeat[bit] >= kTiming.period) {
+        k.last_repeat[bit] = now;
+        return QN_MSG_KEY_REPEAT;
+    }
+    return 0;
+}
+
+int32_t long_code(key_state& k, int bit) {
+    if (k.long_sent[bit]) return 0;
+    k.long_sent[bit] = true;
+    return QN_MSG_KEY_LONG;
+}
+
+int32_t held_code(key_state& k, int bit, uint32_t now) {
+    uint32_t held = now - k.press_tick[bit];
+    uint32_t first = kTiming.long_press < kTiming.first_repeat ? kTiming.long_press
+                                                               : kTiming.first_repeat;
+    if (kTiming.long_press == 0 || held < first) {
+        k.long_sent[bit] = false;
+        k.first_repeat_pending[bit] = true;
+        return 0;
+    }
+    if (kTiming.long_press < kTiming.first_repeat) {
+        if (held <= kTiming.first_repeat) return long_code(k, bit);
+        return repeat_code(k, bit, now);
+    }
+    if (held <= kTiming.long_press) return repeat_code(k, bit, now);
+    return long_code(k, bit);
+}
+
+void process_keys(key_state& k, uint32_t current) {
+    if (current == 0 && k.previous == 0) return;
+    uint32_t now = qn_get_tick_count();
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32_t mask = 1u << bit;
+        if ((current & mask) && !(k.previous & mask)) {
+            post(QN_MSG_KEY_DOWN, mask);
+            k.press_tick[bit] = now;
+        }
+    }
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32_t mask = 1u << bit;
+        if (!(current & mask) && (k.previous & mask)) post(QN_MSG_KEY_UP, mask);
+    }
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32_t mask = 1u << bit;
+        if (!(current & mask) || !(k.previous & mask)) continue;
+        int32_t code = held_code(k, bit, now);
+        if (code) post(code, mask);
+    }
+    k.previous = current;
+    k.current = current;
+}
+
+void ial_thread(void*) {
+    std::memset(&g_ial.keys, 0, sizeof g_ial.keys);
+    qn_module_thread_enter(&g_ial.thread, "qn_ial");
+    g_ial.running = 1;
+    while (!g_ial.thread.quit) {
+        qn_input_event* ev = g_ial.source ? g_ial.source->get_event(g_ial.source) : nullptr;
+        if (ev && ev->type == QN_INPUT_KEY) {
+            std::lock_guard<std::mutex> lock(g_keys_mutex);
+            process_keys(g_ial.keys, uint32_t(ev->value3));
+        }
+        qn_sleep(10);
+    }
+    g_ial.running = 0;
+    qn_log_debug(kTag, "ial thread exit\n");
+    qn_module_thread_leave(&g_ial.thread);
+}
+
+}  // namespace
+
+int32_t qn_ial_init(qn_messager* queue) {
+    if (!queue) return -1;
+    g_ial.queue = queue;
+    g_ial.running = 0;
+    g_ial.source =
+        static_cast<qn_event_win32*>(qn_class_create_object(QN_CLASS_EVENT_SOURCE, nullptr));
+    if (!g_ial.source) {
+        g_ial.queue = nullptr;
+        return -1;
+    }
+    if (qn_module_thread_start(&g_ial.thread, kTag, ial_thread, nullptr, 61) != 0) {
+        qn_class_destroy_object(g_ial.source);
+        g_ial.source = nullptr;
+        g_ial.queue = nullptr;
+        return -1;
+    }
+    return 0;
+}
+
+void qn_ial_done(void) {
+    qn_module_thread_stop(&g_ial.thread);
+    if (g_ial.source) qn_class_destroy_object(g_ial.source);
+    g_ial.source = nullptr;
+    g_ial.queue = nullptr;
+}
+
+void qn_ial_post_wheel(int32_t kind, intptr_t first, intptr_t second) {
+    if (!g_ial.queue) return;
+    int32_t code = kind == 1 ? QN_MSG_KNOB_DOWN : QN_MSG_KNOB_UP;
+    qn_gui_msg msg = {0, code, first, second, qn_get_tick_count()};
+    qn_messager_write(g_ial.queue, &msg, sizeof msg);
+}
+
+void qn_ial_post_event(const qn_ial_touch* touch) {
+    if (!g_ial.queue || !touch) return;
+    int32_t code = touch->kind == 2 ? 16 : touch->kind == 3 ? 17 : touch->kind == 1 ? 18 : 0;
+    if (!code) return;
+    qn_gui_msg msg = {0, code, touch->x, touch->y, touch->time};
+    qn_messager_write(g_ial.queue, &msg, sizeof msg);
+}
+
+void qn_ial_key_process(uint32_t keys) {
+    std::lock_guard<std::mutex> lock(g_keys_mutex);
+    if (g_ial.running) process_keys(g_ial.keys, keys);
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "quarn/input/input.h"
+
+namespace {
+
+struct posted {
+    int32_t code;
+    intptr_t first;
+    intptr_t second;
+    uint32_t tick;
+};
+
+class KeyThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qn_class_init();
+        ASSERT_EQ(qn_event_win32_register(), 0);
+        queue = qn_gui_queue_create();
+        ASSERT_NE(queue, nullptr);
+        ASSERT_EQ(qn_window_init(360, 480), 0);
+        qn_null_host_clear();
+        ASSERT_EQ(qn_ial_init(queue), 0);
+    }
+    void TearDown() override {
+        qn_ial_done();
+        qn_window_done();
+        qn_gui_queue_destroy();
+        qn_event_win32_unregister();
+    }
+    // Pumps the host window (which feeds the event source) for `ms` plus the idle sleep of one
+    // empty poll, so every scripted message due by then is played, lets the key thread see the
+    // last key event, then takes what was posted.
+    std::vector<posted> pump(uint32_t ms) {
+        ms += 70;
+        uint32_t start = qn_get_tick_count();
+        wmt_event ev{};
+        while (qn_get_tick_count() - start < ms) {
+            qn_display_poll_event(&ev);
+            qn_sleep(2);
+        }
+        qn_sleep(40);
+        std::vector<posted> out;
+        qn_gui_msg msg;
+        while (qn_messager_read(queue, &msg, sizeof msg) == 0)
+            out.push_back({msg.code, msg.first, msg.second, msg.tick});
+        return out;
+    }
+    void press_release(uint32_t vk) {
+        qn_null_host_push(QN_WM_KEYDOWN, vk, 1);
+        qn_null_host_push_at(qn_get_tick_count() + 80, QN_WM_KEYUP, vk, 1);
+    }
+    qn_messager* queue = nullptr;
+};
+
+TEST_F(KeyThread, PressAndReleasePostDownAndUp) {
+    press_release(13);
+    std::vector<posted> got = pump(80);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
+    EXPECT_EQ(got[0].first, intptr_t(QN_KEY_PLAY));
+    EXPECT_NE(got[0].tick, 0u);
+    EXPECT_EQ(got[1].code, QN_MSG_KEY_UP);
+    EXPECT_EQ(got[1].first, intptr_t(QN_KEY_PLAY));
+}
+
+TEST_F(KeyThread, ClosingTheWindowPressesBack) {
+    qn_null_host_push(QN_WM_CLOSE, 0, 0);
+    std::vector<posted> got = pump(30);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
+    EXPECT_EQ(got[0].first, intptr_t(QN_KEY_BACK));
+}
+
+TEST_F(KeyThread, HeldKeyGivesOneLongPressThenSpacedRepeats) {
+    uint32_t start = qn_get_tick_count() + 5;
+    qn_null_host_hold_key(40, start, 1200, 250, 30);
+    std::vector<posted> got = pump(1300);
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got.front().code, QN_MSG_KEY_DOWN);
+    EXPECT_EQ(got.back().code, QN_MSG_KEY_UP);
+    int longs = 0, repeats = 0;
+    uint32_t down_tick = got.front().tick, last_repeat = 0;
+    for (const posted& p : got) {
+        EXPECT_EQ(p.first, intptr_t(QN_KEY_NEXT));
+        if (p.code == QN_MSG_KEY_LONG) {
+            ++longs;
+            EXPECT_GE(p.tick - down_tick, 500u);
+            EXPECT_EQ(repeats, 0);
+        }
+        if (p.code == QN_MSG_KEY_REPEAT) {
+            EXPECT_GT(p.tick - down_tick, 630u);
+            if (repeats) {
+                EXPECT_GE(p.tick - last_repeat, 100u);
+            }
+            last_repeat = p.tick;
+            ++repeats;
+        }
+    }
+    EXPECT_EQ(longs, 1);
+    EXPECT_GE(repeats, 3);
+    EXPECT_LE(repeats, 6);  // 570 ms of repeats at least 100 ms apart
+}
+
+TEST_F(KeyThread, WithoutAutoRepeatAHeldKeyGivesNoLongPress) {
+    qn_null_host_hold_key(38, qn_get_tick_count(), 700, 0, 0);
+    std::vector<posted> got = pump(760);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
+    EXPECT_EQ(got[1].code, QN_MSG_KEY_UP);
+}
+
+TEST_F(KeyThread, ASecondKeyReplacesTheFirst) {
+    qn_null_host_push(QN_WM_KEYDOWN, 38, 1);
+    qn_null_host_push_at(qn_get_tick_count() + 80, QN_WM_KEYDOWN, 40, 1);
+    std::vector<posted> got = pump(100);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
+    EXPECT_EQ(got[0].first, intptr_t(QN_KEY_PREV));
+    EXPECT_EQ(got[1].code, QN_MSG_KEY_DOWN);
+    EXPECT_EQ(got[1].first, intptr_t(QN_KEY_NEXT));
+    EXPECT_EQ(got[2].code, QN_MSG_KEY_UP);
+    EXPECT_EQ(got[2].first, intptr_t(QN_KEY_PREV));
+}
+
+TEST_F(KeyThread, DeviceKeysPostTheirMessagesOnRelease) {
+    struct row {
+        uint32_t vk;
+        int32_t code;
+        intptr_t first;
+        intptr_t second;
+    } rows[] = {
+        {8, QN_MSG_POWER_OFF, 0, 0},        {45, QN_MSG_OTG_INSERT, 0, 0},
+        {46, QN_MSG_OTG_REMOVE, 0, 0},      {96, QN_MSG_JACK0_INSERT, 0, 0},
+        {97, QN_MSG_JACK0_REMOVE, 0, 0},    {99, QN_MSG_JACK1_REMOVE, 0, 0},
+        {100, QN_MSG_JACK2_INSERT, 0, 0},   {103, QN_MSG_TF_INSERT, 1, 0},
+        {104, QN_MSG_TF_REMOVE, 1, 0},      {112, QN_MSG_USB_INSERT, 0, 0},
+        {113, QN_MSG_USB_REMOVE, 0, 0},     {114, QN_MSG_BT_AUDIOSOURCE, 1, 0},
+        {115, QN_MSG_BT_AUDIOSOURCE, 0, 0}, {116, QN_MSG_TF_INSERT, 0, 0},
+        {117, QN_MSG_TF_REMOVE, 0, 0},
+    };
+    for (const row& r : rows) {
+        press_release(r.vk);
+        std::vector<posted> got = pump(100);
+        std::vector<posted> device;
+        for (const posted& p : got)
+            if (p.code > 4) device.push_back(p);
+        ASSERT_EQ(device.size(), 1u) << "key " << r.vk;
+        EXPECT_EQ(device[0].code, r.code) << "key " << r.vk;
+        EXPECT_EQ(device[0].first, r.first) << "key " << r.vk;
+        EXPECT_EQ(device[0].second, r.second) << "key " << r.vk;
+    }
+}
+
+TEST_F(KeyThread, KnobKeysStepWhenPressed) {
+    press_release(101);  // numeric pad 5: a step, nothing on release
+    std::vector<posted> got = pump(100);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].code, QN_MSG_KNOB_DOWN);
+    press_release(98);  // numeric pad 2: a step, then a wired-output event on release
+    got = pump(100);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].code, QN_MSG_KNOB_UP);
+    EXPECT_EQ(got[1].code, QN_MSG_JACK1_INSERT);
+}
+
+TEST_F(KeyThread, ReleasingADeviceKeyReleasesTheHeldKey) {
+    qn_null_host_push(QN_WM_KEYDOWN, 13, 1);
+    qn_null_host_push_at(qn_get_tick_count() + 80, QN_WM_KEYUP, 116, 1);
+    std::vector<posted> got = pump(100);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
+    EXPECT_EQ(got[1].code, QN_MSG_TF_INSERT);
+    EXPECT_EQ(got[2].code, QN_MSG_KEY_UP);
+    EXPECT_EQ(got[2].first, intptr_t(QN_KEY_PLAY));
+}
+
+TEST(KeyThreadInit, RefusesANullQueueAndAMissingEventSource) {
+    EXPECT_EQ(qn_ial_init(nullptr), -1);
+    qn_class_init();
+    qn_messager* q = qn_messager_open(8);
+    EXPECT_EQ(qn_ial_init(q), -1);  // no class of kind 3
+    qn_messager_close(q);
+}
+
+}  // namespace
