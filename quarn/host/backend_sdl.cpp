@@ -84,10 +84,18 @@ void sdl_destroy() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The time an event happened, on the system tick: gesture velocities need the moment of the
+// input, not the moment the pump got round to it.
+uint32_t event_time(uint32_t sdl_timestamp) {
+    uint32_t age = SDL_GetTicks() - sdl_timestamp;
+    if (age > 1000) age = 0;  // a clock oddity: fall back to now
+    return qn_get_tick_count() - age;
+}
+
 bool sdl_next(qn_host_msg* msg) {
     SDL_Event ev;
     if (!SDL_PollEvent(&ev)) return false;
-    *msg = {QN_WM_OTHER, 0, 0, qn_get_tick_count()};
+    *msg = {QN_WM_OTHER, 0, 0, event_time(ev.common.timestamp)};
     switch (ev.type) {
     case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) msg->message = QN_WM_CLOSE;

@@ -26,7 +26,7 @@ int32_t qn_display_poll_event(wmt_event* event) {
     case QN_WM_QUIT:
         return -1;
     case 0:
-        qn_sleep(60);
+        qn_window_idle_wait(60);
         return -1;
     case QN_WM_TIMER:
         event->type = WMT_EV_TICK;

@@ -135,6 +135,8 @@ void qn_window_flip(void);
 const uint32_t* qn_window_get_front_buffer(void);  // what the window shows (tests, screenshots)
 void* qn_window_handle(void);
 void qn_window_client_size(int32_t* w, int32_t* h);
+// The idle pause of the poll: up to `ms`, ended early when the window timer's next tick falls due.
+void qn_window_idle_wait(uint32_t ms);
 
 // SIGINT and SIGTERM: set by the signal handler, taken once by whoever turns it into power-off.
 int32_t qn_host_take_stop_request(void);
@@ -160,16 +162,17 @@ void qn_null_host_hold_key(uint32_t virtual_key, uint32_t start, uint32_t durati
 // Display glue.
 enum : int32_t { WMT_EV_NONE = 0, WMT_EV_TICK = 1, WMT_EV_TOUCH = 2, WMT_EV_TOUCH_END = 3 };
 
-// The raw event record of the graphics layer (28 bytes): type, time, x, y, then four words of
-// deltas or velocity.
+// The event record of the graphics layer: type, time, x, y, then three words of deltas or
+// velocity. The scroll-end event names the scene's scroller; a pointer does not fit a 32-bit word
+// on this build, so it travels in a field of its own (the record exists only in memory).
 struct wmt_event {
     int32_t type;
     uint32_t time;
     int32_t x;
     int32_t y;
     int32_t v[3];
+    void* scroller;
 };
-static_assert(sizeof(wmt_event) == 28, "wmt_event is a 28-byte record");
 
 struct qn_blit_rect {
     int32_t x;

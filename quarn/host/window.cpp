@@ -2,7 +2,7 @@
 //
 //   qn_window_peek:  pending tick (>= tick period since the last one)  -> WM_TIMER, first
 //                    else one backend message -> window procedure -> capture rules
-//                    else 0 (the caller sleeps)
+//                    else 0 (the caller waits for input or the next tick, 60 ms at most)
 //
 // The window procedure hands close and key messages to the event source's hook, so closing the
 // window presses Back instead of ending the program. SIGINT and SIGTERM only raise a stop
@@ -165,6 +165,17 @@ void qn_window_flip(void) {
     if (!g_win.alive) return;
     std::memcpy(g_win.front.data(), g_win.back.data(), g_win.back.size() * 4);
     g_win.backend->present(g_win.front.data(), g_win.width, g_win.height);
+}
+
+void qn_window_idle_wait(uint32_t ms) {
+    // The window timer keeps the loop turning: the wait ends when its next tick falls due, so
+    // animations step at the tick period rather than at the idle pace.
+    if (g_win.alive) {
+        uint32_t since = qn_get_tick_count() - g_win.last_tick;
+        uint32_t until_tick = since >= g_tick_period ? 0 : g_tick_period - since;
+        if (until_tick < ms) ms = until_tick;
+    }
+    if (ms) qn_sleep(ms);
 }
 
 void qn_window_client_size(int32_t* w, int32_t* h) {
