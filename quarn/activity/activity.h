@@ -13,3 +13,7 @@ int32_t qn_system_nop(int32_t a, int32_t b);
 // exists no activity ever runs, so the answer stays null.
 struct qn_activity;
 qn_activity* qn_activity_mng_current(void);
+
+// The activity record as the view toolkit sees it, and the walks over the view trees.
+#include "quarn/activity/activity_record.h"
+#include "quarn/activity/view_walks.h"

@@ -6,3 +6,34 @@
 
 #include "quarn/host/host.h"
 #include "quarn/system/system.h"
+
+// Geometry, surfaces, views and screens, the scene, its scroller and gestures, the render pass.
+#include "quarn/graphics/gesture.h"
+#include "quarn/graphics/list.h"
+#include "quarn/graphics/pool.h"
+#include "quarn/graphics/rect.h"
+#include "quarn/graphics/render.h"
+#include "quarn/graphics/scene.h"
+#include "quarn/graphics/scroller.h"
+#include "quarn/graphics/surface.h"
+#include "quarn/graphics/view.h"
+
+// Software drawing: bitmaps and canvases, canvas primitives, image blits and scaling, the ring
+// sector and sub-pixel draws, the Lanczos resampler, the clip context and surface primitives.
+#include "quarn/graphics/bitmap.h"
+#include "quarn/graphics/clip.h"
+#include "quarn/graphics/draw.h"
+#include "quarn/graphics/draw_image.h"
+#include "quarn/graphics/lanczos.h"
+
+// Images: the decoder front end and its PNG, JPEG and BMP decoders, loading into bitmaps with the
+// theme tint, the encoders and the bitmap filters.
+#include "quarn/graphics/image.h"
+#include "quarn/graphics/image_decoders.h"
+#include "quarn/graphics/image_load.h"
+#include "quarn/graphics/image_ops.h"
+
+// Text: the glyph cache, the FreeType renderer and the font classes with the built-in font.
+#include "quarn/graphics/font.h"
+#include "quarn/graphics/ft_render.h"
+#include "quarn/graphics/glyph_cache.h"

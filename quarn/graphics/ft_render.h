@@ -1,0 +1,105 @@
+// The FreeType text renderer: one FreeType library instance reaching font files through the file
+// layer and memory through the heap, up to twelve loaded faces searched in order for every
+// character, the text attributes, and a target pixel buffer with a clip rectangle. It measures
+// and draws runs of 16-bit characters; small anti-aliased glyphs go through the glyph cache.
+// The font objects (font.h) own it and serialise every use of it with their lock.
+#pragma once
+
+#include <cstdint>
+
+#include "quarn/graphics/glyph_cache.h"
+
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_MemoryRec_* FT_Memory;
+
+// Text attributes, nine signed words in this order.
+struct qn_font_attr {
+    int32_t size_mode;  // >= 0 a fixed strike; -1 pixel sizes; other negatives nominal points
+    int32_t width;
+    int32_t height;  // also fixes the baseline, 0.83125 x height below y
+    int32_t color;   // 0xAARRGGBB
+    int32_t reserved1;
+    int32_t style;     // QN_FONT_* flags
+    int32_t rotation;  // degrees, counter-clockwise
+    int32_t spacing;   // extra pixels added to every advance
+    int32_t reserved2;
+};
+
+enum : int32_t {
+    QN_FONT_BOLD = 0x01,
+    QN_FONT_ITALIC = 0x02,
+    QN_FONT_UNDERLINE = 0x04,
+    QN_FONT_MONO = 0x40,
+    QN_FONT_WHOLE_GLYPHS = 0x80,  // a glyph that would pass the clip's right edge ends the run
+};
+
+enum : int32_t {
+    FT2_MAX_FACES = 12,
+    FT2_PATH_BYTES = 256,
+    FT2_TARGET_RGB565 = 1,
+    FT2_TARGET_RGB24 = 3,  // rows stored bottom row first
+    FT2_TARGET_ARGB32 = 4,
+};
+
+// One loaded font file.
+struct ft2_face_slot {
+    FT_Face face;     // null when the slot is empty
+    int32_t charmap;  // index of the character map chosen for the character set, -1 none
+    char path[FT2_PATH_BYTES];
+    int32_t font_id;  // load number; the glyph cache's font key
+};
+
+struct ft2_render {
+    FT_Library library;
+    qn_font_attr attr;                   // as last applied
+    ft2_face_slot slots[FT2_MAX_FACES];  // 0 .. loaded - 1 in use, slot 0 searched first
+    int32_t loaded;
+    int32_t preferred;  // slot last found by the font's preference call
+    ft2_cache* cache;
+    int32_t matrix[4];  // xx, xy, yx, yy in 16.16
+    int32_t hres;
+    int32_t vres;
+    int32_t target_type;
+    uint8_t* pixels;  // null: drawing changes nothing
+    int32_t stride;   // bytes per row
+    int32_t width;
+    int32_t height;
+    int32_t clip_left;
+    int32_t clip_right;  // exclusive
+    int32_t clip_top;
+    int32_t clip_bottom;  // exclusive
+    uint32_t color_table[256];
+    FT_Memory memory;      // the heap bridge the library was made with
+    uint32_t glyph_loads;  // glyphs FreeType loaded and rasterised since set-up
+};
+
+extern const int32_t ft2_degree_sine_table[91];
+
+int32_t ft2_render_init(ft2_render* render, int32_t hres, int32_t vres, int32_t target_type,
+                        void* pixels, int32_t width, int32_t height);
+int32_t ft2_render_close_faces(ft2_render* render);
+void ft2_render_release(ft2_render* render);
+int32_t ft2_render_open_face(FT_Library* library, ft2_face_slot* slot, const char* path,
+                             int32_t face_index);
+int32_t ft2_render_apply(ft2_render* render, const qn_font_attr* attr, ft2_face_slot* slot);
+int32_t ft2_render_set_clip(ft2_render* render, int32_t left, int32_t right, int32_t top,
+                            int32_t bottom);
+uint32_t ft2_render_glyph_index(const ft2_face_slot* slot, const char16_t* text, int32_t position);
+// Both answer the characters processed; -1 for null arguments, -2 without a library or face.
+int32_t ft2_render_measure(ft2_render* render, const char16_t* text, int32_t count, int32_t* x,
+                           int32_t* y);
+int32_t ft2_render_draw(ft2_render* render, const char16_t* text, int32_t count, int32_t* x,
+                        int32_t* y);
+int32_t ft2_render_fixed_width(ft2_render* render, int32_t count, int32_t* width, int32_t* height);
+
+// Pixel work, shared by the run: a coverage bitmap (one byte a pixel, `pitch` bytes a row)
+// blended in the text colour with its top-left pixel at (left, top), cut to the clip.
+void ft2_render_blit(ft2_render* render, int32_t rows, int32_t width, int32_t pitch,
+                     const uint8_t* coverage, int32_t left, int32_t top);
+// Three coverage bytes a pixel, red first; `width` counts subpixels.
+void ft2_render_blit_lcd(ft2_render* render, int32_t rows, int32_t width, int32_t pitch,
+                         const uint8_t* coverage, int32_t left, int32_t top);
+// Underlines the pen's way from (x0, y0) to (x1, y1), 1/64 pixel, y upwards from the bottom.
+void ft2_render_underline(ft2_render* render, FT_Face face, int64_t x0, int64_t y0, int64_t x1,
+                          int64_t y1);

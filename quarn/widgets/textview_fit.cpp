@@ -1,0 +1,154 @@
+// Fitting text into a text view: the "..." shortening, which starts from a proportional estimate
+// of the characters that fit and then measures prefixes, and the wrap into at most eight lines,
+// which breaks at any character (no word or script rule) and ends a text that does not fit in
+// "...". Stored texts hold at most 259 characters and a 0.
+#include <algorithm>
+
+#include "quarn/widgets/textview_private.h"
+
+namespace {
+
+constexpr char16_t kDots[] = u"...";
+constexpr int32_t kMaxChars = QN_TEXTVIEW_LINE_CHARS - 1;
+
+// The estimate of how many characters fit: the share of `room` in the width, in single
+// precision, rounded with the half added in double precision.
+int32_t estimate(int32_t room, int32_t width, int32_t n) {
+    if (width <= 0) return 0;
+    const float share = float(room) / float(width) * float(n);
+    return int32_t(double(share) + 0.5);
+}
+
+}  // namespace
+
+namespace qn_text {
+
+int32_t shorten_prefix(qn_font* font, int32_t room, int32_t text_width, const char16_t* source,
+                       int32_t n, char16_t* target, int32_t* out_width) {
+    int32_t k = std::max(0, estimate(room, text_width, n));
+    while (k <= n) {
+        if (measure(font, source, k, nullptr) <= room) {
+            ++k;
+            continue;
+        }
+        while (k > 0 && measure(font, source, k, nullptr) > room) --k;
+        break;
+    }
+    // The kept prefix and "..." must fit the 260-character target.
+    k = std::min({k, n, kMaxChars - 3});
+    std::copy(source, source + k, target);
+    std::copy(kDots, kDots + 4, target + k);
+    if (out_width) *out_width = measure(font, target, k + 3, nullptr);
+    return k + 3;
+}
+
+}  // namespace qn_text
+
+namespace qn_text {
+
+int32_t shorten(qn_textview* view, qn_font* font, int32_t text_width, const char16_t* source,
+                char16_t* target, int32_t* out_width, bool* shortened) {
+    *shortened = false;
+    const int32_t n = length_of(source);
+    if (!view || !font || n < 4) return n;
+    const int32_t room = view->base.rect.w - view->ellipsis_width;
+    if (view->base.rect.w > text_width || room < 0) {
+        const int32_t kept = std::min(n, kMaxChars);
+        std::copy(source, source + kept, target);
+        target[kept] = 0;
+        if (out_width) *out_width = text_width;
+        return n;
+    }
+    *shortened = true;
+    return shorten_prefix(font, room, text_width, source, n, target, out_width);
+}
+
+}  // namespace qn_text
+
+int32_t qn_textview_shorten(qn_textview* view, qn_object* font, int32_t text_width,
+                            const char16_t* source, char16_t* target, int32_t* out_width) {
+    bool shortened = false;
+    return qn_text::shorten(view, reinterpret_cast<qn_font*>(font), text_width, source, target,
+                            out_width, &shortened);
+}
+
+namespace {
+
+struct wrap_state {
+    qn_textview* view;
+    qn_font* font;
+    const char16_t* rest;  // into the working copy
+    int32_t rest_length;
+    int32_t rest_width;
+    int32_t lines;
+};
+
+// Pitch of a wrapped line.
+int32_t pitch_of(const qn_textview* v) { return v->font_height + 3; }
+
+bool line_fits(const wrap_state& s, int32_t view_height) {
+    return !(pitch_of(s.view) * s.lines > view_height || s.lines > QN_TEXTVIEW_MAX_LINES);
+}
+
+void append_line(wrap_state& s, const char16_t* text, int32_t count, int32_t width) {
+    qn_textview_line line = {};
+    count = std::min(count, kMaxChars);
+    std::copy(text, text + count, line.text);
+    line.width = width;
+    qn_list_append(s.view->lines, &line);
+}
+
+// A text that does not fit ends its last stored line in "...": the longest prefix fitting in
+// the view width less "..." is kept. Lines of fewer than 4 characters stay as they are.
+void cut(wrap_state& s) {
+    const int32_t count = qn_list_get_count(s.view->lines);
+    auto* last = static_cast<qn_textview_line*>(qn_list_get(s.view->lines, count - 1));
+    if (!last) return;
+    const int32_t n = qn_text::length_of(last->text);
+    if (n < 4) return;
+    char16_t shortened[QN_TEXTVIEW_LINE_CHARS];
+    int32_t width = 0;
+    const int32_t room = s.view->base.rect.w - s.view->ellipsis_width;
+    qn_text::shorten_prefix(s.font, room, last->width, last->text, n, shortened, &width);
+    std::copy(shortened, shortened + QN_TEXTVIEW_LINE_CHARS, last->text);
+    last->width = width;
+}
+
+}  // namespace
+
+int32_t qn_textview_break_lines(qn_textview* view, qn_object* font_object, int32_t text_width,
+                                int32_t view_height) {
+    auto* font = reinterpret_cast<qn_font*>(font_object);
+    if (!view || !font || !view->lines || !view->text) return 0;
+    qn_list_clear(view->lines);
+    char16_t copy[QN_TEXTVIEW_LINE_CHARS] = {};
+    const int32_t length = std::min(view->length, kMaxChars);
+    std::copy(view->text, view->text + length, copy);
+    wrap_state s = {view, font, copy, length, text_width, 0};
+    const int32_t vw = view->base.rect.w;
+    while (s.rest_width > 0) {
+        int32_t k = std::min(estimate(vw, s.rest_width, s.rest_length) + 1, s.rest_length);
+        int32_t width = qn_text::measure(font, s.rest, k, nullptr);
+        while (k > 0 && width > vw) width = qn_text::measure(font, s.rest, --k, nullptr);
+        ++s.lines;
+        if (!line_fits(s, view_height)) {
+            cut(s);
+            break;
+        }
+        append_line(s, s.rest, k, width);
+        s.rest += k;
+        s.rest_length -= k;
+        s.rest_width = qn_text::measure(font, s.rest, s.rest_length, nullptr);
+        if (s.rest_width == 0) break;
+        if (s.rest_width <= vw) {
+            ++s.lines;
+            if (line_fits(s, view_height)) {
+                append_line(s, s.rest, s.rest_length, s.rest_width);
+            } else {
+                cut(s);
+            }
+            break;
+        }
+    }
+    return qn_list_get_count(view->lines);
+}

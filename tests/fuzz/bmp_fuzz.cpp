@@ -1,0 +1,6 @@
+// libFuzzer program for the BMP decoder (built only with -DQN_FUZZ=ON and clang).
+#include "tests/fuzz/image_fuzz_entry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return qn_bmp_fuzz_one(data, size);
+}
