@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libcjson-dev
   unicode-data
   fonts-noto-core fonts-wqy-microhei fonts-nanum
+  librsvg2-bin
 )
 
 missing=()

@@ -12,13 +12,13 @@ struct qn_layout;
 
 struct qn_activity {
     qn_class_desc head;
-    qn_layout* layout;   // the activity's parsed layout
-    wmt_scene* scene;    // the system's scene; scrolls and flings run there
+    qn_layout* layout;    // the activity's parsed layout
+    wmt_scene* scene;     // the system's scene; scrolls and flings run there
     int32_t touch_ref_x;  // x and y of the layer at the last touch down of a bound view
     int32_t touch_ref_y;
-    int32_t drag_axis;   // 0 undecided, 1 horizontal, 2 vertical
-    int32_t overscroll;  // 0, -2, -1 or 1
-    int32_t dragged;     // set by the drag helpers, cleared after a scroll-end handler ran
+    int32_t drag_axis;     // 0 undecided, 1 horizontal, 2 vertical
+    int32_t overscroll;    // 0, -2, -1 or 1
+    int32_t dragged;       // set by the drag helpers, cleared after a scroll-end handler ran
     int32_t scroll_min_x;  // the dragged view group's horizontal range
     int32_t scroll_max_x;
 };

@@ -139,20 +139,21 @@ int32_t qn_activity_can_tap(qn_activity* activity) {
 int32_t qn_activity_view_event(wmt_view* layer, qn_view* view, wmt_event* event) {
     if (!view || !event) return 0;
     auto* activity = static_cast<qn_activity*>(layer ? layer->user : nullptr);
-    const gesture_row* row = std::find_if(std::begin(kGestureRows), std::end(kGestureRows),
-                                          [&](const gesture_row& r) { return r.type == event->type; });
+    const gesture_row* row =
+        std::find_if(std::begin(kGestureRows), std::end(kGestureRows),
+                     [&](const gesture_row& r) { return r.type == event->type; });
     if (row == std::end(kGestureRows)) return 0;
     qn_view_gesture_fn handler = view->gestures.*row->handler;
     switch (event->type) {
-        case WMT_EV_ACTION_MOVE:
-            view->move_x = event->x;
-            break;
-        case WMT_EV_GESTURE_CLICK:
-            if (qn_activity_can_tap(activity) != 1) return 0;
-            break;
-        case WMT_EV_SCROLL_END:
-            if (!handler) return 0;
-            break;
+    case WMT_EV_ACTION_MOVE:
+        view->move_x = event->x;
+        break;
+    case WMT_EV_GESTURE_CLICK:
+        if (qn_activity_can_tap(activity) != 1) return 0;
+        break;
+    case WMT_EV_SCROLL_END:
+        if (!handler) return 0;
+        break;
     }
     const int32_t result = handler ? handler(view, layer, event) : 0;
     if (event->type == WMT_EV_ACTION_DOWN) qn_activity_touch_ref(activity, layer);

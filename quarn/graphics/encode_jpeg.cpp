@@ -12,7 +12,6 @@
 
 // libjpeg's headers need the C library's declarations before them.
 // clang-format off
-#include <cstdio>
 #include <jpeglib.h>
 // clang-format on
 

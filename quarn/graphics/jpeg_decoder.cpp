@@ -9,9 +9,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
 // libjpeg's headers need the C library's declarations before them.
 // clang-format off
-#include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on

@@ -53,7 +53,7 @@ void make_gesture() {
     int32_t sx = qn_monkey_rand(2) ? 1 : -1;
     int32_t sy = qn_monkey_rand(2) ? 1 : -1;
     g.remaining = n;
-    g.script[0] = {WMT_EV_TOUCH, 0, qn_monkey_rand(kScreenW), qn_monkey_rand(kScreenH), {0, 0, 0}};
+    g.script[0] = {WMT_EV_TOUCH, 0, qn_monkey_rand(kScreenW), qn_monkey_rand(kScreenH), {0, 0, 0}, nullptr};
     for (int32_t i = 1; i < n; ++i) {
         int32_t first = std::rand();
         int32_t second = std::rand();
@@ -62,7 +62,7 @@ void make_gesture() {
         const wmt_event& prev = g.script[i - 1];
         g.script[i] = {WMT_EV_TOUCH, prev.time + uint32_t(qn_monkey_rand(15) + 10),
                        clamp(prev.x + sx * dx, kScreenW - 1), clamp(prev.y + sy * dy, kScreenH - 1),
-                       {0, 0, 0}};
+                       {0, 0, 0}, nullptr};
     }
     if (n < 5) {
         if (n == 4) {
@@ -71,7 +71,7 @@ void make_gesture() {
         }
         g.remaining = 2;
         g.script[1] = {WMT_EV_TOUCH_END, g.script[0].time + uint32_t(qn_monkey_rand(15) + 50),
-                       g.script[0].x, g.script[0].y, {0, 0, 0}};
+                       g.script[0].x, g.script[0].y, {0, 0, 0}, nullptr};
         qn_log_debug(kTag, "Tap\n");
     } else {
         g.script[n - 1].type = WMT_EV_TOUCH_END;

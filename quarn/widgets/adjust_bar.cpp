@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* kTag = "qn_adjust_bar";
-constexpr int32_t kBand = 232;        // screen y the bar's offsets are added to
+constexpr int32_t kBand = 232;  // screen y the bar's offsets are added to
 constexpr int32_t kLabelImageY = 248;
 constexpr int32_t kBottomImageY = 314;
 constexpr int32_t kLabelFont = 18;
@@ -65,8 +65,7 @@ void set_text(qn_adjust_bar* bar, const char16_t* text) {
     out[n] = 0;
 }
 
-qn_adjust_bar* set_label_modes(qn_adjust_bar* bar, int32_t left, int32_t middle,
-                               int32_t right) {
+qn_adjust_bar* set_label_modes(qn_adjust_bar* bar, int32_t left, int32_t middle, int32_t right) {
     if (!bar) return bar;
     bar->left_mode = left;
     bar->middle_mode = middle;
@@ -151,8 +150,8 @@ void draw_knob(const qn_adjust_bar* bar, qn_canvas* canvas) {
                bar->knob_y + kBand);
 }
 
-void draw_text_label(const qn_adjust_bar* bar, qn_font* font, const char16_t* text,
-                     uint32_t colour, int32_t centre_x) {
+void draw_text_label(const qn_adjust_bar* bar, qn_font* font, const char16_t* text, uint32_t colour,
+                     int32_t centre_x) {
     int32_t n = 0;
     while (text[n]) ++n;
     if (n == 0) return;

@@ -29,8 +29,8 @@ struct qn_adjust_bar {
     char16_t middle_text[QN_ADJUST_TEXT_CHARS];
     int32_t maximum;
     int32_t minimum;
-    int32_t value;  // always within minimum .. maximum
-    int32_t step;   // value units per mark
+    int32_t value;      // always within minimum .. maximum
+    int32_t step;       // value units per mark
     int32_t left_mode;  // QN_ADJUST_LABEL_*; other values show nothing
     int32_t middle_mode;
     int32_t right_mode;
@@ -41,8 +41,8 @@ struct qn_adjust_bar {
     int32_t left_x;        // label centres; left x and right x are also the knob's ends
     int32_t right_x;
     int32_t middle_x;
-    int32_t label_y;  // label text y = label y + 232
-    int32_t knob_y;   // knob y = knob y + 232
+    int32_t label_y;          // label text y = label y + 232
+    int32_t knob_y;           // knob y = knob y + 232
     int32_t no_bottom_image;  // the bottom picture is drawn only while this is 0
     qn_bitmap* bottom_image;  // none of the pictures is owned by the bar
     qn_bitmap* background_image;

@@ -4,6 +4,7 @@
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/viewgroup.h"
+#include "quarn/widgets/widgets_private.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ void draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
 
 int32_t draw_rect(wmt_view*, qn_view* view, qn_canvas* canvas, const wmt_rect* r) {
     if (!view || !canvas || !r || !view->background) return 0;
-    const wmt_rect dst = {canvas->origin_x + r->x, canvas->origin_y + r->y, r->w, r->h};
+    const qn_widgets::view_part part = qn_widgets::part_of(canvas, r);
     if (view->bg_blend == 1) {
-        qn_draw_image_opaque(canvas, view->background, &dst, r);
+        qn_draw_image_opaque(canvas, view->background, &part.dst, &part.src);
     } else {
-        qn_draw_image_rect(canvas, view->background, &dst, r);
+        qn_draw_image_rect(canvas, view->background, &part.dst, &part.src);
     }
     return 0;
 }
@@ -82,7 +83,8 @@ int32_t construct(void* object) {
     b->set_images = set_images;
     b->set_focus = set_focus;
     b->set_text = set_text;
-    b->image_view = static_cast<qn_imageview*>(qn_class_create_object(QN_CLASS_VIEW, "qn_imageview"));
+    b->image_view =
+        static_cast<qn_imageview*>(qn_class_create_object(QN_CLASS_VIEW, "qn_imageview"));
     b->text_view = static_cast<qn_textview*>(qn_class_create_object(QN_CLASS_VIEW, "qn_textview"));
     if (b->image_view) view_add_view(&b->base, &b->image_view->base);
     if (b->text_view) view_add_view(&b->base, &b->text_view->base);

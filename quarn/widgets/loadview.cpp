@@ -2,6 +2,8 @@
 // part; the owner steps the frame and asks for the redraw.
 #include "quarn/widgets/loadview.h"
 
+#include "quarn/widgets/widgets_private.h"
+
 namespace {
 
 constexpr const char* kTag = "qn_loadview";
@@ -46,8 +48,8 @@ int32_t draw_rect(wmt_view*, qn_view* view, qn_canvas* canvas, const wmt_rect* r
     if (!view || !canvas || !r) return 0;
     const qn_bitmap* frame = current(view);
     if (!frame) return 0;
-    const wmt_rect dst = {canvas->origin_x + r->x, canvas->origin_y + r->y, r->w, r->h};
-    qn_draw_image_rect(canvas, frame, &dst, r);
+    const qn_widgets::view_part part = qn_widgets::part_of(canvas, r);
+    qn_draw_image_rect(canvas, frame, &part.dst, &part.src);
     return 0;
 }
 

@@ -14,8 +14,8 @@ enum : int32_t {
 
 struct qn_loadview {
     qn_view base;
-    int32_t frame;                            // 0 .. 7
-    qn_bitmap* frames[QN_LOADVIEW_FRAMES];    // owned
+    int32_t frame;                          // 0 .. 7
+    qn_bitmap* frames[QN_LOADVIEW_FRAMES];  // owned
     // Steps to the next frame (after 7 back to 0) and marks the view changed. The arguments fit
     // a software-timer callback: (timer id, user data = the view).
     void (*next_frame)(intptr_t unused, void* view);

@@ -18,14 +18,14 @@ struct char_row {
 
 // Index = picture slot.
 constexpr char_row kChars[QN_NUMVIEW_IMAGES] = {
-    {u'0', "number\\0.png", "0.png"},       {u'1', "number\\1.png", "1.png"},
-    {u'2', "number\\2.png", "2.png"},       {u'3', "number\\3.png", "3.png"},
-    {u'4', "number\\4.png", "4.png"},       {u'5', "number\\5.png", "5.png"},
-    {u'6', "number\\6.png", "6.png"},       {u'7', "number\\7.png", "7.png"},
-    {u'8', "number\\8.png", "8.png"},       {u'9', "number\\9.png", "9.png"},
-    {u'L', "number\\L.png", "L.png"},       {u'R', "number\\R.png", "R.png"},
+    {u'0', "number\\0.png", "0.png"},         {u'1', "number\\1.png", "1.png"},
+    {u'2', "number\\2.png", "2.png"},         {u'3', "number\\3.png", "3.png"},
+    {u'4', "number\\4.png", "4.png"},         {u'5', "number\\5.png", "5.png"},
+    {u'6', "number\\6.png", "6.png"},         {u'7', "number\\7.png", "7.png"},
+    {u'8', "number\\8.png", "8.png"},         {u'9', "number\\9.png", "9.png"},
+    {u'L', "number\\L.png", "L.png"},         {u'R', "number\\R.png", "R.png"},
     {u':', "number\\colon.png", "colon.png"}, {u'/', "number\\slash.png", "slash.png"},
-    {u'-', "number\\-.png", "-.png"},       {u'%', "number\\percent.png", "percent.png"},
+    {u'-', "number\\-.png", "-.png"},         {u'%', "number\\percent.png", "percent.png"},
 };
 
 qn_bitmap* g_shared[QN_NUMVIEW_IMAGES] = {};

@@ -5,6 +5,7 @@
 
 #include "quarn/widgets/progress_bar_private.h"
 #include "quarn/widgets/viewgroup.h"
+#include "quarn/widgets/widgets_private.h"
 
 using namespace qn_progress;
 
@@ -129,11 +130,11 @@ void draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
 
 int32_t draw_rect(wmt_view*, qn_view* view, qn_canvas* canvas, const wmt_rect* r) {
     if (!view || !canvas || !r || !view->background) return 0;
-    const wmt_rect dst = {canvas->origin_x, canvas->origin_y, r->w, r->h};
+    const qn_widgets::view_part part = qn_widgets::part_of(canvas, r);
     if (view->bg_blend == 1) {
-        qn_draw_image_opaque(canvas, view->background, &dst, r);
+        qn_draw_image_opaque(canvas, view->background, &part.dst, &part.src);
     } else {
-        qn_draw_image_rect(canvas, view->background, &dst, r);
+        qn_draw_image_rect(canvas, view->background, &part.dst, &part.src);
     }
     return 0;
 }

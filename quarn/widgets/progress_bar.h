@@ -32,10 +32,10 @@ struct qn_progress_bar {
     qn_textview* right_label;
     float range;  // value of a full bar; a touch rescales it to the track's length
     float value;
-    int32_t style;          // QN_PROGRESS_*
-    int32_t dragging;       // from a touch down or move on the bar to the touch up
-    int32_t touch_enabled;  // touches change the value only while set
-    int32_t move_cb;        // the layout's "move_cb" value, kept for the screens
+    int32_t style;              // QN_PROGRESS_*
+    int32_t dragging;           // from a touch down or move on the bar to the touch up
+    int32_t touch_enabled;      // touches change the value only while set
+    int32_t move_cb;            // the layout's "move_cb" value, kept for the screens
     qn_bitmap* track_image;     // the empty track (the ring's background in style 2)
     qn_bitmap* progress_image;  // the filled track (the ring in style 2)
     qn_bitmap* cursor_image;

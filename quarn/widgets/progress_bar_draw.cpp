@@ -2,6 +2,7 @@
 // draws the empty track and the fill; the cursor child places itself at the fill's end and draws
 // the cursor. Both work from the bar's fields, so they draw wherever the walk reaches them.
 #include <cmath>
+#include <iterator>
 
 #include "quarn/guiservices/guiservices.h"
 #include "quarn/widgets/progress_bar_private.h"
@@ -98,8 +99,7 @@ void vertical_cursor(qn_progress_bar* bar, qn_canvas* c) {
     const qn_bitmap* k = bar->cursor_image;
     const qn_bitmap* ref = bar->progress_image ? bar->progress_image : bar->track_image;
     if (!k || !ref || bar->range <= 0.0f) return;
-    const int32_t x =
-        int32_t(float(c->origin_x) + float(bar->base.rect.w - k->width) / 2 + 0.5f);
+    const int32_t x = int32_t(float(c->origin_x) + float(bar->base.rect.w - k->width) / 2 + 0.5f);
     const int32_t top = centre(bar, c, ref->width, ref->height).y + vertical_skip(bar, ref);
     const int32_t y = int32_t(float(top) - float(k->height) / 2 + 0.5f);
     qn_view_set_rect_xywh(&bar->cursor_view->base, x - bar->base.rect.x, y - bar->base.rect.y,
@@ -119,8 +119,8 @@ void circle_track(qn_progress_bar* bar, qn_canvas* c) {
     if (rx < 1 && ry < 1) return;
     const placed at = centre(bar, c, p->width, p->height);
     const wmt_rect dst = {at.x, at.y, p->width, p->height};
-    const qn_sector_desc sector = {rx, ry, float(rx), float(ry), kRingStart,
-                                   r * kSweepDegrees + kRingStart, 90.0f};
+    const qn_sector_desc sector = {
+        rx, ry, float(rx), float(ry), kRingStart, r * kSweepDegrees + kRingStart, 90.0f};
     qn_draw_image_sector(c, p, &dst, &sector);
 }
 
@@ -130,10 +130,10 @@ void circle_cursor(qn_progress_bar* bar, qn_canvas* c) {
     const float r = qn_progress_bar_fraction(bar);
     if (!(r > kVisibleFraction)) return;
     const float a = (r * kSweepDegrees - 80.0f) * float(M_PI) / 180.0f;
-    const float x = float(bar->base.rect.x) + kRingRadius + kRingRadius * std::cos(a) -
-                    kRingCursorHalf;
-    const float y = float(bar->base.rect.y) + kRingRadius + kRingRadius * std::sin(a) -
-                    kRingCursorHalf;
+    const float x =
+        float(bar->base.rect.x) + kRingRadius + kRingRadius * std::cos(a) - kRingCursorHalf;
+    const float y =
+        float(bar->base.rect.y) + kRingRadius + kRingRadius * std::sin(a) - kRingCursorHalf;
     qn_view_set_rect_xywh(&bar->cursor_view->base, int32_t(x - float(bar->base.rect.x)),
                           int32_t(y - float(bar->base.rect.y)), k->width, k->height);
     const qn_float_rect dst = {x, y, float(bar->base.rect.w), float(bar->base.rect.h)};

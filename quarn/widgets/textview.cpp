@@ -9,8 +9,7 @@
 
 void qn_textview_draw(wmt_view* layer, qn_view* view, qn_canvas* canvas);
 int32_t qn_textview_draw_at(void* context, qn_view* view, qn_canvas* canvas, const wmt_rect* r);
-int32_t qn_textview_draw_rect(wmt_view* layer, qn_view* view, qn_canvas* canvas,
-                              const wmt_rect* r);
+int32_t qn_textview_draw_rect(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* r);
 
 namespace {
 

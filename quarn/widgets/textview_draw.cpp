@@ -54,8 +54,8 @@ point draw_run(qn_font* font, int32_t x, int32_t y, const char16_t* text, int32_
 // Static draw from a base point: aligned when narrower than the view, else from the base and
 // shortened. `at_rect`: the owner's rectangle draw (shortens only texts wider than the view,
 // aligns the shortened text, no highlight).
-void draw_static(qn_textview* v, qn_canvas* canvas, qn_font* font, const wmt_rect& rect,
-                 point base, bool at_rect) {
+void draw_static(qn_textview* v, qn_canvas* canvas, qn_font* font, const wmt_rect& rect, point base,
+                 bool at_rect) {
     font_setup(v, font, rect);
     const int32_t vw = v->base.rect.w;
     char16_t buffer[QN_TEXTVIEW_LINE_CHARS];
@@ -118,8 +118,7 @@ void draw_bounce(qn_textview* v, qn_canvas* canvas, qn_font* font, const wmt_rec
     v->drawn_y = end.y;
 }
 
-void draw_loop(qn_textview* v, qn_canvas* canvas, qn_font* font, const wmt_rect& rect,
-               point base) {
+void draw_loop(qn_textview* v, qn_canvas* canvas, qn_font* font, const wmt_rect& rect, point base) {
     font_setup(v, font, rect);
     v->roll_gap = std::min(v->roll_gap, v->text_width);  // kept: the gap never exceeds the text
     blend_highlight(v, canvas, rect);
@@ -154,8 +153,8 @@ void draw_wrapped(qn_textview* v, qn_font* font, const wmt_rect& rect, point bas
         return;
     }
     const int32_t pitch = v->font_height + 3;
-    const int32_t n = qn_textview_break_lines(v, reinterpret_cast<qn_object*>(font),
-                                              v->text_width, v->base.rect.h);
+    const int32_t n = qn_textview_break_lines(v, reinterpret_cast<qn_object*>(font), v->text_width,
+                                              v->base.rect.h);
     int32_t y = (v->type & QN_TEXT_VCENTER) ? base.y + (v->base.rect.h - n * pitch) / 2 : base.y;
     int32_t x = base.x;
     for (int32_t i = 0; i < n; ++i) {
@@ -176,8 +175,7 @@ void draw_wrapped(qn_textview* v, qn_font* font, const wmt_rect& rect, point bas
 }
 
 // The text, by the view's type: static (also with the roll bit), rolling, or nothing.
-void draw_text(qn_textview* v, qn_canvas* canvas, const wmt_rect& rect, point base,
-               bool at_rect) {
+void draw_text(qn_textview* v, qn_canvas* canvas, const wmt_rect& rect, point base, bool at_rect) {
     qn_font* font = font_of(canvas);
     if (!font || !v->text) return;
     if (v->type & QN_TEXT_STATIC) {
@@ -217,7 +215,8 @@ int32_t qn_textview_draw_rect(wmt_view*, qn_view* view, qn_canvas* canvas, const
         const wmt_rect src = {0, 0, bg->width, bg->height};
         qn_draw_image_rect(canvas, bg, &rect, &src);
     }
-    if (view->bg_color != 0) qn_draw_fill_rect(canvas, &rect, view->bg_color == 1 ? 0 : view->bg_color);
+    if (view->bg_color != 0)
+        qn_draw_fill_rect(canvas, &rect, view->bg_color == 1 ? 0 : view->bg_color);
     const point origin = {canvas->origin_x, canvas->origin_y};
     if (v->multi_line && v->lines) {
         if (qn_font* font = font_of(canvas); font && v->text) draw_wrapped(v, font, rect, origin);

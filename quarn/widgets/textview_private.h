@@ -44,5 +44,11 @@ int32_t shorten(qn_textview* view, qn_font* font, int32_t text_width, const char
 
 }  // namespace qn_text
 
+// The draw callbacks the construct sets (textview_draw.cpp).
+void qn_textview_draw(wmt_view* layer, qn_view* view, qn_canvas* canvas);
+int32_t qn_textview_draw_at(void* context, qn_view* view, qn_canvas* canvas, const wmt_rect* r);
+int32_t qn_textview_draw_rect(wmt_view* layer, qn_view* view, qn_canvas* canvas,
+                              const wmt_rect* r);
+
 // One run of the roll timer against the given scene: no view steps while it animates.
 void qn_textview_roll_run(wmt_scene* scene);

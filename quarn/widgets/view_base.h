@@ -70,10 +70,10 @@ struct qn_view {
     char name[QN_VIEW_NAME_SIZE];
     char type[QN_VIEW_TYPE_SIZE];  // "wmt_view" for a view group owning a layer, else "qn_view"
     int32_t index;                 // row number of a list row view
-    int32_t tag;        // non-zero: the canvas refresh does not wait for on_refresh
-    int32_t list_flag;  // kept by the list framework
-    void* user_data;    // the owner of the view; not owned
-    wmt_rect rect;      // relative to the parent (to the layer for a layer's view group)
+    int32_t tag;                   // non-zero: the canvas refresh does not wait for on_refresh
+    int32_t list_flag;             // kept by the list framework
+    void* user_data;               // the owner of the view; not owned
+    wmt_rect rect;                 // relative to the parent (to the layer for a layer's view group)
     wmt_rect content_rect;
     wmt_rect layout_content_rect;  // the content rect as the layout gave it
     wmt_rect touch_rect;           // widens the hit area when its w and h are both non-zero
@@ -83,17 +83,17 @@ struct qn_view {
     wmt_rect redraw_rect;          // the list framework's pending redraw area
     int32_t move_x;                // x of the latest touch move; first word of an offset pair
     int32_t offset_y;
-    uint32_t bg_color;     // 0 none, 1 black, else 0xAARRGGBB
-    uint32_t focus_color;  // highlight colour; 0 means 0x16FFFFFF
+    uint32_t bg_color;      // 0 none, 1 black, else 0xAARRGGBB
+    uint32_t focus_color;   // highlight colour; 0 means 0x16FFFFFF
     qn_bitmap* background;  // not owned
     qn_view* parent;        // null for a root
     qn_list* children;      // qn_view pointers; view groups only
     int32_t dirty;          // status words for owners: set by redraw requests ...
     int32_t redraw_area;
-    int32_t changed;        // ... and by changes of geometry, visibility or children
-    uint8_t hidden;         // the view and its subtree are not drawn (still touch-walked)
-    uint8_t group_flag;     // 1 in view groups
-    int32_t bg_blend;       // 1: the group draws its background image opaque
+    int32_t changed;     // ... and by changes of geometry, visibility or children
+    uint8_t hidden;      // the view and its subtree are not drawn (still touch-walked)
+    uint8_t group_flag;  // 1 in view groups
+    int32_t bg_blend;    // 1: the group draws its background image opaque
     int32_t shown;
 
     qn_view_draw_fn on_draw;
@@ -138,8 +138,7 @@ int32_t qn_view_get_size(qn_view* view, int32_t* w, int32_t* h);
 void qn_view_get_abs_rect(qn_view* root, wmt_view* layer, qn_view* target, wmt_rect* out);
 int32_t qn_view_set_content_rect(qn_view* view, const wmt_rect* rect);
 int32_t qn_view_set_content_xywh(qn_view* view, int32_t x, int32_t y, int32_t w, int32_t h);
-int32_t qn_view_set_layout_content_xywh(qn_view* view, int32_t x, int32_t y, int32_t w,
-                                        int32_t h);
+int32_t qn_view_set_layout_content_xywh(qn_view* view, int32_t x, int32_t y, int32_t w, int32_t h);
 int32_t qn_view_set_touch_rect(qn_view* view, const wmt_rect* rect);
 int32_t qn_view_set_touch_xywh(qn_view* view, int32_t x, int32_t y, int32_t w, int32_t h);
 int32_t qn_view_set_hidden(qn_view* view, int32_t hidden);

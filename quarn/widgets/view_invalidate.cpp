@@ -2,7 +2,6 @@
 // shows its view group: the rectangle is found by walking down from the view's top view (the
 // child of "layout_main" that holds it), adding the positions of the views on the way. Requests
 // made while the backlight is off are dropped, since nothing would show them.
-#include "quarn/activity/activity_record.h"
 #include "quarn/activity/activity.h"
 #include "quarn/device/device.h"
 #include "quarn/widgets/view_base.h"
@@ -79,8 +78,8 @@ qn_view* qn_view_invalidate_self(qn_view* view) {
 int32_t qn_view_invalidate_rect(wmt_view* layer, const wmt_rect* rect, intptr_t value) {
     if (screen_off()) return 0;
     const wmt_rect r = rect ? *rect : wmt_rect{0, 0, 0, 0};
-    qn_log_debug(kTag, "%d hv:%s,[%d,%d][%d,%d]\n", __LINE__, layer && layer->name ? layer->name : "",
-                 r.x, r.y, r.w, r.h);
+    qn_log_debug(kTag, "%d hv:%s,[%d,%d][%d,%d]\n", __LINE__,
+                 layer && layer->name ? layer->name : "", r.x, r.y, r.w, r.h);
     return wmt_view_invalidate(layer, rect, value);
 }
 

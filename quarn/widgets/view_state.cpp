@@ -100,8 +100,7 @@ int32_t qn_view_set_content_xywh(qn_view* view, int32_t x, int32_t y, int32_t w,
     return 0;
 }
 
-int32_t qn_view_set_layout_content_xywh(qn_view* view, int32_t x, int32_t y, int32_t w,
-                                        int32_t h) {
+int32_t qn_view_set_layout_content_xywh(qn_view* view, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!view) return -1;
     view->layout_content_rect = {x, y, w, h};
     return 0;

@@ -4,11 +4,11 @@
 // through its register call and removed at shutdown. Other modules include only this header.
 #pragma once
 
-#include "quarn/widgets/view_base.h"
-#include "quarn/widgets/viewgroup.h"
-#include "quarn/widgets/textview.h"
+#include "quarn/widgets/adjust_bar.h"
 #include "quarn/widgets/imageview.h"
+#include "quarn/widgets/loadview.h"
 #include "quarn/widgets/numview.h"
 #include "quarn/widgets/progress_bar.h"
-#include "quarn/widgets/loadview.h"
-#include "quarn/widgets/adjust_bar.h"
+#include "quarn/widgets/textview.h"
+#include "quarn/widgets/view_base.h"
+#include "quarn/widgets/viewgroup.h"

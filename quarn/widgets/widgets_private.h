@@ -29,6 +29,18 @@ void copy_text(char (&field)[N], const char* text) {
     field[N - 1] = '\0';
 }
 
+// A part rectangle as the draw walk hands it (content coordinates) turned into where it lies in
+// the canvas band (dst) and in the view's own coordinates (src), as the view group draws it.
+struct view_part {
+    wmt_rect dst;
+    wmt_rect src;
+};
+
+inline view_part part_of(const qn_canvas* c, const wmt_rect* r) {
+    return {{r->x, r->y - c->first_row, r->w, r->h},
+            {r->x - c->origin_x, r->y - c->first_row - c->origin_y, r->w, r->h}};
+}
+
 }  // namespace qn_widgets
 
 struct qn_numview;

@@ -9,7 +9,7 @@ namespace {
 uint32_t g_now = 100000;
 uint32_t fake_tick() { return g_now; }
 
-wmt_event touch_end(int32_t x, int32_t y) { return {WMT_EV_TOUCH_END, g_now, x, y, {0, 0, 0}}; }
+wmt_event touch_end(int32_t x, int32_t y) { return {WMT_EV_TOUCH_END, g_now, x, y, {0, 0, 0}, nullptr}; }
 
 class Monkey : public ::testing::Test {
 protected:
@@ -62,7 +62,7 @@ TEST_F(Monkey, TicksBecomeScriptedGesturesInsideTheScreen) {
     int touches = 0, ends = 0;
     for (int turn = 0; turn < 4000; ++turn) {
         g_now += 7;
-        wmt_event e = {WMT_EV_TICK, g_now, 0, 0, {0, 0, 0}};
+        wmt_event e = {WMT_EV_TICK, g_now, 0, 0, {0, 0, 0}, nullptr};
         qn_monkey_check_stop(&e);
         qn_monkey_check_start(&e);
         if (e.type == WMT_EV_TICK) continue;
@@ -84,7 +84,7 @@ TEST_F(Monkey, EveryGestureIsLoggedAsATapOrASlide) {
     for (int i = 0; i < 5; ++i) tap(310, 10);
     for (int turn = 0; turn < 3000; ++turn) {
         g_now += 5;
-        wmt_event e = {WMT_EV_TICK, g_now, 0, 0, {0, 0, 0}};
+        wmt_event e = {WMT_EV_TICK, g_now, 0, 0, {0, 0, 0}, nullptr};
         qn_monkey_check_start(&e);
     }
     stop();

@@ -119,8 +119,8 @@ TEST(ImageButton, ReferenceInBothStates) {
     qn_view_set_bg_color(root, 0x101216);
     qn_imagebutton* buttons[2];
     for (int i = 0; i < 2; ++i) {
-        buttons[i] = make<qn_imagebutton>("qn_imagebutton", i ? "ib_b" : "ib_a", 14 + i * 134,
-                                          14, 120, 44);
+        buttons[i] =
+            make<qn_imagebutton>("qn_imagebutton", i ? "ib_b" : "ib_a", 14 + i * 134, 14, 120, 44);
         ASSERT_NE(buttons[i], nullptr);
         view_add_view(root, &buttons[i]->base);
         buttons[i]->set_images(buttons[i], plate.get(), pressed.get());

@@ -79,7 +79,7 @@ TEST_F(NumView, PicturesSitOnOneTopLineAlignedByTheBits) {
         canvas_buffer c(120, 30);
         view->base.on_draw(nullptr, &view->base, &c.canvas);
         EXPECT_EQ(c.at(p.x, p.y), 2u) << p.align;
-        EXPECT_EQ(c.at(p.x + 21, p.y), 0xAAu) << p.align;  // the colon, same top line
+        EXPECT_EQ(c.at(p.x + 21, p.y), 0xAAu) << p.align;   // the colon, same top line
         EXPECT_EQ(c.at(p.x + 21, p.y + 6), 0u) << p.align;  // ... and 6 rows high
         EXPECT_EQ(c.at(p.x, p.y > 0 ? p.y - 1 : p.y + 10), 0u) << p.align;
     }
@@ -160,8 +160,8 @@ TEST_F(ThemeDigits, Reference) {
     };
     std::vector<qn_numview*> views;
     for (const figure& f : figures) {
-        qn_numview* v = make<qn_numview>("qn_numview", f.name, f.rect.x, f.rect.y, f.rect.w,
-                                         f.rect.h);
+        qn_numview* v =
+            make<qn_numview>("qn_numview", f.name, f.rect.x, f.rect.y, f.rect.w, f.rect.h);
         v->set_align(v, f.align);
         v->set_text(v, f.text);
         view_add_view(bar, &v->base);

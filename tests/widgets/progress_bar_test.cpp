@@ -63,8 +63,8 @@ struct map_case {
 TEST_F(ProgressBar, HorizontalTouchesMapAlongTheTrack) {
     style(QN_PROGRESS_HORIZON, {20, 100, 220, 44}, "h_track", "knob");
     // pos = x - 20 - (220 - 200), kept within 0 .. 200 - 20.
-    const map_case cases[] = {{30, 110, 0}, {40, 110, 0}, {130, 110, 90}, {220, 0, 180},
-                              {300, 110, 180}};
+    const map_case cases[] = {
+        {30, 110, 0}, {40, 110, 0}, {130, 110, 90}, {220, 0, 180}, {300, 110, 180}};
     for (const map_case& c : cases) {
         EXPECT_EQ(on_track(WMT_EV_ACTION_DOWN, c.x, c.y), 1);
         EXPECT_FLOAT_EQ(bar->value, c.value) << c.x;
@@ -93,11 +93,11 @@ TEST_F(ProgressBar, RingCursorMapsTheAngleClockwiseFromTenPastTwelve) {
     style(QN_PROGRESS_CIRCLE, {100, 50, 110, 110}, "ring_track", "ring_cursor");
     // The centre is (155, 105).
     const map_case cases[] = {
-        {155, 20, 0},    // straight above, right of twelve o'clock: clamped to 0
-        {154, 20, 340},  // just left of it: clamped to 340
-        {200, 105, 80},  // three o'clock
-        {155, 150, 170}, // six o'clock
-        {110, 105, 260}, // nine o'clock
+        {155, 20, 0},     // straight above, right of twelve o'clock: clamped to 0
+        {154, 20, 340},   // just left of it: clamped to 340
+        {200, 105, 80},   // three o'clock
+        {155, 150, 170},  // six o'clock
+        {110, 105, 260},  // nine o'clock
     };
     for (const map_case& c : cases) {
         on_cursor(WMT_EV_ACTION_DOWN, c.x, c.y);
@@ -133,7 +133,7 @@ TEST_F(ProgressBar, ReleaseRulesOfTrackAndCursor) {
     EXPECT_EQ(bar->dragging, 0);  // cleared in any case
 }
 
-TEST_F(ProgressBar, EmptyTrackReportsZeroNotANumberThatIsNone) {
+TEST_F(ProgressBar, AnEmptyTrackReportsZeroRatherThanNaN) {
     bar->set_bar_style(bar, QN_PROGRESS_HORIZON);  // no pictures: the track is 0 long
     on_track(WMT_EV_ACTION_DOWN, 50, 5);
     ASSERT_FALSE(g_reports.empty());
@@ -231,8 +231,8 @@ TEST_F(ProgressPictures, Vertical) {
 
 TEST_F(ProgressPictures, Ring) {
     for (int i = 0; i < 3; ++i) {
-        add(QN_PROGRESS_CIRCLE, {16 + i * 130, 16, 110, 110}, i * 50.0f, "ring_track",
-            "ring_fill", "ring_cursor");
+        add(QN_PROGRESS_CIRCLE, {16 + i * 130, 16, 110, 110}, i * 50.0f, "ring_track", "ring_fill",
+            "ring_cursor");
     }
     // At 0 the ring draws nothing at all, not even its track.
     EXPECT_TRUE(render("widgets_progress_ring", 402, 142));
@@ -240,8 +240,8 @@ TEST_F(ProgressPictures, Ring) {
 
 TEST_F(ProgressPictures, RangeZeroDrawsNoFill) {
     qn_progress_bar* h = add(QN_PROGRESS_HORIZON, {0, 0, 220, 44}, 0, "h_track", "h_fill", "knob");
-    qn_progress_bar* v = add(QN_PROGRESS_VERTICAL, {0, 50, 24, 180}, 0, "v_track", "v_fill",
-                             "knob");
+    qn_progress_bar* v =
+        add(QN_PROGRESS_VERTICAL, {0, 50, 24, 180}, 0, "v_track", "v_fill", "knob");
     h->set_range(h, 0.0f);
     v->set_range(v, 0.0f);
     qn_view_set_rect_xywh(root, 0, 0, 240, 240);

@@ -116,9 +116,8 @@ TEST_F(TextView, ShorteningTable) {
 TEST_F(TextView, ShortenAnswersTheCharactersToDraw) {
     char16_t target[QN_TEXTVIEW_LINE_CHARS];
     int32_t width = 0;
-    EXPECT_EQ(qn_textview_shorten(view, font.object(), 160, u"Supercalifragilistic", target,
-                                  &width),
-              13);
+    EXPECT_EQ(
+        qn_textview_shorten(view, font.object(), 160, u"Supercalifragilistic", target, &width), 13);
     EXPECT_EQ(std::u16string(target), u"Supercalif...");
     EXPECT_EQ(width, 92);
     EXPECT_EQ(qn_textview_shorten(view, font.object(), 24, u"ABC", target, &width), 3);
@@ -142,10 +141,12 @@ TEST_F(TextView, WrapTable) {
         {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 200, {u"ABCDEFGHIJKL", u"MNOPQRSTUVWX", u"YZ"}},
         // No word rule: lines break inside words.
         {u"Hello wonderful world", 200, {u"Hello wonderf", u"ul world"}},
-        {u"一二三四五六七八九十一二三四五六七八九十", 200,
+        {u"一二三四五六七八九十一二三四五六七八九十",
+         200,
          {u"一二三四五六", u"七八九十一二", u"三四五六七八", u"九十"}},
         // Ten lines' worth: eight are kept, the eighth ends in "...".
-        {many_a.c_str(), 200,
+        {many_a.c_str(),
+         200,
          {u"AAAAAAAAAAAA", u"AAAAAAAAAAAA", u"AAAAAAAAAAAA", u"AAAAAAAAAAAA", u"AAAAAAAAAAAA",
           u"AAAAAAAAAAAA", u"AAAAAAAAAAAA", u"AAAAAAAAAAA..."}},
         // Two pitches of 19 fit a view 50 high.
@@ -365,12 +366,12 @@ TEST_F(TextPictures, ShortenedAndWrapped) {
     qn_view_set_bg_color(root, 0x101216);
     add(root, "tv_title", {12, 10, 216, 24}, QN_TEXT_STATIC | QN_TEXT_LEFT | QN_TEXT_VCENTER,
         u"A very long song title that does not fit", 0x24272D);
-    qn_textview* body = add(root, "tv_body", {12, 42, 216, 80},
-                            QN_TEXT_STATIC | QN_TEXT_LEFT | QN_TEXT_TOP,
-                            u"Lines break at any character, with no rule for words or "
-                            u"scripts; what does not fit in the view ends in dots, however "
-                            u"long the text runs on.",
-                            0x24272D);
+    qn_textview* body =
+        add(root, "tv_body", {12, 42, 216, 80}, QN_TEXT_STATIC | QN_TEXT_LEFT | QN_TEXT_TOP,
+            u"Lines break at any character, with no rule for words or "
+            u"scripts; what does not fit in the view ends in dots, however "
+            u"long the text runs on.",
+            0x24272D);
     body->set_font_size_plain(body, 15, 15);
     body->set_multi_line(body, 1);
     canvas_buffer c(240, 132);

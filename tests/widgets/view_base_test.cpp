@@ -102,8 +102,8 @@ TEST_F(ViewBase, HitStates) {
         int32_t get1;
         int32_t get2;
     };
-    for (const row_case& c : {row_case{1, 1, 0}, row_case{2, 0, 2}, row_case{3, 0, 0},
-                              row_case{0, 0, 0}}) {
+    for (const row_case& c :
+         {row_case{1, 1, 0}, row_case{2, 0, 2}, row_case{3, 0, 0}, row_case{0, 0, 0}}) {
         qn_view_set_hit(icon, c.set);
         EXPECT_EQ(qn_view_get_hit(icon, 1), c.get1) << c.set;
         EXPECT_EQ(qn_view_get_hit(icon, 2), c.get2) << c.set;

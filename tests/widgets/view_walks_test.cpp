@@ -91,8 +91,8 @@ TEST_F(Walks, HitAreaEdges) {
     };
     // iv_a lies at (10,100)-(50,140): the bottom edge line belongs to it, the right one not.
     const hit_case cases[] = {
-        {10, 100, "11100"}, {49, 140, "11100"}, {50, 120, "11000"}, {30, 141, "11000"},
-        {9, 100, "10000"},
+        {10, 100, "11100"}, {49, 140, "11100"}, {50, 120, "11000"},
+        {30, 141, "11000"}, {9, 100, "10000"},
     };
     for (const hit_case& t : cases) {
         walk(touch(WMT_EV_ACTION_DOWN, t.x, t.y));
@@ -160,17 +160,17 @@ TEST_F(Walks, GestureHandlersBoundByNameAreCalledByEventType) {
 
     EXPECT_EQ(walk(touch(WMT_EV_ACTION_MOVE, 160, 121)), 1);
     EXPECT_EQ(bar->move_x, 160);
-    for (int32_t type : {WMT_EV_GESTURE_DRAG, WMT_EV_GESTURE_FLING, WMT_EV_GESTURE_CLICK,
-                         WMT_EV_ACTION_UP}) {
+    for (int32_t type :
+         {WMT_EV_GESTURE_DRAG, WMT_EV_GESTURE_FLING, WMT_EV_GESTURE_CLICK, WMT_EV_ACTION_UP}) {
         EXPECT_EQ(walk(touch(type, 160, 121)), 1) << type;
     }
     EXPECT_EQ(walk(touch(WMT_EV_GESTURE_LONG_PRESS, 160, 121)), 0);  // no handler: 0
     activity.dragged = 1;
     EXPECT_EQ(walk(touch(WMT_EV_SCROLL_END, 0, 0)), 1);
     EXPECT_EQ(activity.dragged, 0);  // cleared after a scroll-end handler ran
-    EXPECT_EQ(g_handled, (std::vector<std::string>{"down@vg_bar", "move@vg_bar", "drag@vg_bar",
-                                                   "fling@vg_bar", "click@vg_bar", "up@vg_bar",
-                                                   "end@vg_bar"}));
+    EXPECT_EQ(g_handled,
+              (std::vector<std::string>{"down@vg_bar", "move@vg_bar", "drag@vg_bar", "fling@vg_bar",
+                                        "click@vg_bar", "up@vg_bar", "end@vg_bar"}));
 }
 
 TEST_F(Walks, ClicksWaitForTheScrollUnlessTheViewWasDragged) {

@@ -93,8 +93,8 @@ TEST_F(ViewGroup, FindChildLooksAtDirectChildrenOnly) {
     qn_viewgroup_walk(group, &walked, [](qn_view* v, void* arg) {
         static_cast<std::vector<std::string>*>(arg)->push_back(v->name);
     });
-    EXPECT_EQ(walked, (std::vector<std::string>{"vg_list", "iv_0", "iv_1", "iv_2", "vg_inner",
-                                                "iv_deep"}));
+    EXPECT_EQ(walked,
+              (std::vector<std::string>{"vg_list", "iv_0", "iv_1", "iv_2", "vg_inner", "iv_deep"}));
     destroy(grandchild);
     destroy(inner);
 }

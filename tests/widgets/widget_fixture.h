@@ -41,8 +41,8 @@ inline void register_classes() {
 }
 
 template <typename T = qn_view>
-T* make(const char* class_name, const char* name = "", int32_t x = 0, int32_t y = 0,
-        int32_t w = 0, int32_t h = 0) {
+T* make(const char* class_name, const char* name = "", int32_t x = 0, int32_t y = 0, int32_t w = 0,
+        int32_t h = 0) {
     auto* v = static_cast<T*>(qn_class_create_object(QN_CLASS_VIEW, class_name));
     if (!v) return nullptr;
     auto* base = reinterpret_cast<qn_view*>(v);
@@ -144,7 +144,9 @@ struct canvas_buffer {
         canvas.width = w;
         canvas.height = h;
     }
-    uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * canvas.width + x] & 0xFFFFFF; }
+    uint32_t at(int32_t x, int32_t y) const {
+        return pixels[size_t(y) * canvas.width + x] & 0xFFFFFF;
+    }
     // The pixels as an opaque picture (the canvas keeps no alpha of its own).
     ::testing::AssertionResult matches(const std::string& name) const {
         std::vector<uint32_t> opaque(pixels);
