@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: run test deps build-run build-test stage clean pinyin-table
+.PHONY: run test deps build-run build-test stage clean pinyin-table bench
 
 deps:
 	@scripts/install-deps.sh
@@ -25,6 +25,11 @@ build-test: deps
 
 test: build-test stage
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+
+# Builds the Google Benchmark programs in an optimised build (not part of `make test`).
+bench: deps
+	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQN_BENCHMARKS=ON
+	cmake --build $(BUILD)/bench -j $(JOBS)
 
 # Re-runs the pinyin order generator on Debian's Unihan data and checks that the committed
 # musicdb/pinyin_order.inc is reproduced byte for byte. A tool check, not part of `make test`.

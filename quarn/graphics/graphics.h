@@ -21,6 +21,7 @@
 // Software drawing: bitmaps and canvases, canvas primitives, image blits and scaling, the ring
 // sector and sub-pixel draws, the Lanczos resampler, the clip context and surface primitives.
 #include "quarn/graphics/bitmap.h"
+#include "quarn/graphics/canvas.h"
 #include "quarn/graphics/clip.h"
 #include "quarn/graphics/draw.h"
 #include "quarn/graphics/draw_image.h"

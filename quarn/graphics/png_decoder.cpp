@@ -18,6 +18,11 @@ namespace {
 // generous for real pictures, small enough that a hostile file cannot exhaust memory.
 constexpr png_uint_32 kChunkCacheMax = 256;
 constexpr png_alloc_size_t kChunkMallocMax = 8u * 1024 * 1024;
+// Largest single block the library may take. Its own size check on ancillary chunks is only a
+// warning, after which it would allocate whatever length a chunk header claims (up to 2 GiB);
+// refused here, the library skips the chunk. Real pictures need far less: rows, the inflate
+// window and chunks within the limit above.
+constexpr png_alloc_size_t kLibraryBlockMax = 16u * 1024 * 1024;
 constexpr uint8_t kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
 struct png_context {
@@ -34,7 +39,9 @@ struct png_context {
 void user_error(png_structp, png_const_charp) { mp_image_print("png user error\n"); }
 void user_warning(png_structp, png_const_charp) { mp_image_print("png user warning\n"); }
 
-png_voidp user_malloc(png_structp, png_alloc_size_t size) { return mp_image_malloc(size); }
+png_voidp user_malloc(png_structp, png_alloc_size_t size) {
+    return size > kLibraryBlockMax ? nullptr : mp_image_malloc(size);
+}
 void user_free(png_structp, png_voidp block) { mp_image_free(block); }
 
 void read_data(png_structp png, png_bytep data, size_t length) {

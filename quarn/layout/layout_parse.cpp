@@ -1,0 +1,209 @@
+// The parse driver and the walk over a parsed file. Every member is visited in order; an object
+// with a key opens an element (a frame on the frame stack, with an id from the registry); a
+// number or string is a key of the element whose frame is last on the stack; a true member
+// commits the element its key names.
+//
+//   {"viewgroup": {            frame (1, 7, "viewgroup") pushed
+//       "name": "vg_page",     key of frame 7
+//       "textview": {          frame (2, 8, "textview") pushed
+//           "name": "tv", ...
+//           "textview": true}, commit: widget made, frame 8 popped, parent = frame 7
+//       "viewgroup": true},    commit: frame 7 popped, parent = the frame below (the root)
+//   "add_layout": true}        every widget not yet attached joins its parent group
+#include <cjson/cJSON.h>
+
+#include <string>
+
+#include "quarn/layout/layout_private.h"
+
+using namespace qn_layout_impl;
+
+namespace {
+
+constexpr const char* kErrorView = "error_view";
+
+// The kinds whose objects are elements of the file format.
+bool is_element_kind(const char* key) {
+    return std::strcmp(key, QN_LAYOUT_KIND_LAYOUT) == 0 || kind_by_name(key) != nullptr;
+}
+
+qn_layout_frame* last_frame(qn_list* stack) {
+    const int32_t n = qn_list_get_count(stack);
+    return n > 0 ? static_cast<qn_layout_frame*>(qn_list_get(stack, n - 1)) : nullptr;
+}
+
+// Nesting of objects and arrays below (and including) the item.
+int32_t nesting(const cJSON* item) {
+    int32_t deepest = 0;
+    for (const cJSON* child = item->child; child; child = child->next) {
+        deepest = std::max(deepest, nesting(child));
+    }
+    return (cJSON_IsObject(item) || cJSON_IsArray(item)) ? deepest + 1 : deepest;
+}
+
+// Opens the element of an object member: a new frame on the stack and, for the kinds of the
+// file format, in the registry. False when the file has opened all the elements it may.
+bool open_frame(qn_layout* layout, const cJSON* item, qn_layout_frame* frame) {
+    if (layout->file_frames >= QN_LAYOUT_MAX_FILE_ELEMENTS) {
+        qn_log_error(kTag, "layout file opens more than %d elements; the rest is ignored\n",
+                     QN_LAYOUT_MAX_FILE_ELEMENTS);
+        layout->file_capped = 1;
+        return false;
+    }
+    ++layout->file_frames;
+    *frame = {};
+    frame->depth = layout->depth;
+    frame->id = qn_layout_next_id(layout, qn_list_get_count(layout->frame_registry));
+    copy_text(frame->name, sizeof frame->name, item->string);
+    if (is_element_kind(item->string)) qn_list_append(layout->frame_registry, frame);
+    qn_list_append(layout->frame_stack, frame);
+    return true;
+}
+
+// An element of no known kind is ignored whole: its keys went to its own frame, and the frame
+// goes when its object ends, so the elements around it keep their parents.
+void close_unknown(qn_layout* layout, const qn_layout_frame& frame, int32_t stack_below) {
+    qn_layout_frame* last = last_frame(layout->frame_stack);
+    if (qn_list_get_count(layout->frame_stack) == stack_below + 1 && last &&
+        last->id == frame.id && last->depth == frame.depth &&
+        same_text(last->name, frame.name, sizeof frame.name)) {
+        qn_list_remove(layout->frame_stack, stack_below);
+    }
+}
+
+// Parses one added or view file: its leftover frames (elements opened but never committed) do
+// not outlive it, so one broken file cannot misplace the elements of the files after it.
+void parse_file(qn_layout* layout, const char* text) {
+    const int32_t below = qn_list_get_count(layout->frame_stack);
+    qn_layout_parse_text(layout, text);
+    while (qn_list_get_count(layout->frame_stack) > below) {
+        const int32_t last = qn_list_get_count(layout->frame_stack) - 1;
+        const qn_layout_frame frame = *static_cast<qn_layout_frame*>(qn_list_get(layout->frame_stack, last));
+        qn_list_remove(layout->frame_stack, last);
+        qn_layout_registry_remove(layout->frame_registry, frame.depth, frame.id, frame.name);
+    }
+}
+
+}  // namespace
+
+void qn_layout_visit(qn_layout* layout, const cJSON* item) {
+    if (!layout || !item || layout->file_capped) return;
+    layout->depth += 1;
+    qn_layout_frame current = {};
+    bool unknown = false;
+    int32_t stack_below = 0;
+    if (cJSON_IsObject(item) && item->string) {
+        stack_below = qn_list_get_count(layout->frame_stack);
+        if (!open_frame(layout, item, &current)) {
+            layout->depth -= 1;
+            return;
+        }
+        unknown = !is_element_kind(item->string);
+    } else if (layout->depth > 0 && last_frame(layout->frame_stack)) {
+        current = *last_frame(layout->frame_stack);
+    } else {
+        copy_text(current.name, sizeof current.name, kErrorView);
+    }
+    qn_layout_dispatch(layout, item, current.name, current.depth, current.id);
+    for (const cJSON* child = item->child; child; child = child->next) {
+        qn_layout_visit(layout, child);
+    }
+    if (unknown) close_unknown(layout, current, stack_below);
+    layout->depth -= 1;
+}
+
+void qn_layout_dispatch(qn_layout* layout, const cJSON* item, const char* kind, int32_t depth,
+                        int32_t id) {
+    if (!layout || !item) return;
+    if (cJSON_IsTrue(item)) {
+        qn_layout_commit(layout, item, depth, id);
+    } else if (cJSON_IsNumber(item)) {
+        qn_layout_set_number(layout, item, kind);
+    } else if (cJSON_IsString(item)) {
+        qn_layout_set_string(layout, item, kind);
+    }
+}
+
+int32_t qn_layout_next_id(qn_layout* layout, int32_t registry_count) {
+    if (!layout || registry_count <= 0) return 0;
+    // The registry's highest id plus one: ids of removed elements at the top are given out again.
+    int32_t highest = 0;
+    for (int32_t i = 0; i < registry_count; ++i) {
+        auto* f = static_cast<qn_layout_frame*>(qn_list_get(layout->frame_registry, i));
+        if (f && (i == 0 || f->id > highest)) highest = f->id;
+    }
+    return highest + 1;
+}
+
+int32_t qn_layout_parse_text(qn_layout* layout, const char* text) {
+    if (!layout || !text) return -1;
+    cJSON* root = cJSON_Parse(text);
+    if (!root) {
+        const char* error = cJSON_GetErrorPtr();
+        std::printf("%s\n", error ? error : "");
+        std::fflush(stdout);
+        return -1;
+    }
+    if (nesting(root) > QN_LAYOUT_MAX_NESTING) {
+        qn_log_error(kTag, "layout nested deeper than %d levels refused\n",
+                     QN_LAYOUT_MAX_NESTING);
+        cJSON_Delete(root);
+        return -1;
+    }
+    layout->file_frames = 0;
+    layout->file_commits = 0;
+    layout->file_capped = 0;
+    for (const cJSON* member = root->child; member; member = member->next) {
+        qn_layout_visit(layout, member);
+    }
+    cJSON_Delete(root);
+    return 0;
+}
+
+int32_t qn_layout_parse_all(qn_layout* layout) {
+    if (!layout) return -1;
+    layout->depth = -1;
+    if (qn_layout_parse_text(layout, layout->main_text) != 0) {
+        print_failure(__FILE__, __LINE__, "layout parse fail");
+        return -1;
+    }
+    if (qn_layout_load_view_files(layout) != 0) {
+        print_failure(__FILE__, __LINE__, "view parse fail");
+        return -1;
+    }
+    return 0;
+}
+
+int32_t qn_layout_load_view_files(qn_layout* layout) {
+    if (!layout) return -1;
+    // Names that the view files add are collected but not loaded: the count is taken once.
+    const int32_t count = qn_list_get_count(layout->view_files);
+    if (count == 0) return -1;
+    std::string folder = layout->file_path;
+    const size_t slash = folder.rfind('\\');
+    folder.resize(slash == std::string::npos ? 0 : slash + 1);
+    for (int32_t i = 0; i < count; ++i) {
+        const auto* name = static_cast<const char*>(qn_list_get(layout->view_files, i));
+        if (!name) continue;
+        layout->depth = 0;
+        const std::string path = folder + std::string(name, strnlen(name, QN_LAYOUT_NAME_SIZE));
+        if (char* text = qn_layout_read_file(layout, path.c_str())) {
+            parse_file(layout, text);
+            qn_free(text);
+        }
+    }
+    return 0;
+}
+
+int32_t qn_layout_load_file(qn_layout* layout, const char* path, const char* suffix) {
+    if (!layout || !path) return -1;
+    layout->depth = 0;
+    if (suffix) copy_text(layout->name_suffix, sizeof layout->name_suffix, suffix);
+    char* text = qn_layout_read_file(layout, path);
+    if (text) {
+        parse_file(layout, text);
+        qn_free(text);
+    }
+    layout->name_suffix[0] = '\0';
+    return text ? 0 : -1;
+}
