@@ -202,8 +202,8 @@ int32_t qn_canvas_get(qn_canvas_list* list, const char* name, int32_t row, qn_ca
     return -1;
 }
 
-int32_t qn_canvas_take(qn_canvas_list* list, const char* name, int32_t first_row,
-                       int32_t last_row, qn_canvas** out) {
+int32_t qn_canvas_take(qn_canvas_list* list, const char* name, int32_t first_row, int32_t last_row,
+                       qn_canvas** out) {
     if (!usable(list) || !name || !out) return -1;
     list_lock hold(list);
     *out = nullptr;
@@ -278,10 +278,10 @@ int32_t qn_surface_copy_rect(wmt_surface* surface, const wmt_rect* destination,
     if (y + h > surface->height) h = surface->height - y;
     if (w <= 0 || h <= 0) return 0;
 
-    auto* dst = reinterpret_cast<uint8_t*>(surface->pixels) + ((int64_t(y) * surface->stride) & ~3) +
-                int64_t(x) * 4;
-    auto* src = static_cast<const uint8_t*>(pixels) + ((int64_t(sy) * stride) & ~3) +
-                int64_t(sx) * 4;
+    auto* dst = reinterpret_cast<uint8_t*>(surface->pixels) +
+                ((int64_t(y) * surface->stride) & ~3) + int64_t(x) * 4;
+    auto* src =
+        static_cast<const uint8_t*>(pixels) + ((int64_t(sy) * stride) & ~3) + int64_t(sx) * 4;
     for (int32_t row = 0; row < h; ++row) {
         std::memcpy(dst, src, size_t(w) * 4);
         dst += dst_stride;

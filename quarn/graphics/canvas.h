@@ -61,8 +61,8 @@ qn_canvas* qn_canvas_new(qn_canvas_list* list, wmt_view* view, int32_t first_row
 int32_t qn_canvas_get(qn_canvas_list* list, const char* name, int32_t row, qn_canvas** out);
 // *out = the last canvas of that name covering first_row .. last_row; a covering canvas marked
 // for release is freed instead. Always answers -1: the result is in *out.
-int32_t qn_canvas_take(qn_canvas_list* list, const char* name, int32_t first_row,
-                       int32_t last_row, qn_canvas** out);
+int32_t qn_canvas_take(qn_canvas_list* list, const char* name, int32_t first_row, int32_t last_row,
+                       qn_canvas** out);
 // Marks every canvas of that name covering first_row .. last_row for release. -1.
 int32_t qn_canvas_mark_release(qn_canvas_list* list, const char* name, int32_t first_row,
                                int32_t last_row);

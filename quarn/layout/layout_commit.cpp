@@ -28,14 +28,18 @@ bool over_budget(qn_layout* layout) {
         return true;
     }
     if (layout->records >= QN_LAYOUT_MAX_RECORDS) {
-        qn_log_error(kTag, "layout holds %d elements; no more are made\n", QN_LAYOUT_MAX_RECORDS);
+        if (!layout->file_capped) {
+            qn_log_error(kTag, "layout holds %d elements; no more are made\n",
+                         QN_LAYOUT_MAX_RECORDS);
+        }
+        layout->file_capped = 1;
         return true;
     }
     return false;
 }
 
-void commit_widget(qn_layout* layout, const kind_row& k, qn_layout_element* element,
-                   int32_t depth, int32_t id) {
+void commit_widget(qn_layout* layout, const kind_row& k, qn_layout_element* element, int32_t depth,
+                   int32_t id) {
     void* scratch = scratch_of(layout, k);
     if (over_budget(layout)) {
         qn_layout_link_parent(layout, k.name, scratch, depth, id);

@@ -79,8 +79,8 @@ qn_view* qn_layout_create_imageview(qn_layout* layout, qn_layout_imageview_node*
     if (images[0]) v->set_image(v, images[0]);
     if (focus[0]) v->set_focus_image(v, focus[0]);
     v->set_pictures(v, images, focus, QN_LAYOUT_IMAGES);
-    if (images[0]) qn_view_set_rect_xywh(&v->base, r->rect.x, r->rect.y, images[0]->width,
-                                         images[0]->height);
+    if (images[0])
+        qn_view_set_rect_xywh(&v->base, r->rect.x, r->rect.y, images[0]->width, images[0]->height);
     if (r->rect.w != 0) qn_view_set_rect(&v->base, &r->rect);
     qn_view_set_touch_rect(&v->base, &r->touch_rect);
     hide_if_asked(&v->base, r->visible);
@@ -161,8 +161,8 @@ qn_view* qn_layout_create_viewgroup(qn_layout* layout, qn_layout_viewgroup_node*
         r->images[i] = load_image(layout, r->image_paths[i], uint32_t(r->color_mode), r->dither,
                                   miss_log::with_line, __LINE__);
     }
-    r->background_image = load_image(layout, r->background_path, uint32_t(r->color_mode),
-                                     r->dither, miss_log::with_line, __LINE__);
+    r->background_image = load_image(layout, r->background_path, uint32_t(r->color_mode), r->dither,
+                                     miss_log::with_line, __LINE__);
     qn_view* v = make_widget("qn_viewgroup", r->name);
     r->view = v;
     if (!v) return nullptr;

@@ -95,7 +95,8 @@ int32_t qn_layout_diff_check(qn_layout* layout, const char* path) {
         const std::string version = cut(line, std::min<size_t>(size_t(comma - line), 31));
         const char* pattern_start = comma + 1;
         const char* end = std::strchr(pattern_start, ',');
-        const size_t pattern_length = end ? size_t(end - pattern_start) : std::strlen(pattern_start);
+        const size_t pattern_length =
+            end ? size_t(end - pattern_start) : std::strlen(pattern_start);
         const std::string pattern = cut(pattern_start, std::min<size_t>(pattern_length, 259));
         const int32_t v = sys_data_version_number(version.c_str());
         if (external_version < v && v <= own_version && !pattern.empty() &&

@@ -26,48 +26,80 @@ struct number_row {
     size_t offset;  // of an int32_t field
 };
 
-#define N(T, key, member) {key, offsetof(T, member)}
+#define N(T, key, member) \
+    { key, offsetof(T, member) }
 
 const number_row kViewgroupNumbers[] = {
-    N(VG, "x", rect.x), N(VG, "y", rect.y), N(VG, "w", rect.w), N(VG, "h", rect.h),
-    N(VG, "wmtview_x", layer_rect.x), N(VG, "wmtview_y", layer_rect.y),
-    N(VG, "wmtview_w", layer_rect.w), N(VG, "wmtview_h", layer_rect.h),
+    N(VG, "x", rect.x),
+    N(VG, "y", rect.y),
+    N(VG, "w", rect.w),
+    N(VG, "h", rect.h),
+    N(VG, "wmtview_x", layer_rect.x),
+    N(VG, "wmtview_y", layer_rect.y),
+    N(VG, "wmtview_w", layer_rect.w),
+    N(VG, "wmtview_h", layer_rect.h),
     N(VG, "zorder", zorder),
-    N(VG, "content_x", content_rect.x), N(VG, "content_y", content_rect.y),
-    N(VG, "content_w", content_rect.w), N(VG, "content_h", content_rect.h),
-    N(VG, "scroll_min_x", scroll_min_x), N(VG, "scroll_max_x", scroll_max_x),
-    N(VG, "scroll_min_y", scroll_min_y), N(VG, "scroll_max_y", scroll_max_y),
-    N(VG, "bd_max_x", bd_max_x), N(VG, "bd_min_x", bd_min_x),
-    N(VG, "touch_x", touch_rect.x), N(VG, "touch_y", touch_rect.y),
-    N(VG, "touch_w", touch_rect.w), N(VG, "touch_h", touch_rect.h),
-    N(VG, "part", part), N(VG, "not_create", not_create), N(VG, "dither", dither),
+    N(VG, "content_x", content_rect.x),
+    N(VG, "content_y", content_rect.y),
+    N(VG, "content_w", content_rect.w),
+    N(VG, "content_h", content_rect.h),
+    N(VG, "scroll_min_x", scroll_min_x),
+    N(VG, "scroll_max_x", scroll_max_x),
+    N(VG, "scroll_min_y", scroll_min_y),
+    N(VG, "scroll_max_y", scroll_max_y),
+    N(VG, "bd_max_x", bd_max_x),
+    N(VG, "bd_min_x", bd_min_x),
+    N(VG, "touch_x", touch_rect.x),
+    N(VG, "touch_y", touch_rect.y),
+    N(VG, "touch_w", touch_rect.w),
+    N(VG, "touch_h", touch_rect.h),
+    N(VG, "part", part),
+    N(VG, "not_create", not_create),
+    N(VG, "dither", dither),
 };
 
 const number_row kImageviewNumbers[] = {
-    N(IV, "x", rect.x), N(IV, "y", rect.y), N(IV, "w", rect.w), N(IV, "h", rect.h),
-    N(IV, "touch_x", touch_rect.x), N(IV, "touch_y", touch_rect.y),
-    N(IV, "touch_w", touch_rect.w), N(IV, "touch_h", touch_rect.h),
+    N(IV, "x", rect.x),
+    N(IV, "y", rect.y),
+    N(IV, "w", rect.w),
+    N(IV, "h", rect.h),
+    N(IV, "touch_x", touch_rect.x),
+    N(IV, "touch_y", touch_rect.y),
+    N(IV, "touch_w", touch_rect.w),
+    N(IV, "touch_h", touch_rect.h),
     N(IV, "dither", dither),
 };
 
 const number_row kTextviewNumbers[] = {
-    N(TV, "x", rect.x), N(TV, "y", rect.y), N(TV, "w", rect.w), N(TV, "h", rect.h),
+    N(TV, "x", rect.x),
+    N(TV, "y", rect.y),
+    N(TV, "w", rect.w),
+    N(TV, "h", rect.h),
     N(TV, "size", size),
-    N(TV, "touch_x", touch_rect.x), N(TV, "touch_y", touch_rect.y),
-    N(TV, "touch_w", touch_rect.w), N(TV, "touch_h", touch_rect.h),
-    N(TV, "dither", dither), N(TV, "measure", measure),
+    N(TV, "touch_x", touch_rect.x),
+    N(TV, "touch_y", touch_rect.y),
+    N(TV, "touch_w", touch_rect.w),
+    N(TV, "touch_h", touch_rect.h),
+    N(TV, "dither", dither),
+    N(TV, "measure", measure),
 };
 
 const number_row kProgressNumbers[] = {
-    N(PB, "x", rect.x), N(PB, "y", rect.y), N(PB, "w", rect.w), N(PB, "h", rect.h),
-    N(PB, "touch_x", touch_rect.x), N(PB, "touch_y", touch_rect.y),
-    N(PB, "touch_w", touch_rect.w), N(PB, "touch_h", touch_rect.h),
-    N(PB, "move_cb", move_cb), N(PB, "dither", dither),
+    N(PB, "x", rect.x),
+    N(PB, "y", rect.y),
+    N(PB, "w", rect.w),
+    N(PB, "h", rect.h),
+    N(PB, "touch_x", touch_rect.x),
+    N(PB, "touch_y", touch_rect.y),
+    N(PB, "touch_w", touch_rect.w),
+    N(PB, "touch_h", touch_rect.h),
+    N(PB, "move_cb", move_cb),
+    N(PB, "dither", dither),
 };
 
 const number_row kNumviewNumbers[] = {
-    N(NV, "x", rect.x), N(NV, "y", rect.y), N(NV, "w", rect.w), N(NV, "h", rect.h),
-    N(NV, "dither", dither),
+    N(NV, "x", rect.x), N(NV, "y", rect.y),      N(NV, "w", rect.w),
+    N(NV, "h", rect.h), N(NV, "dither", dither),
 };
 
 #undef N
@@ -120,8 +152,7 @@ void store_image_path(qn_layout* layout, void* record, size_t offset, size_t, co
     }
 }
 
-void store_single_path(qn_layout* layout, void* record, size_t offset, size_t,
-                       const char* value) {
+void store_single_path(qn_layout* layout, void* record, size_t offset, size_t, const char* value) {
     format_image_path(layout, &field<char>(record, offset), value);
 }
 
@@ -141,8 +172,13 @@ struct word_bit {
     uint32_t bit;
 };
 constexpr word_bit kLayerFlags[] = {
-    {"h_scroll", 0x1},   {"v_scroll", 0x2},        {"static", 0x4},          {"range", 0x8},
-    {"resident", 0x10}, {"dirty", 0x40000000u}, {"invisible", 0x80000000u},
+    {"h_scroll", 0x1},
+    {"v_scroll", 0x2},
+    {"static", 0x4},
+    {"range", 0x8},
+    {"resident", 0x10},
+    {"dirty", 0x40000000u},
+    {"invisible", 0x80000000u},
 };
 
 void store_flags(qn_layout*, void* record, size_t offset, size_t, const char* value) {
@@ -166,13 +202,20 @@ void store_style(qn_layout*, void* record, size_t offset, size_t, const char* va
 
 uint32_t alignment_bits(const char* value) {
     uint32_t bits = 0;
-    if (std::strstr(value, "center")) bits |= QN_TEXT_CENTER;
-    else if (std::strstr(value, "left")) bits |= QN_TEXT_LEFT;
-    else if (std::strstr(value, "right")) bits |= QN_TEXT_RIGHT;
-    else bits |= QN_TEXT_LEFT;
-    if (std::strstr(value, "top")) bits |= QN_TEXT_TOP;
-    else if (std::strstr(value, "bottom")) bits |= QN_TEXT_BOTTOM;
-    else bits |= QN_TEXT_VCENTER;
+    if (std::strstr(value, "center"))
+        bits |= QN_TEXT_CENTER;
+    else if (std::strstr(value, "left"))
+        bits |= QN_TEXT_LEFT;
+    else if (std::strstr(value, "right"))
+        bits |= QN_TEXT_RIGHT;
+    else
+        bits |= QN_TEXT_LEFT;
+    if (std::strstr(value, "top"))
+        bits |= QN_TEXT_TOP;
+    else if (std::strstr(value, "bottom"))
+        bits |= QN_TEXT_BOTTOM;
+    else
+        bits |= QN_TEXT_VCENTER;
     return bits;
 }
 
@@ -185,7 +228,8 @@ void store_alignment(qn_layout*, void* record, size_t offset, size_t, const char
     field<uint32_t>(record, offset) = alignment_bits(value);
 }
 
-#define S(T, key, part, fn, member) {key, part, fn, offsetof(T, member), sizeof(T::member)}
+#define S(T, key, part, fn, member) \
+    { key, part, fn, offsetof(T, member), sizeof(T::member) }
 
 const string_row kViewgroupStrings[] = {
     S(VG, "name", false, store_name, name),
@@ -250,7 +294,7 @@ struct key_table {
 };
 
 #define T(kind, numbers, strings) \
-    {kind, numbers, std::size(numbers), strings, std::size(strings)}
+    { kind, numbers, std::size(numbers), strings, std::size(strings) }
 const key_table kTables[] = {
     T(QN_LAYOUT_KIND_VIEWGROUP, kViewgroupNumbers, kViewgroupStrings),
     T(QN_LAYOUT_KIND_IMAGEVIEW, kImageviewNumbers, kImageviewStrings),

@@ -14,10 +14,10 @@ qn_view* create_as(qn_layout* layout, void* record) {
     return Create(layout, static_cast<T*>(record));
 }
 
-#define QN_KIND_FIELDS(T)                                                                     \
-    .size = sizeof(T), .view = offsetof(T, view), .name_field = offsetof(T, name),            \
+#define QN_KIND_FIELDS(T)                                                                          \
+    .size = sizeof(T), .view = offsetof(T, view), .name_field = offsetof(T, name),                 \
     .depth = offsetof(T, depth), .id = offsetof(T, id), .parent_depth = offsetof(T, parent_depth), \
-    .parent_id = offsetof(T, parent_id), .parent_name = offsetof(T, parent_name),             \
+    .parent_id = offsetof(T, parent_id), .parent_name = offsetof(T, parent_name),                  \
     .attached = offsetof(T, attached), .images = offsetof(T, images)
 
 const kind_row kKinds[] = {

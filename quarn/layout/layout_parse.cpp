@@ -12,7 +12,9 @@
 //   "add_layout": true}        every widget not yet attached joins its parent group
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "quarn/layout/layout_private.h"
 
@@ -60,28 +62,48 @@ bool open_frame(qn_layout* layout, const cJSON* item, qn_layout_frame* frame) {
     return true;
 }
 
+bool same_frame(const qn_layout_frame& a, const qn_layout_frame& b) {
+    return a.depth == b.depth && a.id == b.id && same_text(a.name, b.name, sizeof a.name);
+}
+
 // An element of no known kind is ignored whole: its keys went to its own frame, and the frame
 // goes when its object ends, so the elements around it keep their parents.
 void close_unknown(qn_layout* layout, const qn_layout_frame& frame, int32_t stack_below) {
     qn_layout_frame* last = last_frame(layout->frame_stack);
     if (qn_list_get_count(layout->frame_stack) == stack_below + 1 && last &&
-        last->id == frame.id && last->depth == frame.depth &&
-        same_text(last->name, frame.name, sizeof frame.name)) {
+        same_frame(*last, frame)) {
         qn_list_remove(layout->frame_stack, stack_below);
     }
 }
 
-// Parses one added or view file: its leftover frames (elements opened but never committed) do
-// not outlive it, so one broken file cannot misplace the elements of the files after it.
-void parse_file(qn_layout* layout, const char* text) {
-    const int32_t below = qn_list_get_count(layout->frame_stack);
-    qn_layout_parse_text(layout, text);
-    while (qn_list_get_count(layout->frame_stack) > below) {
-        const int32_t last = qn_list_get_count(layout->frame_stack) - 1;
-        const qn_layout_frame frame = *static_cast<qn_layout_frame*>(qn_list_get(layout->frame_stack, last));
-        qn_list_remove(layout->frame_stack, last);
-        qn_layout_registry_remove(layout->frame_registry, frame.depth, frame.id, frame.name);
+std::vector<qn_layout_frame> frames_of(qn_list* stack) {
+    std::vector<qn_layout_frame> frames;
+    for (int32_t i = 0; i < qn_list_get_count(stack); ++i) {
+        frames.push_back(*static_cast<qn_layout_frame*>(qn_list_get(stack, i)));
     }
+    return frames;
+}
+
+// Parses one added or view file. A well-formed file leaves the frame stack as it found it and
+// the scratch records empty; a broken one (elements never committed, commits of elements it
+// never opened) must not misplace the elements of the files after it, so the stack is put back,
+// the ids of its unclosed elements are given up and every file starts with empty scratches.
+void parse_file(qn_layout* layout, const char* text) {
+    const std::vector<qn_layout_frame> before = frames_of(layout->frame_stack);
+    // Keys of an element a broken file never committed must not reach the next file's element.
+    for (const char* kind :
+         {QN_LAYOUT_KIND_VIEWGROUP, QN_LAYOUT_KIND_IMAGEVIEW, QN_LAYOUT_KIND_TEXTVIEW,
+          QN_LAYOUT_KIND_PROGRESS_BAR, QN_LAYOUT_KIND_NUMVIEW}) {
+        qn_layout_clear_scratch(layout, kind);
+    }
+    qn_layout_parse_text(layout, text);
+    for (const qn_layout_frame& f : frames_of(layout->frame_stack)) {
+        const bool kept = std::any_of(before.begin(), before.end(),
+                                      [&](const qn_layout_frame& b) { return same_frame(b, f); });
+        if (!kept) qn_layout_registry_remove(layout->frame_registry, f.depth, f.id, f.name);
+    }
+    qn_list_clear(layout->frame_stack);
+    for (const qn_layout_frame& f : before) qn_list_append(layout->frame_stack, &f);
 }
 
 }  // namespace
@@ -145,8 +167,7 @@ int32_t qn_layout_parse_text(qn_layout* layout, const char* text) {
         return -1;
     }
     if (nesting(root) > QN_LAYOUT_MAX_NESTING) {
-        qn_log_error(kTag, "layout nested deeper than %d levels refused\n",
-                     QN_LAYOUT_MAX_NESTING);
+        qn_log_error(kTag, "layout nested deeper than %d levels refused\n", QN_LAYOUT_MAX_NESTING);
         cJSON_Delete(root);
         return -1;
     }

@@ -20,7 +20,6 @@ struct kind_row {
     int32_t lock;            // QN_LAYOUT_LOCK_*
     int32_t list;            // QN_LAYOUT_LIST_*
     size_t size;
-    size_t scratch;  // offset of the scratch record in qn_layout
     size_t view;
     size_t name_field;
     size_t depth;
@@ -30,8 +29,9 @@ struct kind_row {
     size_t parent_name;
     size_t attached;
     size_t images;
-    int32_t image_count;      // image slots released with the record
-    ptrdiff_t background;     // offset of the background image, -1 when the kind has none
+    size_t scratch;        // offset of the scratch record in qn_layout
+    int32_t image_count;   // image slots released with the record
+    ptrdiff_t background;  // offset of the background image, -1 when the kind has none
     qn_view* (*create)(qn_layout* layout, void* record);
 };
 

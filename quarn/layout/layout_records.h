@@ -233,14 +233,14 @@ struct qn_layout {
 
     qn_dlist lists[QN_LAYOUT_LISTS];  // QN_LAYOUT_LIST_*
 
-    int32_t theme;           // 0-based theme index
-    int32_t depth;           // nesting depth during a parse; -1 before the main file
-    char* main_text;         // the main file's text, owned
+    int32_t theme;    // 0-based theme index
+    int32_t depth;    // nesting depth during a parse; -1 before the main file
+    char* main_text;  // the main file's text, owned
     char name_suffix[QN_LAYOUT_SUFFIX_SIZE];  // appended to element names during one file
     char file_path[QN_LAYOUT_PATH_SIZE];      // the main file's path
-    int32_t image_failure;   // 2 once an image failed on the theme 2 path too
-    const char* path_format; // QN_LAYOUT_IMAGE_FORMAT_BUILTIN or _EXTERNAL
-    int32_t external;        // 1 while the external theme's folders are used
+    int32_t image_failure;                    // 2 once an image failed on the theme 2 path too
+    const char* path_format;                  // QN_LAYOUT_IMAGE_FORMAT_BUILTIN or _EXTERNAL
+    int32_t external;                         // 1 while the external theme's folders are used
     qn_layout_image_loader image_loader;
     qn_layout_image_release image_release;
     qn_layout_lock_fn lock;

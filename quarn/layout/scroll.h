@@ -17,8 +17,7 @@ struct qn_view;
 // left as they were when an argument is null or the layer has no view-group record.
 void qn_scroll_get_range_x(qn_activity* activity, wmt_view* view, int32_t* min, int32_t* max);
 void qn_scroll_get_range_y(qn_activity* activity, wmt_view* view, int32_t* min, int32_t* max);
-void qn_scroll_get_drag_range_y(qn_activity* activity, wmt_view* view, int32_t* min,
-                                int32_t* max);
+void qn_scroll_get_drag_range_y(qn_activity* activity, wmt_view* view, int32_t* min, int32_t* max);
 // bd_min_x into first, bd_max_x (the page width of the fling snap) into second.
 void qn_scroll_get_bd_x(qn_activity* activity, wmt_view* view, int32_t* first, int32_t* second);
 
@@ -53,8 +52,7 @@ void qn_scroll_fling_snap(wmt_view* view, const wmt_event* fling, int32_t unused
                           int32_t duration);
 // A horizontal fling: a free glide within the range when slow, else a page turn. 0; -1 for a
 // null view or event.
-int32_t qn_scroll_fling(qn_view* unused, wmt_view* view, const wmt_event* fling,
-                        int32_t duration);
+int32_t qn_scroll_fling(qn_view* unused, wmt_view* view, const wmt_event* fling, int32_t duration);
 // Moves the layer's y by the part of dy its range allows, and answers that part (-1 for a null
 // view).
 int32_t qn_scroll_drag_y(wmt_view* view, qn_view* unused, int32_t dy);

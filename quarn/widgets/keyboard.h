@@ -53,8 +53,8 @@ struct qn_keyboard_desc {
     char text_view[QN_KEYBOARD_DESC_NAME_SIZE];
     char view_group[QN_KEYBOARD_DESC_NAME_SIZE];
     char cursor[QN_KEYBOARD_DESC_NAME_SIZE];
-    char16_t* text;                // 260 characters, the screen's; kept current after every key
-    void (*done)(int32_t value);   // called by the screen with 0 on the done key
+    char16_t* text;               // 260 characters, the screen's; kept current after every key
+    void (*done)(int32_t value);  // called by the screen with 0 on the done key
     int32_t page;
     int32_t flags;
 };

@@ -7,6 +7,20 @@
 
 namespace qn_kbd {
 
+int32_t font_measure(void* context, const char16_t* text, int32_t count) {
+    auto* font = static_cast<qn_font*>(context);
+    if (!font || !font->ops.measure || count <= 0) return 0;
+    int32_t w = 0, h = 0;
+    font->ops.measure(font, text, count, &w, &h);
+    return w;
+}
+
+void use_text_size(const targets& t) {
+    if (t.font && t.font->ops.set_size) {
+        t.font->ops.set_size(t.font, t.text_view->font_width, t.text_view->font_height);
+    }
+}
+
 int32_t field::width(int32_t from, int32_t to) const {
     if (to <= from || !measure_) return 0;
     return measure_(context_, text_.data() + from, to - from);

@@ -31,11 +31,11 @@ struct chars_row {
 
 // Letters by page: the same codes mean different cases.
 constexpr chars_row kLowerChars[] = {
-    {23, u"._@#/"}, {24, u"abc"}, {25, u"def"}, {26, u"ghi"}, {27, u"jkl"},
+    {23, u"._@#/"}, {24, u"abc"},  {25, u"def"}, {26, u"ghi"},  {27, u"jkl"},
     {28, u"mno"},   {29, u"pqrs"}, {30, u"tuv"}, {31, u"wxyz"}, {36, u" "},
 };
 constexpr chars_row kUpperChars[] = {
-    {14, u"._@#/"}, {15, u"ABC"}, {16, u"DEF"}, {17, u"GHI"}, {18, u"JKL"},
+    {14, u"._@#/"}, {15, u"ABC"},  {16, u"DEF"}, {17, u"GHI"},  {18, u"JKL"},
     {19, u"MNO"},   {20, u"PQRS"}, {21, u"TUV"}, {22, u"WXYZ"}, {36, u" "},
 };
 constexpr chars_row kDigitChars[] = {
@@ -43,7 +43,7 @@ constexpr chars_row kDigitChars[] = {
     {7, u"6"}, {8, u"7"}, {9, u"8"}, {10, u"9"}, {12, u".,:"}, {37, u" "},
 };
 constexpr chars_row kSymbolChars[] = {
-    {41, u".,"},   {42, u"!?"},  {43, u"()[]"}, {44, u"/\\|"}, {45, u"$%"},     {46, u"@#&"},
+    {41, u".,"},   {42, u"!?"},  {43, u"()[]"}, {44, u"/\\|"}, {45, u"$%"},    {46, u"@#&"},
     {47, u"+-*^"}, {48, u"_{}"}, {49, u":;"},   {50, u"<>="},  {51, u"'\"`~"}, {37, u" "},
 };
 
@@ -71,9 +71,7 @@ constexpr grid kGrids[2] = {{{9, 63, 117, 171}, 42}, {{2, 47, 92, 137}, 40}};
 
 bool valid_page(int32_t page) { return page >= 0 && page < 4; }
 
-bool letter_page(int32_t page) {
-    return page == QN_KEYBOARD_LOWER || page == QN_KEYBOARD_UPPER;
-}
+bool letter_page(int32_t page) { return page == QN_KEYBOARD_LOWER || page == QN_KEYBOARD_UPPER; }
 
 }  // namespace
 
@@ -95,8 +93,7 @@ wmt_rect key_rect(int32_t page, int32_t index) {
     }
     const int32_t column = index - 15;
     const bool wide_space = letter_page(page) && index == 17;
-    return {kColumns[column], g.rows[3], wide_space ? 2 * kKeyWidth + 6 : kKeyWidth,
-            g.key_height};
+    return {kColumns[column], g.rows[3], wide_space ? 2 * kKeyWidth + 6 : kKeyWidth, g.key_height};
 }
 
 const char16_t* key_chars(int32_t page, int32_t code) {

@@ -48,8 +48,8 @@ int32_t hit_test(int32_t page, int32_t x, int32_t y);
 // What the editing steps work on. The text view and its layer are required.
 struct targets {
     qn_textview* text_view;
-    wmt_view* layer;      // of the view group holding the text view
-    qn_view* group;       // that view group's widget, may be null
+    wmt_view* layer;       // of the view group holding the text view
+    qn_view* group;        // that view group's widget, may be null
     qn_imageview* cursor;  // may be null
     qn_font* font;         // GUI font 0, may be null (every width is then 0)
 };
@@ -69,7 +69,10 @@ class field {
 public:
     using measure_fn = int32_t (*)(void* context, const char16_t* text, int32_t count);
     field(const std::u16string& display, int32_t limit, measure_fn measure, void* context)
-        : text_(display), n_(int32_t(display.size())), limit_(limit), measure_(measure),
+        : text_(display),
+          n_(int32_t(display.size())),
+          limit_(limit),
+          measure_(measure),
           context_(context) {}
 
     bool fits(int32_t from, int32_t to) const;
@@ -94,7 +97,16 @@ private:
     void* context_;
 };
 
+// A field measure over a qn_font* context: the width of count characters as the font is set,
+// 0 without a font.
+int32_t font_measure(void* font, const char16_t* text, int32_t count);
+// Sets the font to the text view's size, as the field and cursor measures need.
+void use_text_size(const targets& t);
+
 bool is_password(const qn_keyboardview* keyboard);
+// The placeholder text an emptied field of that text view shows, looked up in the current
+// language into `text` (260 characters): false when the name has none or it is not found.
+bool placeholder_of(const char* text_view, char16_t* text);
 int32_t text_length(const char16_t* text);
 
 // The editing steps (keyboard_edit.cpp, keyboard_tick.cpp).

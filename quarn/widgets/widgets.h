@@ -6,6 +6,7 @@
 
 #include "quarn/widgets/adjust_bar.h"
 #include "quarn/widgets/imageview.h"
+#include "quarn/widgets/keyboard.h"
 #include "quarn/widgets/loadview.h"
 #include "quarn/widgets/numview.h"
 #include "quarn/widgets/progress_bar.h"

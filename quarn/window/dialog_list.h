@@ -46,10 +46,10 @@ struct qn_dialog_init_args {
 int32_t qn_window_dialog_register(void);
 int32_t qn_window_dialog_unregister(void);
 
-int32_t qn_dialog_list_create(void);  // 0, -1
-void qn_dialog_list_destroy(void);    // frees the list, not the dialogs
+int32_t qn_dialog_list_create(void);                      // 0, -1
+void qn_dialog_list_destroy(void);                        // frees the list, not the dialogs
 int32_t qn_dialog_init(const qn_dialog_init_args* args);  // 0, -1
-int32_t qn_dialog_deinit(qn_window_dialog* dialog);        // 0, -1 null, -2 no window
+int32_t qn_dialog_deinit(qn_window_dialog* dialog);       // 0, -1 null, -2 no window
 void qn_dialog_set_timeout(qn_window_dialog* dialog, int32_t milliseconds);
 void qn_dialog_set_view(qn_window_dialog* dialog, qn_view* view);
 int32_t qn_dialog_exists(int32_t id);

@@ -70,8 +70,8 @@ int32_t qn_activity_unlock_window(qn_window* window);
 // The button node: a two-state touch button drawn straight into a graphics-layer view.
 
 enum : int32_t {
-    QN_BUTTON_TOGGLE = 0x1,   // flags: a touch down flips the state
-    QN_BUTTON_EVENT = 101,    // the event type a touch produces
+    QN_BUTTON_TOGGLE = 0x1,  // flags: a touch down flips the state
+    QN_BUTTON_EVENT = 101,   // the event type a touch produces
 };
 
 struct qn_button_image {
@@ -109,8 +109,7 @@ int32_t qn_button_node_destroy(qn_button_node* node);
 // -3 the copy cannot be allocated.
 int32_t qn_button_node_load_image(qn_button_node* node, const char* name, int32_t state);
 // Stores the four values unchanged (the node then owns the pixels): 0, -1 another state.
-int32_t qn_button_node_set_image(qn_button_node* node, const qn_button_image* image,
-                                 int32_t state);
+int32_t qn_button_node_set_image(qn_button_node* node, const qn_button_image* image, int32_t state);
 int32_t qn_button_node_state(qn_button_node* node);
 qn_button_image* qn_button_node_image_of(qn_button_node* node, int32_t state);
 // The previous state; a change asks the owner view to redraw the rectangle.

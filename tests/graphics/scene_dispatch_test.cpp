@@ -204,7 +204,9 @@ TEST_F(Dispatch, ATimedScrollDragsOnTicksThenEnds) {
     int32_t moved = 0;
     for (uint32_t t = 10; t <= 330; t += 10) {
         raw(WMT_EV_TICK, t);
-        if (t < 300) EXPECT_EQ(wmt_scene_scroll_finished(scene), 0) << t;
+        if (t < 300) {
+            EXPECT_EQ(wmt_scene_scroll_finished(scene), 0) << t;
+        }
     }
     std::vector<int32_t> list_events = types_for(list);
     ASSERT_FALSE(list_events.empty());

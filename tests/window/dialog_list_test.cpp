@@ -82,12 +82,13 @@ TEST_F(DialogList, AnInitialisedDialogHasAWindowWithAViewGroupRoot) {
 }
 
 TEST_F(DialogList, FailedInitialisationsLeaveNothingBehind) {
-    EXPECT_NE(captured_log([] { EXPECT_EQ(qn_dialog_init(nullptr), -1); })
-                  .find("qn_dialog_init param error failed"),
+    EXPECT_NE(captured_log([] {
+                  EXPECT_EQ(qn_dialog_init(nullptr), -1);
+              }).find("qn_dialog_init param error failed"),
               std::string::npos);
 
-    auto* d = static_cast<qn_window_dialog*>(
-        qn_class_create_object(QN_CLASS_VIEW, "qn_window_dialog"));
+    auto* d =
+        static_cast<qn_window_dialog*>(qn_class_create_object(QN_CLASS_VIEW, "qn_window_dialog"));
     qn_dialog_owner no_list{};
     qn_dialog_init_args args = {d, &no_list, 0, 0, 10, 10};
     EXPECT_EQ(qn_dialog_init(&args), -1);
@@ -176,7 +177,7 @@ TEST_F(DialogList, CloseByIdAndAll) {
     const int32_t ia = a->id, ib = b->id, ic = c->id;
     EXPECT_EQ(qn_dialog_close(ib), 1);  // a stood before the match
     EXPECT_EQ(qn_dialog_exists(ib), 0);
-    EXPECT_EQ(qn_dialog_close(ia), 0);  // the first in the list
+    EXPECT_EQ(qn_dialog_close(ia), 0);    // the first in the list
     EXPECT_EQ(qn_dialog_close(9999), 1);  // no match, c is listed
     EXPECT_EQ(qn_dialog_exists(ic), 1);
     EXPECT_EQ(qn_dialog_close(0), 1);
