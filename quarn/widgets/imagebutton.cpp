@@ -48,16 +48,7 @@ void draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
     if (view && canvas && view->background) qn_draw_image_origin(canvas, view->background);
 }
 
-int32_t draw_rect(wmt_view*, qn_view* view, qn_canvas* canvas, const wmt_rect* r) {
-    if (!view || !canvas || !r || !view->background) return 0;
-    const qn_widgets::view_part part = qn_widgets::part_of(canvas, r);
-    if (view->bg_blend == 1) {
-        qn_draw_image_opaque(canvas, view->background, &part.dst, &part.src);
-    } else {
-        qn_draw_image_rect(canvas, view->background, &part.dst, &part.src);
-    }
-    return 0;
-}
+constexpr auto draw_rect = qn_widgets::draw_background_rect_slot;
 
 // Press and release arrive as the gesture events of the touch road: down shows the focus
 // picture, up the normal one.

@@ -69,8 +69,8 @@ void make_panel(qn_keyboardview* kb) {
 int32_t construct(void* object) {
     auto* kb = static_cast<qn_keyboardview*>(object);
     qn_view* v = &kb->base;
-    v->on_draw = draw_background;
-    v->on_draw_rect = draw_background_rect;
+    v->on_draw = qn_widgets::draw_background_slot;
+    v->on_draw_rect = qn_widgets::draw_background_rect_slot;
     v->on_touch = on_touch;
     v->on_key = qn_view_key_ignore;
     v->on_wheel = qn_view_wheel_ignore;

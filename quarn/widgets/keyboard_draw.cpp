@@ -88,24 +88,5 @@ int32_t draw_keys_rect(wmt_view*, qn_view* view, qn_canvas* canvas, const wmt_re
     return 0;
 }
 
-void draw_background(wmt_view*, qn_view* view, qn_canvas* canvas) {
-    if (!view || !canvas || !view->background) return;
-    if (view->bg_blend == 1) {
-        qn_draw_image_origin_opaque(canvas, view->background);
-    } else {
-        qn_draw_image_origin(canvas, view->background);
-    }
-}
-
-int32_t draw_background_rect(wmt_view*, qn_view* view, qn_canvas* canvas, const wmt_rect* r) {
-    if (!view || !canvas || !r || !view->background) return 0;
-    const qn_widgets::view_part part = qn_widgets::part_of(canvas, r);
-    if (view->bg_blend == 1) {
-        qn_draw_image_opaque(canvas, view->background, &part.dst, &part.src);
-    } else {
-        qn_draw_image_rect(canvas, view->background, &part.dst, &part.src);
-    }
-    return 0;
-}
 
 }  // namespace qn_kbd

@@ -121,8 +121,5 @@ void timer_tick(intptr_t id, void* keyboard);
 // The key panel's drawing (keyboard_draw.cpp).
 void draw_keys(wmt_view* layer, qn_view* view, qn_canvas* canvas);
 int32_t draw_keys_rect(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect);
-void draw_background(wmt_view* layer, qn_view* view, qn_canvas* canvas);
-int32_t draw_background_rect(wmt_view* layer, qn_view* view, qn_canvas* canvas,
-                             const wmt_rect* rect);
 
 }  // namespace qn_kbd

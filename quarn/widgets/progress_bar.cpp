@@ -119,25 +119,8 @@ void set_texts(qn_progress_bar* bar, const char16_t* left, const char16_t* right
               {w - kLabelWidth, h - size, kLabelWidth, size});
 }
 
-void draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
-    if (!view || !canvas || !view->background) return;
-    if (view->bg_blend == 1) {
-        qn_draw_image_origin_opaque(canvas, view->background);
-    } else {
-        qn_draw_image_origin(canvas, view->background);
-    }
-}
-
-int32_t draw_rect(wmt_view*, qn_view* view, qn_canvas* canvas, const wmt_rect* r) {
-    if (!view || !canvas || !r || !view->background) return 0;
-    const qn_widgets::view_part part = qn_widgets::part_of(canvas, r);
-    if (view->bg_blend == 1) {
-        qn_draw_image_opaque(canvas, view->background, &part.dst, &part.src);
-    } else {
-        qn_draw_image_rect(canvas, view->background, &part.dst, &part.src);
-    }
-    return 0;
-}
+constexpr auto draw = qn_widgets::draw_background_slot;
+constexpr auto draw_rect = qn_widgets::draw_background_rect_slot;
 
 // A child made through the registry, owned by the bar and told so through its user data.
 template <typename T>

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "quarn/widgets/viewgroup.h"
+#include "quarn/widgets/widgets_private.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ uint32_t fill_colour(uint32_t bg) { return bg == 1 ? 0 : bg; }
 void qn_viewgroup_draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
     if (!view || !canvas) return;
     if (view->background) {
-        if (view->bg_blend == 1) {
-            qn_draw_image_origin_opaque(canvas, view->background);
-        } else {
-            qn_draw_image_origin(canvas, view->background);
-        }
+        qn_widgets::draw_background(view, canvas);
     } else if (view->bg_color != 0) {
         const wmt_rect part = {0, 0, view->rect.w, view->rect.h};
         qn_draw_fill_rect(canvas, &part, fill_colour(view->bg_color));
@@ -36,11 +33,7 @@ int32_t qn_viewgroup_draw_rect(wmt_view*, qn_view* view, qn_canvas* canvas, cons
     const wmt_rect s = {std::max(r->x - canvas->origin_x, 0),
                         std::max(r->y - canvas->first_row - canvas->origin_y, 0), r->w, r->h};
     if (view->background) {
-        if (view->bg_blend == 1) {
-            qn_draw_image_opaque(canvas, view->background, &d, &s);
-        } else {
-            qn_draw_image_rect(canvas, view->background, &d, &s);
-        }
+        qn_widgets::draw_background_part(view, canvas, &d, &s);
     } else if (view->bg_color != 0) {
         qn_draw_fill_rect(canvas, &d, fill_colour(view->bg_color));
     }

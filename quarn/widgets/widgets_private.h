@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "quarn/graphics/graphics.h"
 #include "quarn/widgets/view_base.h"
 
 namespace qn_widgets {
@@ -39,6 +40,38 @@ struct view_part {
 inline view_part part_of(const qn_canvas* c, const wmt_rect* r) {
     return {{r->x, r->y - c->first_row, r->w, r->h},
             {r->x - c->origin_x, r->y - c->first_row - c->origin_y, r->w, r->h}};
+}
+
+// A view's background picture, drawn opaque (blend mode 1) or blended by its alpha: whole at the
+// canvas origin, or the part from src (view coordinates) to dst (canvas band).
+inline void draw_background(const qn_view* view, qn_canvas* canvas) {
+    if (view->bg_blend == 1) {
+        qn_draw_image_origin_opaque(canvas, view->background);
+    } else {
+        qn_draw_image_origin(canvas, view->background);
+    }
+}
+
+inline void draw_background_part(const qn_view* view, qn_canvas* canvas, const wmt_rect* dst,
+                                 const wmt_rect* src) {
+    if (view->bg_blend == 1) {
+        qn_draw_image_opaque(canvas, view->background, dst, src);
+    } else {
+        qn_draw_image_rect(canvas, view->background, dst, src);
+    }
+}
+
+// The draw slots of a widget whose only own picture is its background.
+inline void draw_background_slot(wmt_view*, qn_view* view, qn_canvas* canvas) {
+    if (view && canvas && view->background) draw_background(view, canvas);
+}
+
+inline int32_t draw_background_rect_slot(wmt_view*, qn_view* view, qn_canvas* canvas,
+                                         const wmt_rect* r) {
+    if (!view || !canvas || !r || !view->background) return 0;
+    const view_part part = part_of(canvas, r);
+    draw_background_part(view, canvas, &part.dst, &part.src);
+    return 0;
 }
 
 }  // namespace qn_widgets
