@@ -20,14 +20,9 @@
 #include "quarn/guiservices/guiservices.h"
 #include "quarn/layout/layout.h"
 #include "quarn/widgets/widgets.h"
+#include "tests/support/rect_compare.h"
 #include "tests/support/refimage.h"
 
-inline bool operator==(const wmt_rect& a, const wmt_rect& b) {
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-inline void PrintTo(const wmt_rect& r, std::ostream* os) {
-    *os << "(" << r.x << "," << r.y << "," << r.w << "," << r.h << ")";
-}
 
 namespace layout_test {
 

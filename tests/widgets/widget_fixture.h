@@ -17,15 +17,9 @@
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/font.h"
 #include "quarn/widgets/widgets.h"
+#include "tests/support/rect_compare.h"
 #include "tests/support/refimage.h"
 
-// Rectangles compare and print by value in the tests (found by argument lookup).
-inline bool operator==(const wmt_rect& a, const wmt_rect& b) {
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-inline void PrintTo(const wmt_rect& r, std::ostream* os) {
-    *os << "(" << r.x << "," << r.y << "," << r.w << "," << r.h << ")";
-}
 
 namespace widget_test {
 
