@@ -128,7 +128,7 @@ TEST(JpegDecoder, SizeBeforeAndAfterScaling) {
     ASSERT_EQ(mp_image_size(m.image, &w, &h), 0);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 64);
-    // 1600 -> 300 picks 1/4 (the worked example), here 64 -> 12: m = 12288.
+    // 1600 -> 300 picks 1/4 (as for a cover), here 64 -> 12: m = 12288.
     ASSERT_EQ(mp_image_set_scale(m.image, 1, 12, 12), 0);
     ASSERT_EQ(mp_image_size(m.image, &w, &h), 0);
     EXPECT_EQ(w, 16);

@@ -1,4 +1,4 @@
-// The number view: measuring (the worked example, a trailing character without picture),
+// The number view: measuring (a time text, a trailing character without picture),
 // placing by alignment, the shared theme digits, the own set from a prefix, and a reference
 // picture of the status-bar figures drawn with the committed theme digits.
 #include <gtest/gtest.h>
