@@ -16,17 +16,21 @@ qn_layout_frame* last_frame(qn_list* stack) {
     return n > 0 ? static_cast<qn_layout_frame*>(qn_list_get(stack, n - 1)) : nullptr;
 }
 
+// True once the file has committed all the elements it may; the rest of it is not read.
+bool file_over_budget(qn_layout* layout) {
+    if (layout->file_commits < QN_LAYOUT_MAX_FILE_ELEMENTS) return false;
+    if (!layout->file_capped) {
+        qn_log_error(kTag, "layout file commits more than %d elements; the rest is ignored\n",
+                     QN_LAYOUT_MAX_FILE_ELEMENTS);
+    }
+    layout->file_capped = 1;
+    return true;
+}
+
 // A widget element past the file's or the layout's bound: its frame is closed and nothing is
 // made, so the rest of the structure keeps its shape.
 bool over_budget(qn_layout* layout) {
-    if (layout->file_commits >= QN_LAYOUT_MAX_FILE_ELEMENTS) {
-        if (!layout->file_capped) {
-            qn_log_error(kTag, "layout file commits more than %d elements; the rest is ignored\n",
-                         QN_LAYOUT_MAX_FILE_ELEMENTS);
-        }
-        layout->file_capped = 1;
-        return true;
-    }
+    if (file_over_budget(layout)) return true;
     if (layout->records >= QN_LAYOUT_MAX_RECORDS) {
         if (!layout->file_capped) {
             qn_log_error(kTag, "layout holds %d elements; no more are made\n",
@@ -79,13 +83,22 @@ void qn_layout_commit(qn_layout* layout, const cJSON* item, int32_t depth, int32
         qn_layout_attach_all(layout);
         return;
     }
+    const kind_row* k = kind_by_name(kind);
+    const bool is_layout = std::strcmp(kind, QN_LAYOUT_KIND_LAYOUT) == 0;
+    // A true member of any other key keeps an empty-named element record; those count against
+    // the file's commits, or a file of nothing else would grow the element list (which every
+    // "add_layout" walks) without bound.
+    if (!k && !is_layout) {
+        if (file_over_budget(layout)) return;
+        ++layout->file_commits;
+    }
     auto* element = static_cast<qn_layout_element*>(qn_malloc(sizeof(qn_layout_element)));
     if (!element) return;
     *element = {};
     copy_text(element->kind, sizeof element->kind, kind);
-    if (const kind_row* k = kind_by_name(kind)) {
+    if (k) {
         commit_widget(layout, *k, element, depth, id);
-    } else if (std::strcmp(kind, QN_LAYOUT_KIND_LAYOUT) == 0) {
+    } else if (is_layout) {
         commit_layout(layout, element);
     }
     if (qn_layout_add_node(layout, element, "layout_view") != 0) qn_free(element);
@@ -111,6 +124,7 @@ int32_t qn_layout_add_node(qn_layout* layout, void* record, const char* kind) {
     if (std::strcmp(kind, "layout_view") == 0) {
         lock_guard hold(layout, QN_LAYOUT_LOCK_ELEMENT);
         dlist_append(list_of(layout, QN_LAYOUT_LIST_ELEMENT), static_cast<qn_dlist*>(record));
+        layout->attach_pending = 1;
         return 0;
     }
     if (std::strcmp(kind, QN_LAYOUT_KIND_LAYOUT) == 0) {
@@ -132,6 +146,7 @@ int32_t qn_layout_add_node(qn_layout* layout, void* record, const char* kind) {
     lock_guard hold(layout, k->lock);
     dlist_append(list_of(layout, k->list), static_cast<qn_dlist*>(copy));
     ++layout->records;
+    layout->attach_pending = 1;
     return 0;
 }
 

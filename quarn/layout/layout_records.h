@@ -251,6 +251,8 @@ struct qn_layout {
     int32_t file_commits;  // elements committed by it
     int32_t file_capped;   // 1 once the file met a bound; the rest of it is not read
     int32_t records;       // element records of the five widget kinds alive in the layout
+    // 1 when records or elements came after the last attach step.
+    int32_t attach_pending;
 };
 
 #define QN_LAYOUT_IMAGE_FORMAT_BUILTIN "z:\\quarn\\theme%d\\%s"

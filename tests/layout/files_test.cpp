@@ -369,6 +369,23 @@ TEST_F(LayoutFiles, HostileFilesAreCutShort) {
     EXPECT_EQ(qn_list_get_count(layout->frame_stack), 1);  // only the "layout" frame stays
 }
 
+TEST_F(LayoutFiles, TrueMembersOfOtherKeysCountAgainstTheFilesBound) {
+    layout_ptr layout = make_layout();
+    const int32_t elements = count_records(layout.get(), QN_LAYOUT_LIST_ELEMENT);
+    std::string text = "{";
+    for (int i = 0; i <= QN_LAYOUT_MAX_FILE_ELEMENTS; ++i)
+        text += R"("x": true, "add_layout": true,)";
+    text += R"("imageview": {"name": "iv_late", "imageview": true}, "add_layout": true})";
+    tree.write("layout/theme1/junk.view", text);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(qn_layout_add_file(layout.get(), "z:\\layout\\theme1\\junk.view", nullptr), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("more than 1024 elements"),
+              std::string::npos);
+    EXPECT_EQ(count_records(layout.get(), QN_LAYOUT_LIST_ELEMENT),
+              elements + QN_LAYOUT_MAX_FILE_ELEMENTS);
+    EXPECT_EQ(qn_layout_find_node(layout.get(), "iv_late", "imageview"), nullptr);
+}
+
 TEST_F(LayoutFiles, OneLayoutHoldsABoundedNumberOfElements) {
     layout_ptr layout = make_layout();
     // Without "add_layout": attaching thousands of namesakes is quadratic and not the point here.
