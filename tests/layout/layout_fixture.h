@@ -20,6 +20,7 @@
 #include "quarn/guiservices/guiservices.h"
 #include "quarn/layout/layout.h"
 #include "quarn/widgets/widgets.h"
+#include "tests/support/real_font.h"
 #include "tests/support/rect_compare.h"
 #include "tests/support/refimage.h"
 
@@ -280,28 +281,6 @@ inline std::vector<std::string> child_names(qn_view* v) {
 
 // ---- fonts ----------------------------------------------------------------------------------
 
-// A logical font over a FreeType font of Noto Sans ("z:\fonts\default.ttf").
-class real_font {
-public:
-    real_font() {
-        qn_font_log_register();
-        qn_font_ft2_register();
-        ft2_ = static_cast<qn_font*>(qn_class_create_object(QN_CLASS_FONT, "qn_font_ft2"));
-        log_ = static_cast<qn_font*>(qn_class_create_object(QN_CLASS_FONT, "qn_font_log"));
-        EXPECT_EQ(ft2_->ops.open(ft2_, nullptr, "z:\\fonts\\default.ttf", 16, 16), 0);
-        log_->ops.open(log_, ft2_, "", 16, 16);
-    }
-    ~real_font() {
-        qn_class_destroy_object(log_);
-        qn_class_destroy_object(ft2_);
-        qn_font_log_unregister();
-        qn_font_ft2_unregister();
-    }
-    qn_font* get() { return log_; }
-
-private:
-    qn_font* ft2_ = nullptr;
-    qn_font* log_ = nullptr;
-};
+using qn_test::real_font;
 
 }  // namespace layout_test

@@ -16,10 +16,11 @@ librsvg2-bin):
     data/res-src/keyboard/make_keyboard_images.py [DATA_DIR]   (default: the data/ folder above)
 """
 import os
-import subprocess
 import sys
-import tempfile
 from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from svg_render import render, svg  # noqa: E402
 
 FONT = "Noto Sans"
 ACCENT = "#4C8DFF"
@@ -207,20 +208,6 @@ def panel_svg(theme):
     return 360, h, body
 
 
-def svg(w, h, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
-            'viewBox="0 0 %d %d">%s</svg>\n' % (w, h, w, h, body))
-
-
-def render(w, h, body, target):
-    with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
-        f.write(svg(w, h, body))
-        path = f.name
-    try:
-        subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), "-o", target, path],
-                       check=True)
-    finally:
-        os.unlink(path)
 
 
 def main():

@@ -9,9 +9,10 @@ dark themes get off-white figures, light themes dark grey ones.
     data/res-src/number/make_number_images.py [DATA_DIR]     (default: the data/ folder above)
 """
 import os
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from svg_render import render_svg  # noqa: E402
 
 HEIGHT = 14
 STROKE = 1.7
@@ -64,14 +65,7 @@ def svg(width, body, colour):
 
 
 def render(source, target, width):
-    with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
-        f.write(source)
-        path = f.name
-    try:
-        subprocess.run(["rsvg-convert", "-w", str(width), "-h", str(HEIGHT), "-o", target, path],
-                       check=True)
-    finally:
-        os.unlink(path)
+    render_svg(source, width, HEIGHT, target)
 
 
 def main():
