@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: run test deps build-run build-test stage clean pinyin-table bench
+.PHONY: run test deps build-run build-test stage clean clean-data pinyin-table bench
 
 deps:
 	@scripts/install-deps.sh
@@ -35,6 +35,10 @@ bench: deps
 # musicdb/pinyin_order.inc is reproduced byte for byte. A tool check, not part of `make test`.
 pinyin-table: deps
 	python3 tools/pinyin/generate.py --check
+
+# Forgets what the player wrote (settings, resume point, databases): the next run starts fresh.
+clean-data:
+	rm -rf $(BUILD)/data
 
 clean:
 	rm -rf $(BUILD)

@@ -1,8 +1,10 @@
-// The system main thread as it stands before the activities exist: platform start, an idle
-// screen, the host loop until power-off (the power key, or SIGINT/SIGTERM), platform end.
+// The system main thread as it stands before the activities exist: platform start, the settings
+// record, an idle screen, the host loop until power-off (the power key, or SIGINT/SIGTERM), the
+// settings saved, platform end.
 #include <vector>
 
 #include "quarn/activity/activity.h"
+#include "quarn/guiservices/guiservices.h"
 #include "quarn/platform/platform.h"
 
 namespace {
@@ -29,6 +31,7 @@ void system_main_thread(void) {
     qn_os_init();
     qn_thread_set_name("system_main_thread");
     qn_platform_init();
+    sys_data_init();
     auto* source =
         static_cast<qn_event_win32*>(qn_class_create_object(QN_CLASS_EVENT_SOURCE, nullptr));
     show_idle_screen();
@@ -38,6 +41,7 @@ void system_main_thread(void) {
         if (power_key_released(source)) break;
     }
     qn_class_destroy_object(source);
+    sys_data_deinit();
     qn_platform_done();
     qn_os_done();
 }
