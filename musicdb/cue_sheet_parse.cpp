@@ -116,14 +116,14 @@ void set_quoted(qn_cue_sheet* sheet, int32_t keyword, const char16_t* start, con
     replace(field, text);
 }
 
-// FILE "name" TYPE. A quoted name that never closes runs to the end of the line; an unquoted
-// one ends at the first blank, as such sheets are usually written.
+// FILE "name" TYPE. A quoted name that never closes is malformed and the line is ignored, as
+// for an empty name; an unquoted name ends at the first blank, as such sheets are written.
 void add_file(qn_cue_sheet* sheet, const char16_t* start, const char16_t* end) {
     const bool quoted = start != end && *start == u'"';
     const char16_t* name = skip_quotes(start, end);
     const char16_t* p = name;
     while (p != end && *p != u'"' && (quoted || !is_blank(*p))) ++p;
-    if (p == name) return;
+    if (p == name || (quoted && p == end)) return;
     const char16_t* type = skip_blanks(skip_quotes(p, end), end);
     auto* file = static_cast<qn_cue_file*>(std::calloc(1, sizeof(qn_cue_file)));
     if (file) {
