@@ -93,7 +93,7 @@ int qn_cue_fuzz_one(const uint8_t* data, size_t size) {
     sheet = static_cast<qn_cue_sheet*>(calloc(1, sizeof(qn_cue_sheet)));
     const size_t units = size / 2;
     sheet->text = static_cast<char16_t*>(malloc((units + 1) * sizeof(char16_t)));
-    memcpy(sheet->text, data, units * sizeof(char16_t));
+    if (units > 0) memcpy(sheet->text, data, units * sizeof(char16_t));
     sheet->text[units] = 0;
     cue_sheet_parse(sheet);
     sink = sink + walk(sheet);
