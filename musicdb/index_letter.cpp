@@ -18,21 +18,14 @@ constexpr letter_stretch kLetterStretches[] = {
     {15190, u'T'}, {15810, u'W'}, {17129, u'X'}, {19124, u'Y'}, {20902, u'Z'},
 };
 
-bool is_latin_letter(char16_t ch) {
-    return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') ||
-           (ch >= 0xFF21 && ch <= 0xFF3A) || (ch >= 0xFF41 && ch <= 0xFF5A);
-}
-
 }  // namespace
 
 char16_t qn_get_char_letter(char16_t ch) {
-    if (is_latin_letter(ch)) {
+    if (qn_is_letter(ch)) {
         // ASCII only: full-width letters keep their own code points.
         return (ch >= u'a' && ch <= u'z') ? static_cast<char16_t>(ch - u'a' + u'A') : ch;
     }
-    if (ch < QN_PINYIN_FIRST_IDEOGRAPH || ch > QN_PINYIN_LAST_IDEOGRAPH) {
-        return u'#';
-    }
+    if (!qn_is_cjk(ch)) return u'#';
     const uint16_t rank = pinyin_rank_table[ch - QN_PINYIN_FIRST_IDEOGRAPH];
     for (const letter_stretch& s : kLetterStretches) {
         if (rank < s.next_first_rank) {
@@ -40,4 +33,8 @@ char16_t qn_get_char_letter(char16_t ch) {
         }
     }
     return u'#';  // a rank beyond the list: only a damaged table holds one
+}
+
+char16_t qn_get_index_letter(const char16_t* text) {
+    return text ? qn_get_char_letter(text[0]) : 0;
 }

@@ -19,3 +19,6 @@ void pinyin_rank_table_init(void);
 // The index letter of one character: a-z upper-cased, A-Z and the full-width letters as they
 // are, an ideograph the initial of its reading (A to Z without I, U and V), anything else '#'.
 char16_t qn_get_char_letter(char16_t ch);
+
+#include "musicdb/cue_sheet.h"
+#include "musicdb/pinyin_compare.h"

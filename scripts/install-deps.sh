@@ -9,6 +9,7 @@ packages=(
   unicode-data
   fonts-noto-core fonts-wqy-microhei fonts-nanum
   librsvg2-bin
+  libsqlite3-dev
 )
 
 missing=()
