@@ -12,13 +12,9 @@ namespace {
 
 constexpr const char* kTag = "insert_into_all_data_table";
 
-int32_t units(const char16_t* text, int32_t capacity) {
-    int32_t n = 0;
-    while (n < capacity - 1 && text[n]) ++n;
-    return n;
-}
-
-int32_t bytes(const char* text, int32_t capacity) {
+// Characters before the terminator, at most capacity - 1 (a field may be full).
+template <typename Char>
+int32_t length(const Char* text, int32_t capacity) {
     int32_t n = 0;
     while (n < capacity - 1 && text[n]) ++n;
     return n;
@@ -31,34 +27,39 @@ void check_bind(int32_t result, const char* column) {
 
 template <int32_t N>
 void bind_text16(sqlite3_stmt* stmt, int32_t index, const char16_t (&text)[N], const char* column) {
-    check_bind(sqlite3_bind_text16(stmt, index, text, (units(text, N) + 1) * 2, SQLITE_STATIC),
+    check_bind(sqlite3_bind_text16(stmt, index, text, (length(text, N) + 1) * 2, SQLITE_STATIC),
                column);
 }
 
 template <int32_t N>
 void bind_text8(sqlite3_stmt* stmt, int32_t index, const char (&text)[N], const char* column) {
-    check_bind(sqlite3_bind_text(stmt, index, text, bytes(text, N) + 1, SQLITE_STATIC), column);
+    check_bind(sqlite3_bind_text(stmt, index, text, length(text, N) + 1, SQLITE_STATIC), column);
 }
 
 // The index letter of a name: its first character's letter, '#' for an empty name.
 char16_t index_letter(const char16_t* name) { return qn_get_char_letter(name[0]); }
 
-template <int32_t N>
-void column_text16(sqlite3_stmt* stmt, int32_t column, char16_t (&out)[N]) {
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
-    const int32_t n = text ? sqlite3_column_bytes16(stmt, column) / 2 : 0;
+// Copies a text column into a field: at most the field less its terminator, ending at the
+// stored terminator.
+template <typename Char, int32_t N>
+void column_text(const Char* text, int32_t stored_chars, Char (&out)[N]) {
     int32_t i = 0;
-    for (; i < n && i < N - 1 && text[i]; ++i) out[i] = text[i];
+    for (; text && i < stored_chars && i < N - 1 && text[i]; ++i) out[i] = text[i];
     out[i] = 0;
 }
 
+// The text is fetched before its size: fetching converts it, and the size is of the converted
+// form.
 template <int32_t N>
-void column_text8(sqlite3_stmt* stmt, int32_t column, char (&out)[N]) {
+void column_text(sqlite3_stmt* stmt, int32_t column, char16_t (&out)[N]) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
+    column_text(text, sqlite3_column_bytes16(stmt, column) / 2, out);
+}
+
+template <int32_t N>
+void column_text(sqlite3_stmt* stmt, int32_t column, char (&out)[N]) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    const int32_t n = text ? sqlite3_column_bytes(stmt, column) : 0;
-    int32_t i = 0;
-    for (; i < n && i < N - 1 && text[i]; ++i) out[i] = text[i];
-    out[i] = 0;
+    column_text(text, sqlite3_column_bytes(stmt, column), out);
 }
 
 }  // namespace
@@ -102,11 +103,11 @@ void read_media_record(sqlite3_stmt* stmt, qn_media_record* r) {
     auto has = [columns](int32_t c) { return c < columns; };
     auto integer = [&](int32_t c) { return has(c) ? sqlite3_column_int(stmt, c) : 0; };
     r->id = integer(0);
-    if (has(1)) column_text16(stmt, 1, r->path);
-    if (has(2)) column_text16(stmt, 2, r->name);
-    if (has(3)) column_text16(stmt, 3, r->album);
-    if (has(4)) column_text16(stmt, 4, r->artist);
-    if (has(5)) column_text16(stmt, 5, r->genre);
+    if (has(1)) column_text(stmt, 1, r->path);
+    if (has(2)) column_text(stmt, 2, r->name);
+    if (has(3)) column_text(stmt, 3, r->album);
+    if (has(4)) column_text(stmt, 4, r->artist);
+    if (has(5)) column_text(stmt, 5, r->genre);
     r->year = integer(6);
     r->dis_id = integer(7);
     r->ck_id = integer(8);
@@ -123,8 +124,8 @@ void read_media_record(sqlite3_stmt* stmt, qn_media_record* r) {
     const int32_t quality = integer(20);
     r->quality = quality & 0x0F;
     r->mqa = (quality & 0xF0) != 0 ? 1 : 0;
-    if (has(21)) column_text8(stmt, 21, r->album_pic_path);
-    if (has(22)) column_text8(stmt, 22, r->lrc_path);
+    if (has(21)) column_text(stmt, 21, r->album_pic_path);
+    if (has(22)) column_text(stmt, 22, r->lrc_path);
     r->track_gain = has(23) ? sqlite3_column_double(stmt, 23) : 0.0;
     r->track_peak = has(24) ? sqlite3_column_double(stmt, 24) : 0.0;
 }

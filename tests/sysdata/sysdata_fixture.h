@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data_root.h"
+#include "tests/guiservices/data_root.h"
 #include "quarn/fs/fs.h"
 #include "quarn/sysdata/sysdata_private.h"
 
