@@ -195,15 +195,24 @@ const set_row& row_of(uint32_t item) {
 }
 
 // The log names of the pointer items, for a write that brings no pointer.
+struct pointer_name {
+    uint32_t item;
+    const char* name;
+};
+constexpr pointer_name kPointerNames[] = {
+    {SYS_DATA_BREAKPOINT_PLAY_PATH, "SYS_DATA_BREAKPOINT_PLAY_PATH"},
+    {SYS_DATA_EQ_LEVEL, "SYS_DATA_EQ_LEVEL"},
+    {SYS_DATA_SOUND_FIELD_VALUE, "SYS_DATA_SOUND_FIELD_VALUE"},
+    {SYS_DATA_SORT_ORDER, "SYS_DATA_SORT_ORDER"},
+    {SYS_DATA_EXTERN_THEME_PATH, "SYS_DATA_EXTERN_THEME_PATH"},
+    {SYS_DATA_STORAGE_USED, "SYS_DATA_STORAGE_USED"},
+};
+
 const char* pointer_item_name(uint32_t item) {
-    switch (item) {
-        case SYS_DATA_BREAKPOINT_PLAY_PATH: return "SYS_DATA_BREAKPOINT_PLAY_PATH";
-        case SYS_DATA_EQ_LEVEL: return "SYS_DATA_EQ_LEVEL";
-        case SYS_DATA_SOUND_FIELD_VALUE: return "SYS_DATA_SOUND_FIELD_VALUE";
-        case SYS_DATA_SORT_ORDER: return "SYS_DATA_SORT_ORDER";
-        case SYS_DATA_EXTERN_THEME_PATH: return "SYS_DATA_EXTERN_THEME_PATH";
-        default: return "SYS_DATA_STORAGE_USED";
+    for (const pointer_name& p : kPointerNames) {
+        if (p.item == item) return p.name;
     }
+    return "sys_data_set";
 }
 
 // Copies a pointer item's content into its words. Texts keep at most 259 units and a NUL; the
