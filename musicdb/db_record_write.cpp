@@ -72,18 +72,20 @@ int32_t insert_into_all_data_table(sqlite3_stmt* stmt, const qn_media_record* r)
     bind_text16(stmt, 4, r->album, "album");
     bind_text16(stmt, 5, r->artist, "artist");
     bind_text16(stmt, 6, r->genre, "genre");
-    const int32_t ints[] = {r->year,           r->dis_id,     r->ck_id,
-                            r->has_child_file, r->begin_time, r->end_time, r->cue_id};
-    const char* const int_names[] = {"year",     "dis_id",     "ck_id", "has_child_file",
+    const int32_t ints[] = {r->year,       r->dis_id,   r->ck_id, r->has_child_file,
+                            r->begin_time, r->end_time, r->cue_id};
+    const char* const int_names[] = {"year",       "dis_id",   "ck_id", "has_child_file",
                                      "begin_time", "end_time", "cue_id"};
-    for (int32_t i = 0; i < 7; ++i) check_bind(sqlite3_bind_int(stmt, 7 + i, ints[i]), int_names[i]);
+    for (int32_t i = 0; i < 7; ++i)
+        check_bind(sqlite3_bind_int(stmt, 7 + i, ints[i]), int_names[i]);
     const char16_t letter = index_letter(r->name);
     check_bind(sqlite3_bind_text16(stmt, 14, &letter, 2, SQLITE_TRANSIENT), "character");
-    const int32_t more[] = {r->size, r->sample_rate, r->bit_rate, r->bit,
+    const int32_t more[] = {r->size,    r->sample_rate,     r->bit_rate, r->bit,
                             r->channel, int32_t(r->format), r->quality};
-    const char* const more_names[] = {"size", "sample_rate", "bit_rate", "bit",
-                                      "channel", "format",   "quality"};
-    for (int32_t i = 0; i < 7; ++i) check_bind(sqlite3_bind_int(stmt, 15 + i, more[i]), more_names[i]);
+    const char* const more_names[] = {"size",    "sample_rate", "bit_rate", "bit",
+                                      "channel", "format",      "quality"};
+    for (int32_t i = 0; i < 7; ++i)
+        check_bind(sqlite3_bind_int(stmt, 15 + i, more[i]), more_names[i]);
     bind_text8(stmt, 22, r->album_pic_path, "album_pic_path");
     bind_text8(stmt, 23, r->lrc_path, "lrc_path");
     check_bind(sqlite3_bind_double(stmt, 24, r->track_gain), "track gain");

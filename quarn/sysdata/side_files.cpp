@@ -117,9 +117,12 @@ int32_t sys_data_layout_path(char* destination, const char* name) {
 
 int32_t sys_data_font_offset(void) {
     switch (sys_data_get(SYS_DATA_FONT_SIZE)) {
-        case 1: return 4;
-        case 2: return 8;
-        default: return 0;
+    case 1:
+        return 4;
+    case 2:
+        return 8;
+    default:
+        return 0;
     }
 }
 

@@ -52,7 +52,8 @@ void sys_data_apply(void) {
     if (get(r, SYS_DATA_BLUETOOTH) == 1) s.bluetooth_turn_on();
     if (get(r, SYS_DATA_WIFI) == 1) s.wifi_turn_on();
     s.set_audio_line_out(get(r, SYS_DATA_LINE_OUT));
-    if (get(r, SYS_DATA_GAPLESS) != 0 && h.av_set_gapless) h.av_set_gapless(get(r, SYS_DATA_GAPLESS));
+    if (get(r, SYS_DATA_GAPLESS) != 0 && h.av_set_gapless)
+        h.av_set_gapless(get(r, SYS_DATA_GAPLESS));
     if (get(r, SYS_DATA_FADE) != 0 && h.av_set_fade) h.av_set_fade(3000, 3000);
     s.set_spdif(get(r, SYS_DATA_SPDIF));
     s.set_digital_filter(get(r, SYS_DATA_DIGITAL_FILTER));

@@ -24,11 +24,11 @@ namespace {
 
 enum class rule : uint8_t {
     any,
-    flag,          // only 0 or 1
-    range,         // lo..hi
-    up_to_max,     // 0..SYS_DATA_MAX_VOLUME
-    on_change,     // stored (and acted on) only when it differs
-    brightness,    // outside 1..100 becomes 50; stored only when it differs
+    flag,        // only 0 or 1
+    range,       // lo..hi
+    up_to_max,   // 0..SYS_DATA_MAX_VOLUME
+    on_change,   // stored (and acted on) only when it differs
+    brightness,  // outside 1..100 becomes 50; stored only when it differs
 };
 
 using action_fn = void (*)(int32_t value);
@@ -240,21 +240,22 @@ void store_pointer(sys_data* r, const item_desc& d, const void* from) {
 bool store_value(sys_data* r, const item_desc& d, const set_row& row, int32_t* value) {
     const int32_t held = load_word(r, d.word);
     switch (row.check) {
-        case rule::any: break;
-        case rule::flag:
-        case rule::range:
-            if (*value < row.lo || *value > row.hi) return false;
-            break;
-        case rule::up_to_max:
-            if (*value < 0 || *value > load_word(r, word_of(SYS_DATA_MAX_VOLUME))) return false;
-            break;
-        case rule::on_change:
-            if (*value == held) return false;
-            break;
-        case rule::brightness:
-            if (*value < row.lo || *value > row.hi) *value = 50;
-            if (*value == held) return false;
-            break;
+    case rule::any:
+        break;
+    case rule::flag:
+    case rule::range:
+        if (*value < row.lo || *value > row.hi) return false;
+        break;
+    case rule::up_to_max:
+        if (*value < 0 || *value > load_word(r, word_of(SYS_DATA_MAX_VOLUME))) return false;
+        break;
+    case rule::on_change:
+        if (*value == held) return false;
+        break;
+    case rule::brightness:
+        if (*value < row.lo || *value > row.hi) *value = 50;
+        if (*value == held) return false;
+        break;
     }
     store_word(r, d.word, *value);
     if (d.item == SYS_DATA_THEME) store_word(r, SYS_DATA_WORD_THEME_FLAG, *value == 2 ? 1 : 0);

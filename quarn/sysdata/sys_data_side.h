@@ -27,7 +27,7 @@ int32_t sys_data_theme_mount(void);    // 0, or -1 when the external theme was d
 int32_t sys_data_theme_unmount(void);  // 0
 int32_t sys_data_set_theme(int32_t theme);
 int32_t sys_data_set_extern_theme(const char16_t* path, int32_t theme);  // -1 for a null path
-int32_t sys_data_check_theme_package(const char16_t* path);  // SYS_DATA_THEME_* flags
+int32_t sys_data_check_theme_package(const char16_t* path);              // SYS_DATA_THEME_* flags
 int32_t sys_data_make_theme_dir(void);
 
 int32_t sys_data_vsef_list_count(void);
@@ -39,7 +39,7 @@ void sys_data_vsef_list_write(qn_list* list, int32_t flag);
 void sys_data_write_region(int32_t language);
 // The language code at a position of the language list, after loading its fonts.
 int32_t sys_data_language_from_index(int32_t index);
-int32_t sys_data_language_to_index(int32_t language);  // 0 when no position has the code
+int32_t sys_data_language_to_index(int32_t language);    // 0 when no position has the code
 const int32_t* sys_data_language_table(int32_t* count);  // 12 codes
 
 // "z:\layout\theme<n>\<name>" into `destination` (at least 260 bytes): its length, or 0 with

@@ -45,40 +45,55 @@ void unknown(const char* operation, int32_t id) {
 // standby count alone for ids 4, 5 and 6. False for an id that cannot be written.
 bool write(system_lister_state* s, int32_t id, int32_t value, bool with_standby) {
     switch (id) {
-        case SYSTEM_LISTER_BACKLIGHT_ON: s->backlight_on = value; break;
-        case SYSTEM_LISTER_BACKLIGHT_TIME:
-            s->backlight_time = value;
-            s->backlight_count = 0;
-            break;
-        case SYSTEM_LISTER_BACKLIGHT_COUNT: s->backlight_count = value; break;
-        case SYSTEM_LISTER_POWERSAVE_TIME:
-            s->powersave_time = value;
-            s->powersave_count = 0;
-            if (with_standby) s->standby_count = 0;
-            break;
-        case SYSTEM_LISTER_POWERSAVE_COUNT:
-            s->powersave_count = value;
-            if (with_standby) s->standby_count = 0;
-            break;
-        case SYSTEM_LISTER_POWERSAVE_ON:
-            s->powersave_on = value;
-            s->powersave_count = 0;
-            if (with_standby) s->standby_count = 0;
-            break;
-        case SYSTEM_LISTER_SLEEP_TIME:
-            s->sleep_time = value;
-            s->sleep_count = 0;
-            break;
-        case SYSTEM_LISTER_SLEEP_COUNT: s->sleep_count = value; break;
-        case SYSTEM_LISTER_SLEEP_ON: s->sleep_on = value; break;
-        case SYSTEM_LISTER_STANDBY_TIME: s->standby_time = value; break;
-        case SYSTEM_LISTER_STANDBY_COUNT: s->standby_count = value; break;
-        case SYSTEM_LISTER_STANDBY_ON:
-            s->standby_on = value;
-            s->standby_count = 0;
-            break;
-        case SYSTEM_LISTER_STORAGE_REFRESH: s->storage_refresh = value; break;
-        default: return false;
+    case SYSTEM_LISTER_BACKLIGHT_ON:
+        s->backlight_on = value;
+        break;
+    case SYSTEM_LISTER_BACKLIGHT_TIME:
+        s->backlight_time = value;
+        s->backlight_count = 0;
+        break;
+    case SYSTEM_LISTER_BACKLIGHT_COUNT:
+        s->backlight_count = value;
+        break;
+    case SYSTEM_LISTER_POWERSAVE_TIME:
+        s->powersave_time = value;
+        s->powersave_count = 0;
+        if (with_standby) s->standby_count = 0;
+        break;
+    case SYSTEM_LISTER_POWERSAVE_COUNT:
+        s->powersave_count = value;
+        if (with_standby) s->standby_count = 0;
+        break;
+    case SYSTEM_LISTER_POWERSAVE_ON:
+        s->powersave_on = value;
+        s->powersave_count = 0;
+        if (with_standby) s->standby_count = 0;
+        break;
+    case SYSTEM_LISTER_SLEEP_TIME:
+        s->sleep_time = value;
+        s->sleep_count = 0;
+        break;
+    case SYSTEM_LISTER_SLEEP_COUNT:
+        s->sleep_count = value;
+        break;
+    case SYSTEM_LISTER_SLEEP_ON:
+        s->sleep_on = value;
+        break;
+    case SYSTEM_LISTER_STANDBY_TIME:
+        s->standby_time = value;
+        break;
+    case SYSTEM_LISTER_STANDBY_COUNT:
+        s->standby_count = value;
+        break;
+    case SYSTEM_LISTER_STANDBY_ON:
+        s->standby_on = value;
+        s->standby_count = 0;
+        break;
+    case SYSTEM_LISTER_STORAGE_REFRESH:
+        s->storage_refresh = value;
+        break;
+    default:
+        return false;
     }
     return true;
 }
@@ -102,28 +117,64 @@ int32_t system_lister_get_param(system_lister_state* s, int32_t id, int32_t* res
     if (!s || !result) return 0;
     std::lock_guard<std::mutex> guard(s->lock);
     switch (id) {
-        case SYSTEM_LISTER_BACKLIGHT_ON: *result = s->backlight_on; break;
-        case SYSTEM_LISTER_BACKLIGHT_TIME: *result = s->backlight_time; break;
-        case SYSTEM_LISTER_POWERSAVE_TIME: *result = s->powersave_time; break;
-        case SYSTEM_LISTER_POWERSAVE_COUNT: *result = s->powersave_count; break;
-        case SYSTEM_LISTER_POWERSAVE_ON: *result = s->powersave_on; break;
-        case SYSTEM_LISTER_SLEEP_TIME: *result = s->sleep_time; break;
-        case SYSTEM_LISTER_SLEEP_COUNT: *result = s->sleep_count; break;
-        case SYSTEM_LISTER_SLEEP_LEFT: *result = s->sleep_time - s->sleep_count; break;
-        case SYSTEM_LISTER_SLEEP_ON: *result = s->sleep_on; break;
-        case SYSTEM_LISTER_CHARGER: *result = s->charger; break;
-        case SYSTEM_LISTER_CHARGER_NOW:
-            qn_sysdata::svc().check_battery(&s->charger, &s->aux_power);
-            *result = s->charger;
-            break;
-        case SYSTEM_LISTER_SLEEP_SET: *result = s->sleep_time > 0 ? 1 : 0; break;
-        case SYSTEM_LISTER_BATTERY_LEVEL: *result = s->battery_level; break;
-        case SYSTEM_LISTER_POWER_STATE: *result = s->power_state; break;
-        case SYSTEM_LISTER_STANDBY_TIME: *result = s->standby_time; break;
-        case SYSTEM_LISTER_STANDBY_COUNT: *result = s->standby_count; break;
-        case SYSTEM_LISTER_STANDBY_ON: *result = s->standby_on; break;
-        case SYSTEM_LISTER_STORAGE_REFRESH: *result = s->storage_refresh; break;
-        default: unknown("system_lister_get_param", id); break;
+    case SYSTEM_LISTER_BACKLIGHT_ON:
+        *result = s->backlight_on;
+        break;
+    case SYSTEM_LISTER_BACKLIGHT_TIME:
+        *result = s->backlight_time;
+        break;
+    case SYSTEM_LISTER_POWERSAVE_TIME:
+        *result = s->powersave_time;
+        break;
+    case SYSTEM_LISTER_POWERSAVE_COUNT:
+        *result = s->powersave_count;
+        break;
+    case SYSTEM_LISTER_POWERSAVE_ON:
+        *result = s->powersave_on;
+        break;
+    case SYSTEM_LISTER_SLEEP_TIME:
+        *result = s->sleep_time;
+        break;
+    case SYSTEM_LISTER_SLEEP_COUNT:
+        *result = s->sleep_count;
+        break;
+    case SYSTEM_LISTER_SLEEP_LEFT:
+        *result = s->sleep_time - s->sleep_count;
+        break;
+    case SYSTEM_LISTER_SLEEP_ON:
+        *result = s->sleep_on;
+        break;
+    case SYSTEM_LISTER_CHARGER:
+        *result = s->charger;
+        break;
+    case SYSTEM_LISTER_CHARGER_NOW:
+        qn_sysdata::svc().check_battery(&s->charger, &s->aux_power);
+        *result = s->charger;
+        break;
+    case SYSTEM_LISTER_SLEEP_SET:
+        *result = s->sleep_time > 0 ? 1 : 0;
+        break;
+    case SYSTEM_LISTER_BATTERY_LEVEL:
+        *result = s->battery_level;
+        break;
+    case SYSTEM_LISTER_POWER_STATE:
+        *result = s->power_state;
+        break;
+    case SYSTEM_LISTER_STANDBY_TIME:
+        *result = s->standby_time;
+        break;
+    case SYSTEM_LISTER_STANDBY_COUNT:
+        *result = s->standby_count;
+        break;
+    case SYSTEM_LISTER_STANDBY_ON:
+        *result = s->standby_on;
+        break;
+    case SYSTEM_LISTER_STORAGE_REFRESH:
+        *result = s->storage_refresh;
+        break;
+    default:
+        unknown("system_lister_get_param", id);
+        break;
     }
     return 0;
 }

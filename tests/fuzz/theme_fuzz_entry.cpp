@@ -20,7 +20,8 @@ struct private_tree {
     private_tree() {
         char pattern[] = "/tmp/qn_theme_fuzz_XXXXXX";
         root = mkdtemp(pattern) ? pattern : "/tmp/qn_theme_fuzz";
-        for (const char* dir : {"/sys", "/res/MIREL"}) std::filesystem::create_directories(root + dir);
+        for (const char* dir : {"/sys", "/res/MIREL"})
+            std::filesystem::create_directories(root + dir);
         setenv("QN_DATA_ROOT", root.c_str(), 1);
         qfmount_table_create();
         sys_data_init();

@@ -55,8 +55,9 @@ qn_media_record song(int32_t id, const char16_t* name) {
 
 TEST_F(DbHelpers, VersionRow) {
     EXPECT_EQ(qn_read_db_version(db()), 0) << "no table";
-    ASSERT_EQ(qn_sqlite3_exec(db(), "CREATE TABLE VERSION_TABLE( version_id INT,PRIMARY "
-                                    "KEY(version_id))"),
+    ASSERT_EQ(qn_sqlite3_exec(db(),
+                              "CREATE TABLE VERSION_TABLE( version_id INT,PRIMARY "
+                              "KEY(version_id))"),
               SQLITE_OK);
     EXPECT_EQ(qn_read_db_version(db()), 0) << "no row";
     EXPECT_EQ(qn_write_db_version(db()), SQLITE_OK);
@@ -75,8 +76,9 @@ TEST_F(DbHelpers, CopyRenumbersRowsAndKeepsTheirFields) {
     EXPECT_TRUE(sqlite3_get_autocommit(db())) << "no transaction left open";
 
     sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db(), "INSERT INTO SRC VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                                       "?,?,?,?,?,?,?,?)",
+    ASSERT_EQ(sqlite3_prepare_v2(db(),
+                                 "INSERT INTO SRC VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                 "?,?,?,?,?,?,?,?)",
                                  -1, &insert, nullptr),
               SQLITE_OK);
     const char16_t* names[] = {u"zebra", u"apple", u"mango"};
@@ -141,7 +143,8 @@ TEST_F(DbHelpers, FailuresAreLoggedWithSqlitesMessage) {
     EXPECT_EQ(qn_rename_table(db(), "OLD", "NEW"), SQLITE_OK);
     EXPECT_EQ(count("NEW"), 0);
     const std::string long_name(1100, 'x');
-    EXPECT_NE(drop_table(db(), long_name.c_str()), SQLITE_OK) << "a text over 1024 bytes runs nothing";
+    EXPECT_NE(drop_table(db(), long_name.c_str()), SQLITE_OK)
+        << "a text over 1024 bytes runs nothing";
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ protected:
         sqlite3_open(db_path().c_str(), &db);
         std::vector<std::string> names;
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &s, nullptr);
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &s,
+                           nullptr);
         while (sqlite3_step(s) == SQLITE_ROW)
             names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);
@@ -63,7 +64,8 @@ protected:
             table_state& t = out[n];
             t.columns = sqlite3_column_count(s);
             while (sqlite3_step(s) == SQLITE_ROW) {
-                const void* name = sqlite3_column_count(s) > 2 ? sqlite3_column_text(s, 2) : nullptr;
+                const void* name =
+                    sqlite3_column_count(s) > 2 ? sqlite3_column_text(s, 2) : nullptr;
                 t.rows.emplace_back(sqlite3_column_int(s, 0),
                                     name ? reinterpret_cast<const char*>(name) : "");
             }
@@ -98,7 +100,8 @@ TEST_F(MusicDbUpgrade, OldShapeIsRebuiltWithoutNewColumns) {
         }
     }
     EXPECT_EQ(after.at("MEDIA_TABLE").rows[0].first, 10) << "the library is not touched";
-    for (const auto& [name, state] : after) EXPECT_EQ(name.find("_TEMP"), std::string::npos) << name;
+    for (const auto& [name, state] : after)
+        EXPECT_EQ(name.find("_TEMP"), std::string::npos) << name;
 }
 
 TEST_F(MusicDbUpgrade, OlderFilesGetTheTimeColumnsOnEveryPlaylist) {

@@ -55,10 +55,8 @@ TEST_F(SideFiles, APresetFileShorterThanItsCountReadsItsWholePresets) {
         int32_t read;
     };
     const row rows[] = {
-        {"count above the presets", 5, 2, 100, 2},
-        {"count below the presets", 1, 2, 0, 1},
-        {"negative count", -3, 1, 0, 0},
-        {"huge count, no presets", 0x7FFFFFFF, 0, 50, 0},
+        {"count above the presets", 5, 2, 100, 2}, {"count below the presets", 1, 2, 0, 1},
+        {"negative count", -3, 1, 0, 0},           {"huge count, no presets", 0x7FFFFFFF, 0, 50, 0},
         {"only a cut-off preset", 1, 0, 171, 0},
     };
     for (const row& r : rows) {

@@ -85,7 +85,8 @@ TEST_F(SysDataApply, SettingsReachTheDeviceInOrder) {
     EXPECT_EQ(sys_data_get(SYS_DATA_BLUETOOTH_SINK), 0);
     EXPECT_EQ(sys_data_get(SYS_DATA_VOLUME), 20);
     EXPECT_EQ(param(SYSTEM_LISTER_STANDBY_ON), 1);
-    EXPECT_EQ(file_word(sys_data_item_desc(SYS_DATA_LINE_OUT)->word), 0) << "the line-out write saves";
+    EXPECT_EQ(file_word(sys_data_item_desc(SYS_DATA_LINE_OUT)->word), 0)
+        << "the line-out write saves";
 }
 
 TEST_F(SysDataApply, QuietDefaultsCallOnlyWhatAlwaysRuns) {

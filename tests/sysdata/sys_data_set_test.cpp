@@ -21,8 +21,8 @@ struct value_case {
     int32_t def;
     int32_t accepted;
     int32_t refused;
-    Calls calls;             // after the accepted value is stored
-    int32_t param = 0;       // a state-thread parameter the write sets (0: none)
+    Calls calls;        // after the accepted value is stored
+    int32_t param = 0;  // a state-thread parameter the write sets (0: none)
     int32_t param_value = 0;
 };
 
@@ -140,7 +140,8 @@ TEST_F(SysDataSet, TheTablesCoverEveryItemNumber) {
     for (const value_case& c : kValueCases) seen.insert(c.item);
     for (uint32_t item : kNoWrite) seen.insert(item);
     for (const pointer_case& c : kPointerItems) seen.insert(c.item);
-    for (uint32_t item = 0; item < SYS_DATA_ITEM_COUNT; ++item) EXPECT_TRUE(seen.count(item)) << item;
+    for (uint32_t item = 0; item < SYS_DATA_ITEM_COUNT; ++item)
+        EXPECT_TRUE(seen.count(item)) << item;
 }
 
 TEST_F(SysDataSet, ValueItemsStoreWhatTheirRuleAcceptsAndActOnIt) {
@@ -181,20 +182,21 @@ TEST_F(SysDataSet, NumbersWithoutAWriteLogAndStillSave) {
         EXPECT_NE(log.find("undefine case enum " + std::to_string(item)), std::string::npos) << log;
         EXPECT_TRUE(file_exists());
     }
-    EXPECT_EQ(static_cast<const int32_t*>(reinterpret_cast<void*>(
-                  sys_data_get(SYS_DATA_VSEF_VALUES)))[0],
-              100);
+    EXPECT_EQ(
+        static_cast<const int32_t*>(reinterpret_cast<void*>(sys_data_get(SYS_DATA_VSEF_VALUES)))[0],
+        100);
 }
 
 TEST_F(SysDataSet, PointerItemsCopyTheirContent) {
     // Item 32: a path; 81: a text longer than its field keeps its first 259 units.
     sys_data_set(SYS_DATA_BREAKPOINT_PLAY_PATH, intptr_t(u"a:\\music\\x.flac"));
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(
-                  sys_data_get(SYS_DATA_BREAKPOINT_PLAY_PATH))),
+    EXPECT_EQ(std::u16string(
+                  reinterpret_cast<const char16_t*>(sys_data_get(SYS_DATA_BREAKPOINT_PLAY_PATH))),
               u"a:\\music\\x.flac");
     const std::u16string long_text(300, u'q');
     sys_data_set(SYS_DATA_EXTERN_THEME_PATH, intptr_t(long_text.c_str()));
-    const auto* theme_path = reinterpret_cast<const char16_t*>(sys_data_get(SYS_DATA_EXTERN_THEME_PATH));
+    const auto* theme_path =
+        reinterpret_cast<const char16_t*>(sys_data_get(SYS_DATA_EXTERN_THEME_PATH));
     EXPECT_EQ(std::u16string(theme_path), std::u16string(259, u'q'));
     // A shorter text clears the rest of the field, in memory and in the file.
     sys_data_set(SYS_DATA_EXTERN_THEME_PATH, intptr_t(u"a:\\theme\\t.zip"));
@@ -244,13 +246,14 @@ TEST_F(SysDataSet, ANullPointerLogsStoresNothingAndSaves) {
         EXPECT_TRUE(file_exists());
         EXPECT_EQ(g_calls, Calls{});
     }
-    EXPECT_EQ(std::vector<int32_t>(sys_data_record()->words, sys_data_record()->words + 445), before);
+    EXPECT_EQ(std::vector<int32_t>(sys_data_record()->words, sys_data_record()->words + 445),
+              before);
 }
 
 struct action_case {
     const char* what;
     uint32_t item;
-    int32_t first;   // written before the calls are recorded (kNone: nothing)
+    int32_t first;  // written before the calls are recorded (kNone: nothing)
     int32_t value;
     int32_t player_state;
     int32_t player_open;
@@ -260,29 +263,76 @@ struct action_case {
 
 TEST_F(SysDataSet, LongerActionsFollowThePlayerAndTheirValue) {
     const action_case cases[] = {
-        {"Bluetooth output while playing pauses around the switch", SYS_DATA_BLUETOOTH_OUTPUT, kNone,
-         1, 0, 0, u"",
+        {"Bluetooth output while playing pauses around the switch",
+         SYS_DATA_BLUETOOTH_OUTPUT,
+         kNone,
+         1,
+         0,
+         0,
+         u"",
          {"player_pause(1)", "select_output_target(bluetooth)", "player_sync_link()",
           "player_resume()", "set_volume(50,50)"}},
-        {"Bluetooth output off", SYS_DATA_BLUETOOTH_OUTPUT, 1, 0, 0, 0, u"",
+        {"Bluetooth output off",
+         SYS_DATA_BLUETOOTH_OUTPUT,
+         1,
+         0,
+         0,
+         0,
+         u"",
          {"select_output_target(alsa)", "set_volume(50,50)"}},
-        {"receiver mode closes an open track first", SYS_DATA_BLUETOOTH_SINK, kNone, 1, 1, 1, u"",
+        {"receiver mode closes an open track first",
+         SYS_DATA_BLUETOOTH_SINK,
+         kNone,
+         1,
+         1,
+         1,
+         u"",
          {"player_close()", "bt_sink_init()"}},
         {"receiver mode off", SYS_DATA_BLUETOOTH_SINK, 1, 0, 1, 0, u"", {"bt_sink_done()"}},
-        {"link off waits for the peer", SYS_DATA_ORLOLINK, 1, 0, 1, 0, u"",
+        {"link off waits for the peer",
+         SYS_DATA_ORLOLINK,
+         1,
+         0,
+         1,
+         0,
+         u"",
          {"bluetooth_orlo_switch(0)", "bluetooth_set_ble_cfg(0)", "bluetooth_orlo_close_wait()"}},
         {"fade off", SYS_DATA_FADE, 1, 0, 1, 0, u"", {"av_set_fade(0,0)"}},
         {"Bluetooth off", SYS_DATA_BLUETOOTH, 1, 0, 1, 0, u"", {"bluetooth_turn_off()"}},
         {"Wi-Fi off", SYS_DATA_WIFI, 1, 0, 1, 0, u"", {"wifi_turn_off()"}},
-        {"DLNA off stops a DLNA list", SYS_DATA_DLNA, 1, 0, 0, 1, u"dlna_renderer",
+        {"DLNA off stops a DLNA list",
+         SYS_DATA_DLNA,
+         1,
+         0,
+         0,
+         1,
+         u"dlna_renderer",
          {"player_get_param(21)", "player_stop_and_clear()"}},
-        {"DLNA off leaves another list playing", SYS_DATA_DLNA, 1, 0, 0, 1, u"all",
+        {"DLNA off leaves another list playing",
+         SYS_DATA_DLNA,
+         1,
+         0,
+         0,
+         1,
+         u"all",
          {"player_get_param(21)"}},
-        {"brightness outside 1..100 becomes 50", SYS_DATA_BRIGHTNESS, 80, 0, 1, 0, u"",
+        {"brightness outside 1..100 becomes 50",
+         SYS_DATA_BRIGHTNESS,
+         80,
+         0,
+         1,
+         0,
+         u"",
          {"set_backlight(50)"}},
         {"brightness already 50", SYS_DATA_BRIGHTNESS, kNone, 101, 1, 0, u"", {}},
         {"volume up to the ceiling only", SYS_DATA_VOLUME, kNone, 101, 1, 0, u"", {}},
-        {"equalizer applies the stored preset", SYS_DATA_EQ, kNone, 0, 1, 0, u"",
+        {"equalizer applies the stored preset",
+         SYS_DATA_EQ,
+         kNone,
+         0,
+         1,
+         0,
+         u"",
          {"qn_set_equalizer(0)"}},
     };
     for (const action_case& c : cases) {

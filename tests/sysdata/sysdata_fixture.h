@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/guiservices/data_root.h"
 #include "quarn/fs/fs.h"
 #include "quarn/sysdata/sysdata_private.h"
+#include "tests/guiservices/data_root.h"
 
 namespace qn_test {
 
@@ -35,31 +35,104 @@ inline const qn_sysdata::services kRecordingServices = {
     .set_backlight = [](int32_t v) { rec("set_backlight", v); },
     .set_balance = [](int32_t v) { rec("set_balance", v); },
     .set_volume_mode = [](int32_t v) { rec("set_volume_mode", v); },
-    .set_volume = [](int32_t l, int32_t r) { rec("set_volume", l, r); return 0; },
-    .usb_set_mode = [](int32_t v) { rec("usb_set_mode", v); return 0; },
-    .dsd_output_type = [](int32_t v) { rec("dsd_output_type", v); return 0; },
-    .set_dsd_gain_type = [](int32_t v) { rec("set_dsd_gain_type", v); return 0; },
-    .step_set_enable = [](int32_t v) { rec("step_set_enable", v); return 0; },
-    .orientation_set_enable = [](int32_t v) { rec("orientation_set_enable", v); return 0; },
-    .bluetooth_turn_on = [] { rec("bluetooth_turn_on"); return 0; },
-    .bluetooth_turn_off = [] { rec("bluetooth_turn_off"); return 0; },
-    .wifi_turn_on = [] { rec("wifi_turn_on"); return 0; },
-    .wifi_turn_off = [] { rec("wifi_turn_off"); return 0; },
-    .set_audio_line_out = [](int32_t v) { rec("set_audio_line_out", v); return 0; },
+    .set_volume =
+        [](int32_t l, int32_t r) {
+            rec("set_volume", l, r);
+            return 0;
+        },
+    .usb_set_mode =
+        [](int32_t v) {
+            rec("usb_set_mode", v);
+            return 0;
+        },
+    .dsd_output_type =
+        [](int32_t v) {
+            rec("dsd_output_type", v);
+            return 0;
+        },
+    .set_dsd_gain_type =
+        [](int32_t v) {
+            rec("set_dsd_gain_type", v);
+            return 0;
+        },
+    .step_set_enable =
+        [](int32_t v) {
+            rec("step_set_enable", v);
+            return 0;
+        },
+    .orientation_set_enable =
+        [](int32_t v) {
+            rec("orientation_set_enable", v);
+            return 0;
+        },
+    .bluetooth_turn_on =
+        [] {
+            rec("bluetooth_turn_on");
+            return 0;
+        },
+    .bluetooth_turn_off =
+        [] {
+            rec("bluetooth_turn_off");
+            return 0;
+        },
+    .wifi_turn_on =
+        [] {
+            rec("wifi_turn_on");
+            return 0;
+        },
+    .wifi_turn_off =
+        [] {
+            rec("wifi_turn_off");
+            return 0;
+        },
+    .set_audio_line_out =
+        [](int32_t v) {
+            rec("set_audio_line_out", v);
+            return 0;
+        },
     .set_spdif = [](int32_t v) { rec("set_spdif", v); },
-    .set_digital_filter = [](int32_t v) { rec("set_digital_filter", v); return 0; },
-    .set_vsef_enable = [](int32_t v) { rec("set_vsef_enable", v); return 0; },
+    .set_digital_filter =
+        [](int32_t v) {
+            rec("set_digital_filter", v);
+            return 0;
+        },
+    .set_vsef_enable =
+        [](int32_t v) {
+            rec("set_vsef_enable", v);
+            return 0;
+        },
     .set_vsef = [](const int32_t* values) { rec("set_vsef", values[0], values[9]); },
     .set_line_control = [](int32_t v) { rec("set_line_control", v); },
     .usb_current_limit = [](int32_t v) { rec("usb_current_limit", v); },
-    .set_lock_volume = [](int32_t v) { rec("set_lock_volume", v); return 0; },
+    .set_lock_volume =
+        [](int32_t v) {
+            rec("set_lock_volume", v);
+            return 0;
+        },
     .select_output_target =
-        [](const char* target) { g_calls.push_back(std::string("select_output_target(") +
-                                                   target + ")"); },
-    .bluetooth_set_spare = [](int32_t v) { rec("bluetooth_set_spare", v); return 0; },
-    .bluetooth_set_ble_cfg = [](int32_t v) { rec("bluetooth_set_ble_cfg", v); return 0; },
-    .bluetooth_set_cfg = [](int32_t v) { rec("bluetooth_set_cfg", v); return 0; },
-    .fm_set_sensitivity = [](int32_t v) { rec("fm_set_sensitivity", v); return 0; },
+        [](const char* target) {
+            g_calls.push_back(std::string("select_output_target(") + target + ")");
+        },
+    .bluetooth_set_spare =
+        [](int32_t v) {
+            rec("bluetooth_set_spare", v);
+            return 0;
+        },
+    .bluetooth_set_ble_cfg =
+        [](int32_t v) {
+            rec("bluetooth_set_ble_cfg", v);
+            return 0;
+        },
+    .bluetooth_set_cfg =
+        [](int32_t v) {
+            rec("bluetooth_set_cfg", v);
+            return 0;
+        },
+    .fm_set_sensitivity =
+        [](int32_t v) {
+            rec("fm_set_sensitivity", v);
+            return 0;
+        },
     .check_battery =
         [](int32_t* charger, int32_t* other) {
             *charger = 1;
@@ -72,15 +145,25 @@ inline const qn_sysdata::services kRecordingServices = {
             return 2;
         },
     .skin_list_free = [] { rec("skin_list_free"); },
-    .skin_list_load = [] { rec("skin_list_load"); return 0; },
-    .theme_config_load = [] { rec("theme_config_load"); return 0; },
-    .reload_fonts = [] { rec("reload_fonts"); return 0; },
+    .skin_list_load =
+        [] {
+            rec("skin_list_load");
+            return 0;
+        },
+    .theme_config_load =
+        [] {
+            rec("theme_config_load");
+            return 0;
+        },
+    .reload_fonts =
+        [] {
+            rec("reload_fonts");
+            return 0;
+        },
     .get_font = [](int32_t) { return g_outline_font; },
     .user_font_enabled = [] { return g_user_fonts; },
     .user_font_missing = [] { return g_user_font_missing; },
-    .load_language_fonts = [](qn_font*, int32_t language) {
-        rec("load_language_fonts", language);
-    },
+    .load_language_fonts = [](qn_font*, int32_t language) { rec("load_language_fonts", language); },
 };
 
 inline const sys_data_hooks kRecordingHooks = {
@@ -91,9 +174,8 @@ inline const sys_data_hooks kRecordingHooks = {
     .qn_music_player_is_open = [] { return g_player_open; },
     .qn_music_player_close = [] { rec("player_close"); },
     .qn_music_player_stop_and_clear = [] { rec("player_stop_and_clear"); },
-    .qn_music_player_set_param = [](int32_t id, intptr_t v) {
-        rec("player_set_param", id, int32_t(v));
-    },
+    .qn_music_player_set_param = [](int32_t id,
+                                    intptr_t v) { rec("player_set_param", id, int32_t(v)); },
     .qn_music_player_get_param =
         [](int32_t id, void* out) {
             rec("player_get_param", id);

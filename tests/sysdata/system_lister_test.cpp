@@ -25,12 +25,9 @@ TEST_F(SystemLister, WritesRestartTheCountsThatDependOnThem) {
         int32_t sleep_count;
     };
     const row rows[] = {
-        {SYSTEM_LISTER_POWERSAVE_TIME, 300, 0, 0, 9},
-        {SYSTEM_LISTER_POWERSAVE_COUNT, 4, 4, 0, 9},
-        {SYSTEM_LISTER_POWERSAVE_ON, 1, 0, 0, 9},
-        {SYSTEM_LISTER_SLEEP_TIME, 600, 9, 9, 0},
-        {SYSTEM_LISTER_STANDBY_ON, 0, 9, 0, 9},
-        {SYSTEM_LISTER_BLOCKING, 1, 9, 9, 9},
+        {SYSTEM_LISTER_POWERSAVE_TIME, 300, 0, 0, 9}, {SYSTEM_LISTER_POWERSAVE_COUNT, 4, 4, 0, 9},
+        {SYSTEM_LISTER_POWERSAVE_ON, 1, 0, 0, 9},     {SYSTEM_LISTER_SLEEP_TIME, 600, 9, 9, 0},
+        {SYSTEM_LISTER_STANDBY_ON, 0, 9, 0, 9},       {SYSTEM_LISTER_BLOCKING, 1, 9, 9, 9},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.id);
@@ -56,8 +53,9 @@ TEST_F(SystemLister, UnknownIdsAreLoggedAndLeaveTheResult) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(param(id), -12345);
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_NE(log.find("unknown type for system_lister_get_param, type is " + std::to_string(id)),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find("unknown type for system_lister_get_param, type is " + std::to_string(id)),
+            std::string::npos)
             << log;
     }
     for (int32_t id : {9, 11, 14, 99}) {

@@ -18,7 +18,8 @@ protected:
     // A package on the memory card with the given "version.txt" (none for a null text).
     std::u16string package(const std::string& file, const char* version_txt) {
         std::vector<qf_test::zip_entry> entries = {{.name = "theme/bg.png", .data = "png"}};
-        if (version_txt) entries.push_back({.name = "version.txt", .data = version_txt, .method = 8});
+        if (version_txt)
+            entries.push_back({.name = "version.txt", .data = version_txt, .method = 8});
         root_.write("sys/theme/" + file, qf_test::build_zip(entries));
         return u"a:\\theme\\" + std::u16string(file.begin(), file.end());
     }
