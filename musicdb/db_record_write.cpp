@@ -62,6 +62,28 @@ void column_text(sqlite3_stmt* stmt, int32_t column, char (&out)[N]) {
     column_text(text, sqlite3_column_bytes(stmt, column), out);
 }
 
+// The plain integer columns of the media shape and the fields they hold; statement parameter n
+// binds column n - 1.
+struct int_column {
+    int32_t column;
+    int32_t qn_media_record::*field;
+    const char* name;
+};
+constexpr int_column kIntColumns[] = {
+    {6, &qn_media_record::year, "year"},
+    {7, &qn_media_record::dis_id, "dis_id"},
+    {8, &qn_media_record::ck_id, "ck_id"},
+    {9, &qn_media_record::has_child_file, "has_child_file"},
+    {10, &qn_media_record::begin_time, "begin_time"},
+    {11, &qn_media_record::end_time, "end_time"},
+    {12, &qn_media_record::cue_id, "cue_id"},
+    {14, &qn_media_record::size, "size"},
+    {15, &qn_media_record::sample_rate, "sample_rate"},
+    {16, &qn_media_record::bit_rate, "bit_rate"},
+    {17, &qn_media_record::bit, "bit"},
+    {18, &qn_media_record::channel, "channel"},
+};
+
 }  // namespace
 
 int32_t insert_into_all_data_table(sqlite3_stmt* stmt, const qn_media_record* r) {
@@ -72,20 +94,14 @@ int32_t insert_into_all_data_table(sqlite3_stmt* stmt, const qn_media_record* r)
     bind_text16(stmt, 4, r->album, "album");
     bind_text16(stmt, 5, r->artist, "artist");
     bind_text16(stmt, 6, r->genre, "genre");
-    const int32_t ints[] = {r->year,       r->dis_id,   r->ck_id, r->has_child_file,
-                            r->begin_time, r->end_time, r->cue_id};
-    const char* const int_names[] = {"year",       "dis_id",   "ck_id", "has_child_file",
-                                     "begin_time", "end_time", "cue_id"};
-    for (int32_t i = 0; i < 7; ++i)
-        check_bind(sqlite3_bind_int(stmt, 7 + i, ints[i]), int_names[i]);
+    for (const int_column& c : kIntColumns)
+        check_bind(sqlite3_bind_int(stmt, c.column + 1, r->*c.field), c.name);
     const char16_t letter = index_letter(r->name);
     check_bind(sqlite3_bind_text16(stmt, 14, &letter, 2, SQLITE_TRANSIENT), "character");
-    const int32_t more[] = {r->size,    r->sample_rate,     r->bit_rate, r->bit,
-                            r->channel, int32_t(r->format), r->quality};
-    const char* const more_names[] = {"size",    "sample_rate", "bit_rate", "bit",
-                                      "channel", "format",      "quality"};
-    for (int32_t i = 0; i < 7; ++i)
-        check_bind(sqlite3_bind_int(stmt, 15 + i, more[i]), more_names[i]);
+    check_bind(sqlite3_bind_int(stmt, 20, int32_t(r->format)), "format");
+    // The column keeps the class in bits 0..3 and the MQA flag in bit 4, the form the scan
+    // stores; writing the class alone would lose the flag of every row copied.
+    check_bind(sqlite3_bind_int(stmt, 21, (r->quality & 0x0F) | (r->mqa ? 0x10 : 0)), "quality");
     bind_text8(stmt, 22, r->album_pic_path, "album_pic_path");
     bind_text8(stmt, 23, r->lrc_path, "lrc_path");
     check_bind(sqlite3_bind_double(stmt, 24, r->track_gain), "track gain");
@@ -110,18 +126,7 @@ void read_media_record(sqlite3_stmt* stmt, qn_media_record* r) {
     if (has(3)) column_text(stmt, 3, r->album);
     if (has(4)) column_text(stmt, 4, r->artist);
     if (has(5)) column_text(stmt, 5, r->genre);
-    r->year = integer(6);
-    r->dis_id = integer(7);
-    r->ck_id = integer(8);
-    r->has_child_file = integer(9);
-    r->begin_time = integer(10);
-    r->end_time = integer(11);
-    r->cue_id = integer(12);
-    r->size = integer(14);
-    r->sample_rate = integer(15);
-    r->bit_rate = integer(16);
-    r->bit = integer(17);
-    r->channel = integer(18);
+    for (const int_column& c : kIntColumns) r->*c.field = integer(c.column);
     r->format = uint16_t(integer(19));
     const int32_t quality = integer(20);
     r->quality = quality & 0x0F;

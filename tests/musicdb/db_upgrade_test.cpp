@@ -49,6 +49,7 @@ qn_media_record song(int32_t id, const char16_t* name) {
     r->sample_rate = 96000;
     r->format = 0xF1AC;
     r->quality = 3;
+    r->mqa = 1;
     r->track_gain = -6.5;
     return *r;
 }
@@ -111,6 +112,7 @@ TEST_F(DbHelpers, CopyRenumbersRowsAndKeepsTheirFields) {
         EXPECT_EQ(back->sample_rate, 96000);
         EXPECT_EQ(back->format, 0xF1AC);
         EXPECT_EQ(back->quality, 3);
+        EXPECT_EQ(back->mqa, 1) << "the MQA flag survives a copy";
         EXPECT_EQ(back->track_gain, -6.5);
         // The index letter goes in as one character without a terminator.
         EXPECT_EQ(sqlite3_column_bytes16(s, 13), 2);
