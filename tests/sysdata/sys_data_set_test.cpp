@@ -182,9 +182,8 @@ TEST_F(SysDataSet, NumbersWithoutAWriteLogAndStillSave) {
         EXPECT_NE(log.find("undefine case enum " + std::to_string(item)), std::string::npos) << log;
         EXPECT_TRUE(file_exists());
     }
-    EXPECT_EQ(
-        static_cast<const int32_t*>(reinterpret_cast<void*>(sys_data_get(SYS_DATA_VSEF_VALUES)))[0],
-        100);
+    const auto* tuning = reinterpret_cast<const int32_t*>(sys_data_get(SYS_DATA_VSEF_VALUES));
+    EXPECT_EQ(tuning[0], 100) << "item 65 is written only through its pointer";
 }
 
 TEST_F(SysDataSet, PointerItemsCopyTheirContent) {
