@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libcjson-dev
+  libsqlite3-dev
   unicode-data
   fonts-noto-core fonts-wqy-microhei fonts-nanum
   librsvg2-bin

@@ -100,6 +100,10 @@ int64_t qftelli64(qf_file* file);
 // `destination` (length units, cut to fit, terminated). 0, or -1 when the path names another
 // drive or tries to leave its drive (the destination is then empty).
 int32_t qf_map_path(char16_t* destination, const char16_t* path, int32_t length);
+// Maps a narrow path (a drive path, or one of the program's own "..\..\data\..." paths) to the
+// UTF-8 host path for a library that opens files itself (SQLite). 0, or -1 (and an empty
+// destination) for a package path, a path leaving its folder or one that does not fit `size`.
+int32_t qf_map_host_path(char* destination, const char* path, int32_t size);
 
 int32_t qfaccess(const char* path, int32_t mode);
 int32_t qfaccessW(const char16_t* path, int32_t mode);

@@ -202,3 +202,17 @@ int32_t qf_map_path(char16_t* destination, const char16_t* path, int32_t length)
     destination[n] = 0;
     return 0;
 }
+
+int32_t qf_map_host_path(char* destination, const char* path, int32_t size) {
+    using namespace qf_internal;
+    if (!destination || size <= 0) return -1;
+    destination[0] = '\0';
+    if (!path) return -1;
+    const narrow_target t = map_narrow(path);
+    if (t.kind != target_kind::host) return -1;
+    const std::string full = t.host.full();
+    // A cut path would name another file: refuse instead.
+    if (full.size() + 1 > size_t(size)) return -1;
+    std::memcpy(destination, full.c_str(), full.size() + 1);
+    return 0;
+}

@@ -3,7 +3,9 @@
 // through `sys_data_get`, the file through load, save and the start-up and exit steps.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // Item numbers. 1, 25, 28 and 79 name no item.
 enum : uint32_t {
@@ -145,3 +147,47 @@ intptr_t sys_data_get(uint32_t item);
 
 // The number made of a version text's digits up to the first "b" or "B" ("1.0" gives 100).
 int32_t sys_data_version_number(const char* text);
+
+// ---------------------------------------------------------------------------------------------
+// The item layout, for the item writer above this module.
+namespace qn_sys_data {
+
+enum class item_kind : uint8_t {
+    none,   // the number names no item
+    value,  // one word, read as its value
+    array,  // a run of words, read as a pointer
+    text,   // 260 UTF-16 units (130 words), read as a pointer
+    real,   // one 32-bit IEEE float, read as a pointer
+};
+
+struct item_desc {
+    uint32_t item;
+    item_kind kind;
+    int16_t word;   // first word in the record
+    int16_t words;  // words the item spans
+    int32_t value;  // default of every word it spans (the bits of a float's default)
+};
+
+// Items are read and written as whole words from many threads without a lock, so every word
+// access goes through std::atomic_ref.
+inline int32_t load_word(sys_data* r, int32_t word) {
+    return std::atomic_ref<int32_t>(r->words[word]).load(std::memory_order_relaxed);
+}
+inline void store_word(sys_data* r, int32_t word, int32_t value) {
+    std::atomic_ref<int32_t>(r->words[word]).store(value, std::memory_order_relaxed);
+}
+
+}  // namespace qn_sys_data
+
+// The row of an item number, or null above 93.
+const qn_sys_data::item_desc* sys_data_item_desc(uint32_t item);
+
+// The lock a save holds while it takes its copy of the record and writes it. An item writer
+// holds it while it checks and stores a value, so no save catches a text or an array half
+// written. Never held across a call into another module.
+std::mutex& sys_data_store_lock(void);
+
+// The equalizer table's file, kept by the equalizer above this module: read at the end of
+// `sys_data_init` (when the record exists), written at the end of `sys_data_deinit` (always).
+// A null hook does nothing.
+void sys_data_set_equalizer_file_hooks(void (*read_file)(void), void (*write_file)(void));

@@ -22,8 +22,12 @@ constexpr const char16_t* kFile = u"z:\\user.ini";
 // Same folder as the file, so the rename that publishes it never crosses a file system.
 constexpr const char16_t* kTempFile = u"z:\\user.ini.new";
 
-// Serialises saves: two threads writing the temporary file at once would mix their images.
+// Serialises saves (two threads writing the temporary file at once would mix their images) and
+// keeps item writers from changing the record while a save copies it.
 std::mutex g_save_lock;
+
+void (*g_equalizer_read)(void) = nullptr;
+void (*g_equalizer_write)(void) = nullptr;
 
 // The record's image as one consistent copy, word by word as other threads may be writing.
 void snapshot(sys_data* r, sys_data* out) {
@@ -80,6 +84,13 @@ int32_t write_image(const sys_data& image) {
 }  // namespace
 
 sys_data* sys_data_record(void) { return g_record.load(std::memory_order_acquire); }
+
+std::mutex& sys_data_store_lock(void) { return g_save_lock; }
+
+void sys_data_set_equalizer_file_hooks(void (*read_file)(void), void (*write_file)(void)) {
+    g_equalizer_read = read_file;
+    g_equalizer_write = write_file;
+}
 
 void sys_data_reset(void) {
     sys_data* r = sys_data_record();
@@ -148,13 +159,16 @@ void sys_data_init(void) {
         store_word(r, SYS_DATA_WORD_VERSION, SYS_DATA_LAYOUT_VERSION);
     }
     refresh_build_stamp(r);
+    if (g_equalizer_read) g_equalizer_read();
 }
 
 void sys_data_deinit(void) {
     sys_data* r = sys_data_record();
-    if (!r) return;
-    store_word(r, kItems[SYS_DATA_BREAKPOINT_RESUME].word, 1);
-    sys_data_save();
-    g_record.store(nullptr, std::memory_order_release);
-    qn_free(r);
+    if (r) {
+        store_word(r, kItems[SYS_DATA_BREAKPOINT_RESUME].word, 1);
+        sys_data_save();
+        g_record.store(nullptr, std::memory_order_release);
+        qn_free(r);
+    }
+    if (g_equalizer_write) g_equalizer_write();
 }

@@ -166,6 +166,10 @@ sys_data* sys_data_default(sys_data* record) {
     return record;
 }
 
+const item_desc* sys_data_item_desc(uint32_t item) {
+    return item < SYS_DATA_ITEM_COUNT ? &kItems[item] : nullptr;
+}
+
 intptr_t sys_data_get(uint32_t item) {
     sys_data* r = g_record.load(std::memory_order_acquire);
     if (!r) return 0;

@@ -16,3 +16,7 @@ int32_t qn_utf16_to_utf8(const char16_t* text, char* out, int32_t room);
 // Units written (the terminating 0 included when reached); with a null `out`, the units
 // needed; -1 at the first invalid sequence.
 int32_t qn_utf8_to_utf16(const char* text, char16_t* out, int32_t room);
+
+// Upper-cases the ASCII letters of a text in place and answers it (null for null). Other bytes,
+// UTF-8 sequences included, stay as they are.
+char* qn_app_str_upper(char* text);

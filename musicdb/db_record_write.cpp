@@ -1,0 +1,138 @@
+// Writing and reading media rows. Texts are bound with their terminator (UTF-16 texts as
+// characters + 1 units, UTF-8 paths as bytes + 1), so a stored text compares equal only with a
+// parameter bound the same way; the index letter goes in as one character without one.
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "musicdb/musicdb.h"
+#include "quarn/host/host.h"
+
+namespace {
+
+constexpr const char* kTag = "insert_into_all_data_table";
+
+// Characters before the terminator, at most capacity - 1 (a field may be full).
+template <typename Char>
+int32_t length(const Char* text, int32_t capacity) {
+    int32_t n = 0;
+    while (n < capacity - 1 && text[n]) ++n;
+    return n;
+}
+
+void check_bind(int32_t result, const char* column) {
+    if (result != SQLITE_OK)
+        qn_log_error(kTag, "err!!! sqlite3_bind %s fail errcode:%d\n", column, result);
+}
+
+template <int32_t N>
+void bind_text16(sqlite3_stmt* stmt, int32_t index, const char16_t (&text)[N], const char* column) {
+    check_bind(sqlite3_bind_text16(stmt, index, text, (length(text, N) + 1) * 2, SQLITE_STATIC),
+               column);
+}
+
+template <int32_t N>
+void bind_text8(sqlite3_stmt* stmt, int32_t index, const char (&text)[N], const char* column) {
+    check_bind(sqlite3_bind_text(stmt, index, text, length(text, N) + 1, SQLITE_STATIC), column);
+}
+
+// The index letter of a name: its first character's letter, '#' for an empty name.
+char16_t index_letter(const char16_t* name) { return qn_get_char_letter(name[0]); }
+
+// Copies a text column into a field: at most the field less its terminator, ending at the
+// stored terminator.
+template <typename Char, int32_t N>
+void column_text(const Char* text, int32_t stored_chars, Char (&out)[N]) {
+    int32_t i = 0;
+    for (; text && i < stored_chars && i < N - 1 && text[i]; ++i) out[i] = text[i];
+    out[i] = 0;
+}
+
+// The text is fetched before its size: fetching converts it, and the size is of the converted
+// form.
+template <int32_t N>
+void column_text(sqlite3_stmt* stmt, int32_t column, char16_t (&out)[N]) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
+    column_text(text, sqlite3_column_bytes16(stmt, column) / 2, out);
+}
+
+template <int32_t N>
+void column_text(sqlite3_stmt* stmt, int32_t column, char (&out)[N]) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    column_text(text, sqlite3_column_bytes(stmt, column), out);
+}
+
+// The plain integer columns of the media shape and the fields they hold; statement parameter n
+// binds column n - 1.
+struct int_column {
+    int32_t column;
+    int32_t qn_media_record::*field;
+    const char* name;
+};
+constexpr int_column kIntColumns[] = {
+    {6, &qn_media_record::year, "year"},
+    {7, &qn_media_record::dis_id, "dis_id"},
+    {8, &qn_media_record::ck_id, "ck_id"},
+    {9, &qn_media_record::has_child_file, "has_child_file"},
+    {10, &qn_media_record::begin_time, "begin_time"},
+    {11, &qn_media_record::end_time, "end_time"},
+    {12, &qn_media_record::cue_id, "cue_id"},
+    {14, &qn_media_record::size, "size"},
+    {15, &qn_media_record::sample_rate, "sample_rate"},
+    {16, &qn_media_record::bit_rate, "bit_rate"},
+    {17, &qn_media_record::bit, "bit"},
+    {18, &qn_media_record::channel, "channel"},
+};
+
+}  // namespace
+
+int32_t insert_into_all_data_table(sqlite3_stmt* stmt, const qn_media_record* r) {
+    if (!stmt || !r) return 1;
+    check_bind(sqlite3_bind_int(stmt, 1, r->id), "id");
+    bind_text16(stmt, 2, r->path, "path");
+    bind_text16(stmt, 3, r->name, "name");
+    bind_text16(stmt, 4, r->album, "album");
+    bind_text16(stmt, 5, r->artist, "artist");
+    bind_text16(stmt, 6, r->genre, "genre");
+    for (const int_column& c : kIntColumns)
+        check_bind(sqlite3_bind_int(stmt, c.column + 1, r->*c.field), c.name);
+    const char16_t letter = index_letter(r->name);
+    check_bind(sqlite3_bind_text16(stmt, 14, &letter, 2, SQLITE_TRANSIENT), "character");
+    check_bind(sqlite3_bind_int(stmt, 20, int32_t(r->format)), "format");
+    // The column keeps the class in bits 0..3 and the MQA flag in bit 4, the form the scan
+    // stores; writing the class alone would lose the flag of every row copied.
+    check_bind(sqlite3_bind_int(stmt, 21, (r->quality & 0x0F) | (r->mqa ? 0x10 : 0)), "quality");
+    bind_text8(stmt, 22, r->album_pic_path, "album_pic_path");
+    bind_text8(stmt, 23, r->lrc_path, "lrc_path");
+    check_bind(sqlite3_bind_double(stmt, 24, r->track_gain), "track gain");
+    check_bind(sqlite3_bind_double(stmt, 25, r->track_peak), "track peak");
+    const int32_t step = sqlite3_step(stmt);
+    if (step != SQLITE_DONE && step != SQLITE_CONSTRAINT)
+        qn_log_error(kTag, "err!!! sqlite3_step stmt fail errcode:%d\n", step);
+    sqlite3_reset(stmt);
+    return step == SQLITE_DONE ? 0 : -1;
+}
+
+void read_media_record(sqlite3_stmt* stmt, qn_media_record* r) {
+    if (!stmt || !r) return;
+    std::memset(r, 0, sizeof *r);
+    // A table of an older shape may lack the later columns: those stay 0.
+    const int32_t columns = sqlite3_column_count(stmt);
+    auto has = [columns](int32_t c) { return c < columns; };
+    auto integer = [&](int32_t c) { return has(c) ? sqlite3_column_int(stmt, c) : 0; };
+    r->id = integer(0);
+    if (has(1)) column_text(stmt, 1, r->path);
+    if (has(2)) column_text(stmt, 2, r->name);
+    if (has(3)) column_text(stmt, 3, r->album);
+    if (has(4)) column_text(stmt, 4, r->artist);
+    if (has(5)) column_text(stmt, 5, r->genre);
+    for (const int_column& c : kIntColumns) r->*c.field = integer(c.column);
+    r->format = uint16_t(integer(19));
+    const int32_t quality = integer(20);
+    r->quality = quality & 0x0F;
+    r->mqa = (quality & 0xF0) != 0 ? 1 : 0;
+    if (has(21)) column_text(stmt, 21, r->album_pic_path);
+    if (has(22)) column_text(stmt, 22, r->lrc_path);
+    r->track_gain = has(23) ? sqlite3_column_double(stmt, 23) : 0.0;
+    r->track_peak = has(24) ? sqlite3_column_double(stmt, 24) : 0.0;
+}
