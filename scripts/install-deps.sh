@@ -9,6 +9,7 @@ packages=(
   unicode-data
   fonts-noto-core fonts-wqy-microhei fonts-nanum
   librsvg2-bin
+  libcurl4-openssl-dev nettle-dev openssl
 )
 
 missing=()
