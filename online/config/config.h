@@ -19,8 +19,8 @@ struct online_settings {
     std::string qobuz_app_secret;
     std::string ca_file;  // PEM bundle to trust instead of the system's; empty: the system's
     int32_t connect_timeout_s = 10;
-    int32_t low_speed_limit_bps = 1;  // a transfer slower than this ...
-    int32_t low_speed_time_s = 30;    // ... for this long ends with a time-out
+    int32_t low_speed_limit_bps = 1;    // a transfer slower than this ...
+    int32_t low_speed_time_s = 30;      // ... for this long ends with a time-out
     int64_t max_body_bytes = 32 << 20;  // the bound of a reply collected in memory
 };
 

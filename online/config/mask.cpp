@@ -10,7 +10,13 @@ namespace {
 
 // Parts of a name that mark its value as secret (lower case).
 const std::string_view secret_parts[] = {
-    "token", "session", "password", "passwd", "secret", "authorization", "cookie",
+    "token",
+    "session",
+    "password",
+    "passwd",
+    "secret",
+    "authorization",
+    "cookie",
     "device_manufacturer_id",  // the Qobuz application secret travels under this name
 };
 

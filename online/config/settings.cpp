@@ -11,24 +11,34 @@ namespace {
 
 struct setting_row {
     const char* key;
-    std::string online_settings::* text;
-    int32_t online_settings::* number;
-    int64_t online_settings::* big;
+    std::string online_settings::*text;
+    int32_t online_settings::*number;
+    int64_t online_settings::*big;
 };
 
+setting_row text_row(const char* key, std::string online_settings::*field) {
+    return {key, field, nullptr, nullptr};
+}
+setting_row number_row(const char* key, int32_t online_settings::*field) {
+    return {key, nullptr, field, nullptr};
+}
+setting_row big_row(const char* key, int64_t online_settings::*field) {
+    return {key, nullptr, nullptr, field};
+}
+
 const setting_row rows[] = {
-    {.key = "tidal_api_base", .text = &online_settings::tidal_api_base, .number = nullptr, .big = nullptr},
-    {.key = "tidal_image_base", .text = &online_settings::tidal_image_base, .number = nullptr, .big = nullptr},
-    {.key = "qobuz_api_base", .text = &online_settings::qobuz_api_base, .number = nullptr, .big = nullptr},
-    {.key = "update_base", .text = &online_settings::update_base, .number = nullptr, .big = nullptr},
-    {.key = "tidal_token", .text = &online_settings::tidal_token, .number = nullptr, .big = nullptr},
-    {.key = "qobuz_app_id", .text = &online_settings::qobuz_app_id, .number = nullptr, .big = nullptr},
-    {.key = "qobuz_app_secret", .text = &online_settings::qobuz_app_secret, .number = nullptr, .big = nullptr},
-    {.key = "ca_file", .text = &online_settings::ca_file, .number = nullptr, .big = nullptr},
-    {.key = "connect_timeout", .text = nullptr, .number = &online_settings::connect_timeout_s, .big = nullptr},
-    {.key = "low_speed_limit", .text = nullptr, .number = &online_settings::low_speed_limit_bps, .big = nullptr},
-    {.key = "low_speed_time", .text = nullptr, .number = &online_settings::low_speed_time_s, .big = nullptr},
-    {.key = "max_body", .text = nullptr, .number = nullptr, .big = &online_settings::max_body_bytes},
+    text_row("tidal_api_base", &online_settings::tidal_api_base),
+    text_row("tidal_image_base", &online_settings::tidal_image_base),
+    text_row("qobuz_api_base", &online_settings::qobuz_api_base),
+    text_row("update_base", &online_settings::update_base),
+    text_row("tidal_token", &online_settings::tidal_token),
+    text_row("qobuz_app_id", &online_settings::qobuz_app_id),
+    text_row("qobuz_app_secret", &online_settings::qobuz_app_secret),
+    text_row("ca_file", &online_settings::ca_file),
+    number_row("connect_timeout", &online_settings::connect_timeout_s),
+    number_row("low_speed_limit", &online_settings::low_speed_limit_bps),
+    number_row("low_speed_time", &online_settings::low_speed_time_s),
+    big_row("max_body", &online_settings::max_body_bytes),
 };
 
 std::mutex lock;  // guards `current` and `loaded`

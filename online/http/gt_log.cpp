@@ -47,12 +47,12 @@ void gt_log_set_sink(void (*function)(const char*, void*), void* user) {
     sink_user = user;
 }
 
-#define GT_LOG_CALL(name, kind)                        \
+#define GT_LOG_CALL(name, kind)                           \
     void name(const char* tag, const char* format, ...) { \
-        va_list args;                                  \
-        va_start(args, format);                        \
-        write_record(kind, tag, format, args);         \
-        va_end(args);                                  \
+        va_list args;                                     \
+        va_start(args, format);                           \
+        write_record(kind, tag, format, args);            \
+        va_end(args);                                     \
     }
 
 GT_LOG_CALL(gt_log_debug, 1)

@@ -83,8 +83,8 @@ struct http_client {
 
     // Private to the client.
     int32_t redirects;
-    bool own_body_sink;    // false while a caller's write function collects the body
-    bool own_header_sink;  // false while a caller's header function collects the headers
+    bool own_body_sink;          // false while a caller's write function collects the body
+    bool own_header_sink;        // false while a caller's header function collects the headers
     curl_slist* caller_headers;  // the caller's header lines (borrowed)
     curl_slist* kept_headers;    // owned: the caller's lines without secrets, after a redirect
                                  // to another origin

@@ -11,15 +11,17 @@ namespace {
 
 struct header_row {
     const char* name;
-    char* http_response_header::* text;
-    int32_t http_response_header::* number;
+    char* http_response_header::*text;
+    int32_t http_response_header::*number;
 };
 
 const header_row rows[] = {
     {.name = "Accept-Ranges:", .text = &http_response_header::accept_ranges, .number = nullptr},
     {.name = "Age:", .text = nullptr, .number = &http_response_header::age},
     {.name = "Connection:", .text = &http_response_header::connection, .number = nullptr},
-    {.name = "Content-Encoding:", .text = &http_response_header::content_encoding, .number = nullptr},
+    {.name = "Content-Encoding:",
+     .text = &http_response_header::content_encoding,
+     .number = nullptr},
     {.name = "Content-Type:", .text = &http_response_header::content_type, .number = nullptr},
     {.name = "Content-Length:", .text = nullptr, .number = &http_response_header::content_length},
     {.name = "Date:", .text = &http_response_header::date, .number = nullptr},
@@ -40,7 +42,8 @@ void replace_text(char** field, std::string value) {
 // The decimal value of the leading digits, held at INT32_MAX.
 int32_t leading_number(const char* p, const char* end) {
     int64_t n = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) n = std::min<int64_t>(n * 10 + (*p - '0'), INT32_MAX);
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        n = std::min<int64_t>(n * 10 + (*p - '0'), INT32_MAX);
     return int32_t(n);
 }
 
@@ -49,8 +52,8 @@ int32_t leading_number(const char* p, const char* end) {
 void parse_status_line(http_response_header* self, const char* data, size_t size) {
     char line[128];
     size_t length = 0;
-    while (length < size && length < sizeof line - 1 && data[length] != '\r' && data[length] != '\n' &&
-           data[length] != '\0')
+    while (length < size && length < sizeof line - 1 && data[length] != '\r' &&
+           data[length] != '\n' && data[length] != '\0')
         ++length;
     std::memcpy(line, data, length);
     line[length] = '\0';
@@ -70,8 +73,10 @@ bool apply_line(http_response_header* self, const char* line, const char* end) {
         if (size_t(end - line) < n || std::memcmp(line, row.name, n) != 0) continue;
         const char* value = line + n;
         while (value < end && (*value == ' ' || *value == '\t')) ++value;
-        if (row.text != nullptr) replace_text(&(self->*row.text), std::string(value, end));
-        else self->*row.number = leading_number(value, end);
+        if (row.text != nullptr)
+            replace_text(&(self->*row.text), std::string(value, end));
+        else
+            self->*row.number = leading_number(value, end);
         return true;
     }
     return false;

@@ -29,8 +29,10 @@ obj_list_node* last_node(const obj_list* list) {
 }
 
 void unlink(obj_list* list, obj_list_node* node) {
-    if (node->prev != nullptr) node->prev->next = node->next;
-    else list->head = node->next;
+    if (node->prev != nullptr)
+        node->prev->next = node->next;
+    else
+        list->head = node->next;
     if (node->next != nullptr) node->next->prev = node->prev;
     node->prev = node->next = nullptr;
     --list->count;
@@ -58,8 +60,10 @@ int32_t list_insert_at(obj_list* self, uint32_t index, void* object) {
     obj_list_node* at = node_at(self, index);
     node->next = at;
     node->prev = at->prev;
-    if (at->prev != nullptr) at->prev->next = node;
-    else self->head = node;
+    if (at->prev != nullptr)
+        at->prev->next = node;
+    else
+        self->head = node;
     at->prev = node;
     ++self->count;
     return 0;
@@ -110,8 +114,10 @@ int32_t list_replace(obj_list* self, uint32_t index, void* object) {
     obj_list_node* old = node_at(self, index);
     node->prev = old->prev;
     node->next = old->next;
-    if (old->prev != nullptr) old->prev->next = node;
-    else self->head = node;
+    if (old->prev != nullptr)
+        old->prev->next = node;
+    else
+        self->head = node;
     if (old->next != nullptr) old->next->prev = node;
     old->prev = old->next = nullptr;
     obj_delete(old);

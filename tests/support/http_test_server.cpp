@@ -26,10 +26,14 @@ namespace {
 pid_t spawn(const std::vector<std::string>& argv, int in_fd, int out_fd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (in_fd >= 0) posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
-    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (in_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (out_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -44,7 +48,8 @@ int reap(pid_t pid, std::chrono::milliseconds bound) {
     const auto end = std::chrono::steady_clock::now() + bound;
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(pid, SIGKILL);
@@ -89,11 +94,11 @@ void HttpTestServer::start(const HttpTestServerOptions& options) {
     const char* source = getenv("QN_SOURCE_DIR");
     dir_ = make_temp_dir();
     if (source == nullptr || dir_.empty()) return;
-    std::vector<std::string> argv = {"python3",
-                                     std::string(source) + "/tests/support/http_test_server.py",
-                                     "--root", options.root,
-                                     "--record", dir_ + "/record.jsonl",
-                                     "--max-life", std::to_string(options.max_life_s)};
+    std::vector<std::string> argv = {
+        "python3",    std::string(source) + "/tests/support/http_test_server.py",
+        "--root",     options.root,
+        "--record",   dir_ + "/record.jsonl",
+        "--max-life", std::to_string(options.max_life_s)};
     if (!options.routes_json.empty()) {
         std::ofstream(dir_ + "/routes.json") << options.routes_json;
         argv.insert(argv.end(), {"--routes", dir_ + "/routes.json"});
@@ -144,11 +149,11 @@ std::vector<std::string> HttpTestServer::requests() const {
 bool make_test_certificate(const std::string& dir, std::string* cert, std::string* key) {
     *cert = dir + "/cert.pem";
     *key = dir + "/key.pem";
-    pid_t pid = spawn({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                       "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", *key, "-out", *cert,
-                       "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                       "subjectAltName=IP:127.0.0.1"},
-                      -1, -1);
+    pid_t pid =
+        spawn({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+               "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", *key, "-out", *cert, "-days",
+               "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+              -1, -1);
     return pid > 0 && reap(pid, std::chrono::seconds(30)) == 0 && std::filesystem::exists(*cert);
 }
 

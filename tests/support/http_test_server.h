@@ -15,7 +15,7 @@ struct HttpTestServerOptions {
     std::string routes_json;  // JSON array of routes (see the script), or empty
     std::string tls_cert;     // PEM certificate and key: serve HTTPS
     std::string tls_key;
-    std::string also_bind;    // a second loopback address on the same port, e.g. "127.0.0.2"
+    std::string also_bind;  // a second loopback address on the same port, e.g. "127.0.0.2"
     int max_life_s = 120;
 };
 

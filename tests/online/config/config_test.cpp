@@ -1,8 +1,9 @@
 // Online settings: the file form, the user's copy over the defaults, and the masking of secrets
 // in log text.
+#include "online/config/config.h"
+
 #include <gtest/gtest.h>
 
-#include "online/config/config.h"
 #include "tests/guiservices/data_root.h"
 
 namespace {

@@ -249,7 +249,8 @@ TEST_F(HttpClientTest, CallerSinksAndTheBuiltInSinkTakeTurns) {
     EXPECT_EQ(client_->body_sink->size, 0u);
     EXPECT_EQ(client_->json, nullptr);  // the body was the caller's
 
-    client_->setopt(client_.get(), CURLOPT_WRITEFUNCTION, static_cast<curl_write_callback>(nullptr));
+    client_->setopt(client_.get(), CURLOPT_WRITEFUNCTION,
+                    static_cast<curl_write_callback>(nullptr));
     EXPECT_EQ(get(server.url("/chunked")), 200);
     EXPECT_EQ(body(), "{\"chunks\": [1, 2, 3, 4, 5]}");
     EXPECT_NE(client_->json, nullptr);

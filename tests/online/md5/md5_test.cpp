@@ -1,13 +1,13 @@
 // MD5: the RFC 1321 suite, files around the 1024-byte read size against the text helper, and
 // the path failures.
+#include "online/md5/md5.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "online/md5/md5.h"
 
 namespace {
 

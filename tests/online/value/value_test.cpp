@@ -1,5 +1,7 @@
 // The value objects: list, map and scalar semantics as tables of cases, with the ownership rules
 // checked under the sanitizers (a leak or double free fails the run).
+#include "online/value/value.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "online/value/value.h"
 
 namespace {
 
@@ -18,8 +18,12 @@ struct obj_deleter {
 template <typename T>
 using owned = std::unique_ptr<T, obj_deleter>;
 
-obj_integer* integer(int32_t v) { return static_cast<obj_integer*>(obj_new(&obj_integer_class, v)); }
-obj_string* string(const char* t) { return static_cast<obj_string*>(obj_new(&obj_string_class, t)); }
+obj_integer* integer(int32_t v) {
+    return static_cast<obj_integer*>(obj_new(&obj_integer_class, v));
+}
+obj_string* string(const char* t) {
+    return static_cast<obj_string*>(obj_new(&obj_string_class, t));
+}
 
 owned<obj_list> list_of(std::initializer_list<int32_t> values) {
     owned<obj_list> list(static_cast<obj_list*>(obj_new(&obj_list_class)));
@@ -43,11 +47,11 @@ std::vector<int32_t> contents(const obj_list* list) {
 
 // A class with nothing but a size: no clone, no differ, no is_a.
 const obj_class bare_class = {.size = 2 * sizeof(void*),
-                               .construct = nullptr,
-                               .destruct = nullptr,
-                               .clone = nullptr,
-                               .differ = nullptr,
-                               .is_a = nullptr};
+                              .construct = nullptr,
+                              .destruct = nullptr,
+                              .clone = nullptr,
+                              .differ = nullptr,
+                              .is_a = nullptr};
 
 TEST(Value, GenericCallsFollowTheirNullRules) {
     void* bare = obj_new(&bare_class);
@@ -130,7 +134,13 @@ TEST(Value, ListOperationsOnThreeElements) {
         {"replace last", [](obj_list* l) { return replace(l, 2, 7); }, 0, {1, 2, 7}},
         {"replace at count", [](obj_list* l) { return replace(l, 3, 7); }, -1, {1, 2, 3}},
         {"replace -1", [&](obj_list* l) { return replace(l, minus_one, 7); }, -1, {1, 2, 3}},
-        {"clear", [](obj_list* l) { l->clear(l); return int64_t(l->head == nullptr); }, 1, {}},
+        {"clear",
+         [](obj_list* l) {
+             l->clear(l);
+             return int64_t(l->head == nullptr);
+         },
+         1,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,7 +163,8 @@ TEST(Value, EmptyAndOneElementLists) {
 
 TEST(Value, IteratorsWalkBothWays) {
     owned<obj_list> list = list_of({1, 2, 3});
-    owned<obj_iterator> forward(static_cast<obj_iterator*>(obj_new(&obj_iterator_class, list.get())));
+    owned<obj_iterator> forward(
+        static_cast<obj_iterator*>(obj_new(&obj_iterator_class, list.get())));
     std::vector<int64_t> seen;
     for (void* e = forward->next(forward.get()); e != nullptr; e = forward->next(forward.get()))
         seen.push_back(value_of(e));
