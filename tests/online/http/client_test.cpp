@@ -15,8 +15,7 @@
 namespace {
 
 using http_test::HttpClientTest;
-using http_test::recorded_field;
-using http_test::recorded_header;
+using http_test::recorded;
 
 const char* const reply_routes = R"([
   {"path": "/json", "headers": {"Content-Type": "application/json; charset=utf-8"},
@@ -137,7 +136,7 @@ TEST_F(HttpClientTest, OneRedirectIsFollowedWithItsSecretsMasked) {
     EXPECT_EQ(body(), "");
 
     std::vector<std::string> paths;
-    for (const auto& line : server.requests()) paths.push_back(recorded_field(line, "path"));
+    for (const auto& line : server.requests()) paths.push_back(recorded(line, {"path"}));
     EXPECT_EQ(paths, (std::vector<std::string>{"/r1", "/reply.json", "/r2", "/r3", "/file"}));
 }
 
@@ -173,10 +172,10 @@ TEST_F(HttpClientTest, SecretHeaderLinesStayWithTheirOrigin) {
     };
     for (size_t i = 0; i < record.size(); ++i) {
         SCOPED_TRACE(record[i]);
-        EXPECT_EQ(recorded_header(record[i], "Host").rfind(expected[i].host, 0), 0u);
-        EXPECT_EQ(recorded_header(record[i], "X-Tidal-SessionId"), expected[i].session);
-        EXPECT_EQ(recorded_header(record[i], "X-User-Auth-Token"), expected[i].token);
-        EXPECT_EQ(recorded_header(record[i], "Accept"), "application/json");
+        EXPECT_EQ(recorded(record[i], {"headers", "Host"}).rfind(expected[i].host, 0), 0u);
+        EXPECT_EQ(recorded(record[i], {"headers", "X-Tidal-SessionId"}), expected[i].session);
+        EXPECT_EQ(recorded(record[i], {"headers", "X-User-Auth-Token"}), expected[i].token);
+        EXPECT_EQ(recorded(record[i], {"headers", "Accept"}), "application/json");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,18 +62,12 @@ protected:
     std::vector<std::string> log_;
 };
 
-// The value of a request header in one recorded JSON line, or "<none>".
-inline std::string recorded_header(const std::string& line, const char* name) {
+// A text member of one recorded request line, reached through `path` ({"path"} or {"headers",
+// "Host"}), or "<none>".
+inline std::string recorded(const std::string& line, std::initializer_list<const char*> path) {
     cJSON* record = cJSON_Parse(line.c_str());
-    const cJSON* value = cJSON_GetObjectItem(cJSON_GetObjectItem(record, "headers"), name);
-    std::string out = cJSON_IsString(value) ? value->valuestring : "<none>";
-    cJSON_Delete(record);
-    return out;
-}
-
-inline std::string recorded_field(const std::string& line, const char* name) {
-    cJSON* record = cJSON_Parse(line.c_str());
-    const cJSON* value = cJSON_GetObjectItem(record, name);
+    const cJSON* value = record;
+    for (const char* name : path) value = cJSON_GetObjectItem(value, name);
     std::string out = cJSON_IsString(value) ? value->valuestring : "<none>";
     cJSON_Delete(record);
     return out;
