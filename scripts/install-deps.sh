@@ -11,6 +11,7 @@ packages=(
   fonts-noto-core fonts-wqy-microhei fonts-nanum
   librsvg2-bin
   libsqlite3-dev
+  libcurl4-openssl-dev nettle-dev openssl
 )
 
 missing=()
