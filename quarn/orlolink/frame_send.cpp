@@ -51,7 +51,7 @@ bool write_frame(in_flight& f) {
     int32_t written = 0;
     const int32_t rc = transport_write_progress(connection, slot->frame + from,
                                                 int32_t(length - from), &written);
-    const bool gone = rc == ORLOLINK_LOST || orlolink_transport_attribute(connection) < 0;
+    const bool gone = rc == ORLOLINK_LOST || !transport_holds(connection);
     lock(frames.send_mutex);
     f.writing = false;
     if (f.dropped) {

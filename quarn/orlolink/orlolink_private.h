@@ -82,6 +82,8 @@ void frame_seal(uint8_t* frame);
 int32_t transport_write_progress(int32_t handle, const void* data, int32_t count,
                                  int32_t* written);
 bool orlolink_thread_is_self(orlolink_thread_t thread);
+// Whether a transport still holds the handle as its connection or listening handle.
+bool transport_holds(int32_t handle);
 // Shuts a connection down so its reader wakes and reports it lost; the slot stays as it is.
 void transport_abort(int32_t connection);
 

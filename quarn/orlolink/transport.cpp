@@ -136,6 +136,11 @@ int32_t transport_write_progress(int32_t handle, const void* data, int32_t count
     return rc;
 }
 
+bool transport_holds(int32_t handle) {
+    table_guard g;
+    return find_handle(handle) != nullptr;
+}
+
 void transport_abort(int32_t connection) {
     table_guard g;
     if (find_connection(connection)) shutdown(connection, SHUT_RDWR);
