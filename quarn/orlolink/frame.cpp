@@ -38,8 +38,8 @@ void release_assembly(assembly* a) {
 
 namespace {
 
-constexpr size_t link_block =
-    sizeof(send_entry) > sizeof(assembly) ? sizeof(send_entry) : sizeof(assembly);
+constexpr size_t link_block = sizeof(send_entry) > sizeof(assembly) ? sizeof(send_entry)
+                                                                    : sizeof(assembly);
 
 orlolink_sem* make_sem(orlolink_sem*& s, const char* label, int32_t count) {
     if (!s) s = orlolink_sem_create(label, count);
@@ -151,9 +151,9 @@ void orlolink_frame_deinit() {
     orlolink_pool_destroy(frames.link_pool);
     orlolink_pool_destroy(frames.partial_pool);
     frames.link_pool = frames.partial_pool = nullptr;
-    for (orlolink_sem** s : {&frames.send_sem, &frames.recv_sem, &frames.send_mutex,
-                             &frames.recv_mutex, &frames.recving_mutex, &frames.link_pool_mutex,
-                             &frames.stop_sem})
+    for (orlolink_sem** s :
+         {&frames.send_sem, &frames.recv_sem, &frames.send_mutex, &frames.recv_mutex,
+          &frames.recving_mutex, &frames.link_pool_mutex, &frames.stop_sem})
         close_sem(*s);
 }
 

@@ -83,7 +83,7 @@ struct partial_entry {
     uint32_t last_length;  // of the latest frame taken
     uint32_t last_left;    // bytes left of the latest frame taken
     uint32_t priority;
-    uint64_t age;          // order of creation, for dropping the oldest
+    uint64_t age;  // order of creation, for dropping the oldest
 };
 
 constexpr int32_t PRIORITIES = 3;

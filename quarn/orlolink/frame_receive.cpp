@@ -16,8 +16,7 @@ bool frame_intact(const uint8_t* frame) {
     const uint32_t length = get32(frame + F_LENGTH);
     return get32(frame + F_MAGIC) == FRAME_MAGIC && get16(frame + F_VERSION) == FRAME_VERSION &&
            length >= ORLOLINK_FRAME_HEADER && length <= ORLOLINK_FRAME_MAX &&
-           orlolink_crc16(frame + F_VERSION, int32_t(length - F_VERSION)) ==
-               get16(frame + F_CRC);
+           orlolink_crc16(frame + F_VERSION, int32_t(length - F_VERSION)) == get16(frame + F_CRC);
 }
 
 void frame_seal(uint8_t* frame) {
@@ -47,8 +46,7 @@ bool opens_message(const uint8_t* frame, uint32_t length, uint32_t left) {
 
 bool continues(const partial_entry* e, uint32_t length, uint32_t left) {
     const uint32_t expected = e->last_left - e->last_length;
-    return left == expected &&
-           length == (left < ORLOLINK_FRAME_MAX ? left : ORLOLINK_FRAME_MAX);
+    return left == expected && length == (left < ORLOLINK_FRAME_MAX ? left : ORLOLINK_FRAME_MAX);
 }
 
 void discard(node_list& list, partial_entry* e) {
@@ -105,6 +103,17 @@ partial_entry* open_partial(int32_t connection, orlolink_data_slot* slot) {
     return e;
 }
 
+// Hands every record of `list` that belongs to `connection` to `remove`.
+template <typename T, typename F>
+void remove_where(node_list& list, int32_t connection, F remove) {
+    for (node* n = list.head; n;) {
+        node* next = n->next;
+        auto* record = reinterpret_cast<T*>(n);
+        if (record->connection == connection) remove(record);
+        n = next;
+    }
+}
+
 }  // namespace
 
 }  // namespace orlolink_detail
@@ -154,8 +163,7 @@ bool orlolink_frame_dispatch_one() {
         unlock(frames.recv_mutex);
         if (!a) continue;
         orlolink_message* m = orlolink_message_from_frames(a->connection, a->frames.head);
-        if (m)
-            a->frames = {};  // the message owns the slots now
+        if (m) a->frames = {};  // the message owns the slots now
         release_assembly(a);
         if (m && orlolink_message_type(m) == ORLOLINK_REQUEST) orlolink_handle_request(m);
         orlolink_message_free(m);
@@ -177,37 +185,22 @@ void orlolink_frame_drop_connection(int32_t connection) {
         }
     }
     for (node_list& queue : frames.send_queue)
-        for (node* n = queue.head; n;) {
-            node* next = n->next;
-            auto* e = reinterpret_cast<send_entry*>(n);
-            if (e->connection == connection) {
-                queue.remove(n);
-                release_entry(e);
-            }
-            n = next;
-        }
+        remove_where<send_entry>(queue, connection, [&](send_entry* e) {
+            queue.remove(&e->links);
+            release_entry(e);
+        });
     unlock(frames.send_mutex);
 
     lock(frames.recving_mutex);
     for (node_list& list : frames.partials)
-        for (node* n = list.head; n;) {
-            node* next = n->next;
-            auto* e = reinterpret_cast<partial_entry*>(n);
-            if (e->connection == connection) discard(list, e);
-            n = next;
-        }
+        remove_where<partial_entry>(list, connection, [&](partial_entry* e) { discard(list, e); });
     unlock(frames.recving_mutex);
 
     lock(frames.recv_mutex);
     for (node_list& list : frames.completed)
-        for (node* n = list.head; n;) {
-            node* next = n->next;
-            auto* a = reinterpret_cast<assembly*>(n);
-            if (a->connection == connection) {
-                list.remove(n);
-                release_assembly(a);
-            }
-            n = next;
-        }
+        remove_where<assembly>(list, connection, [&](assembly* a) {
+            list.remove(&a->links);
+            release_assembly(a);
+        });
     unlock(frames.recv_mutex);
 }

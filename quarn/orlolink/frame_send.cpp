@@ -49,8 +49,8 @@ bool write_frame(in_flight& f) {
     f.writing = true;
     unlock(frames.send_mutex);
     int32_t written = 0;
-    const int32_t rc = transport_write_progress(connection, slot->frame + from,
-                                                int32_t(length - from), &written);
+    const int32_t rc =
+        transport_write_progress(connection, slot->frame + from, int32_t(length - from), &written);
     const bool gone = rc == ORLOLINK_LOST || !transport_holds(connection);
     lock(frames.send_mutex);
     f.writing = false;
@@ -91,7 +91,8 @@ void run_send_pass(bool* wait) {
             finish(f);
             continue;
         }
-        if (!f.frame_length) fill_header(f, f.next_slot, f.next_slot == message_slots(f.entry->message));
+        if (!f.frame_length)
+            fill_header(f, f.next_slot, f.next_slot == message_slots(f.entry->message));
         if (write_frame(f)) break;
     }
     for (int32_t p = 0; p < PRIORITIES; ++p) {

@@ -43,11 +43,22 @@ void pool_put(orlolink_block_pool* pool, orlolink_sem* mutex, void* block) {
 
 uint32_t basic_size(int code) {
     switch (code) {
-    case 'y': case 'b': return 1;
-    case 'n': case 'q': return 2;
-    case 'i': case 'u': case 's': return 4;
-    case 'x': case 't': case 'd': return 8;
-    default: return 0;
+    case 'y':
+    case 'b':
+        return 1;
+    case 'n':
+    case 'q':
+        return 2;
+    case 'i':
+    case 'u':
+    case 's':
+        return 4;
+    case 'x':
+    case 't':
+    case 'd':
+        return 8;
+    default:
+        return 0;
     }
 }
 

@@ -7,7 +7,7 @@
 
 struct orlolink_message {
     std::atomic<int32_t> refs;
-    orlolink_detail::slot_list slots;  // the header slot, then the body slots in order
+    orlolink_detail::slot_list slots;   // the header slot, then the body slots in order
     orlolink_detail::node_list merges;  // buffers of values that crossed a block boundary
     uint32_t signature_cursor;          // index of the next code to read
     orlolink_data_slot* body_slot;      // reading: the current body block

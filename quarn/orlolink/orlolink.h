@@ -183,8 +183,7 @@ const char* orlolink_message_signature(const orlolink_message* m);
 
 // Pairs of (type code, value) ended by 0: for 's' the text, for the others a pointer.
 bool orlolink_message_append(orlolink_message* m, ...);
-bool orlolink_message_append_array(orlolink_message* m, int code, uint32_t count,
-                                   const void* data);
+bool orlolink_message_append_array(orlolink_message* m, int code, uint32_t count, const void* data);
 bool orlolink_message_open_struct_array(orlolink_message* m, ...);
 bool orlolink_message_next_struct(orlolink_message* m, ...);
 bool orlolink_message_close_struct_array(orlolink_message* m);

@@ -79,8 +79,7 @@ bool frame_intact(const uint8_t* frame);
 void frame_seal(uint8_t* frame);
 
 // Transport write that reports how far it got, so an interrupted frame resumes at its offset.
-int32_t transport_write_progress(int32_t handle, const void* data, int32_t count,
-                                 int32_t* written);
+int32_t transport_write_progress(int32_t handle, const void* data, int32_t count, int32_t* written);
 bool orlolink_thread_is_self(orlolink_thread_t thread);
 // Whether a transport still holds the handle as its connection or listening handle.
 bool transport_holds(int32_t handle);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "quarn/orlolink/transport_private.h"
 
@@ -83,8 +84,8 @@ int32_t write_chunked(transport& t, int32_t handle, const uint8_t* p, int32_t co
     if (!t.write_chunk && !(t.write_chunk = static_cast<uint8_t*>(orlolink_malloc(unit))))
         return -1;
     for (uint32_t index = 0; *written < count; ++index) {
-        const int32_t n = int32_t(unit - 2) < count - *written ? int32_t(unit - 2)
-                                                               : count - *written;
+        const int32_t n =
+            int32_t(unit - 2) < count - *written ? int32_t(unit - 2) : count - *written;
         const bool last = *written + n == count;
         t.write_chunk[0] = uint8_t(last ? 255 : index);
         t.write_chunk[1] = uint8_t(n + 2);
@@ -151,6 +152,10 @@ void transport_abort(int32_t connection) {
 using namespace orlolink_detail;
 
 void orlolink_transport_init() {
+    static std::once_flag locks_made;
+    std::call_once(locks_made, [] {
+        for (transport& t : transports) pthread_rwlock_init(&t.write_lock, nullptr);
+    });
     for (transport& t : transports) {
         clear_slot(t);
         t.reader = {};
@@ -158,20 +163,7 @@ void orlolink_transport_init() {
     }
 }
 
-namespace {
-
-bool rwlocks_ready = [] {
-    for (transport& t : transports) {
-        pthread_rwlock_init(&t.write_lock, nullptr);
-        t.listening = t.connection = t.retired_listening = -1;
-    }
-    return true;
-}();
-
-}  // namespace
-
 void orlolink_transport_deinit() {
-    (void)rwlocks_ready;
     for (transport& t : transports) {
         if (!t.in_use) continue;
         int32_t listening, connection;

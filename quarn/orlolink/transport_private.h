@@ -13,10 +13,10 @@ namespace orlolink_detail {
 struct transport {
     bool in_use;
     char name[32];
-    int32_t listening;  // -1: none
-    int32_t connection; // -1: none
-    int32_t state;      // 1 broadcast only, 2 listening, 3 connected
-    bool closing;       // a close of the connection is under way: its reader must not report it
+    int32_t listening;   // -1: none
+    int32_t connection;  // -1: none
+    int32_t state;       // 1 broadcast only, 2 listening, 3 connected
+    bool closing;        // a close of the connection is under way: its reader must not report it
     int32_t retired_listening;  // a listening socket closed while a peer was still served
     orlolink_accept_handler handler;
     void* handler_data;

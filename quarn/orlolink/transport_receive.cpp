@@ -98,17 +98,18 @@ void serve_connection(transport* t) {
         pthread_mutex_unlock(&transport_table_mutex);
         return;
     }
-    const int32_t rc = orlolink_frame_reader_step(
-        &t->reader, connection, read_connection,
-        reinterpret_cast<void*>(intptr_t(connection)));
+    const int32_t rc = orlolink_frame_reader_step(&t->reader, connection, read_connection,
+                                                  reinterpret_cast<void*>(intptr_t(connection)));
     orlolink_sem_post(t->op_lock);
     if (!t->run) return;
     if (rc == 0 || rc == ORLOLINK_LOST) {
         pthread_mutex_lock(&transport_table_mutex);
         const bool closed_by_us = t->closing || t->connection != connection;
         pthread_mutex_unlock(&transport_table_mutex);
-        if (!closed_by_us) orlolink_on_transport_closed(connection, ORLOLINK_LOST);
-        else orlolink_sleep(1);  // the closer finishes under "op_mutex"
+        if (!closed_by_us)
+            orlolink_on_transport_closed(connection, ORLOLINK_LOST);
+        else
+            orlolink_sleep(1);  // the closer finishes under "op_mutex"
     } else if (rc == -2) {
         nap(t, 10);  // every data slot is in use: wait for some to come back
     } else if (rc < 0) {

@@ -84,11 +84,6 @@ sockaddr_in any_port(uint16_t port) {
     return a;
 }
 
-int32_t wifi_read(int32_t socket, void* buffer, int32_t count) {
-    if (socket < 0) return -1;
-    return lost_or(int32_t(recv(socket, buffer, size_t(count), 0)));
-}
-
 }  // namespace
 
 const uint8_t* orlolink_beacon_bytes() { return beacon; }
@@ -172,7 +167,8 @@ int32_t wifi_server_accept(int32_t listening) {
 }
 
 int32_t wifi_server_read(int32_t socket, void* buffer, int32_t count) {
-    return wifi_read(socket, buffer, count);
+    if (socket < 0) return -1;
+    return lost_or(int32_t(recv(socket, buffer, size_t(count), 0)));
 }
 
 int32_t wifi_server_write(int32_t socket, const void* buffer, int32_t count) {
@@ -210,7 +206,6 @@ int32_t orlolink_wifi_init() {
     orlolink_transport_register("WIFI_BROADCAST", &broadcast_ops);
     orlolink_transport_register("WIFI_SERVER", &server_ops);
     orlolink_open_transport("WIFI_BROADCAST", ORLOLINK_KIND_BROADCAST, nullptr, nullptr);
-    orlolink_open_transport("WIFI_SERVER", ORLOLINK_KIND_SERVER, orlolink_wifi_connected,
-                            nullptr);
+    orlolink_open_transport("WIFI_SERVER", ORLOLINK_KIND_SERVER, orlolink_wifi_connected, nullptr);
     return 0;
 }

@@ -31,8 +31,8 @@ void read_by_signature(orlolink_message* m) {
             const std::string members = signature.substr(i + 2, end - i - 2);
             void* elements;
             uint32_t count;
-            if (!orlolink_message_open_struct_array_read(m, uint32_t(8 * members.size()),
-                                                         &elements, &count))
+            if (!orlolink_message_open_struct_array_read(m, uint32_t(8 * members.size()), &elements,
+                                                         &count))
                 return;
             auto* slots = static_cast<uint64_t*>(elements);
             for (uint32_t e = 0; e < count && !members.empty(); ++e) {

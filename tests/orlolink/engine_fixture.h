@@ -17,7 +17,7 @@ namespace engine_fixture {
 // What the memory transport was asked to write, and how it answers.
 struct capture {
     link_wire::bytes written;
-    int32_t fd = -1;       // a real descriptor, so a shut-down reaches nothing else
+    int32_t fd = -1;          // a real descriptor, so a shut-down reaches nothing else
     int32_t limit = 1 << 30;  // bytes accepted per call
     int32_t fail_every = 0;   // every n-th call fails with -1 (0: never)
     int32_t calls = 0;

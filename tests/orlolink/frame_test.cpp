@@ -77,8 +77,8 @@ TEST_F(LinkFrames, ControlMessageOvertakesBulkBetweenFrames) {
 }
 
 TEST_F(LinkFrames, InterruptedWriteResumesWhereItStopped) {
-    sink.limit = 700;      // the transport takes at most 700 bytes a call
-    sink.fail_every = 3;   // and fails every third call
+    sink.limit = 700;     // the transport takes at most 700 bytes a call
+    sink.fail_every = 3;  // and fails every third call
     queue(reply_with_body(5000, 1));
     send_all();
     const auto frames = link_wire::split(sink.written);
@@ -134,10 +134,8 @@ TEST_F(LinkFrames, PeerFramesMakeMessagesOnlyWhenWhole) {
         {"unknown type", spec_with([](auto& s) { s.type = 3; }), {}},
         {"message version 2", with(spec_with([](auto&) {}), 0, 24 + 5, 2, true), {}},
         {"signature without NUL", with(spec_with([](auto&) {}), 0, 24 + 17, 'u', true), {}},
-        {"body length beyond the frames", with(spec_with([](auto&) {}), 0, 24 + 8, 200, true),
-         {}},
-        {"signature longer than the frame", with(spec_with([](auto&) {}), 0, 24 + 12, 9, true),
-         {}},
+        {"body length beyond the frames", with(spec_with([](auto&) {}), 0, 24 + 8, 200, true), {}},
+        {"signature longer than the frame", with(spec_with([](auto&) {}), 0, 24 + 12, 9, true), {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

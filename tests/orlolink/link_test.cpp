@@ -1,8 +1,8 @@
 // The engine running whole on its Wi-Fi transports, against a controller written here: TCP on
 // port 4001 of the loopback address, and the beacon by multicast on the loopback interface.
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -185,7 +185,8 @@ TEST_F(LinkOverWifi, BeaconArrivesEverySecondWithItsChecksum) {
     gethostname(host, sizeof host - 1);
     EXPECT_STREQ(reinterpret_cast<char*>(beacon + 78), host);
     EXPECT_EQ(beacon[333], 0);
-    EXPECT_EQ(bytes(beacon, beacon + 334), bytes(orlolink_beacon_bytes(), orlolink_beacon_bytes() + 334));
+    EXPECT_EQ(bytes(beacon, beacon + 334),
+              bytes(orlolink_beacon_bytes(), orlolink_beacon_bytes() + 334));
 }
 
 TEST_F(LinkOverWifi, TransportsRefuseTheOtherKind) {
@@ -247,9 +248,7 @@ TEST_F(LinkOverWifi, HeadersThatCannotBeFramesAreSkipped) {
 }
 
 TEST_F(LinkOverWifi, ReplyIsFramedOnTheWire) {
-    hook.action = [](orlolink_message* request) {
-        queue(reply_with_body(request, 2009, 1));
-    };
+    hook.action = [](orlolink_message* request) { queue(reply_with_body(request, 2009, 1)); };
     controller c;
     c.request(41);
     const auto frames = c.frames(3);
@@ -311,8 +310,7 @@ TEST_F(LinkOverWifi, PeerThatNeverReadsBlocksNoQueueing) {
     EXPECT_EQ(orlolink_lost_connections(), lost_before);
     // Then the stuck write times out, and the connection and all it held go.
     EXPECT_TRUE(wait_until([&] { return orlolink_lost_connections() > lost_before; }));
-    EXPECT_TRUE(wait_until([] { return orlolink_slot_in_use() == 0; }))
-        << orlolink_slot_in_use();
+    EXPECT_TRUE(wait_until([] { return orlolink_slot_in_use() == 0; })) << orlolink_slot_in_use();
 }
 
 TEST_F(LinkOverWifi, ControllerKilledMidMessageFreesEverySlot) {

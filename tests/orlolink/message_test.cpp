@@ -45,10 +45,14 @@ TEST_F(LinkMessage, AppendedValuesAreEncodedPacked) {
         std::string signature;
         bytes body;
     } rows[] = {
-        {"text", [](orlolink_message* m) { return orlolink_message_append(m, 's', "abc", 0); },
-         "s", {4, 0, 0, 0, 'a', 'b', 'c', 0}},
-        {"empty text", [](orlolink_message* m) { return orlolink_message_append(m, 's', "", 0); },
-         "s", {1, 0, 0, 0, 0}},
+        {"text",
+         [](orlolink_message* m) { return orlolink_message_append(m, 's', "abc", 0); },
+         "s",
+         {4, 0, 0, 0, 'a', 'b', 'c', 0}},
+        {"empty text",
+         [](orlolink_message* m) { return orlolink_message_append(m, 's', "", 0); },
+         "s",
+         {1, 0, 0, 0, 0}},
         {"numbers unaligned",
          [&](orlolink_message* m) {
              return orlolink_message_append(m, 'y', &y, 'q', &q, 'i', &i, 't', &t, 0);
@@ -57,7 +61,8 @@ TEST_F(LinkMessage, AppendedValuesAreEncodedPacked) {
          {0xFE, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 8, 7, 6, 5, 4, 3, 2, 1}},
         {"array",
          [&](orlolink_message* m) { return orlolink_message_append_array(m, 'u', 2, array); },
-         "au", {2, 0, 0, 0, 1, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A}},
+         "au",
+         {2, 0, 0, 0, 1, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A}},
         {"structure array",
          [&](orlolink_message* m) {
              return orlolink_message_open_struct_array(m, 's', "a", 'q', &q, 0) &&
@@ -88,8 +93,8 @@ TEST_F(LinkMessage, NewSignalHasBareHeader) {
     const uint16_t serial = orlolink_message_serial(m);
     const auto frames = sent(m);
     ASSERT_EQ(frames.size(), 1u);
-    const bytes expected = {0xA5, 0xA5, 'l', 4, 1, 1, uint8_t(serial), uint8_t(serial >> 8),
-                            0,    0,    0,   0, 1, 0, 0, 0, 0};
+    const bytes expected = {
+        0xA5, 0xA5, 'l', 4, 1, 1, uint8_t(serial), uint8_t(serial >> 8), 0, 0, 0, 0, 1, 0, 0, 0, 0};
     EXPECT_EQ(frames[0].payload, expected);
     EXPECT_EQ(frames[0].length, frames[0].left);
 }
@@ -121,14 +126,16 @@ TEST_F(LinkMessage, ValuesAcrossBlockBoundariesReadBack) {
     ASSERT_TRUE(orlolink_message_append_array(m, 'y', uint32_t(filler2.size()), filler2.data()));
     const uint16_t q = 77;
     ASSERT_TRUE(orlolink_message_open_struct_array(m, 's', "one", 'q', &q, 0));
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(orlolink_message_next_struct(m, 's', "more", 'q', &q, 0));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(orlolink_message_next_struct(m, 's', "more", 'q', &q, 0));
     ASSERT_TRUE(orlolink_message_close_struct_array(m));
     ASSERT_EQ(orlolink_message_frame_count(m), 4u);
     const auto frames = sent(m);
     ASSERT_EQ(frames.size(), 4u);
 
     std::vector<bytes> back;
-    for (const auto& f : frames) back.push_back(link_wire::frame(f.payload, f.fragment, f.id, f.left));
+    for (const auto& f : frames)
+        back.push_back(link_wire::frame(f.payload, f.fragment, f.id, f.left));
     engine_fixture::reader = [](orlolink_message* r) {
         const void* elements;
         uint32_t count;
@@ -163,8 +170,15 @@ TEST_F(LinkMessage, ValuesAcrossBlockBoundariesReadBack) {
 }
 
 TEST_F(LinkMessage, ReadRefusesMismatchesAndHostileBodies) {
-    auto u32 = [](uint32_t v) { bytes b; link_wire::put(b, v, 4); return b; };
-    auto cat = [](bytes a, const bytes& b) { a.insert(a.end(), b.begin(), b.end()); return a; };
+    auto u32 = [](uint32_t v) {
+        bytes b;
+        link_wire::put(b, v, 4);
+        return b;
+    };
+    auto cat = [](bytes a, const bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
     struct row {
         const char* what;
         std::string signature;
@@ -172,26 +186,41 @@ TEST_F(LinkMessage, ReadRefusesMismatchesAndHostileBodies) {
         void (*read)(orlolink_message*);
     } rows[] = {
         {"u asked where s is", "s", cat(u32(2), {'x', 0}),
-         [](orlolink_message* m) { uint32_t v; EXPECT_FALSE(orlolink_message_read(m, 'u', &v, 0)); }},
+         [](orlolink_message* m) {
+             uint32_t v;
+             EXPECT_FALSE(orlolink_message_read(m, 'u', &v, 0));
+         }},
         {"string longer than the body", "s", cat(u32(0xFFFFFFFF), {'x', 0}),
-         [](orlolink_message* m) { const char* s; EXPECT_FALSE(orlolink_message_read(m, 's', &s, 0)); }},
+         [](orlolink_message* m) {
+             const char* s;
+             EXPECT_FALSE(orlolink_message_read(m, 's', &s, 0));
+         }},
         {"string without its NUL", "s", cat(u32(3), {'a', 'b', 'c'}),
-         [](orlolink_message* m) { const char* s; EXPECT_FALSE(orlolink_message_read(m, 's', &s, 0)); }},
+         [](orlolink_message* m) {
+             const char* s;
+             EXPECT_FALSE(orlolink_message_read(m, 's', &s, 0));
+         }},
         {"zero-length string", "s", u32(0),
-         [](orlolink_message* m) { const char* s; EXPECT_FALSE(orlolink_message_read(m, 's', &s, 0)); }},
+         [](orlolink_message* m) {
+             const char* s;
+             EXPECT_FALSE(orlolink_message_read(m, 's', &s, 0));
+         }},
         {"array count beyond the body", "at", cat(u32(0x20000001), bytes(16, 0)),
          [](orlolink_message* m) {
-             const void* e; uint32_t n;
+             const void* e;
+             uint32_t n;
              EXPECT_FALSE(orlolink_message_read_array(m, 't', &e, &n));
          }},
         {"structure count beyond the body", "a(sq)", cat(u32(0xFFFFFFF0), bytes(7, 0)),
          [](orlolink_message* m) {
-             void* e; uint32_t n;
+             void* e;
+             uint32_t n;
              EXPECT_FALSE(orlolink_message_open_struct_array_read(m, 16, &e, &n));
          }},
         {"empty structure", "a()", u32(0xFFFFFFFF),
          [](orlolink_message* m) {
-             void* e; uint32_t n;
+             void* e;
+             uint32_t n;
              EXPECT_FALSE(orlolink_message_open_struct_array_read(m, 16, &e, &n));
          }},
         {"body shorter than its values", "uu", u32(5),

@@ -99,8 +99,7 @@ TEST_F(LinkChunks, WritesAreCutIntoNumberedChunks) {
         SCOPED_TRACE(r.size);
         bytes data(r.size);
         for (size_t i = 0; i < r.size; ++i) data[i] = uint8_t(i + 1);
-        ASSERT_EQ(orlolink_transport_write(h, data.data(), int32_t(data.size())),
-                  int32_t(r.size));
+        ASSERT_EQ(orlolink_transport_write(h, data.data(), int32_t(data.size())), int32_t(r.size));
         const bytes wire = read_exactly(pair_fd[1], r.size + r.heads.size());
         EXPECT_EQ(wire, chunked(data, 20));
         bytes heads;
