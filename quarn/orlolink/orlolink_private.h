@@ -1,0 +1,117 @@
+// What the engine's files share beyond the public header: little-endian field access, the
+// intrusive slot lists, the frame header layout, and the seams the tests and fuzz targets drive
+// (the frame reader step, one dispatch pass, the request hook of the interim session core).
+#pragma once
+
+#include <cstring>
+
+#include "quarn/orlolink/orlolink.h"
+
+namespace orlolink_detail {
+
+inline uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// A list of data slots through their own links, in order.
+struct slot_list {
+    orlolink_data_slot* head = nullptr;
+    orlolink_data_slot* tail = nullptr;
+    uint32_t count = 0;
+
+    void push_back(orlolink_data_slot* s) {
+        s->next = nullptr;
+        s->prev = tail;
+        (tail ? tail->next : head) = s;
+        tail = s;
+        ++count;
+    }
+    // Returns every slot to the data-slot pool.
+    void release() {
+        while (orlolink_data_slot* s = head) {
+            head = s->next;
+            orlolink_slot_put(s);
+        }
+        tail = nullptr;
+        count = 0;
+    }
+};
+
+// Frame header fields (offsets into the frame).
+constexpr uint32_t FRAME_MAGIC = 0x5AA5AA55;
+constexpr uint16_t FRAME_VERSION = 0x0100;
+enum : uint32_t {
+    F_MAGIC = 0,
+    F_CRC = 4,
+    F_VERSION = 6,
+    F_LENGTH = 8,
+    F_FRAGMENT = 12,
+    F_MESSAGE_ID = 16,
+    F_BYTES_LEFT = 20,
+};
+
+// Message header fields (offsets after the frame header).
+constexpr uint16_t MESSAGE_MAGIC = 0xA5A5;
+constexpr uint32_t MESSAGE_HEADER = 16;
+enum : uint32_t {
+    M_MAGIC = 0,
+    M_ENDIAN = 2,
+    M_TYPE = 3,
+    M_FLAGS = 4,
+    M_VERSION = 5,
+    M_SERIAL = 6,
+    M_BODY_LENGTH = 8,
+    M_SIGNATURE_LENGTH = 12,
+    M_SIGNATURE = 16,
+};
+
+// Checks a frame's magic, version and CRC (its length is already known to be 24 to 2032).
+bool frame_intact(const uint8_t* frame);
+// Writes the CRC of a filled frame header and payload.
+void frame_seal(uint8_t* frame);
+
+// Transport write that reports how far it got, so an interrupted frame resumes at its offset.
+int32_t transport_write_progress(int32_t handle, const void* data, int32_t count, int32_t* written);
+bool orlolink_thread_is_self(orlolink_thread_t thread);
+// Whether a transport still holds the handle as its connection or listening handle.
+bool transport_holds(int32_t handle);
+// Shuts a connection down so its reader wakes and reports it lost; the slot stays as it is.
+void transport_abort(int32_t connection);
+
+}  // namespace orlolink_detail
+
+// ---- Seams for tests and fuzz targets -------------------------------------------------------
+
+// The part of a receive thread that turns a byte stream into frames: it reads what the current
+// frame still lacks, skips a header whose length cannot be a frame, and hands each complete
+// frame to `orlolink_frame_receive`.
+struct orlolink_frame_reader {
+    orlolink_data_slot* slot = nullptr;
+    uint32_t count = 0;
+};
+using orlolink_read_fn = int32_t (*)(void* context, void* buffer, int32_t count);
+// One step: 1 progress made, 0 or -4 the stream ended, another negative value a read error,
+// -2 no data slot left.
+int32_t orlolink_frame_reader_step(orlolink_frame_reader* reader, int32_t connection,
+                                   orlolink_read_fn read, void* context);
+void orlolink_frame_reader_reset(orlolink_frame_reader* reader);
+
+// The frame layer without its threads (fuzz targets run it on their own thread).
+int32_t orlolink_frame_init_state();
+// One pass of the dispatching thread: handles the first complete message of the highest
+// priority; false when none was waiting.
+bool orlolink_frame_dispatch_one();
+
+// Interim session core: where complete requests go until the session service exists.
+using orlolink_request_hook = void (*)(orlolink_message* request, void* data);
+void orlolink_set_request_hook(orlolink_request_hook hook, void* data);
+// Counts the connections reported lost since start.
+uint32_t orlolink_lost_connections();

@@ -1,0 +1,366 @@
+// The engine running whole on its Wi-Fi transports, against a controller written here: TCP on
+// port 4001 of the loopback address, and the beacon by multicast on the loopback interface.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "quarn/orlolink/orlolink_private.h"
+#include "tests/orlolink/link_wire.h"
+
+namespace {
+
+using link_wire::bytes;
+using namespace std::chrono_literals;
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Requests that reached the session core, and what the test does with each.
+struct hook_state {
+    std::mutex mutex;
+    std::vector<uint16_t> serials;
+    std::function<void(orlolink_message*)> action;
+} hook;
+
+std::vector<uint16_t> seen() {
+    std::lock_guard<std::mutex> g(hook.mutex);
+    return hook.serials;
+}
+
+bool seen_serial(uint16_t serial) {
+    const auto s = seen();
+    return std::find(s.begin(), s.end(), serial) != s.end();
+}
+
+struct controller {
+    int fd = -1;
+
+    explicit controller(int receive_buffer = 0) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(ORLOLINK_WIFI_PORT);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    }
+    ~controller() {
+        if (fd >= 0) close(fd);
+    }
+    void send_bytes(const bytes& b) {
+        EXPECT_EQ(send(fd, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size()));
+    }
+    void request(uint16_t serial, const std::string& signature = "", bytes body = {}) {
+        link_wire::message_spec m;
+        m.serial = serial;
+        m.signature = signature;
+        m.body = std::move(body);
+        send_bytes(link_wire::joined(link_wire::frames_of(m, 1000 + serial)));
+    }
+    // Reads frames until `count` have come (or nothing more comes for a while).
+    std::vector<link_wire::seen_frame> frames(size_t count) {
+        bytes stream;
+        std::vector<link_wire::seen_frame> out;
+        uint8_t buffer[65536];
+        while (out.size() < count) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0) break;
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            stream.insert(stream.end(), buffer, buffer + n);
+            out = link_wire::split(stream);
+        }
+        return out;
+    }
+    // Ends the connection with a reset, as a killed process's would.
+    void kill() {
+        linger l{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        close(fd);
+        fd = -1;
+    }
+};
+
+orlolink_message* reply_with_body(orlolink_message* request, uint32_t body, uint8_t priority) {
+    orlolink_message* m = orlolink_message_reply(request);
+    orlolink_message_set_priority(m, priority);
+    const bytes data(body - 4, 0x44);
+    EXPECT_TRUE(orlolink_message_append_array(m, 'y', uint32_t(data.size()), data.data()));
+    return m;
+}
+
+void queue(orlolink_message* m) {
+    EXPECT_EQ(orlolink_queue_message(m), 0);
+    orlolink_message_free(m);
+}
+
+void start_engine() {
+    ASSERT_EQ(orlolink_stack_init(), 0);
+    ASSERT_EQ(orlolink_wifi_init(), 0);
+}
+
+class LinkOverWifi : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
+        {
+            std::lock_guard<std::mutex> g(hook.mutex);
+            hook.serials.clear();
+            hook.action = nullptr;
+        }
+        orlolink_set_request_hook(
+            [](orlolink_message* m, void*) {
+                std::function<void(orlolink_message*)> action;
+                {
+                    std::lock_guard<std::mutex> g(hook.mutex);
+                    hook.serials.push_back(orlolink_message_serial(m));
+                    action = hook.action;
+                }
+                if (action) action(m);
+            },
+            nullptr);
+        start_engine();
+    }
+    void TearDown() override {
+        orlolink_stack_deinit();
+        orlolink_set_request_hook(nullptr, nullptr);
+    }
+};
+
+TEST_F(LinkOverWifi, BeaconArrivesEverySecondWithItsChecksum) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(ORLOLINK_WIFI_PORT);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    ip_mreq join{};
+    inet_pton(AF_INET, "239.0.0.5", &join.imr_multiaddr);
+    inet_pton(AF_INET, "127.0.0.1", &join.imr_interface);
+    if (setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
+        close(fd);
+        GTEST_SKIP() << "this machine refuses multicast membership on the loopback interface";
+    }
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    uint8_t beacon[400];
+    while (arrivals.size() < 2) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, 5000), 0) << "no beacon came";
+        const ssize_t n = recv(fd, beacon, sizeof beacon, 0);
+        ASSERT_EQ(n, 334);
+        arrivals.push_back(std::chrono::steady_clock::now());
+    }
+    close(fd);
+    EXPECT_GE(arrivals[1] - arrivals[0], 500ms) << "one a second, not a flood";
+
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(beacon), 4), "OLBM");
+    EXPECT_EQ(beacon[4] | beacon[5] << 8, orlolink_crc16(beacon + 6, 328));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(beacon + 6), 4), "WIFI");
+    EXPECT_EQ(bytes(beacon + 10, beacon + 14), bytes(4, 0));
+    const std::string address = "127.0.0.1:4001";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(beacon + 14)), address);
+    EXPECT_EQ(bytes(beacon + 14 + address.size(), beacon + 78), bytes(64 - address.size(), 0));
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(beacon + 78), host);
+    EXPECT_EQ(beacon[333], 0);
+    EXPECT_EQ(bytes(beacon, beacon + 334),
+              bytes(orlolink_beacon_bytes(), orlolink_beacon_bytes() + 334));
+}
+
+TEST_F(LinkOverWifi, TransportsRefuseTheOtherKind) {
+    EXPECT_EQ(wifi_server_open("WIFI_SERVER", ORLOLINK_KIND_BROADCAST), -1);
+    EXPECT_EQ(wifi_broadcast_open("WIFI_BROADCAST", ORLOLINK_KIND_SERVER), -1);
+    EXPECT_EQ(wifi_server_open("WIFI_BROADCAST", ORLOLINK_KIND_SERVER), -1);
+    EXPECT_EQ(orlolink_transport_open("WIFI_SERVER", ORLOLINK_KIND_SERVER, nullptr, nullptr), -1)
+        << "already open";
+}
+
+TEST_F(LinkOverWifi, FramesSplitAcrossWritesMakeOneRequest) {
+    controller c;
+    link_wire::message_spec m;
+    m.serial = 21;
+    m.signature = "ay";
+    m.body = bytes(5000, 3);
+    const bytes stream = link_wire::joined(link_wire::frames_of(m, 500));
+    for (size_t at = 0, step = 1; at < stream.size(); at += step, step = step * 3 % 997 + 1) {
+        c.send_bytes(bytes(stream.begin() + long(at),
+                           stream.begin() + long(std::min(stream.size(), at + step))));
+        std::this_thread::sleep_for(1ms);
+    }
+    c.request(22);
+    ASSERT_TRUE(wait_until([] { return seen_serial(22); }));
+    EXPECT_EQ(seen(), (std::vector<uint16_t>{21, 22}));
+}
+
+TEST_F(LinkOverWifi, HeadersThatCannotBeFramesAreSkipped) {
+    auto header = [](uint32_t length) {
+        bytes h;
+        link_wire::put(h, 0x5AA5AA55, 4);
+        link_wire::put(h, 0, 2);
+        link_wire::put(h, 0x0100, 2);
+        link_wire::put(h, length, 4);
+        for (int i = 0; i < 3; ++i) link_wire::put(h, 0, 4);
+        return h;
+    };
+    link_wire::message_spec spoiled;
+    bytes bad_crc = link_wire::frames_of(spoiled, 9)[0];
+    bad_crc.back() ^= 0xFF;
+    struct row {
+        const char* what;
+        bytes garbage;
+    } rows[] = {
+        {"length 20", header(20)},
+        {"length 5000", header(5000)},
+        {"bad CRC", bad_crc},
+    };
+    controller c;
+    std::vector<uint16_t> expected;
+    for (uint16_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        c.send_bytes(rows[i].garbage);
+        c.request(uint16_t(30 + i));
+        expected.push_back(uint16_t(30 + i));
+        ASSERT_TRUE(wait_until([&] { return seen_serial(uint16_t(30 + i)); }));
+    }
+    EXPECT_EQ(seen(), expected);
+}
+
+TEST_F(LinkOverWifi, ReplyIsFramedOnTheWire) {
+    hook.action = [](orlolink_message* request) { queue(reply_with_body(request, 2009, 1)); };
+    controller c;
+    c.request(41);
+    const auto frames = c.frames(3);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].length, 24u + 16 + 3);
+    EXPECT_EQ(frames[1].length, 2032u);
+    EXPECT_EQ(frames[2].length, 25u);
+    EXPECT_EQ(frames[2].left, 25u);
+    EXPECT_EQ(frames[0].payload[3], ORLOLINK_REPLY);
+    EXPECT_EQ(frames[0].payload[6], 41);  // the request's serial
+}
+
+TEST_F(LinkOverWifi, ControlMessageOvertakesQueuedBulk) {
+    hook.action = [](orlolink_message* request) {
+        queue(reply_with_body(request, 200 * 2008, 2));  // fills every buffer on the way
+        queue(reply_with_body(request, 10 * 2008, 2));
+        std::this_thread::sleep_for(300ms);  // the send thread is now stuck in a write
+        queue(reply_with_body(request, 3 * 2008, 0));
+    };
+    controller c(4096);
+    c.request(51);
+    ASSERT_TRUE(wait_until([] { return seen_serial(51); }));
+    std::this_thread::sleep_for(400ms);
+    const auto frames = c.frames(201 + 11 + 4);
+    ASSERT_EQ(frames.size(), 216u);
+    const uint32_t a = frames[0].id;
+    std::string order;
+    for (const auto& f : frames) order += f.id == a ? 'A' : f.id == a + 1 ? 'C' : 'B';
+    const size_t c_first = order.find('C');
+    ASSERT_NE(c_first, std::string::npos);
+    EXPECT_EQ(order.substr(c_first, 4), "CCCC") << order;
+    EXPECT_NE(order.find('A', c_first), std::string::npos) << "C went before A had finished";
+    EXPECT_GT(order.find('B'), order.rfind('A'));
+}
+
+TEST_F(LinkOverWifi, SecondControllerWaitsForTheFirst) {
+    auto first = std::make_unique<controller>();
+    first->request(61);
+    ASSERT_TRUE(wait_until([] { return seen_serial(61); }));
+    controller second;
+    second.request(62);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(seen_serial(62));
+    first.reset();
+    EXPECT_TRUE(wait_until([] { return seen_serial(62); }));
+}
+
+TEST_F(LinkOverWifi, PeerThatNeverReadsBlocksNoQueueing) {
+    const uint32_t lost_before = orlolink_lost_connections();
+    std::atomic<bool> queued{false};
+    hook.action = [&](orlolink_message* request) {
+        for (int i = 0; i < 200; ++i) queue(reply_with_body(request, 4 * 2008, 1));
+        queued = true;
+    };
+    controller c(4096);
+    c.request(71);
+    ASSERT_TRUE(wait_until([&] { return queued.load(); }));
+    // Queueing ended while the connection still stood: nobody waited for the stuck write.
+    EXPECT_EQ(orlolink_lost_connections(), lost_before);
+    // Then the stuck write times out, and the connection and all it held go.
+    EXPECT_TRUE(wait_until([&] { return orlolink_lost_connections() > lost_before; }));
+    EXPECT_TRUE(wait_until([] { return orlolink_slot_in_use() == 0; })) << orlolink_slot_in_use();
+}
+
+TEST_F(LinkOverWifi, ControllerKilledMidMessageFreesEverySlot) {
+    const uint32_t lost_before = orlolink_lost_connections();
+    link_wire::message_spec m;
+    m.serial = 81;
+    m.signature = "ay";
+    m.body = bytes(5000, 1);
+    const auto frames = link_wire::frames_of(m, 800);
+    controller c;
+    c.send_bytes(frames[0]);
+    c.send_bytes(frames[1]);
+    c.send_bytes(bytes(frames[2].begin(), frames[2].begin() + 100));
+    ASSERT_TRUE(wait_until([] { return orlolink_slot_in_use() >= 3; }));
+    c.kill();
+    EXPECT_TRUE(wait_until([&] { return orlolink_lost_connections() > lost_before; }));
+    EXPECT_TRUE(wait_until([] { return orlolink_slot_in_use() == 0; }));
+    EXPECT_FALSE(seen_serial(81));
+    controller next;  // and the server takes the next controller
+    next.request(82);
+    EXPECT_TRUE(wait_until([] { return seen_serial(82); }));
+}
+
+size_t entries(const char* folder) {
+    size_t n = 0;
+    if (DIR* d = opendir(folder)) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST(LinkLifecycle, StartStopCyclesLeaveNothingBehind) {
+    setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
+    const size_t threads = entries("/proc/self/task");
+    const size_t descriptors = entries("/proc/self/fd");
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        start_engine();
+        if (i % 2) {
+            controller c;  // a controller connected while the engine stops
+            c.request(uint16_t(90 + i));
+            std::this_thread::sleep_for(20ms);
+            orlolink_stack_deinit();
+        } else {
+            orlolink_stack_deinit();
+        }
+    }
+    EXPECT_EQ(entries("/proc/self/task"), threads);
+    EXPECT_EQ(entries("/proc/self/fd"), descriptors);
+}
+
+}  // namespace
