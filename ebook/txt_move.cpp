@@ -71,10 +71,11 @@ int32_t skip_to_line_start(txt_doc& d, int32_t position, int32_t block) {
     return 0;
 }
 
-// Lays out a block that starts at a line start, in pieces of up to 1 KB; gives the ring lines.
-int32_t layout_block(txt_doc& d, int32_t block) {
+// Lays out a block that starts at a line start, in pieces of up to 1 KB, until `limit` lines
+// are laid out; gives the ring lines.
+int32_t layout_block(txt_doc& d, int32_t block, int32_t limit) {
     int32_t total = 0;
-    for (int32_t done = 0; done < block;) {
+    for (int32_t done = 0; done < block && total < limit;) {
         const int32_t piece = std::min(kChunkBytes, block - done);
         const bool last = done + piece >= block;
         txt_chunk chunk;
@@ -83,7 +84,7 @@ int32_t layout_block(txt_doc& d, int32_t block) {
             done += piece;
             continue;
         }
-        int32_t n = txt_break_lines(d, chunk, kNoLimit);
+        int32_t n = txt_break_lines(d, chunk, limit - total);
         if (n == 0) {
             n = txt_push_range(d, chunk, 0, chunk.count, chunk.consumed);
             d.position += chunk.consumed;
@@ -106,10 +107,9 @@ int32_t layout_block(txt_doc& d, int32_t block) {
 }
 
 int32_t move_backward(txt_doc& d, int32_t n) {
-    int32_t found = 0, total = 0;
+    int32_t found = 0, total = 0, start = 0, block = 0;
     while (found < n) {
         ring_empty(d);
-        int32_t block;
         if (d.position > kBlockBytes) {
             block = kBlockBytes;
             d.position -= kBlockBytes;
@@ -123,14 +123,20 @@ int32_t move_backward(txt_doc& d, int32_t n) {
             d.position += skip;
             block -= skip;
         }
-        const int32_t start = d.position;
-        total = layout_block(d, block);
+        start = d.position;
+        total = layout_block(d, block, kNoLimit);
         found += total;
         d.position = start;
     }
-    // The wanted line lies `back` lines before the end of the last block; a block of more lines
-    // than the ring holds keeps only its last ones.
-    const int32_t back = std::min(n - (found - total), ring_step(d.write, -d.first));
+    // The wanted line lies `back` lines before the end of the last block. When the block had
+    // more lines than the ring keeps, it is laid out again only up to that line.
+    int32_t back = n - (found - total);
+    if (back > ring_step(d.write, -d.first)) {
+        const int32_t index = total - back;
+        ring_empty(d);
+        back = layout_block(d, block, index + 1) - index;
+        d.position = start;
+    }
     d.read = ring_step(d.write, -back);
     d.position = d.ring[d.read].offset;
     return 0;
@@ -226,8 +232,11 @@ int32_t txt_seek(void* doc, int32_t count, int32_t whence) {
         if (count > 10000) return -2;
         ring_empty(*d);
         d->position = int32_t(int64_t(count) * d->text_length / 10000) & ~1;
-        if (d->position > 0 && d->position < d->text_length) return txt_move_lines(*d, -1);
-        return 0;
+        if (d->position <= 0 || d->position >= d->text_length) return 0;
+        // Only the position counts: the line laid out last is cut where the move started.
+        result = txt_move_lines(*d, -1);
+        ring_empty(*d);
+        return result;
     }
     default:
         return 0;
