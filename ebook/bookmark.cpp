@@ -115,10 +115,11 @@ int32_t bmk_seek(bmk_store* s, intptr_t n, int32_t whence) {
         }
         return true;
     });
-    position_at(s, 0);
-    if (found < 0) return -1;
-    s->current = found;
-    return 0;
+    // The file follows the current record, so that the next read gives the record found (or,
+    // when none matched, the record that was current).
+    if (found >= 0) s->current = found;
+    position_at(s, s->current);
+    return found >= 0 ? 0 : -1;
 }
 
 int32_t bmk_tell(bmk_store* s) { return s ? s->current : -1; }
@@ -130,6 +131,7 @@ int32_t bmk_find(bmk_store* s, intptr_t key, int32_t high, bmk_head* heads, int3
         if (head_matches(head, key, high)) heads[copied++] = head;
         return true;
     });
+    position_at(s, s->current);
     return copied;
 }
 
