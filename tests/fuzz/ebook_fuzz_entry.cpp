@@ -4,8 +4,6 @@
 // ring buffers.
 #include "tests/fuzz/ebook_fuzz_entry.h"
 
-#include <stdlib.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,26 +11,13 @@
 #include <vector>
 
 #include "ebook/ebook.h"
+#include "tests/fuzz/private_tree.h"
 
 namespace {
 
-struct private_tree {
-    std::string root;
-    private_tree() {
-        char pattern[] = "/tmp/qn_ebook_fuzz_XXXXXX";
-        root = mkdtemp(pattern) ? pattern : "/tmp/qn_ebook_fuzz";
-        std::filesystem::create_directories(root + "/sys");
-        setenv("QN_DATA_ROOT", root.c_str(), 1);
-    }
-    ~private_tree() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-};
-
 std::string book_file() {
-    static private_tree tree;
-    return tree.root + "/sys/fuzz.txt";
+    static const qn_fuzz::private_tree tree("qn_ebook_fuzz");
+    return tree.drive_a("fuzz.txt");
 }
 
 int32_t g_pattern = 0;
