@@ -212,7 +212,9 @@ int32_t codec_reset(codec_slot* slot, int32_t a, int32_t b) {
     return slot->ops.reset(slot->handle, a, b);
 }
 
+// A slot that is registered but not open (codec_init ran again while a document held it) has no
+// handle and decodes nothing.
 int32_t codec_decode(codec_slot* slot, codec_convert* request) {
-    if (!slot || !request || !slot->ops.convert) return 0;
+    if (!slot || !request || !slot->ops.convert || !slot->handle) return 0;
     return slot->ops.convert(slot->handle, request);
 }

@@ -12,9 +12,7 @@ namespace {
 
 using table = std::array<char16_t, ebook::kDoubleByteCells>;
 
-constexpr int hex_digit(char c) {
-    return c <= '9' ? c - '0' : c - 'A' + 10;
-}
+constexpr int hex_digit(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
 template <size_t N>
 struct word_reader {
@@ -66,9 +64,9 @@ namespace ebook {
 
 const single_byte_tables kSingleByte = {
     .windows874 = kSingleWINDOWS874,
-    .windows125x = {kSingleWINDOWS1250, kSingleWINDOWS1251, kSingleWINDOWS1252,
-                    kSingleWINDOWS1253, kSingleWINDOWS1254, kSingleWINDOWS1255,
-                    kSingleWINDOWS1256, kSingleWINDOWS1257, kSingleWINDOWS1258},
+    .windows125x = {kSingleWINDOWS1250, kSingleWINDOWS1251, kSingleWINDOWS1252, kSingleWINDOWS1253,
+                    kSingleWINDOWS1254, kSingleWINDOWS1255, kSingleWINDOWS1256, kSingleWINDOWS1257,
+                    kSingleWINDOWS1258},
     .ibm437 = kSingleIBM437,
     .koi8r = kSingleKOI8R,
     .koi8u = kSingleKOI8U,

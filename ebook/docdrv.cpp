@@ -59,7 +59,9 @@ int32_t docdrv_set_font(docdrv_slot* s, const char* path, int32_t size) {
 int32_t docdrv_set_font_style(docdrv_slot* s, int32_t value) {
     return forward<&docdrv_ops::set_font_style>(s, -1, value);
 }
-int32_t docdrv_get_font_style(docdrv_slot* s) { return forward<&docdrv_ops::get_font_style>(s, -1); }
+int32_t docdrv_get_font_style(docdrv_slot* s) {
+    return forward<&docdrv_ops::get_font_style>(s, -1);
+}
 int32_t docdrv_set_text_size(docdrv_slot* s, int32_t value) {
     return forward<&docdrv_ops::set_text_size>(s, -1, value);
 }

@@ -60,12 +60,12 @@ int32_t vfile_control(vfile* f, int32_t a, int32_t b);
 
 // One decode request. With both output pointers null the call only counts.
 struct codec_convert {
-    int32_t in_length;       // input bytes
-    int32_t out_capacity;    // output bytes; the characters that fit are half of it
-    int32_t out_count;       // characters produced (set by the decoder)
-    const uint8_t* in;       // input bytes
-    char16_t* out;           // output characters, or null
-    uint16_t* out_offsets;   // byte offset in the input where each character starts, or null
+    int32_t in_length;      // input bytes
+    int32_t out_capacity;   // output bytes; the characters that fit are half of it
+    int32_t out_count;      // characters produced (set by the decoder)
+    const uint8_t* in;      // input bytes
+    char16_t* out;          // output characters, or null
+    uint16_t* out_offsets;  // byte offset in the input where each character starts, or null
 };
 
 struct codec_ops {
@@ -234,10 +234,10 @@ int32_t bmk_delete(bmk_store* store, int32_t n);
 
 // One laid-out line as handed to the client.
 struct doc_line {
-    int32_t tag;    // always 1000
-    int32_t offset;  // text offset of the first byte, after any byte-order mark
-    int32_t count;   // characters
-    int32_t bytes;   // bytes of the file the line covers, its line end included
+    int32_t tag;           // always 1000
+    int32_t offset;        // text offset of the first byte, after any byte-order mark
+    int32_t count;         // characters
+    int32_t bytes;         // bytes of the file the line covers, its line end included
     const char16_t* text;  // valid until the engine reuses the line's ring entry
     doc_line* next;        // always null
 };
@@ -287,11 +287,11 @@ constexpr int32_t DOCDRV_SLOTS = 16;
 
 // Seek origins of documents.
 enum : int32_t {
-    DOC_SEEK_LINES = 0,         // lines from the start
-    DOC_SEEK_LINES_CUR = 1,     // lines from the current line
-    DOC_SEEK_LINES_END = 2,     // lines back from the end (count 0 or below)
-    DOC_SEEK_BYTES = 10,        // byte position
-    DOC_SEEK_PER_10000 = 11,    // ten-thousandths of the text
+    DOC_SEEK_LINES = 0,       // lines from the start
+    DOC_SEEK_LINES_CUR = 1,   // lines from the current line
+    DOC_SEEK_LINES_END = 2,   // lines back from the end (count 0 or below)
+    DOC_SEEK_BYTES = 10,      // byte position
+    DOC_SEEK_PER_10000 = 11,  // ten-thousandths of the text
 };
 
 int32_t docdrv_init(void);

@@ -37,7 +37,8 @@ int32_t render_cached(glyph_cache* cache, font_slot* font, char16_t character, i
     const int32_t bytes = std::min<int32_t>(glyph->capacity, size * size);
     if (glyph_info* hit = glyph_cache_lookup(cache, font, character, size, style)) {
         copy_metrics(glyph, *hit);
-        if (glyph->bitmap && hit->bitmap && bytes > 0) std::memcpy(glyph->bitmap, hit->bitmap, bytes);
+        if (glyph->bitmap && hit->bitmap && bytes > 0)
+            std::memcpy(glyph->bitmap, hit->bitmap, bytes);
         glyph_cache_unlock(cache);
         return 0;
     }
@@ -130,8 +131,7 @@ int32_t font_render_glyph(font_slot* font, char16_t character, glyph_info* glyph
     return font_render_glyph_at(font, character, font->size, glyph);
 }
 
-int32_t font_render_glyph_at(font_slot* font, char16_t character, int32_t size,
-                             glyph_info* glyph) {
+int32_t font_render_glyph_at(font_slot* font, char16_t character, int32_t size, glyph_info* glyph) {
     if (!font || !font->driver || !glyph) return -1;
     if (font->driver->ops.set_size) font->driver->ops.set_size(font->handle, size);
     glyph_cache* cache = glyph_cache_shared();

@@ -110,7 +110,9 @@ int32_t swap_value(int32_t& field, int32_t value) {
     return old;
 }
 
-int32_t ttf_set_style(void* h, int32_t v) { return swap_value(static_cast<ttf_font*>(h)->style, v); }
+int32_t ttf_set_style(void* h, int32_t v) {
+    return swap_value(static_cast<ttf_font*>(h)->style, v);
+}
 int32_t ttf_get_style(void* h) { return static_cast<ttf_font*>(h)->style; }
 int32_t ttf_set_size(void* h, int32_t v) { return swap_value(static_cast<ttf_font*>(h)->size, v); }
 int32_t ttf_get_size(void* h) { return static_cast<ttf_font*>(h)->size; }

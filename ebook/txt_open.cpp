@@ -19,10 +19,10 @@ using ebook::txt_doc;
 namespace {
 
 constexpr const char* kCodecNames[TXT_CODEC_COUNT] = {
-    "WINDOWS874", "WINDOWS1250", "WINDOWS1251", "WINDOWS1252", "WINDOWS1253",
+    "WINDOWS874",  "WINDOWS1250", "WINDOWS1251", "WINDOWS1252", "WINDOWS1253",
     "WINDOWS1254", "WINDOWS1255", "WINDOWS1256", "WINDOWS1257", "WINDOWS1258",
-    "IBM437",     "KOI8-R",      "KOI8-U",      "GBK",         "BIG5",
-    "SHIFT_JIS",  "KS_C_-1987",  "UTF-16",      "UNICODEFFFE", "UTF-8",
+    "IBM437",      "KOI8-R",      "KOI8-U",      "GBK",         "BIG5",
+    "SHIFT_JIS",   "KS_C_-1987",  "UTF-16",      "UNICODEFFFE", "UTF-8",
 };
 
 constexpr int32_t kDetectWindow = 256;

@@ -25,8 +25,10 @@ struct line {
 inline void PrintTo(const line& l, std::ostream* os) {
     *os << "{\"";
     for (char16_t c : l.text) {
-        if (c >= 0x20 && c < 0x7F) *os << char(c);
-        else *os << "\\u" << std::hex << int(c) << std::dec;
+        if (c >= 0x20 && c < 0x7F)
+            *os << char(c);
+        else
+            *os << "\\u" << std::hex << int(c) << std::dec;
     }
     *os << "\" @" << l.offset << " +" << l.bytes << "}";
 }
@@ -63,10 +65,17 @@ inline std::string gbk(const std::u16string& s) {
     std::string out;
     for (char16_t c : s) {
         switch (c) {
-        case u'中': out += "\xD6\xD0"; break;
-        case u'文': out += "\xCE\xC4"; break;
-        case u'啊': out += "\xB0\xA1"; break;
-        default: out += char(c);
+        case u'中':
+            out += "\xD6\xD0";
+            break;
+        case u'文':
+            out += "\xCE\xC4";
+            break;
+        case u'啊':
+            out += "\xB0\xA1";
+            break;
+        default:
+            out += char(c);
         }
     }
     return out;
@@ -103,7 +112,8 @@ protected:
         std::vector<doc_line> got(static_cast<size_t>(per_call));
         doc_line_list list = {.capacity = per_call, .lines = got.data()};
         while (int32_t(out.size()) < n) {
-            const int32_t k = docdrv_get_lines(doc_, &list, std::min(per_call, n - int32_t(out.size())));
+            const int32_t k =
+                docdrv_get_lines(doc_, &list, std::min(per_call, n - int32_t(out.size())));
             if (k == 0) break;
             for (int32_t i = 0; i < k; ++i) {
                 EXPECT_EQ(got[i].tag, 1000);

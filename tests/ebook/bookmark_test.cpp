@@ -48,8 +48,8 @@ TEST_F(Bookmarks, CreatesWritesSeeksAndFinds) {
         intptr_t n;
         int32_t whence, result, current;
     } seeks[] = {
-        {-1, 0, -1, 0}, {10, 0, -1, 3}, {1, 0, 0, 1}, {1, 1, 0, 2}, {-1, 2, 0, 2}, {20, 10, 0, 1},
-        {99, 10, -1, 1}, {7, 42, -1, 1},
+        {-1, 0, -1, 0}, {10, 0, -1, 3}, {1, 0, 0, 1},    {1, 1, 0, 2},
+        {-1, 2, 0, 2},  {20, 10, 0, 1}, {99, 10, -1, 1}, {7, 42, -1, 1},
     };
     for (const auto& row : seeks) {
         SCOPED_TRACE(testing::Message() << row.n << " whence " << row.whence);

@@ -28,10 +28,14 @@ const docdrv_ops kDocOps = {};
 
 const registry_row kRegistries[] = {
     {"virtual files", VFILE_BACKENDS, vfile_init,
-     [](const void* o, const char* n) { return vfile_register(static_cast<const vfile_ops*>(o), n); },
+     [](const void* o, const char* n) {
+         return vfile_register(static_cast<const vfile_ops*>(o), n);
+     },
      vfile_unregister, &kVfileOps, 1},
     {"codecs", CODEC_SLOTS, codec_init,
-     [](const void* o, const char* n) { return codec_register(static_cast<const codec_ops*>(o), n); },
+     [](const void* o, const char* n) {
+         return codec_register(static_cast<const codec_ops*>(o), n);
+     },
      codec_unregister, &kCodecOps, 20},
     {"font drivers", FONTDRV_SLOTS, fontdrv_init,
      [](const void* o, const char* n) {
@@ -90,19 +94,16 @@ TEST(VirtualFiles, PathsGoWholeToTheBackendNamedFile) {
         const char* path;
         bool handed;
     } const rows[] = {
-        {"a:\\book.txt", true},
-        {"mem://x", true},
-        {"z:\\fonts\\default.ttf", true},
-        {"elevenchars:x", true},  // ':' at position 11
-        {"twelve_chars:x", false},
-        {"book.txt", false},
+        {"a:\\book.txt", true},           {"mem://x", true},
+        {"z:\\fonts\\default.ttf", true}, {"elevenchars:x", true},  // ':' at position 11
+        {"twelve_chars:x", false},        {"book.txt", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
         g_paths.clear();
         EXPECT_EQ(vfile_open(row.path, "rb"), nullptr);
-        EXPECT_EQ(g_paths, row.handed ? std::vector<std::string>{row.path}
-                                      : std::vector<std::string>{});
+        EXPECT_EQ(g_paths,
+                  row.handed ? std::vector<std::string>{row.path} : std::vector<std::string>{});
     }
     EXPECT_EQ(vfile_open(nullptr, "rb"), nullptr);
     EXPECT_EQ(vfile_open("a:\\+", nullptr), nullptr);
@@ -154,7 +155,9 @@ TEST_F(FileBackend, ReadsWritesAndSeeksThroughTheFileLayer) {
 }
 
 // A document driver that opens anything.
-void* doc_open(const char*, const char*, const char*, int32_t) { return reinterpret_cast<void*>(1); }
+void* doc_open(const char*, const char*, const char*, int32_t) {
+    return reinterpret_cast<void*>(1);
+}
 int32_t doc_close(void*) { return 0; }
 
 TEST(DocumentDrivers, ChooseTheDriverByTheLastExtension) {
@@ -168,9 +171,7 @@ TEST(DocumentDrivers, ChooseTheDriverByTheLastExtension) {
         const char* path;
         bool opens;
     } const rows[] = {
-        {"a:\\x.ElevenChars", true},
-        {"a:\\x.twelve_chars", false},
-        {"a:\\book", false},
+        {"a:\\x.ElevenChars", true},  {"a:\\x.twelve_chars", false}, {"a:\\book", false},
         {"a:\\my.books\\file", true},  // the extension runs to the end: "books\file"
         {"a:\\book.", false},
     };

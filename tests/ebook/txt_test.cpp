@@ -20,20 +20,34 @@ struct detect_row {
 std::string filler(size_t n) { return std::string(n, 'x'); }
 
 const detect_row kDetect[] = {
-    {"UTF-16 LE mark", std::string("\xFF\xFE" "a\0", 4), TXT_CODEC_UTF16LE, 2},
+    {"UTF-16 LE mark",
+     std::string("\xFF\xFE"
+                 "a\0",
+                 4),
+     TXT_CODEC_UTF16LE, 2},
     {"UTF-16 BE mark", std::string("\xFE\xFF\0a", 4), TXT_CODEC_UTF16BE, 2},
-    {"UTF-8 mark", "\xEF\xBB\xBF" "abc", TXT_CODEC_UTF8, 3},
+    {"UTF-8 mark",
+     "\xEF\xBB\xBF"
+     "abc",
+     TXT_CODEC_UTF8, 3},
     {"UTF-8 mark alone", "\xEF\xBB\xBF", TXT_CODEC_UTF8, 3},
     {"empty file", "", TXT_CODEC_GBK, 0},
     {"one byte", "a", TXT_CODEC_GBK, 0},
     {"two letters: empty window", "ab", TXT_CODEC_UTF8, 0},
-    {"four-byte sequence in the window", "abc" "\xF0\x9F\x98\x80", TXT_CODEC_GBK, 0},
+    {"four-byte sequence in the window",
+     "abc"
+     "\xF0\x9F\x98\x80",
+     TXT_CODEC_GBK, 0},
     {"GBK pair in the window", "abc\xB0\xA1", TXT_CODEC_GBK, 0},
-    {"window ends inside a three-byte sequence", "abc" + filler(254) + "\xE4\xB8",
-     TXT_CODEC_UTF8, 0},
+    {"window ends inside a three-byte sequence", "abc" + filler(254) + "\xE4\xB8", TXT_CODEC_UTF8,
+     0},
     {"window ends inside a two-byte sequence", "abc" + filler(255) + "\xC3", TXT_CODEC_UTF8, 0},
     {"bytes past the window are not tested", "abc" + filler(256) + "\xFF", TXT_CODEC_UTF8, 0},
-    {"the first three bytes are not tested", "\xB0\xA1" "a" "bc", TXT_CODEC_UTF8, 0},
+    {"the first three bytes are not tested",
+     "\xB0\xA1"
+     "a"
+     "bc",
+     TXT_CODEC_UTF8, 0},
 };
 
 TEST_F(Book, DetectsTheEncodingFromTheMarkOrTheFirstBytes) {
@@ -45,7 +59,10 @@ TEST_F(Book, DetectsTheEncodingFromTheMarkOrTheFirstBytes) {
         EXPECT_EQ(docdrv_get_text_length(doc_), int32_t(row.bytes.size()) - row.mark);
         EXPECT_EQ(docdrv_tell(doc_), 0);
     }
-    open(std::string("\xFF\xFE" "a\0\n\0b\0", 8));
+    open(
+        std::string("\xFF\xFE"
+                    "a\0\n\0b\0",
+                    8));
     EXPECT_EQ(lines(5), (std::vector<line>{{u"a", 0, 4}, {u"b", 4, 2}}));
 }
 
@@ -57,19 +74,31 @@ struct wrap_row {
 };
 
 const wrap_row kWrap[] = {
-    {"a long word splits where it overflows", "ab cdefghijklm n\n", 50,
+    {"a long word splits where it overflows",
+     "ab cdefghijklm n\n",
+     50,
      {{u"ab ", 0, 3}, {u"cdefg", 3, 5}, {u"hijkl", 8, 5}, {u"m n", 13, 4}}},
-    {"a short word that does not fit moves whole", "abc defg\n", 50,
+    {"a short word that does not fit moves whole",
+     "abc defg\n",
+     50,
      {{u"abc ", 0, 4}, {u"defg", 4, 5}}},
     {"a line exactly as wide as the width stays", "abcde\nf", 50, {{u"abcde", 0, 6}, {u"f", 6, 1}}},
-    {"Chinese breaks between ideographs", ebook_test::utf8(u"中文中文\n"), 50,
+    {"Chinese breaks between ideographs",
+     ebook_test::utf8(u"中文中文\n"),
+     50,
      {{u"中文", 0, 6}, {u"中文", 6, 7}}},
-    {"punctuation and spaces break too", "a,b.c;d e!", 30,
+    {"punctuation and spaces break too",
+     "a,b.c;d e!",
+     30,
      {{u"a,b", 0, 3}, {u".c;", 3, 3}, {u"d e", 6, 3}, {u"!", 9, 1}}},
-    {"U+000D is an ordinary character; the last line has no end", "ab\r\ncd", 350,
+    {"U+000D is an ordinary character; the last line has no end",
+     "ab\r\ncd",
+     350,
      {{u"ab\r", 0, 4}, {u"cd", 4, 2}}},
     {"empty lines keep their line ends", "\n\na\n", 350, {{u"", 0, 1}, {u"", 1, 1}, {u"a", 2, 2}}},
-    {"a character wider than the line stands alone", "abc", 5,
+    {"a character wider than the line stands alone",
+     "abc",
+     5,
      {{u"a", 0, 1}, {u"b", 1, 1}, {u"c", 2, 1}}},
     {"a negative width still moves on", "a b", -1, {{u"a", 0, 1}, {u" ", 1, 1}, {u"b", 2, 1}}},
 };
@@ -158,8 +187,9 @@ TEST_F(Book, SeeksByLinesBytesAndTenThousandths) {
     const struct {
         int32_t count, whence, result;
     } refused[] = {
-        {-1, DOC_SEEK_LINES, -1}, {30001, DOC_SEEK_LINES, -2},    {1, DOC_SEEK_LINES_END, -2},
-        {-1, DOC_SEEK_BYTES, -1}, {30001, DOC_SEEK_BYTES, -2},    {-1, DOC_SEEK_PER_10000, -1},
+        {-1, DOC_SEEK_LINES, -1},        {30001, DOC_SEEK_LINES, -2},
+        {1, DOC_SEEK_LINES_END, -2},     {-1, DOC_SEEK_BYTES, -1},
+        {30001, DOC_SEEK_BYTES, -2},     {-1, DOC_SEEK_PER_10000, -1},
         {10001, DOC_SEEK_PER_10000, -2}, {7, 99, 0},
     };
     for (const auto& r : refused) {
@@ -227,7 +257,8 @@ TEST_F(Book, ASecondOpenSharesTheDocumentUntilTheLastClose) {
     EXPECT_EQ(txt_ops.get_lines(first, &list, 2), 0);  // released
     EXPECT_EQ(txt_ops.close(first), 0);
     EXPECT_EQ(txt_ops.open("a:\\missing.txt", "rb", nullptr, 16), nullptr);
-    EXPECT_NE(txt_ops.open("a:\\book.txt", "rb", nullptr, 16), nullptr);  // a failed open counts not
+    EXPECT_NE(txt_ops.open("a:\\book.txt", "rb", nullptr, 16),
+              nullptr);  // a failed open counts not
     txt_ops.close(first);
 }
 

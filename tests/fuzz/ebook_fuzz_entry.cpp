@@ -25,9 +25,12 @@ int32_t g_pattern = 0;
 // Character widths: a realistic table, nothing at all (no font), or widths scattered by code.
 int32_t width_of(const char16_t* c) {
     switch (g_pattern % 3) {
-    case 0: return *c >= 0x2E80 ? 20 : 10;
-    case 1: return 0;
-    default: return int32_t((*c * 2654435761u) >> 24) % 255;
+    case 0:
+        return *c >= 0x2E80 ? 20 : 10;
+    case 1:
+        return 0;
+    default:
+        return int32_t((*c * 2654435761u) >> 24) % 255;
     }
 }
 
@@ -79,15 +82,33 @@ int qn_ebook_fuzz_one(const uint8_t* data, size_t size) {
         std::memcpy(&arg, data + at + 1, 4);
         const uint32_t u = uint32_t(arg);
         switch (op % 12) {
-        case 0: get_lines(doc, int32_t(u % 300) + 1); break;
-        case 1: docdrv_seek(doc, int32_t(u % uint32_t(length + 2)), DOC_SEEK_LINES); break;
-        case 2: docdrv_seek(doc, int16_t(arg), DOC_SEEK_LINES_CUR); break;
-        case 3: docdrv_seek(doc, -int32_t(u % 1000), DOC_SEEK_LINES_END); break;
-        case 4: docdrv_seek(doc, int32_t(u % uint32_t(length + 2)), DOC_SEEK_BYTES); break;
-        case 5: docdrv_seek(doc, int32_t(u % 10002), DOC_SEEK_PER_10000); break;
-        case 6: docdrv_set_line_width(doc, int16_t(arg)); break;
-        case 7: docdrv_set_codec(doc, int32_t(u % 21)); break;
-        case 8: codec_init(); break;
+        case 0:
+            get_lines(doc, int32_t(u % 300) + 1);
+            break;
+        case 1:
+            docdrv_seek(doc, int32_t(u % uint32_t(length + 2)), DOC_SEEK_LINES);
+            break;
+        case 2:
+            docdrv_seek(doc, int16_t(arg), DOC_SEEK_LINES_CUR);
+            break;
+        case 3:
+            docdrv_seek(doc, -int32_t(u % 1000), DOC_SEEK_LINES_END);
+            break;
+        case 4:
+            docdrv_seek(doc, int32_t(u % uint32_t(length + 2)), DOC_SEEK_BYTES);
+            break;
+        case 5:
+            docdrv_seek(doc, int32_t(u % 10002), DOC_SEEK_PER_10000);
+            break;
+        case 6:
+            docdrv_set_line_width(doc, int16_t(arg));
+            break;
+        case 7:
+            docdrv_set_codec(doc, int32_t(u % 21));
+            break;
+        case 8:
+            codec_init();
+            break;
         case 9: {
             glyph_info glyph = {};
             docdrv_glyph_metrics(doc, char16_t(u % 40), &glyph);
@@ -97,7 +118,9 @@ int qn_ebook_fuzz_one(const uint8_t* data, size_t size) {
             docdrv_set_text_size(doc, arg);
             docdrv_set_param(doc, int16_t(arg));
             break;
-        default: docdrv_seek(doc, arg, int32_t(u % 13)); break;
+        default:
+            docdrv_seek(doc, arg, int32_t(u % 13));
+            break;
         }
         const int32_t position = docdrv_tell(doc);
         check(position >= 0 && position <= length);
