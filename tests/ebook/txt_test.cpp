@@ -320,6 +320,10 @@ TEST_F(Book, ADocumentWithoutADecoderHandsOutNothing) {
     EXPECT_EQ(docdrv_seek(doc_, 3, DOC_SEEK_LINES), -2);
     EXPECT_EQ(docdrv_seek(doc_, -3, DOC_SEEK_LINES_END), -1);
     EXPECT_EQ(docdrv_seek(doc_, 5000, DOC_SEEK_PER_10000), -1);
+    // Registering the decoders again while the book is open leaves its slot unopened.
+    open(numbered(20));
+    codec_init();
+    EXPECT_EQ(lines(3), std::vector<line>{});
 }
 
 // A file that ends inside a multi-byte unit ends where its last whole character ends.
