@@ -76,6 +76,11 @@ struct ft2_render {
 
 extern const int32_t ft2_degree_sine_table[91];
 
+// A FreeType library whose memory comes from the heap: FreeType's result, 0 done. End releases
+// the library (and so its faces) and the memory record; both are left null.
+int32_t ft2_library_start(FT_Library* library, FT_Memory* memory);
+void ft2_library_end(FT_Library* library, FT_Memory* memory);
+
 int32_t ft2_render_init(ft2_render* render, int32_t hres, int32_t vres, int32_t target_type,
                         void* pixels, int32_t width, int32_t height);
 int32_t ft2_render_close_faces(ft2_render* render);

@@ -85,35 +85,42 @@ void end_faces(ft2_render* render) {
     }
 }
 
-void end_library(ft2_render* render) {
-    if (render->library) FT_Done_Library(render->library);
-    render->library = nullptr;
-    if (render->memory) qn_free(render->memory);
-    render->memory = nullptr;
-}
+void end_library(ft2_render* render) { ft2_library_end(&render->library, &render->memory); }
 
-// A library whose every allocation goes through the heap; FreeType's result.
 int32_t start_library(ft2_render* render) {
-    auto* memory = static_cast<FT_Memory>(qn_malloc(sizeof(FT_MemoryRec_)));
-    if (!memory) return FT_Err_Out_Of_Memory;
-    memory->user = nullptr;
-    memory->alloc = heap_alloc;
-    memory->free = heap_free;
-    memory->realloc = heap_realloc;
-    FT_Library library = nullptr;
-    FT_Error error = FT_New_Library(memory, &library);
-    if (error) {
-        qn_free(memory);
-        return error;
-    }
-    FT_Add_Default_Modules(library);
-    FT_Set_Default_Properties(library);
-    render->library = library;
-    render->memory = memory;
-    return 0;
+    return ft2_library_start(&render->library, &render->memory);
 }
 
 }  // namespace
+
+int32_t ft2_library_start(FT_Library* library, FT_Memory* memory) {
+    *library = nullptr;
+    *memory = nullptr;
+    auto* heap = static_cast<FT_Memory>(qn_malloc(sizeof(FT_MemoryRec_)));
+    if (!heap) return FT_Err_Out_Of_Memory;
+    heap->user = nullptr;
+    heap->alloc = heap_alloc;
+    heap->free = heap_free;
+    heap->realloc = heap_realloc;
+    FT_Library made = nullptr;
+    FT_Error error = FT_New_Library(heap, &made);
+    if (error) {
+        qn_free(heap);
+        return error;
+    }
+    FT_Add_Default_Modules(made);
+    FT_Set_Default_Properties(made);
+    *library = made;
+    *memory = heap;
+    return 0;
+}
+
+void ft2_library_end(FT_Library* library, FT_Memory* memory) {
+    if (*library) FT_Done_Library(*library);
+    *library = nullptr;
+    if (*memory) qn_free(*memory);
+    *memory = nullptr;
+}
 
 int32_t ft2_render_init(ft2_render* render, int32_t hres, int32_t vres, int32_t target_type,
                         void* pixels, int32_t width, int32_t height) {

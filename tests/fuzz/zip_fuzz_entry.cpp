@@ -12,29 +12,16 @@
 #include <vector>
 
 #include "quarn/fs/fs.h"
+#include "tests/fuzz/private_tree.h"
 
 namespace {
 
-// One private data tree per process, made the data root for its whole life and removed at exit;
-// answers the host path of the package file on its drive A.
-struct private_tree {
-    std::string root;
-    private_tree() {
-        char pattern[] = "/tmp/qn_zip_fuzz_XXXXXX";
-        root = mkdtemp(pattern) ? pattern : "/tmp/qn_zip_fuzz";
-        std::filesystem::create_directories(root + "/sys");
-        setenv("QN_DATA_ROOT", root.c_str(), 1);
-        qfmount_table_create();
-    }
-    ~private_tree() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-};
-
+// The package file on drive A of the process's private data tree, whose mount table is made once.
 std::string package_file() {
-    static private_tree tree;
-    return tree.root + "/sys/fuzz.zip";
+    static const qn_fuzz::private_tree tree("qn_zip_fuzz");
+    static const bool mounted = (qfmount_table_create(), true);
+    (void)mounted;
+    return tree.drive_a("fuzz.zip");
 }
 
 void exercise(zfs_package* p, const char* name) {

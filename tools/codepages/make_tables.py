@@ -35,9 +35,14 @@ four-byte table {code u32 (first byte highest), UTF-16 u16, 0 u16}.
                                 value: 37 in the converter; 9F (U+0178, a letter Vietnamese
                                 text never uses) is left out, so it decodes as itself: 36.
 
-Usage: make_tables.py [--out DIR] [--check]
-  --out DIR  where the files go (default: data/res/MIREL/unicode of this repository)
-  --check    compare with the files in DIR instead of writing them; exit 1 on a difference
+The e-book engine's decoders use tables of their own, compiled in rather than read from drive
+Z:; they go to ebook/codec_tables.inc (see `ebook_source` below for their cell rules).
+
+Usage: make_tables.py [--out DIR] [--source FILE] [--check]
+  --out DIR      where the files go (default: data/res/MIREL/unicode of this repository)
+  --source FILE  where the e-book decoder tables go (default: ebook/codec_tables.inc)
+  --check        compare with the files in DIR and FILE instead of writing them; exit 1 on a
+                 difference
 """
 import argparse
 import ctypes
@@ -211,11 +216,142 @@ TABLES = [
 ]
 
 
+# ---------------------------------------------------------------------------------------------
+# The e-book decoders' tables.
+#
+# Single-byte code pages: one 16-bit character for each byte 0x80-0xFF. Double-byte code pages:
+# 128 rows (lead byte 0x80-0xFF) of 256 cells (trail byte 0x00-0xFF). A cell holds the code
+# page's character for a defined code, the filler for everything else, with these exceptions:
+# column 0x00 holds the lead byte's own value; the Shift-JIS rows A1-DF hold the half-width
+# katakana of their lead byte (U+FF61 + lead - 0xA1); the Big5 rows 80-9F hold the lead byte's
+# value. Private-use characters count as undefined, so they never reach a book's text.
+#
+# A double-byte table is written as a hex stream of 16-bit words in records
+#   cell, count | kind << 14, values...
+# kind 0: `count` literal values follow; 1: one value follows, rising by one a cell;
+# 2: one value follows, repeated. Cells outside every record hold the filler.
+
+FULLWIDTH_QUESTION = 0xFF1F
+
+# Name, iconv charset, filler for undefined bytes.
+EBOOK_SINGLE = [
+    ("WINDOWS874", "CP874", FULLWIDTH_QUESTION),
+    ("WINDOWS1250", "CP1250", FULLWIDTH_QUESTION),
+    ("WINDOWS1251", "CP1251", FULLWIDTH_QUESTION),
+    ("WINDOWS1252", "CP1252", FULLWIDTH_QUESTION),
+    ("WINDOWS1253", "CP1253", FULLWIDTH_QUESTION),
+    ("WINDOWS1254", "CP1254", FULLWIDTH_QUESTION),
+    ("WINDOWS1255", "CP1255", ord("?")),
+    ("WINDOWS1256", "CP1256", FULLWIDTH_QUESTION),
+    ("WINDOWS1257", "CP1257", ord("?")),
+    ("WINDOWS1258", "CP1258", ord("?")),
+    ("IBM437", "IBM437", FULLWIDTH_QUESTION),
+    ("KOI8R", "KOI8-R", FULLWIDTH_QUESTION),
+    ("KOI8U", "KOI8-U", FULLWIDTH_QUESTION),
+]
+
+# Name, iconv charset, {lead: value of every cell but column 0} for the special rows.
+EBOOK_DOUBLE = [
+    ("GBK", "CP936", {}),
+    ("BIG5", "CP950", {lead: lead for lead in range(0x80, 0xA0)}),
+    ("SHIFT_JIS", "CP932", {lead: 0xFF61 + lead - 0xA1 for lead in range(0xA1, 0xE0)}),
+    ("KS_C", "CP949", {}),
+]
+
+
+def private_use(unit):
+    return 0xE000 <= unit <= 0xF8FF
+
+
+def ebook_single_table(charset, filler):
+    conv = Converter(charset)
+    table = []
+    for byte in range(0x80, 0x100):
+        unit = conv.one_unit(bytes([byte]))
+        table.append(filler if unit is None or private_use(unit) else unit)
+    return table
+
+
+def ebook_double_cells(charset, rows):
+    """{cell: character} of every cell that does not hold the filler."""
+    conv = Converter(charset)
+    cells = {}
+    for lead in range(0x80, 0x100):
+        base = (lead - 0x80) * 256
+        cells[base] = lead
+        for trail in range(1, 0x100):
+            if lead in rows:
+                cells[base + trail] = rows[lead]
+                continue
+            unit = conv.one_unit(bytes([lead, trail]))
+            if unit is not None and not private_use(unit):
+                cells[base + trail] = unit
+    return cells
+
+
+def ebook_run(cells, keys, i):
+    """(kind, length) of the longest rising (1) or repeated (2) run of cells from keys[i]."""
+    best = (0, 1)
+    for kind, step in ((1, 1), (2, 0)):
+        j = i
+        while (j + 1 < len(keys) and keys[j + 1] == keys[j] + 1
+               and cells[keys[j + 1]] == cells[keys[j]] + step and j + 1 - i < 0x3FFF):
+            j += 1
+        if j + 1 - i > best[1]:
+            best = (kind, j + 1 - i)
+    return best
+
+
+def ebook_double_stream(cells):
+    """The record stream of a double-byte table; runs of three cells or more get a record."""
+    words = []
+    keys = sorted(cells)
+    i = 0
+    while i < len(keys):
+        kind, length = ebook_run(cells, keys, i)
+        if length >= 3:
+            words += [keys[i], length | kind << 14, cells[keys[i]]]
+            i += length
+            continue
+        j = i + 1  # a literal record runs over adjacent cells up to the next run
+        while (j < len(keys) and keys[j] == keys[j - 1] + 1 and j - i < 0x3FFF
+               and ebook_run(cells, keys, j)[1] < 3):
+            j += 1
+        words += [keys[i], j - i] + [cells[k] for k in keys[i:j]]
+        i = j
+    return words
+
+
+def ebook_source():
+    out = ["// Generated by tools/codepages/make_tables.py from the C library's iconv converters;",
+           "// do not edit. The rules of every table are in the generator's comments.",
+           "// clang-format off",
+           ""]
+    for name, charset, filler in EBOOK_SINGLE:
+        table = ebook_single_table(charset, filler)
+        out.append("constexpr char16_t kSingle%s[128] = {" % name)
+        for row in range(0, 128, 12):
+            out.append("    " + " ".join("0x%04X," % u for u in table[row:row + 12]))
+        out.append("};")
+    for name, charset, rows in EBOOK_DOUBLE:
+        words = ebook_double_stream(ebook_double_cells(charset, rows))
+        text = "".join("%04X" % w for w in words)
+        out.append("")
+        out.append("constexpr const char kDouble%s[] =" % name)
+        for start in range(0, len(text), 96):
+            out.append('    "%s"' % text[start:start + 96])
+        out[-1] += ";"
+    out.append("")
+    return "\n".join(out)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     default_out = os.path.join(here, "..", "..", "data", "res", "MIREL", "unicode")
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--out", default=default_out)
+    parser.add_argument("--source",
+                        default=os.path.join(here, "..", "..", "ebook", "codec_tables.inc"))
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
 
@@ -236,6 +372,16 @@ def main():
             with open(path, "wb") as f:
                 f.write(data)
             print("%-30s %7d bytes" % (name, len(data)))
+    source = ebook_source()
+    if args.check:
+        with open(args.source, encoding="ascii") as f:
+            same = f.read() == source
+        print("%-30s %s" % (os.path.basename(args.source), "same" if same else "DIFFERS"))
+        differ |= not same
+    else:
+        with open(args.source, "w", encoding="ascii") as f:
+            f.write(source)
+        print("%-30s %7d bytes" % (os.path.basename(args.source), len(source)))
     return 1 if differ else 0
 
 

@@ -1,0 +1,142 @@
+// Line layout of the plain-text engine: decoding a chunk, the word-wrap rule and the ring of
+// laid-out lines. Word characters are ASCII letters and digits; every other character (CJK
+// ideographs, punctuation, spaces) stands alone and a line may break at it. A line exactly as
+// wide as the line width stays; U+000A ends a line and belongs to it without being one of its
+// characters; U+000D is an ordinary character.
+#include <algorithm>
+#include <cstring>
+
+#include "ebook/txt_doc.h"
+
+namespace ebook {
+
+namespace {
+
+bool is_word_char(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+void ring_put(txt_doc& d, const char16_t* text, int32_t count, int32_t bytes, int32_t offset) {
+    txt_line& line = d.ring[d.write];
+    line.count = uint16_t(count);
+    line.bytes = uint16_t(bytes);
+    line.offset = offset;
+    std::memcpy(line.text, text, size_t(count) * sizeof(char16_t));
+    d.write = ring_step(d.write, 1);
+    if (d.write == d.first) d.first = ring_step(d.first, 1);
+}
+
+}  // namespace
+
+int32_t txt_char_width(txt_doc& d, char16_t c) {
+    uint8_t& entry = d.widths[c];
+    if (entry == kNotMeasured) entry = uint8_t(g_measure(&c));
+    return entry;
+}
+
+bool txt_read_chunk(txt_doc& d, int32_t length, txt_chunk& chunk) {
+    vfile_seek(d.file, d.position + d.mark_length, 0);
+    std::memset(d.read_buffer, 0, kChunkBytes);
+    const int32_t got = vfile_read(d.file, d.read_buffer, std::min(length, kChunkBytes));
+    if (got <= 0) return false;
+    codec_convert request = {
+        .in_length = got,
+        .out_capacity = kChunkChars * 2,
+        .out_count = 0,
+        .in = d.read_buffer,
+        .out = d.chars,
+        .out_offsets = d.offsets,
+    };
+    const int32_t consumed = codec_decode(d.codec, &request);
+    chunk = txt_chunk{.chars = d.chars,
+                      .offsets = d.offsets,
+                      .count = request.out_count,
+                      .consumed = consumed,
+                      .position = d.position,
+                      .placed = 0};
+    return chunk.count > 0;
+}
+
+int32_t txt_push_range(txt_doc& d, const txt_chunk& chunk, int32_t a, int32_t b, int32_t end) {
+    // A line that covers no character and no byte would hand out nothing and never move on.
+    if (a == b && end == chunk.offset_of(a)) return 0;
+    int32_t pushed = 0;
+    while (b - a > kLineChars) {
+        const int32_t m = a + kLineChars;
+        ring_put(d, chunk.chars + a, kLineChars, chunk.offset_of(m) - chunk.offset_of(a),
+                 chunk.position + chunk.offset_of(a));
+        a = m;
+        ++pushed;
+    }
+    ring_put(d, chunk.chars + a, b - a, end - chunk.offset_of(a),
+             chunk.position + chunk.offset_of(a));
+    return pushed + 1;
+}
+
+int32_t txt_break_lines(txt_doc& d, txt_chunk& chunk, int32_t max) {
+    const int32_t width = d.line_width;
+    int32_t line_start = 0, word_start = 0, line_w = 0, word_w = 0, lines = 0;
+    bool in_word = false;
+    // Pushes [a, b) ending at byte `end`; true when the line limit is reached.
+    auto push = [&](int32_t a, int32_t b, int32_t end) {
+        lines += txt_push_range(d, chunk, a, b, end);
+        return lines >= max;
+    };
+    auto line = [&](int32_t a, int32_t b) { return push(a, b, chunk.offset_of(b)); };
+
+    for (int32_t i = 0; i < chunk.count; ++i) {
+        const char16_t c = chunk.chars[i];
+        const int32_t w = txt_char_width(d, c);
+        if (is_word_char(c)) {
+            if (!in_word) {
+                in_word = true;
+                word_start = i;
+            }
+            word_w += w;
+            if (word_w > width) {  // the word alone is too wide: split it here
+                if (line_w + word_w - w > width) {
+                    const bool stop = line(line_start, word_start);
+                    line_start = word_start;
+                    if (stop) break;
+                }
+                const bool stop = line(line_start, i);
+                line_start = i;
+                word_start = i;
+                word_w = w;
+                line_w = 0;
+                if (stop) break;
+            }
+            continue;
+        }
+        if (in_word) {  // the word ends here: it moves whole to the next line if it overflows
+            line_w += word_w;
+            const int32_t committed = word_w;
+            in_word = false;
+            word_w = 0;
+            if (line_w > width) {
+                const bool stop = line(line_start, word_start);
+                line_start = word_start;
+                line_w = committed;
+                if (stop) break;
+            }
+        }
+        if (c == u'\n') {
+            const bool stop = push(line_start, i, chunk.offset_of(i + 1));
+            line_start = i + 1;
+            line_w = 0;
+            if (stop) break;
+            continue;
+        }
+        line_w += w;
+        if (line_w > width) {
+            const bool stop = line(line_start, i);
+            line_start = i;
+            line_w = w;
+            if (stop) break;
+        }
+    }
+    chunk.placed = line_start;
+    return lines;
+}
+
+}  // namespace ebook
