@@ -161,3 +161,38 @@ TEST_F(Views, ScheduledCloseCallsTheOwnersDestroyWithTheGroupsUser) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace activity_test;
+
+TEST_F(Views, LookupNearAViewAndTheFontOffset) {
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(qn_layout_add_file(a->layout, "z:\\layout\\theme1\\touch.view", nullptr), 0);
+    ::testing::internal::GetCapturedStdout();
+    qn_view* root = qn_layout_find_view(a->layout, "vg_touch", "viewgroup");
+    qn_view* play = qn_layout_find_view(a->layout, "iv_play", "imageview");
+    auto* title = reinterpret_cast<qn_textview*>(
+        qn_layout_find_view(a->layout, "tv_title", "textview"));
+    ASSERT_TRUE(root && play && title);
+    struct row {
+        qn_view* from;
+        const char* name;
+        qn_view* want;
+    } rows[] = {
+        {play, "vg_touch", root},           // up the parent chain
+        {play, "iv_play", play},            // the view itself
+        {root, "tv_title", &title->base},   // down the subtree
+        {play, "tv_title", nullptr},        // a sibling is neither above nor below
+        {root, "no_such_view", nullptr},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(qn_activity_find_view_by_name(r.from, r.name), r.want) << r.name;
+    }
+    const int32_t width = title->font_width, height = title->font_height;
+    qn_activity_apply_font_offset(root, 4);
+    EXPECT_EQ(title->font_width, width + 4);
+    EXPECT_EQ(title->font_height, height + 4);
+}
+
+}  // namespace
