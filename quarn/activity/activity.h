@@ -104,7 +104,8 @@ int32_t qn_activity_attach_view(qn_activity* activity, wmt_view* view);
 void qn_activity_detach_view(qn_activity* activity, const char* name);
 int32_t qn_activity_attach_all(qn_activity* activity);
 int32_t qn_activity_detach_all(qn_activity* activity);
-// "##<n>" for another copy of a screen whose names contain the prefix ("" for the first).
+// "##<n>" for another copy of a screen whose names contain the prefix ("" for the first) into
+// `out`, which holds at least 16 bytes.
 void qn_activity_next_instance(qn_activity* activity, const char* prefix, int32_t base,
                                char* out);
 int32_t qn_activity_view_zorder(qn_activity* activity, const char* name);
