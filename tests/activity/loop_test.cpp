@@ -1,0 +1,126 @@
+// What a loop turn does besides the touch road: the playing icon of the tab bar steps at most
+// every 150 ms, and not while the bar is slid away, a drag is under way, the player is paused
+// or a higher layer covers it; the status bars are refreshed through their hook unless the
+// volume dialog is open.
+#include "tests/activity/activity_fixture.h"
+
+namespace {
+
+using namespace activity_test;
+
+uint32_t g_now = 1000;
+uint32_t fake_tick() { return g_now; }
+int32_t g_player_state = 0;
+std::vector<qn_view*> g_refreshed;
+
+class Loop : public ActivityTest {
+protected:
+    void SetUp() override {
+        ActivityTest::SetUp();
+        for (int i = 0; i < 4; ++i) {
+            layout_test::canvas_picture p(20, 20, 0xFF000000u | uint32_t(0x40 * (i + 1)));
+            tree.save_picture("quarn/theme1/tab/playing" + std::to_string(i) + ".png", p);
+        }
+        qn_set_tick_source(fake_tick);
+        hooks = {};
+        hooks.player_state = [] { return g_player_state; };
+        hooks.topbar_refresh = [](qn_view* group) { g_refreshed.push_back(group); };
+        qn_activity_set_hooks(&hooks);
+        g_player_state = 0;
+        g_refreshed.clear();
+        a = make_activity();
+        ::testing::internal::CaptureStdout();
+        qn_layout_add_file(a->layout, "z:\\layout\\theme1\\tabbar.view", nullptr);
+        bar = qn_activity_create_view(a, nullptr, nullptr);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(bar, nullptr);
+        icon = reinterpret_cast<qn_imageview*>(
+            qn_layout_find_view(a->layout, "module_label_iv_playing", "imageview"));
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(icon->pictures[3], nullptr);
+    }
+    void TearDown() override {
+        free_activity(a);
+        qn_set_tick_source(nullptr);
+        ActivityTest::TearDown();
+    }
+    // The frame shown after a step 200 ms later.
+    qn_bitmap* step() {
+        g_now += 200;
+        ::testing::internal::CaptureStdout();
+        qn_activity_animate_playing_icon(a);
+        ::testing::internal::GetCapturedStdout();
+        return icon->image;
+    }
+    qn_activity_hooks hooks{};
+    qn_activity* a = nullptr;
+    wmt_view* bar = nullptr;
+    qn_imageview* icon = nullptr;
+};
+
+TEST_F(Loop, PlayingIconStepsOnlyWhenFreeToMove) {
+    qn_bitmap* shown = step();
+    EXPECT_NE(step(), shown);  // playing and free: it moves
+
+    struct row {
+        const char* what;
+        std::function<void()> hold, release;
+    } rows[] = {
+        {"bar slid away", [&] { bar->x = -360; }, [&] { bar->x = 0; }},
+        {"drag under way", [&] { a->gesture_type = WMT_EV_GESTURE_DRAG; },
+         [&] { a->gesture_type = 0; }},
+        {"paused", [] { g_player_state = 1; }, [] { g_player_state = 0; }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.hold();
+        shown = icon->image;
+        EXPECT_EQ(step(), shown);
+        r.release();
+        EXPECT_NE(step(), shown);
+    }
+
+    // A higher layer over the icon keeps it still; one beside it does not.
+    wmt_view_desc d{};
+    d.name = static_cast<char*>(qn_malloc(32));
+    std::snprintf(const_cast<char*>(d.name), 32, "vg_menu");
+    d.x = 280;
+    d.y = 380;
+    d.w = 80;
+    d.h = 60;
+    d.z = 40;
+    const qn_live_view menu = {wmt_view_create(&d), 0, nullptr, nullptr};
+    ::testing::internal::CaptureStdout();
+    qn_activity_register_view(a, &menu);
+    ::testing::internal::GetCapturedStdout();
+    shown = icon->image;
+    EXPECT_EQ(step(), shown);
+    menu.view->x = 0;
+    EXPECT_NE(step(), shown);
+}
+
+TEST_F(Loop, IconStepsAtMostEvery150Ms) {
+    qn_bitmap* shown = step();
+    g_now += 100;
+    qn_activity_animate_playing_icon(a);  // 100 ms after the last step
+    EXPECT_EQ(icon->image, shown);
+}
+
+TEST_F(Loop, StatusBarsRefreshUnlessTheVolumeDialogIsOpen) {
+    ::testing::internal::CaptureStdout();
+    qn_layout_add_file(a->layout, "z:\\layout\\theme1\\topbar.view", nullptr);
+    wmt_view* topbar = qn_activity_create_view(a, nullptr, nullptr);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(topbar, nullptr);
+    qn_view* bg = qn_layout_find_view(a->layout, "vg_topbar_bg", "viewgroup");
+    ASSERT_NE(bg, nullptr);
+    int32_t owner = 0;
+    bg->user_data = &owner;
+    qn_activity_refresh_topbars(a);
+    EXPECT_EQ(g_refreshed, std::vector<qn_view*>{bg});
+    a->volume_dialog = 1;
+    qn_activity_refresh_topbars(a);
+    EXPECT_EQ(g_refreshed.size(), 1u);
+}
+
+}  // namespace
