@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "quarn/activity/activity_private.h"
-#include "quarn/activity/sysdata_pending.h"
+#include "quarn/sysdata/sysdata.h"
 #include "quarn/window/window.h"
 
 using namespace qn_activity_impl;
