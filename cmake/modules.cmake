@@ -16,6 +16,9 @@ endfunction()
 # root is the include root: a module's public header is "quarn/<module>/<module>.h".
 function(qn_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  # The link graph of the modules, checked for cycles by a test.
+  string(REPLACE ";" "," deps_text "${M_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY QN_MODULE_GRAPH "${name}=${deps_text}")
   if(NOT M_SOURCES)
     file(GLOB M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.c)

@@ -1,19 +1,178 @@
-// Activities and the system's main thread. For now this module holds the least of it: the
-// system main thread runs the host loop on the GUI thread until power-off.
+// Activities: the frame in which every screen runs. The manager owns the two activities and
+// runs one at a time on the GUI thread; an activity keeps its layout, its shown layers (live
+// views), the dirty regions its loop hands to the graphics engine one per turn, its canvases
+// and the pull-menu tracking; its touch callback routes gestures through the modal rules and
+// the view trees to the handlers screens bound by name; its layers redraw from paged canvases.
+//
+// Modules above (message dispatch, dialogs, broadcasts, status bar, player, list framework,
+// pull menus, link and library update) are reached through the hook table below, which they
+// fill at start-up; an absent hook does nothing (or answers "none").
 #pragma once
 
 #include <cstdint>
 
-// Runs on the program's main thread, which stays the GUI thread: start-up, the loop until
-// power-off, shutdown.
+#include "quarn/activity/activity_record.h"
+#include "quarn/activity/view_walks.h"
+
+// Runs on the program's main thread, which stays the GUI thread.
 void system_main_thread(void);
 int32_t qn_system_nop(int32_t a, int32_t b);
 
-// The running activity; null before the first activity starts. Until the activity manager
-// exists no activity ever runs, so the answer stays null.
-struct qn_activity;
-qn_activity* qn_activity_mng_current(void);
+// ---------------------------------------------------------------------------------------------
+// Hooks of the modules above.
 
-// The activity record as the view toolkit sees it, and the walks over the view trees.
-#include "quarn/activity/activity_record.h"
-#include "quarn/activity/view_walks.h"
+// What the modal rules need to know of the newest open touch dialog.
+struct qn_dialog_facts {
+    const char* layer_name;  // the name of the dialog's scene view
+    int32_t close_on_move;   // a move outside asks it to close
+    int32_t keep_open;       // a click outside leaves it open
+    void* dialog;            // handed back to dialog_close
+};
+
+struct qn_activity_hooks {
+    // GUI message dispatch: at most one message per call (the main and the charge table).
+    void (*dispatch_message)(qn_activity* activity);
+    void (*dispatch_message_charge)(qn_activity* activity);
+    // Touch dialogs: free one finished dialog; ask every dialog that allows it to close; the
+    // newest open dialog (1 with *out filled, 0 when none is open); ask one to close.
+    void (*reap_dialog)(qn_activity* activity);
+    void (*close_all_dialogs)(void);
+    int32_t (*newest_dialog)(qn_dialog_facts* out);
+    void (*dialog_close)(void* dialog);
+    // The broadcast queue with its thread: made at on_create, freed (thread stopped) at destroy.
+    void* (*broadcast_create)(qn_activity* activity);
+    void (*broadcast_free)(void* broadcast);
+    // Refreshes one status bar from its view group "vg_topbar_bg<suffix>".
+    void (*topbar_refresh)(qn_view* group);
+    // The player's state: 0 while playing.
+    int32_t (*player_state)(void);
+    // The list worker: made at on_create, freed at destroy.
+    void* (*list_thread_create)(qn_activity* activity);
+    void (*list_thread_free)(void* list_thread);
+    // Destroys the list view of that name (the list menu's click-outside rule).
+    void (*close_list_view)(qn_activity* activity, const char* name);
+    // Puts a pull menu back to rest (slot QN_PULL_UP or QN_PULL_DOWN).
+    void (*pull_menu_reset)(qn_activity* activity, int32_t menu);
+    // Before power-off: answer a waiting playlist-name question, close the link and wait,
+    // stop a running library update and wait.
+    void (*answer_name_conflict)(int32_t answer);
+    void (*link_close_wait)(void);
+    void (*music_update_stop)(void);
+    // The shared context's start mode ("player" or "launcher").
+    void (*set_start_mode)(const char* mode);
+};
+
+// Kept by pointer; null removes the table.
+void qn_activity_set_hooks(const qn_activity_hooks* hooks);
+const qn_activity_hooks* qn_activity_get_hooks(void);
+
+// ---------------------------------------------------------------------------------------------
+// The manager.
+
+int32_t qn_activity_mng_create(void);  // number of table rows
+int32_t qn_activity_mng_free(void);    // number of table rows
+int32_t qn_activity_mng_run(qn_system* system);
+// Makes the named activity pending and ends the current one; null powers off. 0 or -1.
+int32_t qn_activity_mng_switch(const qn_activity_intent* intent);
+int32_t qn_activity_mng_start(const char* arg, const char* name);
+int32_t qn_activity_mng_go_player(void);
+qn_activity* qn_activity_mng_current(void);
+const char* qn_activity_mng_current_name(void);
+int32_t qn_activity_mng_start_if_other(const qn_activity_intent* intent);
+void qn_power_off(void);
+
+// ---------------------------------------------------------------------------------------------
+// The record and its views.
+
+int32_t qn_activity_on_create(qn_activity* activity, const char* layout_file);
+qn_activity* qn_activity_destroy(qn_activity* activity);
+// The default run slot: on_create, loop, on_destroy.
+int32_t qn_activity_run_slots(qn_activity* activity, intptr_t first, intptr_t second);
+
+wmt_view* qn_activity_create_view(qn_activity* activity, qn_live_destroy_fn destroy,
+                                  void* instance);
+wmt_view* qn_activity_create_view_named(qn_activity* activity, qn_view_geometry* geometry,
+                                        qn_live_destroy_fn destroy, void* instance);
+int32_t qn_activity_register_view(qn_activity* activity, const qn_live_view* entry);
+wmt_view* qn_activity_find_view(qn_activity* activity, const char* name);
+qn_live_view* qn_activity_find_live(qn_activity* activity, const char* name);
+wmt_view* qn_activity_newest_view(qn_activity* activity);
+void qn_activity_close_view(qn_activity* activity, const char* name);
+qn_live_view* qn_activity_schedule_close(qn_activity* activity, const char* name);
+int32_t qn_activity_remove_view(qn_activity* activity, const char* name);
+int32_t qn_activity_attach_view(qn_activity* activity, wmt_view* view);
+void qn_activity_detach_view(qn_activity* activity, const char* name);
+int32_t qn_activity_attach_all(qn_activity* activity);
+int32_t qn_activity_detach_all(qn_activity* activity);
+// "##<n>" for another copy of a screen whose names contain the prefix ("" for the first).
+void qn_activity_next_instance(qn_activity* activity, const char* prefix, int32_t base,
+                               char* out);
+int32_t qn_activity_view_zorder(qn_activity* activity, const char* name);
+int32_t qn_activity_top_zorder(qn_activity* activity);
+int32_t qn_activity_invalidate_view(qn_activity* activity, wmt_view* view, const wmt_rect* rect,
+                                    intptr_t flag);
+int32_t qn_activity_clear_dirty(qn_activity* activity);
+qn_view* qn_activity_find_view_by_name(qn_view* view, const char* name);
+void qn_activity_apply_font_offset(qn_view* view, int32_t offset);
+int32_t qn_activity_set_content(qn_activity* activity, qn_view* tree);
+qn_window* qn_activity_lock_window(void);
+int32_t qn_activity_unlock_window(qn_window* window);
+
+// ---------------------------------------------------------------------------------------------
+// The loop and the touch road.
+
+qn_activity* qn_activity_loop(qn_activity* activity);
+qn_activity* qn_activity_charge_loop(qn_activity* activity);
+// One turn of each loop (what the loops repeat until the exit flag).
+void qn_activity_turn(qn_activity* activity);
+void qn_activity_charge_turn(qn_activity* activity);
+int32_t qn_activity_flush_dirty(qn_activity* activity);
+void qn_activity_animate_playing_icon(qn_activity* activity);
+int32_t qn_activity_playing_icon_covered(qn_activity* activity);
+void qn_activity_refresh_topbars(qn_activity* activity);
+void qn_activity_run_scheduled_close(qn_activity* activity);
+int32_t qn_activity_on_touch(wmt_view* layer, wmt_event* event);
+int32_t qn_activity_modal_filter(qn_activity* activity, wmt_view* layer, wmt_event* event);
+void qn_activity_bind_handlers(qn_activity* activity, const qn_view_handler* records,
+                               int32_t count);
+void qn_activity_bind_named_handlers(qn_activity* activity, const char* name,
+                                     const qn_view_handler* records, int32_t count);
+int32_t qn_activity_toggle_test_log(void);
+int32_t qn_activity_test_log(void);  // the verbose-touch flag
+void qn_activity_prepare_power_off(void);
+
+// ---------------------------------------------------------------------------------------------
+// The redraw through canvases.
+
+enum : int32_t {
+    QN_REDRAW_MAX_PIECES = 8,
+    // How long the GUI thread waits for a canvas fill before it draws what the canvas holds.
+    QN_CANVAS_READY_TIMEOUT_MS = 3000,
+};
+
+struct qn_draw_request {
+    const wmt_rect* destination;  // in the layer's surface
+    const wmt_rect* area;         // in the layer's content coordinates
+};
+
+int32_t qn_activity_on_draw(wmt_view* layer, qn_clip_ctx* ctx);
+void qn_activity_redraw_area(wmt_view* layer, qn_view* group, uint32_t color,
+                             const qn_draw_request* request);
+int32_t qn_activity_split_area(qn_draw_piece* pieces, const qn_draw_request* request,
+                               const wmt_rect* clipped, int32_t page_height, int32_t maximum);
+void qn_activity_piece_canvas(wmt_view* layer, qn_view* group, const qn_draw_piece* piece,
+                              qn_canvas** out);
+void qn_activity_copy_piece(wmt_view* layer, qn_canvas* canvas, const qn_draw_request* request,
+                            const qn_draw_piece* piece, const wmt_rect* clipped);
+// Raised by a view group's on_refresh, or its worker, once the canvas is filled. Only the raise
+// for the canvas the GUI thread is waiting for counts; a late one is dropped.
+void qn_activity_canvas_ready(qn_activity* activity, qn_canvas* canvas);
+
+// ---------------------------------------------------------------------------------------------
+// Pull-menu tracking.
+
+void qn_activity_track_pull(qn_activity* activity, wmt_view* layer, int32_t type);
+int32_t qn_activity_on_topbar_touch(qn_activity* activity, wmt_event* event);
+void qn_activity_route_pull_menu(qn_activity* activity, wmt_event* event, int32_t menu);
+int32_t qn_activity_pull_menu_touch(qn_activity* activity, wmt_event* event, int32_t menu);
+void qn_activity_clear_pressed(qn_activity* activity);

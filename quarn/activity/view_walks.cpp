@@ -138,7 +138,7 @@ int32_t qn_activity_can_tap(qn_activity* activity) {
 
 int32_t qn_activity_view_event(wmt_view* layer, qn_view* view, wmt_event* event) {
     if (!view || !event) return 0;
-    auto* activity = static_cast<qn_activity*>(layer ? layer->user : nullptr);
+    qn_activity* activity = qn_activity_of(layer);
     const gesture_row* row =
         std::find_if(std::begin(kGestureRows), std::end(kGestureRows),
                      [&](const gesture_row& r) { return r.type == event->type; });

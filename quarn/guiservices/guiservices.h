@@ -7,5 +7,6 @@
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/pending_ops.h"
 #include "quarn/guiservices/sys_data.h"
+#include "quarn/guiservices/system_record.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/guiservices/theme.h"

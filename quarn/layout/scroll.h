@@ -10,16 +10,16 @@
 
 #include "quarn/graphics/graphics.h"
 
-struct qn_activity;
+struct qn_ui_frame;
 struct qn_view;
 
 // The view group record's ranges for the layer (found by the layer's name); the out values are
 // left as they were when an argument is null or the layer has no view-group record.
-void qn_scroll_get_range_x(qn_activity* activity, wmt_view* view, int32_t* min, int32_t* max);
-void qn_scroll_get_range_y(qn_activity* activity, wmt_view* view, int32_t* min, int32_t* max);
-void qn_scroll_get_drag_range_y(qn_activity* activity, wmt_view* view, int32_t* min, int32_t* max);
+void qn_scroll_get_range_x(qn_ui_frame* activity, wmt_view* view, int32_t* min, int32_t* max);
+void qn_scroll_get_range_y(qn_ui_frame* activity, wmt_view* view, int32_t* min, int32_t* max);
+void qn_scroll_get_drag_range_y(qn_ui_frame* activity, wmt_view* view, int32_t* min, int32_t* max);
 // bd_min_x into first, bd_max_x (the page width of the fling snap) into second.
-void qn_scroll_get_bd_x(qn_activity* activity, wmt_view* view, int32_t* first, int32_t* second);
+void qn_scroll_get_bd_x(qn_ui_frame* activity, wmt_view* view, int32_t* first, int32_t* second);
 
 // The part of delta that keeps the view's x (y, scroll x, scroll y) within [min, max].
 void qn_scroll_clamp_x(wmt_view* view, int32_t min, int32_t max, int32_t delta, int32_t* out);
@@ -30,10 +30,10 @@ void qn_scroll_clamp_sy(wmt_view* view, int32_t min, int32_t max, int32_t delta,
 // Decides the gesture's axis at its first drag (horizontal when the drag moves sideways and
 // ratio > |dy| / |dx|) and passes only that axis's delta; a first drag with |dx| = |dy| decides
 // nothing and writes nothing.
-void qn_scroll_axis_lock(qn_activity* activity, const wmt_event* drag, int32_t* dx, int32_t* dy,
+void qn_scroll_axis_lock(qn_ui_frame* activity, const wmt_event* drag, int32_t* dx, int32_t* dy,
                          float ratio);
 // The same decision, then both deltas passed unchanged.
-void qn_scroll_axis_pick(qn_activity* activity, const wmt_event* drag, int32_t* dx, int32_t* dy,
+void qn_scroll_axis_pick(qn_ui_frame* activity, const wmt_event* drag, int32_t* dx, int32_t* dy,
                          float ratio);
 // Narrows [min, max] (which holds the rest position 0) to the side of 0 the drag started on, so
 // one drag never crosses the rest position. 0; -1 for a null view, min or max.

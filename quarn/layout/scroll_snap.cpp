@@ -4,16 +4,11 @@
 // whose animation reaches the layer as drag events and ends with a scroll-end event.
 #include <cmath>
 
-#include "quarn/activity/activity.h"
 #include "quarn/layout/layout_private.h"
 
 namespace {
 
-qn_activity* activity_of(wmt_view* view) {
-    return view ? static_cast<qn_activity*>(view->user) : nullptr;
-}
-
-void scroll_by(qn_activity* activity, wmt_view* view, const wmt_event* event, int32_t dx,
+void scroll_by(qn_ui_frame* activity, wmt_view* view, const wmt_event* event, int32_t dx,
                int32_t dy, int32_t duration) {
     if (dx != 0 || dy != 0)
         wmt_scene_scroll_start(activity->scene, view, event->time, dx, dy, duration);
@@ -24,7 +19,7 @@ int32_t travel(int32_t at_down, int32_t now) { return at_down < now ? 1 : 0; }
 
 // The vertical snap of every helper: between the y range's ends (and the middle, when given),
 // always in the direction of travel unless the caller asks for its own fraction.
-void snap_vertical(qn_activity* activity, wmt_view* view, const wmt_event* event, int32_t fraction,
+void snap_vertical(qn_ui_frame* activity, wmt_view* view, const wmt_event* event, int32_t fraction,
                    const int32_t* middle, int32_t duration) {
     int32_t min = 0, max = 0;
     qn_scroll_get_range_y(activity, view, &min, &max);
@@ -40,7 +35,7 @@ void snap_vertical(qn_activity* activity, wmt_view* view, const wmt_event* event
     scroll_by(activity, view, event, 0, offset, duration);
 }
 
-void snap_horizontal(qn_activity* activity, wmt_view* view, const wmt_event* event,
+void snap_horizontal(qn_ui_frame* activity, wmt_view* view, const wmt_event* event,
                      int32_t fraction, const int32_t* middle, int32_t duration) {
     int32_t min = 0, max = 0;
     qn_scroll_get_range_x(activity, view, &min, &max);
@@ -60,7 +55,7 @@ void snap_horizontal(qn_activity* activity, wmt_view* view, const wmt_event* eve
 
 void qn_scroll_snap2(wmt_view* view, const wmt_event* event, int32_t fraction, int32_t axis,
                      int32_t duration) {
-    qn_activity* activity = activity_of(view);
+    qn_ui_frame* activity = qn_ui_frame_of(view);
     if (!activity || !event) return;
     if (axis == 1) {
         snap_horizontal(activity, view, event, fraction, nullptr, duration);
@@ -71,7 +66,7 @@ void qn_scroll_snap2(wmt_view* view, const wmt_event* event, int32_t fraction, i
 
 void qn_scroll_snap3(wmt_view* view, const wmt_event* event, int32_t fraction, int32_t axis,
                      int32_t middle, int32_t duration) {
-    qn_activity* activity = activity_of(view);
+    qn_ui_frame* activity = qn_ui_frame_of(view);
     if (!activity || !event) return;
     int32_t min = 0, max = 0;
     if (axis == 1) {
@@ -90,7 +85,7 @@ void qn_scroll_snap3(wmt_view* view, const wmt_event* event, int32_t fraction, i
 
 void qn_scroll_fling_snap(wmt_view* view, const wmt_event* fling, int32_t, int32_t axis,
                           int32_t duration) {
-    qn_activity* activity = activity_of(view);
+    qn_ui_frame* activity = qn_ui_frame_of(view);
     if (!activity || !fling) return;
     if (axis != 1) {
         snap_vertical(activity, view, fling, 1, nullptr, duration);
@@ -110,7 +105,7 @@ void qn_scroll_fling_snap(wmt_view* view, const wmt_event* fling, int32_t, int32
 }
 
 int32_t qn_scroll_fling(qn_view*, wmt_view* view, const wmt_event* fling, int32_t duration) {
-    qn_activity* activity = activity_of(view);
+    qn_ui_frame* activity = qn_ui_frame_of(view);
     if (!view || !fling) return -1;
     if (!activity) return 0;
     int32_t min = 0, max = 0;
@@ -129,7 +124,7 @@ int32_t qn_scroll_fling(qn_view*, wmt_view* view, const wmt_event* fling, int32_
 }
 
 int32_t qn_scroll_drag_y(wmt_view* view, qn_view*, int32_t dy) {
-    qn_activity* activity = activity_of(view);
+    qn_ui_frame* activity = qn_ui_frame_of(view);
     if (!view || !activity) return -1;
     activity->dragged = 1;
     int32_t min = 0, max = 0;
@@ -142,7 +137,7 @@ int32_t qn_scroll_drag_y(wmt_view* view, qn_view*, int32_t dy) {
 }
 
 int32_t qn_scroll_drag_y_elastic(wmt_view* view, qn_view* group, int32_t dy, int32_t no_elastic) {
-    qn_activity* activity = activity_of(view);
+    qn_ui_frame* activity = qn_ui_frame_of(view);
     if (!view || !group || !activity) return -1;
     activity->dragged = 1;
     int32_t min = 0, max = 0;
@@ -162,7 +157,7 @@ int32_t qn_scroll_drag_y_elastic(wmt_view* view, qn_view* group, int32_t dy, int
 }
 
 int32_t qn_scroll_drag_x(qn_view*, wmt_view* view, wmt_event* drag) {
-    qn_activity* activity = activity_of(view);
+    qn_ui_frame* activity = qn_ui_frame_of(view);
     if (!view || !drag || !activity) return 0;
     int32_t dx = 0, dy = 0;
     qn_scroll_axis_lock(activity, drag, &dx, &dy, 0.55f);

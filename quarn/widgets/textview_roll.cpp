@@ -6,7 +6,7 @@
 // Loop (mode 1):    offset 0 --rest 5 periods--> +3 per period, wrapping past width + gap
 #include <algorithm>
 
-#include "quarn/activity/activity.h"
+#include "quarn/widgets/ui_frame.h"
 #include "quarn/widgets/textview_private.h"
 
 namespace {
@@ -107,6 +107,6 @@ void qn_textview_roll_run(wmt_scene* scene) {
 }
 
 void qn_textview_roll_tick(intptr_t, void*) {
-    qn_activity* activity = qn_activity_mng_current();
-    qn_textview_roll_run(activity ? activity->scene : nullptr);
+    qn_ui_frame* frame = qn_ui_current();
+    qn_textview_roll_run(frame ? frame->scene : nullptr);
 }

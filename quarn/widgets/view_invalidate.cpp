@@ -2,7 +2,7 @@
 // shows its view group: the rectangle is found by walking down from the view's top view (the
 // child of "layout_main" that holds it), adding the positions of the views on the way. Requests
 // made while the backlight is off are dropped, since nothing would show them.
-#include "quarn/activity/activity.h"
+#include "quarn/widgets/ui_frame.h"
 #include "quarn/device/device.h"
 #include "quarn/widgets/view_base.h"
 #include "quarn/widgets/widgets_private.h"
@@ -60,12 +60,12 @@ qn_view* qn_view_invalidate(wmt_view* layer, qn_view* view) {
 qn_view* qn_view_invalidate_self(qn_view* view) {
     if (!view || screen_off()) return nullptr;
     // The outermost layer-owning view group up to "layout_main" names the layer.
-    qn_activity* activity = qn_activity_mng_current();
+    qn_ui_frame* frame = qn_ui_current();
     wmt_view* layer = nullptr;
     qn_view* top = view;
     for (qn_view* v = view->parent; v; v = v->parent) {
-        if (std::strncmp(v->type, "wmt_view", QN_VIEW_TYPE_SIZE) == 0 && activity) {
-            if (wmt_view* found = qn_activity_find_view(activity, v->name)) layer = found;
+        if (std::strncmp(v->type, "wmt_view", QN_VIEW_TYPE_SIZE) == 0 && frame) {
+            if (wmt_view* found = qn_ui_find_layer(frame, v->name)) layer = found;
         }
         if (same_name(v, kRootName)) break;
         top = v;

@@ -11,5 +11,6 @@
 #include "quarn/widgets/numview.h"
 #include "quarn/widgets/progress_bar.h"
 #include "quarn/widgets/textview.h"
+#include "quarn/widgets/ui_frame.h"
 #include "quarn/widgets/view_base.h"
 #include "quarn/widgets/viewgroup.h"

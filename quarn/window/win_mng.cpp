@@ -25,15 +25,24 @@ struct manager_state {
 };
 
 manager_state g_mng;
+std::atomic<const qn_win_mng_hooks*> g_hooks{nullptr};
 std::mutex g_control;  // serialises start and stop
 
 void forward(const qn_gui_msg& msg) {
     if (msg.code < 0 || msg.code > QN_WIN_MNG_LAST_FORWARDED) return;
-    qn_window* window = qn_activity_lock_window();
+    const qn_win_mng_hooks* hooks = g_hooks.load();
+    if (!hooks || !hooks->lock_window || !hooks->unlock_window) return;
+    qn_window* window = hooks->lock_window();
     if (!window) return;
     qn_messager_write(window->queue, &msg, int32_t(sizeof msg));
-    qn_activity_unlock_window(window);
+    hooks->unlock_window(window);
 }
+
+}  // namespace
+
+void qn_win_mng_set_hooks(const qn_win_mng_hooks* hooks) { g_hooks.store(hooks); }
+
+namespace {
 
 void manager_thread(void*) {
     qn_thread_set_name("qn_win_mng");

@@ -60,11 +60,15 @@ int32_t qn_win_mng_post(const qn_gui_msg* message);
 // Posts {0, code, first, second, current tick}.
 int32_t qn_win_mng_post_message(int32_t code, intptr_t first, intptr_t second);
 
-// Services of the running activity that the manager uses: the running activity's current
-// window with its lock taken (null when no activity runs or it has no window), and the release
-// of that lock. The activity manager answers them.
-qn_window* qn_activity_lock_window(void);
-int32_t qn_activity_unlock_window(qn_window* window);
+// Services of the running activity that the manager uses, installed by the activity module
+// above: the running activity's current window with its lock taken (null when no activity runs
+// or it has no window), and the release of that lock. Without a table nothing is forwarded.
+struct qn_win_mng_hooks {
+    qn_window* (*lock_window)(void);
+    int32_t (*unlock_window)(qn_window* window);
+};
+// Kept by pointer; null removes the table.
+void qn_win_mng_set_hooks(const qn_win_mng_hooks* hooks);
 
 // ---------------------------------------------------------------------------------------------
 // The button node: a two-state touch button drawn straight into a graphics-layer view.

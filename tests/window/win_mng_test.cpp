@@ -13,21 +13,19 @@ qn_window* g_current = nullptr;
 std::atomic<int32_t> g_locks{0};
 std::atomic<int32_t> g_unlocks{0};
 
-}  // namespace
-
-qn_window* qn_activity_lock_window(void) {
+qn_window* lock_current(void) {
     if (!g_current) return nullptr;
     g_current->lock(g_current);
     ++g_locks;
     return g_current;
 }
 
-int32_t qn_activity_unlock_window(qn_window* window) {
+int32_t unlock_current(qn_window* window) {
     ++g_unlocks;
     return window->unlock(window);
 }
 
-namespace {
+const qn_win_mng_hooks kHooks = {.lock_window = lock_current, .unlock_window = unlock_current};
 
 // Waits until the manager has emptied its source queue (it sleeps 10 ms when idle).
 bool drained(qn_messager* q) {
@@ -48,9 +46,11 @@ protected:
         window = qn_window_new(0, 0, 0, 360, 480, nullptr);
         g_current = window;
         g_locks = g_unlocks = 0;
+        qn_win_mng_set_hooks(&kHooks);
     }
     void TearDown() override {
         qn_win_mng_stop();
+        qn_win_mng_set_hooks(nullptr);
         g_current = nullptr;
         qn_window_free(window);
         qn_messager_close(source);

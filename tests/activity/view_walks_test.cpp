@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "widget_fixture.h"
+#include "tests/widgets/widget_fixture.h"
 
 namespace {
 
