@@ -13,7 +13,9 @@ as "../../data". Removing the staged tree (`make clean-data`) starts from a clea
 
 Text resources are authored as UTF-8: a resource file named "<name>.ini.txt" (the localised
 texts under res/MIREL/str/<language folder>/, a theme's config.ini.txt) is staged as "<name>.ini"
-in UTF-16LE with a byte-order mark, the form the player reads.
+in UTF-16LE with a byte-order mark, the form the player reads. Every language folder gets the
+English file of any text its own folder lacks, so that no lookup of a known key comes back
+empty in a language not yet (or not wholly) translated.
 """
 import hashlib
 import os
@@ -25,6 +27,12 @@ RESOURCE_DIRS = ["res"]
 SOURCE_DIRS = ["res-src"]
 TEXT_SOURCE_SUFFIX = ".ini.txt"
 MANIFEST = ".staged"
+
+# The language folders of z:\str\ and the one whose texts stand in for missing translations.
+TEXT_ROOT = os.path.join("res", "MIREL", "str")
+FALLBACK_LANGUAGE = "english"
+LANGUAGE_FOLDERS = ["simplified_chinese", "traditional_chinese", "english", "russian", "korean",
+                    "japanese", "german", "italy", "spain", "poland", "french", "thai"]
 
 # The built-in faces of drive Z: (z:\fonts\), copied from Debian's font packages under the
 # names the player opens (none is committed). msyh.ttf is a TrueType collection whose first face
@@ -70,6 +78,22 @@ def resource_files(src_root, rel_dir):
             else:
                 with open(s, "rb") as f:
                     yield rel, f.read()
+
+
+def with_text_fallbacks(files):
+    """The resources of `files`, plus the English text files each language folder lacks."""
+    files = list(files)
+    present = {rel for rel, _ in files}
+    english = os.path.join(TEXT_ROOT, FALLBACK_LANGUAGE)
+    fallbacks = [(os.path.basename(rel), data) for rel, data in files
+                 if os.path.dirname(rel) == english]
+    for rel, data in files:
+        yield rel, data
+    for language in LANGUAGE_FOLDERS:
+        for name, data in fallbacks:
+            rel = os.path.join(TEXT_ROOT, language, name)
+            if rel not in present:
+                yield rel, data
 
 
 def font_files():
@@ -145,7 +169,7 @@ def remove_resource(dst, rel, sha):
 def stage_resources(src, dst, entries):
     previous = read_manifest(dst)
     written = {}
-    sources = [resource_files(src, d) for d in entries] + [font_files()]
+    sources = [with_text_fallbacks(resource_files(src, d)) for d in entries] + [font_files()]
     for files in sources:
         for rel, data in files:
             written[rel] = write_resource(dst, rel, data, previous)

@@ -120,6 +120,23 @@ qn_window* qn_activity_lock_window(void);
 int32_t qn_activity_unlock_window(qn_window* window);
 
 // ---------------------------------------------------------------------------------------------
+// Theme views: a page layout file of the current theme ("z:\layout\theme<N>\<file>") opened
+// as one more layer of the activity, with its handlers bound. The layer's destroy function is
+// qn_theme_close_view, so closing the view by name (qn_activity_close_view) undoes the open.
+
+struct qn_theme_view {
+    intptr_t reserved;
+    wmt_view* view;  // the layer of the file's root view group
+};
+
+// The open view, or null for a null file name or when the file gives no layer.
+qn_theme_view* qn_theme_open_view(qn_activity* activity, const char* file,
+                                  const qn_view_handler* handlers, int32_t count);
+// Destroys the canvas, the layer, the live view and the layout subtree of the view's name and
+// frees the record: 0, or -1 for a null record.
+int32_t qn_theme_close_view(qn_theme_view* record);
+
+// ---------------------------------------------------------------------------------------------
 // The loop and the touch road.
 
 qn_activity* qn_activity_loop(qn_activity* activity);

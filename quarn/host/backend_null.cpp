@@ -32,7 +32,16 @@ bool null_next(qn_host_msg* msg) {
     return true;
 }
 
-void null_present(const uint32_t*, int32_t, int32_t) {}
+qn_null_host_present_hook g_present_hook = nullptr;
+
+void null_present(const uint32_t* front, int32_t width, int32_t height) {
+    qn_null_host_present_hook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        hook = g_present_hook;
+    }
+    if (hook) hook(front, width, height);
+}
 
 void null_client_size(int32_t* w, int32_t* h) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -53,6 +62,11 @@ const qn_window_backend qn_null_backend = {
     .client_size = null_client_size,
     .set_capture = null_capture,
 };
+
+void qn_null_host_set_present_hook(qn_null_host_present_hook hook) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_present_hook = hook;
+}
 
 void qn_null_host_set_client_size(int32_t w, int32_t h) {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -157,6 +157,10 @@ void qn_null_host_push_at(uint32_t tick, uint32_t message, uintptr_t wparam, int
 // again from `repeat_delay` ms every `repeat_interval` ms (0: no auto-repeat), then the key-up.
 void qn_null_host_hold_key(uint32_t virtual_key, uint32_t start, uint32_t duration,
                            uint32_t repeat_delay, uint32_t repeat_interval);
+// Called with the front buffer at every present, so a test can capture each frame shown; null
+// removes it.
+typedef void (*qn_null_host_present_hook)(const uint32_t* front, int32_t width, int32_t height);
+void qn_null_host_set_present_hook(qn_null_host_present_hook hook);
 
 // ---------------------------------------------------------------------------------------------
 // Display glue.

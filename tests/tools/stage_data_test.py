@@ -80,6 +80,29 @@ class StageTwice(unittest.TestCase):
         self.assertEqual(read(self.staged("res/MIREL/theme1/new.png")), b"added")
         self.assertFalse(os.path.exists(self.staged("res/MIREL/old/gone.bin")))
 
+    def test_languages_without_a_translation_get_the_english_text(self):
+        write(os.path.join(self.src, "res/MIREL/str/english/music.ini.txt"), "<a>Play</a>".encode())
+        write(os.path.join(self.src, "res/MIREL/str/english/tidal.ini.txt"), "<b>Home</b>".encode())
+        write(os.path.join(self.src, "res/MIREL/str/simplified_chinese/music.ini.txt"),
+              "<a>播放</a>".encode())
+        self.stage()
+        cases = [("simplified_chinese/music.ini", "<a>播放</a>"),   # its own translation
+                 ("simplified_chinese/tidal.ini", "<b>Home</b>"),  # the file it lacks
+                 ("thai/music.ini", "<a>Play</a>"),                # a folder with no texts at all
+                 ("english/tidal.ini", "<b>Home</b>")]
+        for rel, text in cases:
+            with self.subTest(rel):
+                self.assertEqual(read(self.staged("res/MIREL/str/" + rel)),
+                                 ("\ufeff" + text).encode("utf-16-le"))
+        # A translation added later replaces the stand-in; one removed brings it back.
+        write(os.path.join(self.src, "res/MIREL/str/thai/music.ini.txt"), "<a>เล่น</a>".encode())
+        os.remove(os.path.join(self.src, "res/MIREL/str/simplified_chinese/music.ini.txt"))
+        self.assertEqual(self.stage(), "")
+        self.assertEqual(read(self.staged("res/MIREL/str/thai/music.ini")),
+                         "\ufeff<a>เล่น</a>".encode("utf-16-le"))
+        self.assertEqual(read(self.staged("res/MIREL/str/simplified_chinese/music.ini")),
+                         "\ufeff<a>Play</a>".encode("utf-16-le"))
+
     def test_removed_resource_takes_its_emptied_folders(self):
         self.stage()
         os.remove(os.path.join(self.src, "res/MIREL/old/gone.bin"))

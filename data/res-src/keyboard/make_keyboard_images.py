@@ -6,7 +6,8 @@ Keys are rounded plates with a one-pixel shadow. Character keys show their signs
 digits, punctuation) set in Noto Sans (Debian: fonts-noto-core); the keys that do something
 show line icons (shift, delete, cursor arrows, space, enter) or the signs of the page they lead
 to ("123", "abc", "#+="). No words are drawn: every word the keyboard needs comes from the
-language files. The pressed look is the same drawing on the accent plate.
+language files. The pressed look is the same drawing on the theme's accent plate (colours from
+../palette.py).
 
 Key sizes follow the keyboard's grid: 66 x 42 under theme 1 (rows 54 pixels apart), 66 x 40
 under the other themes (rows 45 apart); the enter key is 69 high and the wide space key 138
@@ -20,24 +21,10 @@ import sys
 from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from palette import THEMES, check, colours  # noqa: E402
 from svg_render import render, svg  # noqa: E402
 
 FONT = "Noto Sans"
-ACCENT = "#4C8DFF"
-ACCENT_PRESSED = "#3A6FD1"
-ON_ACCENT = "#FFFFFF"
-
-DARK = {
-    "panel": "#14161A", "panel_line": "#262930",
-    "plate": "#2C2F36", "func": "#3B3F48", "shadow": "#07080A", "sign": "#F0F0EE",
-    "hint": "#A9ADB5",
-}
-LIGHT = {
-    "panel": "#E3E1DC", "panel_line": "#CBC8C1",
-    "plate": "#FFFFFF", "func": "#C9C6BF", "shadow": "#A9A59D", "sign": "#2B2B30",
-    "hint": "#5E5E66",
-}
-THEMES = {1: DARK, 2: LIGHT, 3: DARK, 4: LIGHT, 5: DARK, 6: LIGHT}
 
 WIDTH = 66
 WIDE = 138
@@ -185,26 +172,26 @@ def label_svg(label, w, h, colour):
 
 
 def key_svg(code, kind, label, theme, pressed):
-    colours = THEMES[theme]
+    c = colours(theme)
     w, h = key_size(code, theme)
     if kind == "enter":
-        fill = ACCENT_PRESSED if pressed else ACCENT
-        ink = ON_ACCENT
+        fill = c["accent_pressed"] if pressed else c["accent"]
+        ink = c["on_accent"]
     elif pressed:
-        fill, ink = ACCENT, ON_ACCENT
+        fill, ink = c["accent"], c["on_accent"]
     else:
-        fill = colours["func"] if kind == "func" else colours["plate"]
-        ink = colours["sign"]
-    body = plate(w, h, fill, colours["shadow"]) + label_svg(label, w, h, ink)
+        fill = c["func"] if kind == "func" else c["plate"]
+        ink = c["sign"]
+    body = plate(w, h, fill, c["shadow"]) + label_svg(label, w, h, ink)
     return w, h, body
 
 
 def panel_svg(theme):
-    colours = THEMES[theme]
+    c = colours(theme)
     h = panel_height(theme)
     body = ('<rect x="0" y="0" width="360" height="%d" fill="%s"/>'
             '<rect x="0" y="0" width="360" height="1" fill="%s"/>'
-            % (h, colours["panel"], colours["panel_line"]))
+            % (h, c["panel"], c["panel_line"]))
     return 360, h, body
 
 
@@ -213,6 +200,7 @@ def panel_svg(theme):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.normpath(os.path.join(here, "..", ".."))
+    check()
     for theme in sorted(THEMES):
         out = os.path.join(data, "res", "MIREL", "quarn", "theme%d" % theme, "keyboard")
         os.makedirs(os.path.join(out, "select"), exist_ok=True)

@@ -4,7 +4,7 @@
 Every picture is a small line drawing (1.7 px strokes, round caps and joins) on a 14-pixel-high
 canvas, written as SVG and rendered to PNG with rsvg-convert (Debian package librsvg2-bin). The
 pictures go to res/MIREL/quarn/theme1..theme6/number/ under the names the number view loads;
-dark themes get off-white figures, light themes dark grey ones.
+figures take the theme's text colour (../palette.py).
 
     data/res-src/number/make_number_images.py [DATA_DIR]     (default: the data/ folder above)
 """
@@ -12,6 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from palette import THEMES, colours  # noqa: E402
 from svg_render import render_svg  # noqa: E402
 
 HEIGHT = 14
@@ -50,10 +51,6 @@ GLYPHS = {
                     '<path d="M9.8 1.6 L2.2 12.4"/>'),
 }
 
-DARK_FIGURES = "#F0F0EE"   # on the near-black themes
-LIGHT_FIGURES = "#2B2B30"  # on the warm-white themes
-THEME_COLOURS = {1: DARK_FIGURES, 2: LIGHT_FIGURES, 3: DARK_FIGURES,
-                 4: LIGHT_FIGURES, 5: DARK_FIGURES, 6: LIGHT_FIGURES}
 
 
 def svg(width, body, colour):
@@ -71,7 +68,8 @@ def render(source, target, width):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.normpath(os.path.join(here, "..", ".."))
-    for theme, colour in sorted(THEME_COLOURS.items()):
+    for theme in sorted(THEMES):
+        colour = colours(theme)["text"]
         out = os.path.join(data, "res", "MIREL", "quarn", "theme%d" % theme, "number")
         os.makedirs(out, exist_ok=True)
         for name, (width, body) in GLYPHS.items():

@@ -1,0 +1,306 @@
+// The committed resources, staged as the player finds them: every theme complete and
+// configured, the texts of every screen group in every language folder, the device name, the
+// boot and shutdown frames (first, middle and last compared with reference pictures), and one
+// sheet per theme with its icons and an English and a Chinese text on its background.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "quarn/bootanim/bootanim.h"
+#include "quarn/fs/fs.h"
+#include "quarn/graphics/graphics.h"
+#include "quarn/guiservices/guiservices.h"
+#include "quarn/host/host.h"
+#include "tests/support/refimage.h"
+
+extern char** environ;
+
+namespace {
+
+std::filesystem::path g_root;
+
+// Runs the staging script into a fresh temporary folder; no shell is involved.
+bool stage_tree() {
+    const char* source = std::getenv("QN_SOURCE_DIR");
+    if (!source) return false;
+    char pattern[] = "/tmp/qn_staged_XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    g_root = pattern;
+    std::string script = std::string(source) + "/tools/stage_data.py";
+    std::string data = std::string(source) + "/data";
+    std::string target = g_root.string();
+    char* argv[] = {const_cast<char*>("python3"), script.data(), data.data(), target.data(),
+                    nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class StagedTree : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(stage_tree());
+        setenv("QN_DATA_ROOT", g_root.c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        unsetenv("QN_DATA_ROOT");
+        std::error_code ignored;
+        std::filesystem::remove_all(g_root, ignored);
+    }
+    void SetUp() override { sys_data_init(); }
+    void TearDown() override { sys_data_deinit(); }
+
+    static void select(int32_t theme, int32_t language) {
+        sys_data_record()->words[7] = theme;
+        sys_data_record()->words[2] = language;
+    }
+};
+
+template <typename F>
+std::string logged(F&& f) {
+    ::testing::internal::CaptureStdout();
+    f();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(StagedTree, EveryThemeIsCompleteAndConfigured) {
+    std::string report = logged([] { qn_theme_paths_init(); });
+    EXPECT_EQ(report.find("lost path"), std::string::npos) << report;
+    // The e-book colours are the same in every theme; the lyric sizes are legible ones.
+    const int32_t book[8] = {0xF6F1E7, 0xEADBC0, 0xDCE6DA, 0x1A1C20,
+                             0x2B2B30, 0x3B2F22, 0x26322A, 0xC9C6BF};
+    for (int32_t theme = 0; theme < 6; ++theme) {
+        SCOPED_TRACE("theme" + std::to_string(theme + 1));
+        select(theme, 2);
+        std::string log = logged([] { qn_theme_config_load(); });
+        EXPECT_EQ(log.find("fail"), std::string::npos) << log;
+        EXPECT_EQ(log.find("not find"), std::string::npos) << log;
+        EXPECT_NE(qn_theme_config_get(QN_THEME_LRC_COLOR),
+                  qn_theme_config_get(QN_THEME_LRC_FOCUS_COLOR));
+        for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(qn_theme_config_get(2 + i), book[i]) << i;
+        EXPECT_EQ(qn_theme_config_get(QN_THEME_LRC_SIZE), 16);
+        EXPECT_EQ(qn_theme_config_get(QN_THEME_LRC_FOCUS_SIZE), 19);
+    }
+}
+
+const char* const kTextFiles[] = {
+    "about_dev.ini", "bluetooth.ini", "book.ini", "category.ini", "exception.ini",
+    "explorer.ini", "firmware_update.ini", "language.ini", "listview_menu.ini", "m3u.ini",
+    "music.ini", "play_menu.ini", "play_settings.ini", "radio.ini", "record.ini",
+    "restore.ini", "search.ini", "settings.ini", "songlist.ini", "step.ini", "sys_set.ini",
+    "tidal.ini", "tidal_collect.ini", "tidal_explorer.ini", "tidal_home.ini", "update.ini",
+    "vsef.ini", "wifi.ini",
+};
+
+std::u16string text_of(const char* file, const char* key) {
+    char16_t buffer[260] = {};
+    if (qn_get_text_from_ini(file, key, buffer, 260) != 0) return u"<missing>";
+    return buffer;
+}
+
+TEST_F(StagedTree, EveryLanguageFindsEveryTextFileAndTheKeysInUse) {
+    struct {
+        const char* file;
+        const char* key;
+        bool count_template;  // holds one "0" where the count goes
+    } const keys[] = {
+        {"exception.ini", "unknow_artist", false}, {"exception.ini", "unknow_album", false},
+        {"exception.ini", "unknow_genre", false},  {"exception.ini", "unknow_text", false},
+        {"exception.ini", "locked_digital_vol", false}, {"update.ini", "updating_file", false},
+        {"update.ini", "update_handle", false},    {"update.ini", "update_finish", false},
+        {"update.ini", "update_done_file", true},  {"update.ini", "update_done_msg", true},
+        {"tidal.ini", "discover", false},          {"tidal.ini", "favorite", false},
+    };
+    // Every language code with a folder of its own, and one without (3).
+    for (int32_t language : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 17, 22}) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        select(0, language);
+        for (const char* file : kTextFiles) {
+            char path[260];
+            ASSERT_EQ(qn_text_resource_path(file, path), 0);
+            char16_t* text = nullptr;
+            qf_file* f = qn_text_file_load(path, &text);
+            EXPECT_NE(f, nullptr) << path;
+            if (f) qn_text_file_release(f, text);
+        }
+        for (const auto& k : keys) {
+            std::u16string value = text_of(k.file, k.key);
+            EXPECT_NE(value, u"<missing>") << k.file << " " << k.key;
+            EXPECT_FALSE(value.empty()) << k.key;
+            if (k.count_template) {
+                EXPECT_EQ(std::count(value.begin(), value.end(), u'0'), 1) << k.key;
+            }
+        }
+    }
+    // The Chinese folder has its own translation, not the English stand-in.
+    select(0, 0);
+    std::u16string chinese = text_of("exception.ini", "unknow_artist");
+    select(0, 2);
+    EXPECT_EQ(text_of("exception.ini", "unknow_artist"), u"Unknown artist");
+    EXPECT_NE(chinese, u"Unknown artist");
+}
+
+TEST_F(StagedTree, DeviceNameIsShortAndPlain) {
+    std::ifstream in(g_root / "res/MIREL/bt_name", std::ios::binary);
+    std::string name((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_GT(name.size(), 0u);
+    EXPECT_LE(name.size(), 18u);
+    for (char c : name) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(c);
+}
+
+std::mutex g_frames_lock;
+std::vector<std::vector<uint32_t>> g_frames;
+
+void capture(const uint32_t* front, int32_t width, int32_t height) {
+    std::lock_guard<std::mutex> lock(g_frames_lock);
+    g_frames.emplace_back(front, front + size_t(width) * height);
+}
+
+size_t listed_frames(const std::string& folder) {
+    std::ifstream in(g_root / "res/MIREL/quarn" / folder / "config.ini");
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += !line.empty();
+    return n;
+}
+
+TEST_F(StagedTree, BootAndShutdownFramesPlayInBothLanguages) {
+    ASSERT_EQ(qn_window_init(360, 480), 0);
+    qn_null_host_set_present_hook(capture);
+    struct {
+        const char* name;
+        int32_t type;
+        const char* folder;
+    } const animations[] = {
+        {"boot_animation", QN_BOOT_ANIMATION_BOOT, "boot_animation"},
+        {"shutdown_animation", QN_BOOT_ANIMATION_SHUTDOWN, "shutdown_animation"},
+    };
+    std::filesystem::path settings = g_root / "res/MIREL/user.ini";
+    for (const auto& a : animations) {
+        for (int32_t language : {2, 0}) {
+            SCOPED_TRACE(std::string(a.name) + (language ? " en" : " ch"));
+            std::string bytes(1780, '\0');
+            bytes[8] = char(language);
+            std::ofstream(settings, std::ios::binary) << bytes;
+            g_frames.clear();
+            std::string log = logged([&] {
+                qn_boot_animation_start(a.type);
+                qn_boot_animation_wait();
+            });
+            EXPECT_EQ(log.find("(GUI:E)"), std::string::npos) << log;
+            size_t n = listed_frames(std::string(a.folder) + (language ? "/en" : "/ch"));
+            ASSERT_GE(n, 12u);
+            ASSERT_EQ(g_frames.size(), n);
+            if (language != 2) continue;  // the same pictures: the frames carry no words
+            const size_t picks[] = {0, n / 2, n - 1};
+            const char* names[] = {"first", "middle", "last"};
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_TRUE(qn_test::matches_reference(std::string(a.name) + "_" + names[i],
+                                                       g_frames[picks[i]].data(), 360, 480, 360));
+            }
+        }
+    }
+    std::filesystem::remove(settings);
+    qn_null_host_set_present_hook(nullptr);
+    qn_window_done();
+}
+
+// The line icons every theme draws, in the order of the sheet.
+const char* const kIcons[] = {
+    "play", "pause", "prev", "next", "shuffle", "repeat", "volume", "headphones", "bluetooth",
+    "wifi", "battery", "heart", "search", "folder", "music", "list", "radio", "settings",
+    "home", "back",
+};
+
+struct bitmap_releaser {
+    void operator()(qn_bitmap* b) const { qn_bitmap_release(b); }
+};
+using bitmap_handle = std::unique_ptr<qn_bitmap, bitmap_releaser>;
+
+bitmap_handle theme_picture(int32_t theme, const std::string& name) {
+    std::string path = "z:\\quarn\\theme" + std::to_string(theme + 1) + "\\" + name;
+    bitmap_handle b(qn_bitmap_load_path(path.c_str(), QN_FORMAT_ARGB8888, 0));
+    EXPECT_NE(b, nullptr) << path;
+    return b;
+}
+
+void put(qn_canvas* canvas, const qn_bitmap* b, int32_t x, int32_t y) {
+    if (!b) return;
+    wmt_rect dst{x, y, b->width, b->height};
+    qn_draw_image_at(canvas, b, &dst);
+}
+
+TEST_F(StagedTree, ThemeSheets) {
+    qn_font_ft2_register();
+    auto* font = static_cast<qn_font*>(qn_class_create_object(QN_CLASS_FONT, "qn_font_ft2"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->ops.open(font, nullptr, "z:\\fonts\\default.ttf", 16, 16), 0);
+    ASSERT_EQ(font->ops.add_font(font, "z:\\fonts\\msyh.ttf", 16, 16), 0);
+    std::vector<uint32_t> pixels(360 * 480);
+    qn_canvas canvas{};
+    canvas.pixels = pixels.data();
+    canvas.width = canvas.stride = 360;
+    canvas.height = 480;
+    font->ops.set_canvas(font, &canvas);
+    for (int32_t theme = 0; theme < 6; ++theme) {
+        SCOPED_TRACE("theme" + std::to_string(theme + 1));
+        select(theme, 2);
+        qn_theme_config_load();
+        std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
+        put(&canvas, theme_picture(theme, "touch_set\\bg.png").get(), 0, 0);
+        for (int32_t i = 0; i < int32_t(std::size(kIcons)); ++i) {
+            put(&canvas, theme_picture(theme, std::string("icons\\") + kIcons[i] + ".png").get(),
+                24 + (i % 7) * 48, 24 + (i / 7) * 40);
+        }
+        for (int32_t i = 0; i < 8; ++i) {
+            put(&canvas, theme_picture(theme, qn_theme_image[25 + i]).get(), 16 + (i % 4) * 84,
+                148 + (i / 4) * 60);
+        }
+        put(&canvas, theme_picture(theme, qn_theme_image[23]).get(), 24, 280);
+        put(&canvas, theme_picture(theme, qn_theme_image[24]).get(), 64, 280);
+        put(&canvas, theme_picture(theme, qn_theme_image[144]).get(), 104, 274);
+        put(&canvas, theme_picture(theme, qn_theme_image[6]).get(), 160, 285);
+        put(&canvas, theme_picture(theme, qn_theme_image[18]).get(), 210, 285);
+        // Texts in the lyric colours: the current line in the focus colour and size.
+        struct {
+            const char* file;
+            const char* key;
+            int32_t row;
+            int32_t size_row;
+            int32_t y;
+        } const samples[] = {
+            {"z:\\str\\english\\exception.ini", "unknow_artist", QN_THEME_LRC_COLOR,
+             QN_THEME_LRC_SIZE, 330},
+            {"z:\\str\\english\\update.ini", "update_finish", QN_THEME_LRC_FOCUS_COLOR,
+             QN_THEME_LRC_FOCUS_SIZE, 360},
+            {"z:\\str\\simplified_chinese\\update.ini", "update_finish",
+             QN_THEME_LRC_FOCUS_COLOR, QN_THEME_LRC_FOCUS_SIZE, 396},
+            {"z:\\str\\simplified_chinese\\exception.ini", "unknow_artist", QN_THEME_LRC_COLOR,
+             QN_THEME_LRC_SIZE, 432},
+        };
+        for (const auto& s : samples) {
+            std::u16string text = text_of(s.file, s.key);
+            int32_t size = qn_theme_config_get(s.size_row);
+            font->ops.set_size(font, size, size);
+            font->ops.set_color(font, 0xFF000000u | uint32_t(qn_theme_config_get(s.row)));
+            int32_t ex = 0, ey = 0;
+            EXPECT_GT(font->ops.draw(font, 24, s.y, text.data(), int32_t(text.size()), &ex, &ey),
+                      0);
+        }
+        for (uint32_t& p : pixels) p |= 0xFF000000u;
+        EXPECT_TRUE(qn_test::matches_reference("theme_sheet_" + std::to_string(theme + 1),
+                                               pixels.data(), 360, 480, 360));
+    }
+    qn_class_destroy_object(font);
+    qn_font_ft2_unregister();
+}
+
+}  // namespace
