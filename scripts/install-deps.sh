@@ -9,6 +9,7 @@ packages=(
   unicode-data
   fonts-noto-core fonts-wqy-microhei fonts-nanum
   librsvg2-bin
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libtag1-dev
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "quarn/activity/activity.h"
+#include "quarn/audio/audio.h"
 #include "quarn/platform/platform.h"
 
 namespace {
@@ -29,6 +30,9 @@ void system_main_thread(void) {
     qn_os_init();
     qn_thread_set_name("system_main_thread");
     qn_platform_init();
+    // Interim: the real start-up loads the engine at this point too; it goes on whatever the
+    // loader answers.
+    sa_library_load("./OrloMusicD.dll");
     auto* source =
         static_cast<qn_event_win32*>(qn_class_create_object(QN_CLASS_EVENT_SOURCE, nullptr));
     show_idle_screen();
@@ -38,6 +42,7 @@ void system_main_thread(void) {
         if (power_key_released(source)) break;
     }
     qn_class_destroy_object(source);
+    sa_library_unload();
     qn_platform_done();
     qn_os_done();
 }
