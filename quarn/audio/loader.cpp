@@ -75,7 +75,7 @@ int32_t sa_library_load(const char* file_name) {
     if (g_handle) return 0;
     if (!file_name) file_name = "";
     std::string path = library_path(file_name);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         qn_log_error(kTag, "%s\n", dlerror());
         qn_host_message_box("Load Orlo library failed.");
