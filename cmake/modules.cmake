@@ -43,7 +43,7 @@ function(qn_test name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-                       ENVIRONMENT "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                       ENVIRONMENT "QN_HOST=null;QN_AUDIO_SINK=silent;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # qn_tests_per_file(PREFIX DEPS ...): every *_test.cpp of the calling folder becomes the test

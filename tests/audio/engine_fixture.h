@@ -78,7 +78,11 @@ protected:
         for (const char* d : {"sys", "usr", "otg", "smb", "res/MIREL"})
             std::filesystem::create_directories(root_ / d);
         setenv("QN_DATA_ROOT", root_.c_str(), 1);
-        if (!keep_device_) setenv("QN_AUDIO_SINK", "silent", 1);
+        if (keep_device_) {
+            unsetenv("QN_AUDIO_SINK");
+        } else {
+            setenv("QN_AUDIO_SINK", "silent", 1);
+        }
         ASSERT_EQ(sa_library_load("./OrloMusicD.dll"), 0);
         av_set_notify(&EventLog::on_event, &log_);
         sa_control(SA_CTRL_CAPTURE, 1, nullptr);
