@@ -3,8 +3,8 @@
 // (flag 1) is taken out through TagLib and served from memory.
 #include <algorithm>
 #include <cstring>
-#include <set>
 
+#include "engine/handle_registry.h"
 #include "engine/tags.h"
 
 namespace {
@@ -17,14 +17,9 @@ struct bio_handle {
     int64_t position = 0;  // within the region
 };
 
-std::mutex g_bio_lock;
-std::set<bio_handle*> g_bios;  // guarded by g_bio_lock
+handle_registry<bio_handle> g_bios;
 
-bio_handle* find_bio(intptr_t handle) {
-    std::lock_guard<std::mutex> hold(g_bio_lock);
-    auto* h = reinterpret_cast<bio_handle*>(handle);
-    return g_bios.count(h) ? h : nullptr;
-}
+bio_handle* find_bio(intptr_t handle) { return g_bios.find(handle); }
 
 bool load_picture(bio_handle* h, const char* kind, const char16_t* path) {
     auto source = open_any_source(kind, path);
@@ -56,9 +51,7 @@ intptr_t bio_init(const char* kind, const char16_t* path, int64_t offset, uint32
     } else if (!load_picture(h.get(), kind, path)) {
         return 0;
     }
-    std::lock_guard<std::mutex> hold(g_bio_lock);
-    g_bios.insert(h.get());
-    return reinterpret_cast<intptr_t>(h.release());
+    return g_bios.add(std::move(h));
 }
 
 int64_t bio_size(intptr_t handle) {
@@ -101,12 +94,4 @@ int32_t bio_read(intptr_t handle, void* buffer, int32_t count) {
     return got;
 }
 
-void bio_done(intptr_t handle) {
-    bio_handle* h;
-    {
-        std::lock_guard<std::mutex> hold(g_bio_lock);
-        h = reinterpret_cast<bio_handle*>(handle);
-        if (!g_bios.erase(h)) return;
-    }
-    delete h;
-}
+void bio_done(intptr_t handle) { g_bios.take(handle); }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <set>
 
+#include "engine/handle_registry.h"
 #include "engine/tags.h"
 
 extern "C" {
@@ -32,14 +32,9 @@ struct meta_handle {
     std::vector<std::unique_ptr<std::vector<uint8_t>>> blobs;
 };
 
-std::mutex g_handles_lock;
-std::set<meta_handle*> g_handles;  // guarded by g_handles_lock
+handle_registry<meta_handle> g_handles;
 
-meta_handle* find_handle(intptr_t handle) {
-    std::lock_guard<std::mutex> hold(g_handles_lock);
-    auto* h = reinterpret_cast<meta_handle*>(handle);
-    return g_handles.count(h) ? h : nullptr;
-}
+meta_handle* find_handle(intptr_t handle) { return g_handles.find(handle); }
 
 void put_number(meta_handle* h, int32_t key, int64_t value) {
     h->items[key] = sa_meta_item{SA_ITEM_NUMBER, 0, 0, 4, intptr_t(value), 0};
@@ -258,9 +253,7 @@ intptr_t meta_start(const char* kind, const char16_t* path, uint32_t) {
     int codec = h->format->streams[h->stream]->codecpar->codec_id;
     h->tags = std::make_unique<tag_file>(h->source.get(), h->container, codec);
     put_tag_items(h.get());
-    std::lock_guard<std::mutex> hold(g_handles_lock);
-    g_handles.insert(h.get());
-    return reinterpret_cast<intptr_t>(h.release());
+    return g_handles.add(std::move(h));
 }
 
 const sa_meta_item* meta_get(intptr_t handle, int32_t key, int32_t) {
@@ -276,13 +269,4 @@ int32_t meta_select_track(intptr_t handle, int32_t, int32_t track) {
     return find_handle(handle) && track <= 1 ? 0 : SAE_FAIL;
 }
 
-int32_t meta_end(intptr_t handle) {
-    meta_handle* h;
-    {
-        std::lock_guard<std::mutex> hold(g_handles_lock);
-        h = reinterpret_cast<meta_handle*>(handle);
-        if (!g_handles.erase(h)) return SAE_ARG;
-    }
-    delete h;
-    return 0;
-}
+int32_t meta_end(intptr_t handle) { return g_handles.take(handle) ? 0 : SAE_ARG; }
