@@ -206,6 +206,26 @@ TEST_F(EngineTest, BrokenMidStreamGivesAnError) {
     }
 }
 
+// Without an MQA marker in the name, the engine's encoder text decides.
+TEST_F(EngineTest, MqaTestAsksTheMetadata) {
+    struct row {
+        const char* file;
+        const char* encoder;
+        int32_t answer;
+    } rows[] = {{"plain.flac", "", -1}, {"studio.flac", "MQAEncode v1.1, 2.3.3+800", 0}};
+    for (const row& r : rows) {
+        qn_test::tone_spec tone;
+        tone.seconds = 0.2;
+        ASSERT_TRUE(qn_test::write_tone(host(r.file), "flac", tone));
+        qn_test::media_tags tags;
+        tags.title = "x";
+        tags.encoder = r.encoder;
+        ASSERT_TRUE(qn_test::write_tags(host(r.file), "flac", tags));
+        std::u16string path = device(r.file);
+        EXPECT_EQ(qn_is_mqa_file(path.c_str(), u"song.Mqa.flac"), r.answer) << r.file;
+    }
+}
+
 // The player's handler closes the source from inside the end-of-stream event and then sleeps;
 // the engine goes on and the next source plays.
 TEST_F(EngineTest, CloseFromInsideAnEventIsSafe) {

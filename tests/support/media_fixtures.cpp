@@ -173,6 +173,7 @@ TagLib::PropertyMap property_map(const media_tags& tags) {
     put("REPLAYGAIN_ALBUM_GAIN", tags.album_gain);
     put("REPLAYGAIN_ALBUM_PEAK", tags.album_peak);
     put("LYRICS", tags.lyric);
+    put("ENCODER", tags.encoder);
     return map;
 }
 

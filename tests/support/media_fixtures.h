@@ -24,6 +24,7 @@ struct media_tags {
     std::string track_gain, track_peak, album_gain, album_peak;  // "-6.00 dB", "0.5"
     std::vector<uint8_t> cover;                                   // picture bytes
     std::string lyric;
+    std::string encoder;
 };
 
 // Kinds: "wav", "flac", "mp3", "ogg", "m4a". False when the encoder or muxer is missing.
