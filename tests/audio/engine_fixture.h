@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quarn/audio/audio.h"
+#include "tests/fs/data_tree.h"
 #include "tests/support/media_fixtures.h"
 
 namespace audio_test {
@@ -69,15 +70,10 @@ private:
     std::vector<engine_event> events_;
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public qf_test::DataTree {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qn_engine_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        for (const char* d : {"sys", "usr", "otg", "smb", "res/MIREL"})
-            std::filesystem::create_directories(root_ / d);
-        setenv("QN_DATA_ROOT", root_.c_str(), 1);
+        DataTree::SetUp();
         if (keep_device_) {
             unsetenv("QN_AUDIO_SINK");
         } else {
@@ -91,9 +87,7 @@ protected:
     void TearDown() override {
         sa_library_unload();
         unsetenv("QN_AUDIO_SINK");
-        unsetenv("QN_DATA_ROOT");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        DataTree::TearDown();
     }
 
     // Host path of a file on drive A and its device path.
@@ -119,7 +113,6 @@ public:
     }
 
 protected:
-    std::filesystem::path root_;
     EventLog log_;
     bool keep_device_ = false;
     int32_t speed_ = 4;

@@ -9,26 +9,22 @@
 #include <memory>
 
 #include "quarn/audio/audio.h"
+#include "tests/fs/data_tree.h"
 
 namespace {
 
-class FileElement : public ::testing::Test {
+class FileElement : public qf_test::DataTree {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qn_element_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "sys");
-        setenv("QN_DATA_ROOT", root_.c_str(), 1);
-        std::ofstream(root_ / "sys" / "song.bin", std::ios::binary) << std::string(1000, 'x');
+        DataTree::SetUp();
+        write("sys/song.bin", std::string(1000, 'x'));
         cls_ = file_stdio.classes[0];
         ASSERT_EQ(file_stdio.init(), 0);
         element_ = make_element();
     }
     void TearDown() override {
         if (element_) free_element(element_);
-        unsetenv("QN_DATA_ROOT");
-        std::filesystem::remove_all(root_);
+        DataTree::TearDown();
     }
     // An instance as the engine makes one: a copy of the class, then the element's fields.
     qn_media_element* make_element() {
@@ -52,7 +48,6 @@ protected:
         return element_->cls.set_property(element_, "source", path, 0);
     }
 
-    std::filesystem::path root_;
     qn_media_element_class* cls_ = nullptr;
     qn_media_element* element_ = nullptr;
 };
