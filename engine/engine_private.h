@@ -98,6 +98,8 @@ void output_set_volume(float left, float right);
 void output_set_capture(bool on);
 void output_take_capture(sa_capture* out);
 void output_set_speed(int32_t speed);
+// Called (no lock held) after the sink took frames, so the decoder refills without waiting.
+void output_set_drain_wake(void (*wake)(void));
 
 // Equalizer: ten peaking bands one octave apart, 31 Hz to 16 kHz.
 void eq_set_gains(const float* gains_db);

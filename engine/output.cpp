@@ -49,6 +49,7 @@ struct output_state {
 };
 
 output_state g_out;
+std::atomic<void (*)(void)> g_drain_wake{nullptr};
 
 // Moves up to `frames` frames out of the queue into `out`, with the fade ramps applied.
 // Answers the frames taken. Called with the lock held.
@@ -105,8 +106,11 @@ int64_t pull(float* out, int64_t frames) {
         rate = g_out.rate;
     }
     apply_effects(out, taken, rate);
-    std::lock_guard<std::mutex> hold(g_out.lock);
-    if (g_out.capture) g_out.captured.insert(g_out.captured.end(), out, out + taken * 2);
+    {
+        std::lock_guard<std::mutex> hold(g_out.lock);
+        if (g_out.capture) g_out.captured.insert(g_out.captured.end(), out, out + taken * 2);
+    }
+    if (auto wake = g_drain_wake.load(); wake && taken > 0) wake();
     return taken;
 }
 
@@ -340,3 +344,5 @@ void output_take_capture(sa_capture* out) {
 }
 
 void output_set_speed(int32_t speed) { g_out.speed = std::max(1, speed); }
+
+void output_set_drain_wake(void (*wake)(void)) { g_drain_wake = wake; }

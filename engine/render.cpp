@@ -453,6 +453,7 @@ void render_start(void) {
     if (g_engine.running) return;
     g_engine.quit = false;
     g_engine.running = true;
+    output_set_drain_wake([] { g_engine.wake.notify_all(); });
     output_start();
     g_engine.worker = std::thread(worker_main);
 }
