@@ -45,9 +45,10 @@ function(qn_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  # QN_LOOPBACK_ONLY keeps every HTTP transfer of a test on this machine.
+  # QN_LOOPBACK_ONLY keeps every HTTP transfer of a test on this machine; QN_AUDIO_SINK plays
+  # through the silent sink.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
-                       "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QN_LOOPBACK_ONLY=1")
+                       "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QN_LOOPBACK_ONLY=1;QN_AUDIO_SINK=silent")
 endfunction()
 
 # qn_tests_per_file(PREFIX DEPS ...): every *_test.cpp of the calling folder becomes the test

@@ -12,6 +12,7 @@ packages=(
   librsvg2-bin
   libsqlite3-dev
   libcurl4-openssl-dev nettle-dev openssl
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libtag1-dev
 )
 
 missing=()

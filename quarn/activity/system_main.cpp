@@ -1,9 +1,10 @@
 // The system main thread as it stands before the activities exist: platform start, the settings
-// record, an idle screen, the host loop until power-off (the power key, or SIGINT/SIGTERM), the
+// record and the audio engine, an idle screen, the host loop until power-off (the power key, or SIGINT/SIGTERM), the
 // settings saved, platform end.
 #include <vector>
 
 #include "quarn/activity/activity.h"
+#include "quarn/audio/audio.h"
 #include "quarn/guiservices/guiservices.h"
 #include "quarn/platform/platform.h"
 
@@ -32,6 +33,9 @@ void system_main_thread(void) {
     qn_thread_set_name("system_main_thread");
     qn_platform_init();
     sys_data_init();
+    // Interim: the real start-up loads the engine at this point too; it goes on whatever the
+    // loader answers.
+    sa_library_load("./OrloMusicD.dll");
     auto* source =
         static_cast<qn_event_win32*>(qn_class_create_object(QN_CLASS_EVENT_SOURCE, nullptr));
     show_idle_screen();
@@ -42,6 +46,7 @@ void system_main_thread(void) {
     }
     qn_class_destroy_object(source);
     sys_data_deinit();
+    sa_library_unload();
     qn_platform_done();
     qn_os_done();
 }

@@ -129,9 +129,22 @@ int32_t system_if_bt_sink_rate(void);
 int32_t system_if_bt_service_init(void);
 int32_t system_if_bt_service_done(void);
 
+// The Bluetooth sink service (receiving audio from a phone): a started flag and debug records.
+int32_t bt_sink_init(void);
+int32_t bt_sink_done(void);
+int32_t bt_sink_get_status(char* status);  // 64-byte buffer, cleared by the caller; stays empty
+int32_t bt_sink_set_status(const char* status);
+int32_t bt_sink_set_source(const char* source);
+
 // ---------------------------------------------------------------------------------------------
 // Audio output and volume. Volume steps run 0..60; balance -10..+10.
 int32_t system_if_set_volume(int32_t left_step, int32_t right_step);
+// The device's 32-bit volume word: left level in the high half, right in the low half, each
+// 0..65535 for 0..1265 tenth-decibel units above silence.
+uint32_t system_if_get_volume_word(void);
+// Told the new volume word whenever it changes (the audio binding fills it); none: nothing.
+typedef void (*qn_volume_hook)(uint32_t volume_word);
+void system_if_set_volume_hook(qn_volume_hook hook);
 int32_t system_if_volume_curve(int32_t step, int32_t curve);
 void system_if_set_balance(int32_t balance);
 void system_if_set_volume_mode(int32_t mode);

@@ -31,6 +31,8 @@ int32_t curve_of_mode(int32_t mode) {
     return 0;
 }
 
+std::atomic<qn_volume_hook> g_volume_hook{nullptr};
+
 uint32_t to_16_bits(int32_t units) { return uint32_t(units * 65535 / kFullScale) & 0xFFFFu; }
 
 }  // namespace
@@ -57,8 +59,13 @@ int32_t system_if_set_volume(int32_t left_step, int32_t right_step) {
     if (balance > 0) left = (10 - balance) * left / 10;
     if (balance < 0) right = (10 + balance) * right / 10;
     state.volume_word = (to_16_bits(left) << 16) | to_16_bits(right);
+    if (qn_volume_hook hook = g_volume_hook.load()) hook(state.volume_word.load());
     return 0;
 }
+
+uint32_t system_if_get_volume_word(void) { return qn_device_host_state().volume_word.load(); }
+
+void system_if_set_volume_hook(qn_volume_hook hook) { g_volume_hook = hook; }
 
 void system_if_set_balance(int32_t balance) {
     qn_device_state& state = qn_device_host_state();

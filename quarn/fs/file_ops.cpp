@@ -3,6 +3,7 @@
 // answer in bytes where host streams answer in items (callers of both rely on that).
 #include <sys/types.h>
 
+#include <climits>
 #include <cstring>
 
 #include "quarn/fs/fs_private.h"
@@ -109,6 +110,18 @@ char* qfgets(char* buffer, int32_t size, qf_file* file) {
 int64_t qfseeki64(qf_file* file, int32_t offset, int32_t origin) {
     if (!file) return -1;
     if (file->entry) return zfs_fseek(file->package, file->entry, offset, origin);
+    if (!file->stream) return -1;
+    return fseeko(file->stream, off_t(offset), origin) == 0 ? 0 : -1;
+}
+
+int32_t qfseek64(qf_file* file, int64_t offset, int32_t origin) {
+    if (!file) return -1;
+    if (file->entry) {
+        // Package entries are smaller than 4 GiB: an offset beyond 32 bits cannot be in one.
+        if (offset < INT32_MIN || offset > INT32_MAX) return -1;
+        zfs_fseek(file->package, file->entry, int32_t(offset), origin);
+        return 0;
+    }
     if (!file->stream) return -1;
     return fseeko(file->stream, off_t(offset), origin) == 0 ? 0 : -1;
 }

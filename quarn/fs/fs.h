@@ -92,6 +92,8 @@ int32_t qfeof(qf_file* file);
 char* qfgets(char* buffer, int32_t size, qf_file* file);
 int64_t qfseeki64(qf_file* file, int32_t offset, int32_t origin);
 int64_t qftelli64(qf_file* file);
+// A seek by a 64-bit offset (files of 2 GiB and more): 0, or -1.
+int32_t qfseek64(qf_file* file, int64_t offset, int32_t origin);
 
 // ---------------------------------------------------------------------------------------------
 // Paths, directories and sizes. Access modes: 0 exists, 2 write, 4 read, 6 both.

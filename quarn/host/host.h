@@ -138,6 +138,9 @@ void qn_window_client_size(int32_t* w, int32_t* h);
 // The idle pause of the poll: up to `ms`, ended early when the window timer's next tick falls due.
 void qn_window_idle_wait(uint32_t ms);
 
+// A message box with one OK button and no caption; logged on the null host.
+void qn_host_message_box(const char* text);
+
 // SIGINT and SIGTERM: set by the signal handler, taken once by whoever turns it into power-off.
 int32_t qn_host_take_stop_request(void);
 

@@ -1,0 +1,109 @@
+// Inside the engine library: byte sources (the player's "file" element, FFmpeg's network
+// protocols), the output stage, the equalizer, the code tables and the engine log.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/orlo_engine.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+// One line on standard output, in one write.
+void engine_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string engine_utf8(const char16_t* text);
+
+// ---------------------------------------------------------------------------------------------
+// Byte sources.
+
+// Random access to the bytes of one file or stream.
+class byte_source {
+public:
+    virtual ~byte_source() = default;
+    virtual int32_t read(void* buffer, int32_t count) = 0;  // bytes read, 0 at the end, <0 error
+    virtual int64_t seek(int64_t offset, int32_t origin) = 0;  // new position or <0
+    virtual int64_t tell() = 0;
+    virtual int64_t size() = 0;  // -1 when unknown
+    virtual void abort() {}
+};
+
+// The player's "file" element of a loaded module; null when no module lends one or the path
+// does not open.
+std::unique_ptr<byte_source> open_element_source(const char16_t* path);
+
+// FFmpeg's network protocols, limited to the whitelist of `kind` ("http" or "hls").
+const char* protocol_whitelist(const char* kind);
+std::unique_ptr<byte_source> open_network_source(const std::string& url,
+                                                 AVIOInterruptCB* interrupt);
+
+// A sa_bio_* style reader over a region of a source.
+int32_t engine_module_load(qn_media_module* module);
+int32_t engine_module_unload(qn_media_module* module);
+
+// An AVIOContext over a byte source (the source outlives it).
+struct avio_deleter {
+    void operator()(AVIOContext* io) const;
+};
+std::unique_ptr<AVIOContext, avio_deleter> make_avio(byte_source* source);
+
+// Opens a demuxer: over `source` when given, else on `url` with the protocol whitelist of
+// `kind`. Answers 0 or an FFmpeg error.
+struct format_deleter {
+    void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
+};
+int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
+                 AVIOInterruptCB* interrupt,
+                 std::unique_ptr<AVFormatContext, format_deleter>* out);
+
+// ---------------------------------------------------------------------------------------------
+// Code tables.
+uint16_t format_code_of(const AVCodecParameters* par);
+int32_t container_of(const AVFormatContext* ctx);
+void fill_format_record(const AVFormatContext* ctx, int stream, sa_format_record* out);
+const char* codec_kind_name(int32_t kind);
+
+// ---------------------------------------------------------------------------------------------
+// Output: the sample queue between the decoder and the sink, with the effects applied as the
+// samples leave. Frames are interleaved stereo 32-bit floats.
+
+struct output_chunk {
+    int32_t session;        // whose samples these are
+    int64_t fade_in_frames; // >0: a fade-in starts with this chunk
+    std::vector<float> samples;
+    size_t read = 0;        // frames already played
+};
+
+void output_start(void);  // opens the sink: SDL2 audio, else the silent sink
+void output_stop(void);
+int32_t output_rate(void);
+void output_set_rate(int32_t rate);  // only between tracks (the queue is empty)
+void output_push(output_chunk chunk);
+int64_t output_queued_frames(void);
+int64_t output_queued_frames_of(int32_t session);
+int64_t output_played_frames_of(int32_t session);  // since the session's last reset
+void output_track_session(int32_t session);        // counts played frames of this session
+void output_flush(void);
+void output_fade_out_and_cut(int64_t frames);  // keeps that much, ramped down, drops the rest
+void output_pause(bool paused);
+bool output_paused(void);
+void output_set_replaygain(float factor);
+void output_set_volume(float left, float right);
+void output_set_capture(bool on);
+void output_take_capture(sa_capture* out);
+void output_set_speed(int32_t speed);
+// Called (no lock held) after the sink took frames, so the decoder refills without waiting.
+void output_set_drain_wake(void (*wake)(void));
+
+// Equalizer: ten peaking bands one octave apart, 31 Hz to 16 kHz.
+void eq_set_gains(const float* gains_db);
+void eq_get_gains(float* gains_db);
+void eq_set_enable(bool on);
+bool eq_enabled(void);
+void eq_process(float* frames, int64_t count, int32_t rate);  // stereo, in place

@@ -1,0 +1,609 @@
+// Playback: one source at a time, decoded by the engine thread into the output queue, with the
+// player told through events. sa_render answers at once: a local file is probed in the call (a
+// file FFmpeg cannot read fails it), a network source opens on the engine thread. Events are
+// queued under the engine lock and delivered by the engine thread with no lock held, so the
+// player's handler may call back (close, seek) and may sleep; only the engine thread frees a
+// closed source, so a close from inside a callback never waits for the thread it runs on.
+//
+//   render --> [opening] --> decoding --(end)--> drained/joined --> EOS (1281)
+//                  |             |
+//                  +--(fail)--> error (1285 [1298 first for an HTTP status])
+//   close (any state) --> 1283; the engine thread frees the source later
+#include <chrono>
+#include <condition_variable>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <thread>
+
+#include "engine/engine_private.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+constexpr int64_t kHighWaterMs = 500;   // decoded ahead of the sink
+constexpr int64_t kPositionEveryMs = 200;
+constexpr int64_t kChunkFrames = 4096;
+constexpr int kLossyErrorsInARow = 8;   // a lossy decoder conceals a few bad packets
+
+struct codec_deleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct swr_deleter {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct packet_deleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct frame_deleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+struct session {
+    int32_t id = 0;
+    std::string kind;
+    std::string url;
+    std::unique_ptr<byte_source> source;
+    std::unique_ptr<AVIOContext, avio_deleter> io;
+    std::unique_ptr<AVFormatContext, format_deleter> format;
+    std::unique_ptr<AVCodecContext, codec_deleter> decoder;
+    std::unique_ptr<SwrContext, swr_deleter> resampler;
+    int stream = -1;
+    bool lossless = false;
+    int32_t out_rate = 0;
+    int64_t start_ms = 0;      // position of the first frame counted by the output
+    int64_t fade_frames = 0;   // fade-in on the next chunk
+    bool joined = false;       // follows the previous source without a gap
+    bool opened = false;
+    bool decode_done = false;
+    bool failed = false;
+    bool started = false;      // source change sent
+    bool eos_sent = false;
+    int errors_in_a_row = 0;
+    int32_t pending_seek = -1;  // ms; set under the engine lock
+    int64_t trim_to = AV_NOPTS_VALUE;  // after a seek: frames before this pts are dropped
+    std::atomic<bool> abort{false};
+    std::atomic<int32_t> seekable{1};
+    sa_input_object input{};
+    clock_type::time_point last_position{};
+};
+
+struct event {
+    int32_t session;  // 0: for whoever listens, else dropped once that source is closed
+    int32_t code;
+    int32_t value;
+    void* pointer;
+};
+
+struct engine_state {
+    std::mutex lock;  // guards every field below; never held while calling the player
+    std::condition_variable wake;
+    std::thread worker;
+    bool running = false;
+    bool quit = false;
+    sa_notify_fn notify = nullptr;
+    void* notify_context = nullptr;
+    std::unique_ptr<session> current;
+    std::vector<std::unique_ptr<session>> closed;  // freed by the engine thread
+    std::deque<event> events;
+    int32_t next_id = 0x5A0001;
+    bool paused = false;
+    bool gapless = false;
+    bool tail_joinable = false;  // a source closed after its end left its tail playing
+    int32_t track_fade_ms = 0;
+    int32_t seek_fade_ms = 0;
+    int32_t fade_time_ms = 0;
+};
+
+engine_state g_engine;
+
+int64_t frames_of_ms(int64_t ms, int32_t rate) { return ms * rate / 1000; }
+
+void post_event(int32_t id, int32_t code, int32_t value, void* pointer = nullptr) {
+    g_engine.events.push_back({id, code, value, pointer});
+    g_engine.wake.notify_all();
+}
+
+int32_t input_set_property(sa_input_object* self, const char* name, const void* value,
+                           int32_t size) {
+    auto* s = static_cast<session*>(self->engine);
+    if (!name || !value || size < 4) return SAE_ARG;
+    if (std::strcmp(name, "seekable") != 0) return SAE_ARG;
+    int32_t on;
+    std::memcpy(&on, value, 4);
+    s->seekable = on;
+    return 0;
+}
+
+int interrupt_requested(void* opaque) { return static_cast<session*>(opaque)->abort ? 1 : 0; }
+
+// Decoder and resampler for the chosen stream; the output rate is fixed by then.
+int open_decoder(session* s) {
+    AVFormatContext* fmt = s->format.get();
+    s->stream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (s->stream < 0) return s->stream;
+    const AVCodecParameters* par = fmt->streams[s->stream]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) return AVERROR_DECODER_NOT_FOUND;
+    s->decoder.reset(avcodec_alloc_context3(codec));
+    if (!s->decoder) return AVERROR(ENOMEM);
+    int rc = avcodec_parameters_to_context(s->decoder.get(), par);
+    if (rc < 0) return rc;
+    const AVCodecDescriptor* desc = avcodec_descriptor_get(par->codec_id);
+    s->lossless = desc && (desc->props & AV_CODEC_PROP_LOSSLESS);
+    // A lossless stream checks its own checksums: damage is an error, not a click.
+    if (s->lossless) s->decoder->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
+    s->decoder->pkt_timebase = fmt->streams[s->stream]->time_base;
+    rc = avcodec_open2(s->decoder.get(), codec, nullptr);
+    if (rc < 0) return rc;
+    if (s->decoder->sample_rate <= 0) return AVERROR_INVALIDDATA;
+    return 0;
+}
+
+int open_resampler(session* s) {
+    AVChannelLayout in = s->decoder->ch_layout;
+    if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, in.nb_channels);
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* swr = nullptr;
+    int rc = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, s->out_rate, &in,
+                                 s->decoder->sample_fmt, s->decoder->sample_rate, 0, nullptr);
+    if (rc < 0) return rc;
+    s->resampler.reset(swr);
+    // A mono source plays at its own level on both sides.
+    if (in.nb_channels == 1) av_opt_set_double(swr, "center_mix_level", 1.0, 0);
+    return swr_init(swr);
+}
+
+int seek_to(session* s, int64_t ms) {
+    if (ms <= 0 && !s->format) return 0;
+    int64_t ts = av_rescale_q(ms, AVRational{1, 1000}, s->format->streams[s->stream]->time_base);
+    int rc = av_seek_frame(s->format.get(), s->stream, ts, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) rc = avformat_seek_file(s->format.get(), -1, INT64_MIN,
+                                        ms * (AV_TIME_BASE / 1000), INT64_MAX, 0);
+    if (s->decoder) avcodec_flush_buffers(s->decoder.get());
+    if (s->resampler) swr_init(s->resampler.get());
+    // Demuxers seek to a packet at or before the target; decoding drops up to the target.
+    s->trim_to = ts;
+    s->start_ms = ms;
+    s->decode_done = false;
+    s->eos_sent = false;
+    return rc;
+}
+
+// Everything a source needs once its demuxer is open.
+int finish_open(session* s, int64_t start_ms) {
+    int rc = open_decoder(s);
+    if (rc < 0) return rc;
+    s->out_rate = s->decoder->sample_rate;
+    if (start_ms > 0) seek_to(s, start_ms);
+    s->start_ms = start_ms;
+    s->opened = true;
+    return 0;
+}
+
+int32_t http_status_of(int rc) {
+    struct row {
+        int error;
+        int32_t status;
+    };
+    static const row kRows[] = {
+        {AVERROR_HTTP_BAD_REQUEST, 400}, {AVERROR_HTTP_UNAUTHORIZED, 401},
+        {AVERROR_HTTP_FORBIDDEN, 403},   {AVERROR_HTTP_NOT_FOUND, 404},
+        {AVERROR_HTTP_OTHER_4XX, 499},   {AVERROR_HTTP_SERVER_ERROR, 500},
+        {AVERROR(ECONNREFUSED), -1},
+    };
+    for (const row& r : kRows) {
+        if (r.error == rc) return r.status;
+    }
+    return 0;
+}
+
+// Closes the current source. Called with the lock held.
+void close_current(bool report) {
+    if (!g_engine.current) return;
+    session* s = g_engine.current.get();
+    bool keep_tail = g_engine.gapless && s->decode_done && !s->failed;
+    if (!keep_tail) output_flush();
+    g_engine.tail_joinable = keep_tail;
+    s->abort = true;
+    g_engine.closed.push_back(std::move(g_engine.current));
+    if (report) post_event(0, SA_NC_STOPPED, 0);
+}
+
+// Samples at the start of a frame that lie before the seek target.
+size_t frames_to_trim(session* s, const AVFrame* frame) {
+    if (s->trim_to == AV_NOPTS_VALUE) return 0;
+    int64_t pts = frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) {
+        s->trim_to = AV_NOPTS_VALUE;
+        return 0;
+    }
+    AVRational tb = s->format->streams[s->stream]->time_base;
+    int64_t drop = av_rescale_q(s->trim_to - pts, tb, AVRational{1, frame->sample_rate});
+    if (drop < frame->nb_samples) s->trim_to = AV_NOPTS_VALUE;
+    return drop > 0 ? size_t(drop) : 0;
+}
+
+// Decodes up to one chunk of the source; answers the chunk (empty at the end or on failure).
+std::vector<float> decode_chunk(session* s, int32_t* error) {
+    std::vector<float> out;
+    std::unique_ptr<AVPacket, packet_deleter> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, frame_deleter> frame(av_frame_alloc());
+    auto convert = [&](const AVFrame* f) {
+        int capacity = swr_get_out_samples(s->resampler.get(), f ? f->nb_samples : 0);
+        if (capacity <= 0) return;
+        size_t at = out.size();
+        out.resize(at + size_t(capacity) * 2);
+        uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out.data() + at)};
+        int n = swr_convert(s->resampler.get(), dst, capacity,
+                            f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
+                            f ? f->nb_samples : 0);
+        out.resize(at + size_t(std::max(n, 0)) * 2);
+    };
+    auto drain = [&]() -> bool {
+        for (;;) {
+            int rc = avcodec_receive_frame(s->decoder.get(), frame.get());
+            if (rc == AVERROR(EAGAIN)) return true;
+            if (rc == AVERROR_EOF) return false;
+            if (rc < 0) {
+                ++s->errors_in_a_row;
+                return true;
+            }
+            s->errors_in_a_row = 0;
+            size_t drop = frames_to_trim(s, frame.get());
+            if (drop < size_t(frame->nb_samples)) {
+                size_t at = out.size();
+                convert(frame.get());
+                size_t cut = std::min((out.size() - at) / 2,
+                                      size_t(int64_t(drop) * s->out_rate / frame->sample_rate));
+                out.erase(out.begin() + std::ptrdiff_t(at), out.begin() + std::ptrdiff_t(at + cut * 2));
+            }
+            av_frame_unref(frame.get());
+        }
+    };
+    while (int64_t(out.size() / 2) < kChunkFrames) {
+        int rc = av_read_frame(s->format.get(), packet.get());
+        if (rc == AVERROR_EOF || (rc < 0 && avio_feof(s->format->pb))) {
+            avcodec_send_packet(s->decoder.get(), nullptr);
+            drain();
+            convert(nullptr);
+            s->decode_done = true;
+            break;
+        }
+        if (rc < 0) {
+            *error = s->abort ? SAE_USER_BREAK : SAE_IO;
+            break;
+        }
+        if (packet->stream_index == s->stream) {
+            int sent = avcodec_send_packet(s->decoder.get(), packet.get());
+            if (sent < 0 && sent != AVERROR(EAGAIN)) ++s->errors_in_a_row;
+            drain();
+        }
+        av_packet_unref(packet.get());
+        if (s->errors_in_a_row > 0 && (s->lossless || s->errors_in_a_row >= kLossyErrorsInARow)) {
+            *error = SAE_IO;
+            break;
+        }
+    }
+    return out;
+}
+
+void open_network(session* s) {
+    AVIOInterruptCB interrupt{interrupt_requested, s};
+    int rc = open_demuxer(nullptr, nullptr, s->kind.c_str(), s->url, &interrupt, &s->format);
+    if (rc >= 0) rc = finish_open(s, s->start_ms);
+    std::lock_guard<std::mutex> hold(g_engine.lock);
+    if (g_engine.current.get() != s) return;
+    if (rc < 0) {
+        s->failed = true;
+        if (s->abort) {
+            post_event(s->id, SA_NC_ERROR, SAE_USER_BREAK);
+            return;
+        }
+        int32_t status = http_status_of(rc);
+        if (status != 0) post_event(s->id, SA_NC_HTTP_ERROR, status);
+        engine_log("cannot open %s stream (%d)", s->kind.c_str(), rc);
+        post_event(s->id, SA_NC_ERROR, SAE_IO);
+        return;
+    }
+    if (!s->joined) {
+        output_flush();
+        output_set_rate(s->out_rate);
+    } else {
+        s->out_rate = output_rate();
+    }
+    if (open_resampler(s) < 0) {
+        s->failed = true;
+        post_event(s->id, SA_NC_ERROR, SAE_IO);
+    }
+}
+
+// One step of the engine thread on the current source. Called with the lock held.
+void step_current(std::unique_lock<std::mutex>& hold) {
+    session* s = g_engine.current.get();
+    if (!s->opened && !s->failed) {
+        hold.unlock();
+        open_network(s);
+        hold.lock();
+        return;
+    }
+    if (s->failed) {
+        g_engine.wake.wait_for(hold, std::chrono::milliseconds(20));
+        return;
+    }
+    if (s->pending_seek >= 0) {
+        int64_t ms = s->pending_seek;
+        s->pending_seek = -1;
+        if (g_engine.fade_time_ms > 0) {
+            output_fade_out_and_cut(frames_of_ms(g_engine.fade_time_ms, s->out_rate));
+        } else {
+            output_flush();
+        }
+        s->joined = false;
+        s->started = true;
+        seek_to(s, ms);
+        output_track_session(s->id);
+        s->fade_frames = frames_of_ms(g_engine.seek_fade_ms, s->out_rate);
+    }
+    auto now = clock_type::now();
+    if (s->started && !g_engine.paused && now - s->last_position >=
+                                              std::chrono::milliseconds(kPositionEveryMs)) {
+        s->last_position = now;
+        int64_t played = output_played_frames_of(s->id);
+        post_event(s->id, SA_NC_POSITION, int32_t(s->start_ms + played * 1000 / s->out_rate));
+    }
+    if (s->decode_done) {
+        // With gapless on the end is told while the tail still plays, so the next source can
+        // join it; otherwise once the tail has been heard.
+        if (!s->eos_sent && (g_engine.gapless || output_queued_frames_of(s->id) == 0)) {
+            s->eos_sent = true;
+            post_event(s->id, SA_NC_EOS, 0);
+        }
+        g_engine.wake.wait_for(hold, std::chrono::milliseconds(10));
+        return;
+    }
+    if (output_queued_frames() >= frames_of_ms(kHighWaterMs, s->out_rate)) {
+        g_engine.wake.wait_for(hold, std::chrono::milliseconds(10));
+        return;
+    }
+    hold.unlock();
+    int32_t error = 0;
+    std::vector<float> samples = decode_chunk(s, &error);
+    hold.lock();
+    if (g_engine.current.get() != s || s->pending_seek >= 0) return;
+    if (!samples.empty()) {
+        if (!s->started) {
+            s->started = true;
+            output_track_session(s->id);
+            post_event(s->id, SA_NC_SOURCE_CHANGE, 0);
+            post_event(s->id, SA_NC_POSITION, int32_t(s->start_ms));
+            s->last_position = clock_type::now();
+        }
+        output_chunk chunk{s->id, s->fade_frames, std::move(samples)};
+        s->fade_frames = 0;
+        output_push(std::move(chunk));
+    }
+    if (error != 0) {
+        s->failed = true;
+        engine_log("decoding stopped (%d)", error);
+        post_event(s->id, SA_NC_ERROR, error);
+    }
+}
+
+void worker_main() {
+    std::unique_lock<std::mutex> hold(g_engine.lock);
+    while (!g_engine.quit) {
+        if (!g_engine.closed.empty()) {
+            auto dead = std::move(g_engine.closed);
+            g_engine.closed.clear();
+            hold.unlock();
+            dead.clear();
+            hold.lock();
+            continue;
+        }
+        if (!g_engine.events.empty()) {
+            event e = g_engine.events.front();
+            g_engine.events.pop_front();
+            bool live = e.session == 0 ||
+                        (g_engine.current && g_engine.current->id == e.session);
+            sa_notify_fn notify = g_engine.notify;
+            void* context = g_engine.notify_context;
+            if (!live || !notify) continue;
+            hold.unlock();
+            notify(context, e.code, e.value, e.pointer);
+            hold.lock();
+            continue;
+        }
+        if (g_engine.current) {
+            step_current(hold);
+        } else {
+            g_engine.wake.wait_for(hold, std::chrono::milliseconds(20));
+        }
+    }
+}
+
+std::unique_ptr<session> open_local(const char16_t* path, int64_t start_ms, int32_t* error) {
+    auto s = std::make_unique<session>();
+    s->kind = "file";
+    s->source = open_element_source(path);
+    if (!s->source) {
+        *error = SAE_IO;
+        return nullptr;
+    }
+    s->io = make_avio(s->source.get());
+    if (!s->io || open_demuxer(s->source.get(), s->io.get(), "file", "", nullptr, &s->format) < 0 ||
+        finish_open(s.get(), start_ms) < 0) {
+        *error = SAE_FORMAT;
+        return nullptr;
+    }
+    return s;
+}
+
+}  // namespace
+
+void render_start(void) {
+    std::lock_guard<std::mutex> hold(g_engine.lock);
+    if (g_engine.running) return;
+    g_engine.quit = false;
+    g_engine.running = true;
+    output_set_drain_wake([] { g_engine.wake.notify_all(); });
+    output_start();
+    g_engine.worker = std::thread(worker_main);
+}
+
+void render_stop(void) {
+    {
+        std::lock_guard<std::mutex> hold(g_engine.lock);
+        if (!g_engine.running) return;
+        close_current(false);
+        g_engine.quit = true;
+        g_engine.running = false;
+    }
+    g_engine.wake.notify_all();
+    if (g_engine.worker.joinable()) g_engine.worker.join();
+    std::lock_guard<std::mutex> hold(g_engine.lock);
+    g_engine.closed.clear();
+    g_engine.events.clear();
+    // The next start begins from the engine's defaults.
+    g_engine.notify = nullptr;
+    g_engine.paused = false;
+    g_engine.gapless = false;
+    g_engine.tail_joinable = false;
+    g_engine.track_fade_ms = g_engine.seek_fade_ms = g_engine.fade_time_ms = 0;
+    output_stop();
+    const float flat[10] = {};
+    eq_set_gains(flat);
+    eq_set_enable(false);
+}
+
+int32_t render_open(const char* kind, const char16_t* path, sa_render_arg* arg) {
+    if (!kind || !path || !arg) return SAE_ARG;
+    {
+        std::lock_guard<std::mutex> hold(g_engine.lock);
+        if (!g_engine.running) return SAE_FAIL;
+    }
+    int64_t start_ms = (arg->flags & SA_RENDER_START) && arg->start > 0 ? arg->start : 0;
+    std::unique_ptr<session> s;
+    if (std::strcmp(kind, "file") == 0) {
+        int32_t error = 0;
+        s = open_local(path, start_ms, &error);
+        if (!s) return error;
+    } else if (std::strcmp(kind, "http") == 0 || std::strcmp(kind, "hls") == 0) {
+        s = std::make_unique<session>();
+        s->kind = kind;
+        s->url = engine_utf8(path);
+        s->start_ms = start_ms;
+        if (s->url.rfind("http://", 0) != 0 && s->url.rfind("https://", 0) != 0) return SAE_ARG;
+    } else {
+        return SAE_NO_SOURCE;
+    }
+    s->input.set_property = input_set_property;
+    s->input.engine = s.get();
+    std::lock_guard<std::mutex> hold(g_engine.lock);
+    close_current(false);
+    s->joined = g_engine.gapless && g_engine.tail_joinable;
+    g_engine.tail_joinable = false;
+    if (s->opened) {
+        if (s->joined) {
+            s->out_rate = output_rate();
+        } else {
+            output_flush();
+            output_set_rate(s->out_rate);
+        }
+        if (open_resampler(s.get()) < 0) return SAE_FORMAT;
+    }
+    if (!s->joined) s->fade_frames = frames_of_ms(g_engine.track_fade_ms, s->out_rate ? s->out_rate : 44100);
+    s->id = g_engine.next_id++;
+    arg->inst = s->id;
+    g_engine.paused = false;
+    output_pause(false);
+    g_engine.current = std::move(s);
+    post_event(arg->inst, SA_NC_IT_CREATED, 0, &g_engine.current->input);
+    return 0;
+}
+
+int32_t render_control(int32_t code, intptr_t value, void* pointer) {
+    std::lock_guard<std::mutex> hold(g_engine.lock);
+    session* s = g_engine.current.get();
+    switch (code) {
+    case SA_CTRL_NOTIFY:
+        g_engine.notify = reinterpret_cast<sa_notify_fn>(value);
+        g_engine.notify_context = pointer;
+        return 0;
+    case SA_CTRL_PLAY:
+        g_engine.paused = false;
+        output_pause(false);
+        return 0;
+    case SA_CTRL_CLOSE:
+        close_current(true);
+        return 0;
+    case SA_CTRL_PAUSE:
+        if (!s) return SAE_FAIL;
+        g_engine.paused = true;
+        output_pause(true);
+        post_event(s->id, SA_NC_PAUSED, 0);
+        return 0;
+    case SA_CTRL_SEEK:
+        if (!s || !s->seekable || value < 0) return SAE_FAIL;
+        s->pending_seek = int32_t(value);
+        g_engine.wake.notify_all();
+        return 0;
+    case SA_CTRL_STATE:
+        if (!pointer) return SAE_ARG;
+        *static_cast<int32_t*>(pointer) = g_engine.paused ? 1 : 0;
+        return 0;
+    case SA_CTRL_REPLAYGAIN:
+        if (!pointer) return SAE_ARG;
+        output_set_replaygain(*static_cast<const float*>(pointer));
+        return 0;
+    case SA_CTRL_GAPLESS:
+        g_engine.gapless = value != 0;
+        return 0;
+    case SA_CTRL_TRACK_FADE:
+        g_engine.track_fade_ms = int32_t(std::max<intptr_t>(value, 0));
+        return 0;
+    case SA_CTRL_SEEK_FADE:
+        g_engine.seek_fade_ms = int32_t(std::max<intptr_t>(value, 0));
+        return 0;
+    case SA_CTRL_FADE_TIME:
+        g_engine.fade_time_ms = int32_t(std::max<intptr_t>(value, 0));
+        return 0;
+    case SA_CTRL_DEVICE_VOLUME: {
+        if (!pointer) return SAE_ARG;
+        const float* levels = static_cast<const float*>(pointer);
+        output_set_volume(levels[0], levels[1]);
+        return 0;
+    }
+    case SA_CTRL_CAPTURE:
+        output_set_capture(value != 0);
+        return 0;
+    case SA_CTRL_CAPTURE_TAKE:
+        if (!pointer) return SAE_ARG;
+        output_take_capture(static_cast<sa_capture*>(pointer));
+        return 0;
+    case SA_CTRL_SINK_SPEED:
+        output_set_speed(int32_t(value));
+        return 0;
+    default:
+        return SAE_UNSUPPORTED;
+    }
+}
+
+int32_t render_format(void* buffer, int32_t size) {
+    if (!buffer || size < int32_t(sizeof(sa_format_record))) return SAE_ARG;
+    std::lock_guard<std::mutex> hold(g_engine.lock);
+    session* s = g_engine.current.get();
+    if (!s || !s->opened) return SAE_FAIL;
+    sa_format_record record;
+    fill_format_record(s->format.get(), s->stream, &record);
+    std::memset(buffer, 0, size_t(size));
+    std::memcpy(buffer, &record, sizeof record);
+    return 0;
+}

@@ -1,0 +1,12 @@
+// The recording engine for tests (library qn_audio_recorder): stands in for the engine library
+// so that tests see what the player asked for and can inject engine events.
+#pragma once
+
+#include "quarn/audio/audio.h"
+
+void qn_audio_recorder_install(void);
+void qn_audio_recorder_remove(void);
+void qn_audio_recorder_set_render_answer(int32_t answer);  // 0 (default) or an engine error
+sa_render_arg qn_audio_recorder_last_render(void);
+// Calls the registered event callback as the engine would; -1 when none is registered.
+int32_t qn_audio_recorder_inject(int32_t code, int32_t value, void* pointer);

@@ -1,0 +1,242 @@
+// Encoding with libavformat/libavcodec and tagging with TagLib, for the engine's tests.
+#include "tests/support/media_fixtures.h"
+
+#include <taglib/aifffile.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
+
+#include <cmath>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace qn_test {
+namespace {
+
+struct kind_row {
+    const char* kind;
+    const char* muxer;
+    const char* encoder;
+    int bit_rate;
+};
+
+constexpr kind_row kKinds[] = {
+    {"wav", "wav", "pcm_s16le", 0},       {"flac", "flac", "flac", 0},
+    {"mp3", "mp3", "libmp3lame", 192000}, {"ogg", "ogg", "libvorbis", 160000},
+    {"m4a", "ipod", "aac", 192000},
+};
+
+const kind_row* find_kind(const std::string& kind) {
+    for (const kind_row& row : kKinds) {
+        if (kind == row.kind) return &row;
+    }
+    return nullptr;
+}
+
+double sample_at(const tone_spec& tone, int64_t n) {
+    return tone.amplitude * std::sin(2.0 * M_PI * tone.frequency * double(n + tone.first_sample) /
+                                     tone.rate);
+}
+
+void fill_frame(AVFrame* frame, const tone_spec& tone, int64_t first) {
+    AVSampleFormat fmt = AVSampleFormat(frame->format);
+    bool planar = av_sample_fmt_is_planar(fmt);
+    AVSampleFormat packed = av_get_packed_sample_fmt(fmt);
+    int channels = tone.channels;
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        double v = sample_at(tone, first + i);
+        for (int c = 0; c < channels; ++c) {
+            int plane = planar ? c : 0;
+            int index = planar ? i : i * channels + c;
+            uint8_t* data = frame->extended_data[plane];
+            switch (packed) {
+            case AV_SAMPLE_FMT_S16: reinterpret_cast<int16_t*>(data)[index] = int16_t(std::lrint(v * 32767)); break;
+            case AV_SAMPLE_FMT_S32: reinterpret_cast<int32_t*>(data)[index] = int32_t(std::lrint(v * 2147483647.0)); break;
+            case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(data)[index] = float(v); break;
+            case AV_SAMPLE_FMT_DBL: reinterpret_cast<double*>(data)[index] = v; break;
+            default: break;
+            }
+        }
+    }
+}
+
+bool drain(AVCodecContext* enc, AVFormatContext* oc, AVStream* st, AVPacket* pkt) {
+    for (;;) {
+        int rc = avcodec_receive_packet(enc, pkt);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+        if (rc < 0) return false;
+        av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+        pkt->stream_index = st->index;
+        if (av_interleaved_write_frame(oc, pkt) < 0) return false;
+    }
+}
+
+}  // namespace
+
+bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone) {
+    const kind_row* row = find_kind(kind);
+    if (!row) return false;
+    const AVCodec* codec = avcodec_find_encoder_by_name(row->encoder);
+    if (!codec) return false;
+    AVFormatContext* oc = nullptr;
+    if (avformat_alloc_output_context2(&oc, nullptr, row->muxer, path.c_str()) < 0) return false;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> out(oc, [](AVFormatContext* c) {
+        if (c->pb) avio_closep(&c->pb);
+        avformat_free_context(c);
+    });
+    AVCodecContext* enc = avcodec_alloc_context3(codec);
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> encoder(
+        enc, [](AVCodecContext* c) { avcodec_free_context(&c); });
+    enc->sample_rate = tone.rate;
+    av_channel_layout_default(&enc->ch_layout, tone.channels);
+    enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    if (row->bit_rate) enc->bit_rate = row->bit_rate;
+    enc->time_base = AVRational{1, tone.rate};
+    if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(enc, codec, nullptr) < 0) return false;
+    AVStream* st = avformat_new_stream(oc, nullptr);
+    if (!st || avcodec_parameters_from_context(st->codecpar, enc) < 0) return false;
+    st->time_base = enc->time_base;
+    if (avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    if (avformat_write_header(oc, nullptr) < 0) return false;
+
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> pkt(av_packet_alloc(),
+                                                       [](AVPacket* p) { av_packet_free(&p); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
+                                                       [](AVFrame* f) { av_frame_free(&f); });
+    int64_t total = int64_t(tone.seconds * tone.rate);
+    int frame_size = enc->frame_size > 0 ? enc->frame_size : 1024;
+    for (int64_t at = 0; at < total; at += frame_size) {
+        frame->nb_samples = int(std::min<int64_t>(frame_size, total - at));
+        if (enc->frame_size > 0 && !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) &&
+            frame->nb_samples < enc->frame_size && !(codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
+            frame->nb_samples = enc->frame_size;  // the encoder pads the end
+        }
+        frame->format = enc->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
+        frame->sample_rate = tone.rate;
+        if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
+        fill_frame(frame.get(), tone, at);
+        frame->pts = at;
+        if (avcodec_send_frame(enc, frame.get()) < 0) return false;
+        av_frame_unref(frame.get());
+        if (!drain(enc, oc, st, pkt.get())) return false;
+    }
+    avcodec_send_frame(enc, nullptr);
+    if (!drain(enc, oc, st, pkt.get())) return false;
+    return av_write_trailer(oc) == 0;
+}
+
+namespace {
+
+TagLib::ID3v2::AttachedPictureFrame* apic(const std::vector<uint8_t>& bytes) {
+    auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+    frame->setMimeType("image/jpeg");
+    frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    frame->setPicture(TagLib::ByteVector(reinterpret_cast<const char*>(bytes.data()),
+                                         unsigned(bytes.size())));
+    return frame;
+}
+
+TagLib::FLAC::Picture* flac_picture(const std::vector<uint8_t>& bytes) {
+    auto* pic = new TagLib::FLAC::Picture;
+    pic->setMimeType("image/jpeg");
+    pic->setType(TagLib::FLAC::Picture::FrontCover);
+    pic->setData(TagLib::ByteVector(reinterpret_cast<const char*>(bytes.data()),
+                                    unsigned(bytes.size())));
+    return pic;
+}
+
+TagLib::PropertyMap property_map(const media_tags& tags) {
+    TagLib::PropertyMap map;
+    auto put = [&](const char* key, const std::string& value) {
+        if (!value.empty()) map[key] = TagLib::StringList(TagLib::String(value, TagLib::String::UTF8));
+    };
+    put("TITLE", tags.title);
+    put("ARTIST", tags.artist);
+    put("ALBUM", tags.album);
+    put("GENRE", tags.genre);
+    if (tags.year) put("DATE", std::to_string(tags.year));
+    put("REPLAYGAIN_TRACK_GAIN", tags.track_gain);
+    put("REPLAYGAIN_TRACK_PEAK", tags.track_peak);
+    put("REPLAYGAIN_ALBUM_GAIN", tags.album_gain);
+    put("REPLAYGAIN_ALBUM_PEAK", tags.album_peak);
+    put("LYRICS", tags.lyric);
+    put("ENCODER", tags.encoder);
+    return map;
+}
+
+}  // namespace
+
+bool write_tags(const std::string& path, const std::string& kind, const media_tags& tags) {
+    TagLib::PropertyMap map = property_map(tags);
+    const std::vector<uint8_t>& cover = tags.cover;
+    if (kind == "mp3") {
+        TagLib::MPEG::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.ID3v2Tag(true)->setProperties(map);
+        if (!cover.empty()) f.ID3v2Tag(true)->addFrame(apic(cover));
+        return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers);
+    }
+    if (kind == "wav") {
+        TagLib::RIFF::WAV::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.ID3v2Tag()->setProperties(map);
+        if (!cover.empty()) f.ID3v2Tag()->addFrame(apic(cover));
+        return f.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers);
+    }
+    if (kind == "flac") {
+        TagLib::FLAC::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.xiphComment(true)->setProperties(map);
+        if (!cover.empty()) f.addPicture(flac_picture(cover));
+        return f.save();
+    }
+    if (kind == "ogg") {
+        TagLib::Ogg::Vorbis::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.tag()->setProperties(map);
+        if (!cover.empty()) f.tag()->addPicture(flac_picture(cover));
+        return f.save();
+    }
+    if (kind == "m4a") {
+        TagLib::MP4::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.tag()->setProperties(map);
+        // Freeform items, which the property interface does not write here.
+        for (const char* key : {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK",
+                                "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"}) {
+            if (map.contains(key))
+                f.tag()->setItem(std::string("----:com.apple.iTunes:") + key, TagLib::MP4::Item(map[key]));
+        }
+        if (!cover.empty()) {
+            TagLib::MP4::CoverArtList list;
+            list.append(TagLib::MP4::CoverArt(
+                TagLib::MP4::CoverArt::JPEG,
+                TagLib::ByteVector(reinterpret_cast<const char*>(cover.data()), unsigned(cover.size()))));
+            f.tag()->setItem("covr", TagLib::MP4::Item(list));
+        }
+        return f.save();
+    }
+    return false;
+}
+
+std::vector<uint8_t> make_cover_bytes(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    const uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
+    for (size_t i = 0; i < size; ++i) bytes[i] = i < sizeof head ? head[i] : uint8_t((i * 131 + 7) ^ (i >> 3));
+    return bytes;
+}
+
+}  // namespace qn_test

@@ -1,0 +1,37 @@
+// Test media made at test time: tones encoded with FFmpeg's encoders (WAV, FLAC, MP3, Ogg
+// Vorbis, M4A/AAC) and tagged with TagLib (texts, ReplayGain, cover, lyric). Nothing of it is
+// committed; every test makes what it plays.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qn_test {
+
+struct tone_spec {
+    int rate = 44100;
+    int channels = 2;
+    double seconds = 1.0;
+    double frequency = 440.0;
+    double amplitude = 0.5;
+    int64_t first_sample = 0;  // phase origin, so two files can be cut from one sine
+};
+
+struct media_tags {
+    std::string title, artist, album, genre;
+    int year = 0;
+    std::string track_gain, track_peak, album_gain, album_peak;  // "-6.00 dB", "0.5"
+    std::vector<uint8_t> cover;                                   // picture bytes
+    std::string lyric;
+    std::string encoder;
+};
+
+// Kinds: "wav", "flac", "mp3", "ogg", "m4a". False when the encoder or muxer is missing.
+bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone);
+bool write_tags(const std::string& path, const std::string& kind, const media_tags& tags);
+
+// A small picture-like blob (a JPEG start marker and a pattern) of `size` bytes.
+std::vector<uint8_t> make_cover_bytes(size_t size);
+
+}  // namespace qn_test
