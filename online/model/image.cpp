@@ -113,8 +113,8 @@ int32_t image_differ(const void* self, const void* other) {
 
 template <typename T>
 constexpr obj_class image_class() {
-    return {sizeof(T),          image_construct<T>, image_destruct<T>,
-            image_clone<T>,     image_differ<T>,    obj_is_exactly};
+    return {sizeof(T),      image_construct<T>, image_destruct<T>,
+            image_clone<T>, image_differ<T>,    obj_is_exactly};
 }
 
 }  // namespace

@@ -22,9 +22,7 @@ int32_t model_int_of(const cJSON* item) {
     return int32_t(v);  // truncates toward zero
 }
 
-double model_double_of(const cJSON* item) {
-    return cJSON_IsNumber(item) ? item->valuedouble : 0.0;
-}
+double model_double_of(const cJSON* item) { return cJSON_IsNumber(item) ? item->valuedouble : 0.0; }
 
 char* model_copy_text(const char* text) {
     if (text == nullptr) return nullptr;
@@ -70,21 +68,29 @@ obj_list* model_object_list(model_family family, const obj_class* cls, const cJS
     return list;
 }
 
-int32_t tidal_json_get_int(const cJSON* o, const char* n) { return model_int_of(model_member(o, n)); }
+int32_t tidal_json_get_int(const cJSON* o, const char* n) {
+    return model_int_of(model_member(o, n));
+}
 double tidal_json_get_double(const cJSON* o, const char* n) {
     return model_double_of(model_member(o, n));
 }
-char* tidal_json_get_string(const cJSON* o, const char* n) { return model_text_of(model_member(o, n)); }
+char* tidal_json_get_string(const cJSON* o, const char* n) {
+    return model_text_of(model_member(o, n));
+}
 obj_list* tidal_json_string_list(const cJSON* array) { return model_string_list(array); }
 obj_list* tidal_json_object_list(const obj_class* cls, const cJSON* array) {
     return model_object_list(model_family::tidal, cls, array, nullptr);
 }
 
-int32_t qobuz_json_get_int(const cJSON* o, const char* n) { return model_int_of(model_member(o, n)); }
+int32_t qobuz_json_get_int(const cJSON* o, const char* n) {
+    return model_int_of(model_member(o, n));
+}
 double qobuz_json_get_double(const cJSON* o, const char* n) {
     return model_double_of(model_member(o, n));
 }
-char* qobuz_json_get_string(const cJSON* o, const char* n) { return model_text_of(model_member(o, n)); }
+char* qobuz_json_get_string(const cJSON* o, const char* n) {
+    return model_text_of(model_member(o, n));
+}
 obj_list* qobuz_json_string_list(const cJSON* array) { return model_string_list(array); }
 obj_list* qobuz_json_object_list(const obj_class* cls, const cJSON* array, const cJSON* album) {
     return model_object_list(model_family::qobuz, cls, array, album);

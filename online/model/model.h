@@ -29,24 +29,77 @@ obj_list* qobuz_json_object_list(const obj_class* cls, const cJSON* array, const
 
 // Image save answers: 0 saved (or left alone), 14 no data or path, 5 not created or not
 // written whole (a partial file is removed). set_data answers 12 when it can't allocate.
-#define MODEL_IMAGE_RECORD(T)                                                                \
-    const obj_class* cls;                                                                    \
-    char* uuid;                                                                              \
-    uint8_t* data;                                                                           \
-    int32_t dataSize;                                                                        \
-    int32_t width;                                                                           \
-    int32_t height;                                                                          \
-    int32_t (*set_data)(T * self, const void* bytes, int32_t count);                         \
-    void (*set_uuid)(T * self, const char* text);                                            \
-    void (*set_size)(T * self, int32_t width, int32_t height);                               \
+#define MODEL_IMAGE_RECORD(T)                                        \
+    const obj_class* cls;                                            \
+    char* uuid;                                                      \
+    uint8_t* data;                                                   \
+    int32_t dataSize;                                                \
+    int32_t width;                                                   \
+    int32_t height;                                                  \
+    int32_t (*set_data)(T * self, const void* bytes, int32_t count); \
+    void (*set_uuid)(T * self, const char* text);                    \
+    void (*set_size)(T * self, int32_t width, int32_t height);       \
     int32_t (*save)(T * self, const char* path, int32_t overwrite)
 
 #define MODEL_READER(T) void (*from_json)(T * self, const cJSON* json)
 
+// Record bodies the two families share.
+#define MODEL_NOTE_RECORD char *source, *lastUpdated, *text, *summary;  // reviews and biographies
+#define MODEL_CONTRIBUTOR_RECORD char *name, *role;
+#define MODEL_NAME_RECORD \
+    char* name;           \
+    int32_t id;
+#define MODEL_ERROR_RECORD \
+    int32_t status;        \
+    int32_t subStatus;     \
+    char* userMessage;
+#define MODEL_SUBSCRIPTION_RECORD \
+    char* validUntil;             \
+    char* status;                 \
+    char* type;                   \
+    int32_t offlineGracePeriod;   \
+    char* highestSoundQuality;    \
+    int32_t premiumAccess;        \
+    int32_t canGetTrial;          \
+    char* paymentType;
+#define MODEL_PROMOTE_RECORD \
+    char* name;              \
+    char* path;              \
+    int32_t hasPlaylists;    \
+    int32_t hasArtists;      \
+    int32_t hasAlbums;       \
+    int32_t hasTracks;       \
+    int32_t hasVideos;       \
+    char* image;
+#define MODEL_VIDEO_RECORD(ALBUM_REF)             \
+    char* created;                                \
+    int32_t id;                                   \
+    char* title;                                  \
+    int32_t volumeNumber;                         \
+    int32_t trackNumber;                          \
+    char* releaseDate;                            \
+    char* imagePath;                              \
+    char* imageId;                                \
+    int32_t duration;                             \
+    char* quality;                                \
+    int32_t streamReady;                          \
+    char* streamStartDate;                        \
+    int32_t allowStreaming;                       \
+    int32_t explicit_; /* "explicit" */           \
+    int32_t popularity;                           \
+    char* type;                                   \
+    char* adsUrl;                                 \
+    int32_t adsPrePaywallOnly;                    \
+    obj_list* artists; /* of artist references */ \
+    ALBUM_REF* album;  /* always made */          \
+    obj_list* sources; /* of obj_string, from the outermost object */
+
 // ---------------------------------------------------------------------------------------------
 // Tidal
 
-struct tidal_image { MODEL_IMAGE_RECORD(tidal_image); };
+struct tidal_image {
+    MODEL_IMAGE_RECORD(tidal_image);
+};
 
 struct tidal_album_ref {
     const obj_class* cls;
@@ -78,15 +131,14 @@ struct tidal_track {
     int32_t editable;
     int32_t explicit_;  // "explicit"
     char* audioQuality;
-    obj_list* artists;  // of tidal_artist_ref
+    obj_list* artists;       // of tidal_artist_ref
     tidal_album_ref* album;  // always made
     MODEL_READER(tidal_track);
 };
 
 struct tidal_contributor {
     const obj_class* cls;
-    char* name;
-    char* role;
+    MODEL_CONTRIBUTOR_RECORD
     MODEL_READER(tidal_contributor);
 };
 
@@ -127,17 +179,13 @@ struct tidal_album {
 
 struct tidal_review {
     const obj_class* cls;
-    char* source;
-    char* lastUpdated;
-    char* text;
-    char* summary;
+    MODEL_NOTE_RECORD
     MODEL_READER(tidal_review);
 };
 
 struct tidal_name {
     const obj_class* cls;
-    char* name;
-    int32_t id;
+    MODEL_NAME_RECORD
     MODEL_READER(tidal_name);
 };
 
@@ -174,9 +222,7 @@ struct tidal_playlist {
 
 struct tidal_error {
     const obj_class* cls;
-    int32_t status;
-    int32_t subStatus;
-    char* userMessage;
+    MODEL_ERROR_RECORD
     MODEL_READER(tidal_error);
 };
 
@@ -201,10 +247,7 @@ struct tidal_artist {
 
 struct tidal_artist_bio {
     const obj_class* cls;
-    char* source;
-    char* lastUpdated;
-    char* text;
-    char* summary;
+    MODEL_NOTE_RECORD
     MODEL_READER(tidal_artist_bio);
 };
 
@@ -223,14 +266,7 @@ struct tidal_related_artist {
 
 struct tidal_subscription {
     const obj_class* cls;
-    char* validUntil;
-    char* status;
-    char* type;
-    int32_t offlineGracePeriod;
-    char* highestSoundQuality;
-    int32_t premiumAccess;
-    int32_t canGetTrial;
-    char* paymentType;
+    MODEL_SUBSCRIPTION_RECORD
     MODEL_READER(tidal_subscription);
 };
 
@@ -258,14 +294,7 @@ struct tidal_search_result {
 
 struct tidal_promote {
     const obj_class* cls;
-    char* name;
-    char* path;
-    int32_t hasPlaylists;
-    int32_t hasArtists;
-    int32_t hasAlbums;
-    int32_t hasTracks;
-    int32_t hasVideos;
-    char* image;
+    MODEL_PROMOTE_RECORD
     MODEL_READER(tidal_promote);
 };
 
@@ -286,27 +315,7 @@ struct tidal_playback {
 
 struct tidal_video {
     const obj_class* cls;
-    char* created;
-    int32_t id;
-    char* title;
-    int32_t volumeNumber;
-    int32_t trackNumber;
-    char* releaseDate;
-    char* imagePath;
-    char* imageId;
-    int32_t duration;
-    char* quality;
-    int32_t streamReady;
-    char* streamStartDate;
-    int32_t allowStreaming;
-    int32_t explicit_;
-    int32_t popularity;
-    char* type;
-    char* adsUrl;
-    int32_t adsPrePaywallOnly;
-    obj_list* artists;       // of tidal_artist_ref
-    tidal_album_ref* album;  // always made
-    obj_list* sources;       // of obj_string, from the outermost object
+    MODEL_VIDEO_RECORD(tidal_album_ref)
     MODEL_READER(tidal_video);
 };
 
@@ -321,7 +330,9 @@ struct tidal_session {
 // ---------------------------------------------------------------------------------------------
 // Qobuz
 
-struct qobuz_image { MODEL_IMAGE_RECORD(qobuz_image); };
+struct qobuz_image {
+    MODEL_IMAGE_RECORD(qobuz_image);
+};
 
 struct qobuz_image_links {
     const obj_class* cls;
@@ -336,8 +347,7 @@ struct qobuz_image_links {
 
 struct qobuz_contributor {
     const obj_class* cls;
-    char* name;
-    char* role;
+    MODEL_CONTRIBUTOR_RECORD
     MODEL_READER(qobuz_contributor);
 };
 
@@ -388,17 +398,13 @@ struct qobuz_track_sources {
 
 struct qobuz_review {
     const obj_class* cls;
-    char* source;
-    char* lastUpdated;
-    char* text;
-    char* summary;
+    MODEL_NOTE_RECORD
     MODEL_READER(qobuz_review);
 };
 
 struct qobuz_name {
     const obj_class* cls;
-    char* name;
-    int32_t id;
+    MODEL_NAME_RECORD
     MODEL_READER(qobuz_name);
 };
 
@@ -447,9 +453,7 @@ struct qobuz_playlist {
 
 struct qobuz_error {
     const obj_class* cls;
-    int32_t status;
-    int32_t subStatus;
-    char* userMessage;
+    MODEL_ERROR_RECORD
     MODEL_READER(qobuz_error);
 };
 
@@ -464,10 +468,7 @@ struct qobuz_artist {
 
 struct qobuz_artist_bio {
     const obj_class* cls;
-    char* source;
-    char* lastUpdated;
-    char* text;
-    char* summary;
+    MODEL_NOTE_RECORD
     MODEL_READER(qobuz_artist_bio);
 };
 
@@ -486,14 +487,7 @@ struct qobuz_related_artist {
 
 struct qobuz_subscription {
     const obj_class* cls;
-    char* validUntil;
-    char* status;
-    char* type;
-    int32_t offlineGracePeriod;
-    char* highestSoundQuality;
-    int32_t premiumAccess;
-    int32_t canGetTrial;
-    char* paymentType;
+    MODEL_SUBSCRIPTION_RECORD
     MODEL_READER(qobuz_subscription);
 };
 
@@ -519,40 +513,13 @@ struct qobuz_search_result {
 
 struct qobuz_promote {
     const obj_class* cls;
-    char* name;
-    char* path;
-    int32_t hasPlaylists;
-    int32_t hasArtists;
-    int32_t hasAlbums;
-    int32_t hasTracks;
-    int32_t hasVideos;
-    char* image;
+    MODEL_PROMOTE_RECORD
     MODEL_READER(qobuz_promote);
 };
 
 struct qobuz_video {
     const obj_class* cls;
-    char* created;
-    int32_t id;
-    char* title;
-    int32_t volumeNumber;
-    int32_t trackNumber;
-    char* releaseDate;
-    char* imagePath;
-    char* imageId;
-    int32_t duration;
-    char* quality;
-    int32_t streamReady;
-    char* streamStartDate;
-    int32_t allowStreaming;
-    int32_t explicit_;
-    int32_t popularity;
-    char* type;
-    char* adsUrl;
-    int32_t adsPrePaywallOnly;
-    obj_list* artists;       // of qobuz_artist_ref
-    qobuz_album_ref* album;  // always made
-    obj_list* sources;
+    MODEL_VIDEO_RECORD(qobuz_album_ref)
     MODEL_READER(qobuz_video);
 };
 
@@ -586,22 +553,32 @@ struct qobuz_session {
 };
 
 #undef MODEL_READER
+#undef MODEL_NOTE_RECORD
+#undef MODEL_CONTRIBUTOR_RECORD
+#undef MODEL_NAME_RECORD
+#undef MODEL_ERROR_RECORD
+#undef MODEL_SUBSCRIPTION_RECORD
+#undef MODEL_PROMOTE_RECORD
+#undef MODEL_VIDEO_RECORD
 #undef MODEL_IMAGE_RECORD
 
 // Class handles. Construct takes no argument, except the paged lists: the item class (null
 // makes obj_new answer null).
-#define MODEL_TIDAL_CLASSES(X)                                                                \
-    X(tidal_image) X(tidal_album_ref) X(tidal_track) X(tidal_contributor) X(tidal_track_sources) \
-    X(tidal_album) X(tidal_review) X(tidal_name) X(tidal_credits) X(tidal_playlist)           \
-    X(tidal_error) X(tidal_artist_ref) X(tidal_artist) X(tidal_artist_bio)                     \
-    X(tidal_related_artist) X(tidal_subscription) X(tidal_paged_list) X(tidal_search_result)   \
-    X(tidal_promote) X(tidal_playback) X(tidal_video) X(tidal_session)
-#define MODEL_QOBUZ_CLASSES(X)                                                                \
-    X(qobuz_image) X(qobuz_image_links) X(qobuz_contributor) X(qobuz_album_ref)               \
-    X(qobuz_artist_ref) X(qobuz_track) X(qobuz_track_sources) X(qobuz_review) X(qobuz_name)    \
-    X(qobuz_credits) X(qobuz_album) X(qobuz_playlist) X(qobuz_error) X(qobuz_artist)          \
-    X(qobuz_artist_bio) X(qobuz_related_artist) X(qobuz_subscription) X(qobuz_paged_list)     \
-    X(qobuz_search_result) X(qobuz_promote) X(qobuz_video) X(qobuz_file_url) X(qobuz_session)
+#define MODEL_TIDAL_CLASSES(X)                                                                    \
+    X(tidal_image)                                                                                \
+    X(tidal_album_ref) X(tidal_track) X(tidal_contributor) X(tidal_track_sources) X(tidal_album)  \
+        X(tidal_review) X(tidal_name) X(tidal_credits) X(tidal_playlist) X(tidal_error)           \
+            X(tidal_artist_ref) X(tidal_artist) X(tidal_artist_bio) X(tidal_related_artist)       \
+                X(tidal_subscription) X(tidal_paged_list) X(tidal_search_result) X(tidal_promote) \
+                    X(tidal_playback) X(tidal_video) X(tidal_session)
+#define MODEL_QOBUZ_CLASSES(X)                                                                  \
+    X(qobuz_image)                                                                              \
+    X(qobuz_image_links) X(qobuz_contributor) X(qobuz_album_ref) X(qobuz_artist_ref)            \
+        X(qobuz_track) X(qobuz_track_sources) X(qobuz_review) X(qobuz_name) X(qobuz_credits)    \
+            X(qobuz_album) X(qobuz_playlist) X(qobuz_error) X(qobuz_artist) X(qobuz_artist_bio) \
+                X(qobuz_related_artist) X(qobuz_subscription) X(qobuz_paged_list)               \
+                    X(qobuz_search_result) X(qobuz_promote) X(qobuz_video) X(qobuz_file_url)    \
+                        X(qobuz_session)
 
 #define MODEL_DECLARE_CLASS(name) extern const obj_class name##_class;
 MODEL_TIDAL_CLASSES(MODEL_DECLARE_CLASS)

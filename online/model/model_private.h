@@ -12,14 +12,14 @@
 #include "online/model/model.h"
 
 enum class field_kind : uint8_t {
-    integer,      // int32_t
-    real,         // double
-    text,         // char*, malloc'd
-    object,       // owned model object of `nested`
-    object_list,  // obj_list of `nested` objects
-    string_list,  // obj_list of obj_string
-    class_handle, // const obj_class*, not owned, never read
-    first_text,   // char*: the first text element of an array member
+    integer,       // int32_t
+    real,          // double
+    text,          // char*, malloc'd
+    object,        // owned model object of `nested`
+    object_list,   // obj_list of `nested` objects
+    string_list,   // obj_list of obj_string
+    class_handle,  // const obj_class*, not owned, never read
+    first_text,    // char*: the first text element of an array member
 };
 
 // Where a field's member is looked up.
@@ -77,7 +77,9 @@ constexpr model_field f_objs(size_t off, const char* key, const obj_class* cls) 
 constexpr model_field f_strs(size_t off, const char* key) {
     return {field_kind::string_list, uint32_t(off), key};
 }
-constexpr model_field f_class(size_t off) { return {field_kind::class_handle, uint32_t(off), nullptr}; }
+constexpr model_field f_class(size_t off) {
+    return {field_kind::class_handle, uint32_t(off), nullptr};
+}
 constexpr model_field f_first_text(size_t off, const char* key) {
     return {field_kind::first_text, uint32_t(off), key};
 }
@@ -122,22 +124,27 @@ extern const size_t model_qobuz_info_count;
 using model_writer = size_t (*)(const void* piece, size_t one, size_t count, FILE* file);
 size_t model_write_pieces(const uint8_t* data, size_t size, FILE* file, model_writer write);
 
+// The table record of class `T` of `family` (tidal or qobuz).
+#define MODEL_INFO(T, family, fields, flags, read)                                             \
+    const model_info T##_info = {&T##_class,           fields, sizeof fields / sizeof *fields, \
+                                 model_family::family, flags,  read};
+
 // The class descriptor of a table-driven class `T` with its `T##_info`; `from_json` is the
 // typed slot that hands the reply to the engine, SETUP installs further slots of `obj`.
-#define MODEL_TABLE_CLASS(T, SETUP)                                                           \
-    namespace {                                                                               \
-    void T##_from_json(T* self, const cJSON* json) { model_fill(self, json, nullptr); }       \
-    void* T##_construct(void* self, va_list*) {                                               \
-        T* obj = static_cast<T*>(self);                                                       \
-        obj->from_json = T##_from_json;                                                       \
-        SETUP                                                                                 \
-        return self;                                                                          \
-    }                                                                                         \
-    void* T##_destruct(void* self) {                                                          \
-        model_release(T##_info, self);                                                        \
-        return self;                                                                          \
-    }                                                                                         \
-    void* T##_clone(const void* self) { return model_copy(T##_info, self); }                  \
-    }                                                                                         \
-    const obj_class T##_class = {sizeof(T),          T##_construct,  T##_destruct,            \
-                                 T##_clone,          obj_differ_identity, obj_is_exactly};
+#define MODEL_TABLE_CLASS(T, SETUP)                                                     \
+    namespace {                                                                         \
+    void T##_from_json(T* self, const cJSON* json) { model_fill(self, json, nullptr); } \
+    void* T##_construct(void* self, va_list*) {                                         \
+        T* obj = static_cast<T*>(self);                                                 \
+        obj->from_json = T##_from_json;                                                 \
+        SETUP                                                                           \
+        return self;                                                                    \
+    }                                                                                   \
+    void* T##_destruct(void* self) {                                                    \
+        model_release(T##_info, self);                                                  \
+        return self;                                                                    \
+    }                                                                                   \
+    void* T##_clone(const void* self) { return model_copy(T##_info, self); }            \
+    }                                                                                   \
+    const obj_class T##_class = {sizeof(T), T##_construct,       T##_destruct,          \
+                                 T##_clone, obj_differ_identity, obj_is_exactly};

@@ -3,28 +3,34 @@
 // container by item class) and the search result.
 #include <cstdlib>
 
-#include "online/model/model_private.h"
+#include "online/model/twin_tables.h"
 
 #define M(field) offsetof(CLS, field)
-#define INFO(T, flags, read)                                                                  \
-    const model_info T##_info = {&T##_class, T##_fields, sizeof T##_fields / sizeof *T##_fields, \
-                                 model_family::qobuz, flags, read};
+#define INFO(T, fields, flags, read) MODEL_INFO(T, qobuz, fields, flags, read)
 
 namespace {
 constexpr uint32_t L = model_listable;
 
+// Classes the two families share.
+INFO(qobuz_review, (note_fields<qobuz_review>), L, nullptr)
+INFO(qobuz_artist_bio, (note_fields<qobuz_artist_bio>), L, nullptr)
+INFO(qobuz_contributor, (contributor_fields<qobuz_contributor>), L, nullptr)
+INFO(qobuz_name, (name_fields<qobuz_name>), L, nullptr)
+INFO(qobuz_error, (error_fields<qobuz_error>), 0, nullptr)
+INFO(qobuz_subscription, (subscription_fields<qobuz_subscription>), 0, nullptr)
+INFO(qobuz_promote, (promote_fields<qobuz_promote>), L, nullptr)
+INFO(qobuz_track_sources, (track_sources_fields<qobuz_track_sources, &qobuz_track_class>), L,
+     nullptr)
+INFO(qobuz_credits, (credits_fields<qobuz_credits, &qobuz_name_class>), L, nullptr)
+INFO(qobuz_video, (video_fields<qobuz_video, &qobuz_album_ref_class, &qobuz_artist_ref_class>),
+     video_flags, nullptr)
+
 #define CLS qobuz_image_links
 const model_field qobuz_image_links_fields[] = {
-    f_text(M(name), "name"),   f_text(M(small), "small"),
-    f_text(M(medium), "medium"), f_text(M(large), "large"),
-    f_text(M(extralarge), "extralarge"), f_text(M(mega), "mega"),
+    f_text(M(name), "name"),   f_text(M(small), "small"),           f_text(M(medium), "medium"),
+    f_text(M(large), "large"), f_text(M(extralarge), "extralarge"), f_text(M(mega), "mega"),
 };
-INFO(qobuz_image_links, 0, nullptr)
-#undef CLS
-
-#define CLS qobuz_contributor
-const model_field qobuz_contributor_fields[] = {f_text(M(name), "name"), f_text(M(role), "role")};
-INFO(qobuz_contributor, L, nullptr)
+INFO(qobuz_image_links, qobuz_image_links_fields, 0, nullptr)
 #undef CLS
 
 #define CLS qobuz_album_ref
@@ -35,13 +41,13 @@ const model_field qobuz_album_ref_fields[] = {
     f_int(M(released_at), "released_at"),
     f_obj(M(image), "image", &qobuz_image_links_class, false),
 };
-INFO(qobuz_album_ref, L, nullptr)
+INFO(qobuz_album_ref, qobuz_album_ref_fields, L, nullptr)
 #undef CLS
 
 #define CLS qobuz_artist_ref
 const model_field qobuz_artist_ref_fields[] = {f_int(M(id), "id"), f_text(M(name), "name"),
                                                f_int(M(albums_count), "albums_count")};
-INFO(qobuz_artist_ref, L, nullptr)
+INFO(qobuz_artist_ref, qobuz_artist_ref_fields, L, nullptr)
 #undef CLS
 
 // A track always has an album reference: its own "album", or else the album whose reply holds
@@ -72,38 +78,7 @@ const model_field qobuz_track_fields[] = {
     f_int(M(playlist_track_ids), "playlist_track_ids"),
     f_text(M(performers), "performers"),
 };
-INFO(qobuz_track, L, read_track)
-#undef CLS
-
-#define CLS qobuz_track_sources
-const model_field qobuz_track_sources_fields[] = {
-    f_obj(M(track), "track", &qobuz_track_class, true), f_strs(M(sources), "sources")};
-INFO(qobuz_track_sources, L, nullptr)
-#undef CLS
-
-#define CLS qobuz_review
-const model_field qobuz_review_fields[] = {
-    f_text(M(source), "source"), f_text(M(lastUpdated), "lastUpdated"),
-    f_text(M(text), "text"), f_text(M(summary), "summary")};
-INFO(qobuz_review, L, nullptr)
-#undef CLS
-
-#define CLS qobuz_artist_bio
-const model_field qobuz_artist_bio_fields[] = {
-    f_text(M(source), "source"), f_text(M(lastUpdated), "lastUpdated"),
-    f_text(M(text), "text"), f_text(M(summary), "summary")};
-INFO(qobuz_artist_bio, L, nullptr)
-#undef CLS
-
-#define CLS qobuz_name
-const model_field qobuz_name_fields[] = {f_text(M(name), "name"), f_int(M(id), "id")};
-INFO(qobuz_name, L, nullptr)
-#undef CLS
-
-#define CLS qobuz_credits
-const model_field qobuz_credits_fields[] = {
-    f_text(M(type), "type"), f_objs(M(contributors), "contributors", &qobuz_name_class)};
-INFO(qobuz_credits, L, nullptr)
+INFO(qobuz_track, qobuz_track_fields, L, read_track)
 #undef CLS
 
 #define CLS qobuz_album
@@ -123,7 +98,7 @@ const model_field qobuz_album_fields[] = {
     f_obj(M(artist), "artist", &qobuz_artist_ref_class, false),
     f_obj(M(image), "image", &qobuz_image_links_class, false),
 };
-INFO(qobuz_album, L, nullptr)
+INFO(qobuz_album, qobuz_album_fields, L, nullptr)
 #undef CLS
 
 #define CLS qobuz_playlist
@@ -141,45 +116,28 @@ const model_field qobuz_playlist_fields[] = {
     f_int(M(is_collaborative), "is_collaborative"),
     f_text(M(description), "description"),
 };
-INFO(qobuz_playlist, L, nullptr)
-#undef CLS
-
-#define CLS qobuz_error
-const model_field qobuz_error_fields[] = {f_int(M(status), "status"),
-                                          f_int(M(subStatus), "subStatus"),
-                                          f_text(M(userMessage), "userMessage")};
-INFO(qobuz_error, 0, nullptr)
+INFO(qobuz_playlist, qobuz_playlist_fields, L, nullptr)
 #undef CLS
 
 #define CLS qobuz_artist
 const model_field qobuz_artist_fields[] = {
     f_int(M(id), "id"), f_text(M(name), "name"), f_int(M(albums_count), "albums_count"),
     f_obj(M(image), "image", &qobuz_image_links_class, false)};
-INFO(qobuz_artist, L, nullptr)
+INFO(qobuz_artist, qobuz_artist_fields, L, nullptr)
 #undef CLS
 
 #define CLS qobuz_related_artist
 const model_field qobuz_related_artist_fields[] = {
-    f_int(M(id), "id"),           f_text(M(name), "name"),
-    f_text(M(type), "type"),      f_text(M(url), "url"),
-    f_text(M(picture), "picture"), f_real(M(popularity), "popularity"),
-    f_text(M(banner), "banner"),  f_text(M(relationType), "relationType"),
+    f_int(M(id), "id"),
+    f_text(M(name), "name"),
+    f_text(M(type), "type"),
+    f_text(M(url), "url"),
+    f_text(M(picture), "picture"),
+    f_real(M(popularity), "popularity"),
+    f_text(M(banner), "banner"),
+    f_text(M(relationType), "relationType"),
 };
-INFO(qobuz_related_artist, L, nullptr)
-#undef CLS
-
-#define CLS qobuz_subscription
-const model_field qobuz_subscription_fields[] = {
-    f_text(M(validUntil), "validUntil"),
-    f_text(M(status), "status"),
-    under(f_text(M(type), "type"), "subscription"),
-    under(f_int(M(offlineGracePeriod), "offlineGracePeriod"), "subscription"),
-    f_text(M(highestSoundQuality), "highestSoundQuality"),
-    f_int(M(premiumAccess), "premiumAccess"),
-    f_int(M(canGetTrial), "canGetTrial"),
-    f_text(M(paymentType), "paymentType"),
-};
-INFO(qobuz_subscription, 0, nullptr)
+INFO(qobuz_related_artist, qobuz_related_artist_fields, L, nullptr)
 #undef CLS
 
 // Paged list: replies nest the page under the member named after the item kind; the whole
@@ -196,17 +154,15 @@ void read_paged_list(const model_info& info, void* self, const cJSON* json, cons
     auto* list = static_cast<qobuz_paged_list*>(self);
     const cJSON* container = paged_container(list->item_class, json);
     model_read_fields(info, self, container);
-    list->items =
-        qobuz_json_object_list(list->item_class, model_member(container, "items"), json);
+    list->items = qobuz_json_object_list(list->item_class, model_member(container, "items"), json);
 }
 
 #define CLS qobuz_paged_list
 const model_field qobuz_paged_list_fields[] = {
-    f_int(M(limit), "limit"),    f_int(M(offset), "offset"),
-    f_int(M(total), "total"),    f_text(M(source), "source"),
-    f_objs(M(items), nullptr, nullptr), f_class(M(item_class)),
+    f_int(M(limit), "limit"),    f_int(M(offset), "offset"),         f_int(M(total), "total"),
+    f_text(M(source), "source"), f_objs(M(items), nullptr, nullptr), f_class(M(item_class)),
 };
-INFO(qobuz_paged_list, 0, read_paged_list)
+INFO(qobuz_paged_list, qobuz_paged_list_fields, 0, read_paged_list)
 #undef CLS
 
 // Search result: every section is read from the whole reply; its paged list picks the member.
@@ -229,44 +185,7 @@ const model_field qobuz_search_result_fields[] = {
     f_obj(M(playlists), nullptr, &qobuz_paged_list_class, true),
     f_obj(M(tracks), nullptr, &qobuz_paged_list_class, true),
 };
-INFO(qobuz_search_result, L, read_search_result)
-#undef CLS
-
-#define CLS qobuz_promote
-const model_field qobuz_promote_fields[] = {
-    f_text(M(name), "name"),          f_text(M(path), "path"),
-    f_int(M(hasPlaylists), "hasPlaylists"), f_int(M(hasArtists), "hasArtists"),
-    f_int(M(hasAlbums), "hasAlbums"), f_int(M(hasTracks), "hasTracks"),
-    f_int(M(hasVideos), "hasVideos"), f_text(M(image), "image"),
-};
-INFO(qobuz_promote, L, nullptr)
-#undef CLS
-
-#define CLS qobuz_video
-const model_field qobuz_video_fields[] = {
-    from(field_from::wrapper, f_text(M(created), "created")),
-    f_int(M(id), "id"),
-    f_text(M(title), "title"),
-    f_int(M(volumeNumber), "volumeNumber"),
-    f_int(M(trackNumber), "trackNumber"),
-    f_text(M(releaseDate), "releaseDate"),
-    f_text(M(imagePath), "imagePath"),
-    f_text(M(imageId), "imageId"),
-    f_int(M(duration), "duration"),
-    f_text(M(quality), "quality"),
-    f_int(M(streamReady), "streamReady"),
-    f_text(M(streamStartDate), "streamStartDate"),
-    f_int(M(allowStreaming), "allowStreaming"),
-    f_int(M(explicit_), "explicit"),
-    f_int(M(popularity), "popularity"),
-    f_text(M(type), "type"),
-    f_text(M(adsUrl), "adsUrl"),
-    f_int(M(adsPrePaywallOnly), "adsPrePaywallOnly"),
-    f_obj(M(album), "album", &qobuz_album_ref_class, true),
-    f_objs(M(artists), "artists", &qobuz_artist_ref_class),
-    from(field_from::outermost, f_strs(M(sources), "sources")),
-};
-INFO(qobuz_video, model_wrapped | model_video_form | L, nullptr)
+INFO(qobuz_search_result, qobuz_search_result_fields, L, read_search_result)
 #undef CLS
 
 #define CLS qobuz_file_url
@@ -279,7 +198,7 @@ const model_field qobuz_file_url_fields[] = {
     f_real(M(sampling_rate), "sampling_rate"),
     f_int(M(bit_depth), "bit_depth"),
 };
-INFO(qobuz_file_url, L, nullptr)
+INFO(qobuz_file_url, qobuz_file_url_fields, L, nullptr)
 #undef CLS
 
 // A login reply nests the user, its credential and the credential's streaming rights; a
@@ -301,7 +220,7 @@ const model_field qobuz_session_fields[] = {
     RIGHT(hfp_purchase),
 };
 #undef RIGHT
-INFO(qobuz_session, 0, nullptr)
+INFO(qobuz_session, qobuz_session_fields, 0, nullptr)
 #undef CLS
 
 void track_from_json(qobuz_track* self, const cJSON* json, const cJSON* album) {
@@ -320,32 +239,12 @@ void* track_destruct(void* self) {
 
 void* track_clone(const void* self) { return model_copy(qobuz_track_info, self); }
 
-void paged_list_from_json(qobuz_paged_list* self, const cJSON* json) {
-    model_fill(self, json, nullptr);
-}
-
-void* paged_list_construct(void* self, va_list* args) {
-    auto* list = static_cast<qobuz_paged_list*>(self);
-    list->item_class = va_arg(*args, const obj_class*);
-    if (list->item_class == nullptr) return nullptr;
-    list->from_json = paged_list_from_json;
-    return self;
-}
-
-void* paged_list_destruct(void* self) {
-    model_release(qobuz_paged_list_info, self);
-    return self;
-}
-
-void* paged_list_clone(const void* self) { return model_copy(qobuz_paged_list_info, self); }
-
 }  // namespace
 
-const obj_class qobuz_track_class = {sizeof(qobuz_track), track_construct,    track_destruct,
+const obj_class qobuz_track_class = {sizeof(qobuz_track), track_construct,     track_destruct,
                                      track_clone,         obj_differ_identity, obj_is_exactly};
-const obj_class qobuz_paged_list_class = {sizeof(qobuz_paged_list), paged_list_construct,
-                                          paged_list_destruct,      paged_list_clone,
-                                          obj_differ_identity,      obj_is_exactly};
+const obj_class qobuz_paged_list_class =
+    paged_list_ops<qobuz_paged_list, &qobuz_paged_list_info>::descriptor();
 
 MODEL_TABLE_CLASS(qobuz_image_links, )
 MODEL_TABLE_CLASS(qobuz_contributor, )
@@ -369,13 +268,13 @@ MODEL_TABLE_CLASS(qobuz_file_url, )
 MODEL_TABLE_CLASS(qobuz_session, )
 
 const model_info* const model_qobuz_infos[] = {
-    &qobuz_image_links_info,  &qobuz_contributor_info,    &qobuz_album_ref_info,
-    &qobuz_artist_ref_info,   &qobuz_track_info,          &qobuz_track_sources_info,
-    &qobuz_review_info,       &qobuz_artist_bio_info,     &qobuz_name_info,
-    &qobuz_credits_info,      &qobuz_album_info,          &qobuz_playlist_info,
-    &qobuz_error_info,        &qobuz_artist_info,         &qobuz_related_artist_info,
-    &qobuz_subscription_info, &qobuz_paged_list_info,     &qobuz_search_result_info,
-    &qobuz_promote_info,      &qobuz_video_info,          &qobuz_file_url_info,
+    &qobuz_image_links_info,  &qobuz_contributor_info, &qobuz_album_ref_info,
+    &qobuz_artist_ref_info,   &qobuz_track_info,       &qobuz_track_sources_info,
+    &qobuz_review_info,       &qobuz_artist_bio_info,  &qobuz_name_info,
+    &qobuz_credits_info,      &qobuz_album_info,       &qobuz_playlist_info,
+    &qobuz_error_info,        &qobuz_artist_info,      &qobuz_related_artist_info,
+    &qobuz_subscription_info, &qobuz_paged_list_info,  &qobuz_search_result_info,
+    &qobuz_promote_info,      &qobuz_video_info,       &qobuz_file_url_info,
     &qobuz_session_info,
 };
 const size_t model_qobuz_info_count = sizeof model_qobuz_infos / sizeof *model_qobuz_infos;

@@ -32,18 +32,27 @@ void read_field(const model_field& f, void* self, const cJSON* object) {
     const cJSON* member = model_member(holder, f.key);
     if (cJSON_IsNull(member)) member = nullptr;  // a JSON null reads like a missing member
     switch (f.kind) {
-    case field_kind::integer: slot<int32_t>(self, f) = model_int_of(member); break;
-    case field_kind::real: slot<double>(self, f) = model_double_of(member); break;
-    case field_kind::text: slot<char*>(self, f) = model_text_of(member); break;
+    case field_kind::integer:
+        slot<int32_t>(self, f) = model_int_of(member);
+        break;
+    case field_kind::real:
+        slot<double>(self, f) = model_double_of(member);
+        break;
+    case field_kind::text:
+        slot<char*>(self, f) = model_text_of(member);
+        break;
     case field_kind::object:
         if (member != nullptr || f.always)
             slot<void*>(self, f) = model_new_filled(f.nested, member, nullptr);
         break;
     case field_kind::object_list:
         if (const model_info* element = model_info_of(f.nested))
-            slot<obj_list*>(self, f) = model_object_list(element->family, f.nested, member, nullptr);
+            slot<obj_list*>(self, f) =
+                model_object_list(element->family, f.nested, member, nullptr);
         break;
-    case field_kind::string_list: slot<obj_list*>(self, f) = model_string_list(member); break;
+    case field_kind::string_list:
+        slot<obj_list*>(self, f) = model_string_list(member);
+        break;
     case field_kind::first_text:
         for (const cJSON* e = cJSON_IsArray(member) ? member->child : nullptr; e; e = e->next) {
             if (!cJSON_IsString(e)) continue;
@@ -51,7 +60,8 @@ void read_field(const model_field& f, void* self, const cJSON* object) {
             break;
         }
         break;
-    case field_kind::class_handle: break;
+    case field_kind::class_handle:
+        break;
     }
 }
 
@@ -77,11 +87,15 @@ void model_read_fields(const model_info& info, void* self, const cJSON* json) {
     for (size_t i = 0; i < info.count; ++i) {
         const model_field& f = info.fields[i];
         switch (f.from) {
-        case field_from::inner: read_field(f, self, inner); break;
+        case field_from::inner:
+            read_field(f, self, inner);
+            break;
         case field_from::wrapper:
             if (item != nullptr) read_field(f, self, json);
             break;
-        case field_from::outermost: read_field(f, self, json); break;
+        case field_from::outermost:
+            read_field(f, self, json);
+            break;
         }
     }
 }
@@ -117,7 +131,8 @@ void model_release(const model_info& info, void* self) {
             obj_delete(slot<void*>(self, f));
             slot<void*>(self, f) = nullptr;
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -132,8 +147,12 @@ void* model_copy(const model_info& info, const void* self) {
     for (size_t i = 0; i < info.count; ++i) {
         const model_field& f = info.fields[i];
         switch (f.kind) {
-        case field_kind::integer: slot<int32_t>(copy, f) = slot<int32_t>(self, f); break;
-        case field_kind::real: slot<double>(copy, f) = slot<double>(self, f); break;
+        case field_kind::integer:
+            slot<int32_t>(copy, f) = slot<int32_t>(self, f);
+            break;
+        case field_kind::real:
+            slot<double>(copy, f) = slot<double>(self, f);
+            break;
         case field_kind::text:
         case field_kind::first_text:
             slot<char*>(copy, f) = model_copy_text(slot<char*>(self, f));
@@ -143,7 +162,8 @@ void* model_copy(const model_info& info, const void* self) {
         case field_kind::string_list:
             slot<void*>(copy, f) = obj_clone(slot<void*>(self, f));
             break;
-        case field_kind::class_handle: break;  // set by construct
+        case field_kind::class_handle:
+            break;  // set by construct
         }
     }
     return copy;

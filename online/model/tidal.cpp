@@ -3,27 +3,39 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "online/model/model_private.h"
+#include "online/model/twin_tables.h"
 
 #define M(field) offsetof(CLS, field)
-#define INFO(T, flags, read)                                                                  \
-    const model_info T##_info = {&T##_class, T##_fields, sizeof T##_fields / sizeof *T##_fields, \
-                                 model_family::tidal, flags, read};
+#define INFO(T, fields, flags, read) MODEL_INFO(T, tidal, fields, flags, read)
 
 namespace {
 constexpr uint32_t L = model_listable;
+
+// Classes the two families share.
+INFO(tidal_review, (note_fields<tidal_review>), L, nullptr)
+INFO(tidal_artist_bio, (note_fields<tidal_artist_bio>), L, nullptr)
+INFO(tidal_contributor, (contributor_fields<tidal_contributor>), L, nullptr)
+INFO(tidal_name, (name_fields<tidal_name>), L, nullptr)
+INFO(tidal_error, (error_fields<tidal_error>), 0, nullptr)
+INFO(tidal_subscription, (subscription_fields<tidal_subscription>), 0, nullptr)
+INFO(tidal_promote, (promote_fields<tidal_promote>), L, nullptr)
+INFO(tidal_track_sources, (track_sources_fields<tidal_track_sources, &tidal_track_class>), L,
+     nullptr)
+INFO(tidal_credits, (credits_fields<tidal_credits, &tidal_name_class>), L, nullptr)
+INFO(tidal_video, (video_fields<tidal_video, &tidal_album_ref_class, &tidal_artist_ref_class>),
+     video_flags, nullptr)
 constexpr uint32_t W = model_wrapped | model_listable;
 
 #define CLS tidal_album_ref
 const model_field tidal_album_ref_fields[] = {f_int(M(id), "id"), f_text(M(title), "title"),
                                               f_text(M(cover), "cover")};
-INFO(tidal_album_ref, L, nullptr)
+INFO(tidal_album_ref, tidal_album_ref_fields, L, nullptr)
 #undef CLS
 
 #define CLS tidal_artist_ref
 const model_field tidal_artist_ref_fields[] = {f_int(M(id), "id"), f_text(M(name), "name"),
                                                f_text(M(type), "type")};
-INFO(tidal_artist_ref, L, nullptr)
+INFO(tidal_artist_ref, tidal_artist_ref_fields, L, nullptr)
 #undef CLS
 
 #define CLS tidal_track
@@ -51,18 +63,7 @@ const model_field tidal_track_fields[] = {
     f_obj(M(album), "album", &tidal_album_ref_class, true),
     f_objs(M(artists), "artists", &tidal_artist_ref_class),
 };
-INFO(tidal_track, W, nullptr)
-#undef CLS
-
-#define CLS tidal_contributor
-const model_field tidal_contributor_fields[] = {f_text(M(name), "name"), f_text(M(role), "role")};
-INFO(tidal_contributor, L, nullptr)
-#undef CLS
-
-#define CLS tidal_track_sources
-const model_field tidal_track_sources_fields[] = {
-    f_obj(M(track), "track", &tidal_track_class, true), f_strs(M(sources), "sources")};
-INFO(tidal_track_sources, L, nullptr)
+INFO(tidal_track, tidal_track_fields, W, nullptr)
 #undef CLS
 
 #define CLS tidal_album
@@ -91,32 +92,7 @@ const model_field tidal_album_fields[] = {
     f_text(M(audioQuality), "audioQuality"),
     f_objs(M(artists), "artists", &tidal_artist_ref_class),
 };
-INFO(tidal_album, W, nullptr)
-#undef CLS
-
-#define CLS tidal_review
-const model_field tidal_review_fields[] = {
-    f_text(M(source), "source"), f_text(M(lastUpdated), "lastUpdated"),
-    f_text(M(text), "text"), f_text(M(summary), "summary")};
-INFO(tidal_review, L, nullptr)
-#undef CLS
-
-#define CLS tidal_artist_bio
-const model_field tidal_artist_bio_fields[] = {
-    f_text(M(source), "source"), f_text(M(lastUpdated), "lastUpdated"),
-    f_text(M(text), "text"), f_text(M(summary), "summary")};
-INFO(tidal_artist_bio, L, nullptr)
-#undef CLS
-
-#define CLS tidal_name
-const model_field tidal_name_fields[] = {f_text(M(name), "name"), f_int(M(id), "id")};
-INFO(tidal_name, L, nullptr)
-#undef CLS
-
-#define CLS tidal_credits
-const model_field tidal_credits_fields[] = {
-    f_text(M(type), "type"), f_objs(M(contributors), "contributors", &tidal_name_class)};
-INFO(tidal_credits, L, nullptr)
+INFO(tidal_album, tidal_album_fields, W, nullptr)
 #undef CLS
 
 #define CLS tidal_playlist
@@ -140,14 +116,7 @@ const model_field tidal_playlist_fields[] = {
     f_int(M(popularity), "popularity"),
     f_text(M(etag), nullptr),
 };
-INFO(tidal_playlist, W, nullptr)
-#undef CLS
-
-#define CLS tidal_error
-const model_field tidal_error_fields[] = {f_int(M(status), "status"),
-                                          f_int(M(subStatus), "subStatus"),
-                                          f_text(M(userMessage), "userMessage")};
-INFO(tidal_error, 0, nullptr)
+INFO(tidal_playlist, tidal_playlist_fields, W, nullptr)
 #undef CLS
 
 #define CLS tidal_artist
@@ -159,31 +128,21 @@ const model_field tidal_artist_fields[] = {
     f_text(M(picture), "picture"),
     f_int(M(popularity), "popularity"),
 };
-INFO(tidal_artist, W, nullptr)
+INFO(tidal_artist, tidal_artist_fields, W, nullptr)
 #undef CLS
 
 #define CLS tidal_related_artist
 const model_field tidal_related_artist_fields[] = {
-    f_int(M(id), "id"),           f_text(M(name), "name"),
-    f_text(M(type), "type"),      f_text(M(url), "url"),
-    f_text(M(picture), "picture"), f_int(M(popularity), "popularity"),
-    f_text(M(banner), "banner"),  f_text(M(relationType), "relationType"),
+    f_int(M(id), "id"),
+    f_text(M(name), "name"),
+    f_text(M(type), "type"),
+    f_text(M(url), "url"),
+    f_text(M(picture), "picture"),
+    f_int(M(popularity), "popularity"),
+    f_text(M(banner), "banner"),
+    f_text(M(relationType), "relationType"),
 };
-INFO(tidal_related_artist, L, nullptr)
-#undef CLS
-
-#define CLS tidal_subscription
-const model_field tidal_subscription_fields[] = {
-    f_text(M(validUntil), "validUntil"),
-    f_text(M(status), "status"),
-    under(f_text(M(type), "type"), "subscription"),
-    under(f_int(M(offlineGracePeriod), "offlineGracePeriod"), "subscription"),
-    f_text(M(highestSoundQuality), "highestSoundQuality"),
-    f_int(M(premiumAccess), "premiumAccess"),
-    f_int(M(canGetTrial), "canGetTrial"),
-    f_text(M(paymentType), "paymentType"),
-};
-INFO(tidal_subscription, 0, nullptr)
+INFO(tidal_related_artist, tidal_related_artist_fields, L, nullptr)
 #undef CLS
 
 // Paged list: the items are of the class it was made with.
@@ -195,12 +154,14 @@ void read_paged_list(const model_info& info, void* self, const cJSON* json, cons
 
 #define CLS tidal_paged_list
 const model_field tidal_paged_list_fields[] = {
-    f_int(M(limit), "limit"),    f_int(M(offset), "offset"),
+    f_int(M(limit), "limit"),
+    f_int(M(offset), "offset"),
     f_int(M(totalNumberOfItems), "totalNumberOfItems"),
-    f_text(M(source), "source"), f_objs(M(items), nullptr, nullptr),
+    f_text(M(source), "source"),
+    f_objs(M(items), nullptr, nullptr),
     f_class(M(item_class)),
 };
-INFO(tidal_paged_list, 0, read_paged_list)
+INFO(tidal_paged_list, tidal_paged_list_fields, 0, read_paged_list)
 #undef CLS
 
 // Search result: five sections, each a paged list (made even when its member is missing),
@@ -243,17 +204,7 @@ const model_field tidal_search_result_fields[] = {
     f_obj(M(videos), nullptr, &tidal_paged_list_class, true),
     f_obj(M(topHit), nullptr, nullptr, false),
 };
-INFO(tidal_search_result, L, read_search_result)
-#undef CLS
-
-#define CLS tidal_promote
-const model_field tidal_promote_fields[] = {
-    f_text(M(name), "name"),          f_text(M(path), "path"),
-    f_int(M(hasPlaylists), "hasPlaylists"), f_int(M(hasArtists), "hasArtists"),
-    f_int(M(hasAlbums), "hasAlbums"), f_int(M(hasTracks), "hasTracks"),
-    f_int(M(hasVideos), "hasVideos"), f_text(M(image), "image"),
-};
-INFO(tidal_promote, L, nullptr)
+INFO(tidal_search_result, tidal_search_result_fields, L, read_search_result)
 #undef CLS
 
 // Playback comes in two forms: a list of "urls" (the first is the one to play) with the asset
@@ -291,41 +242,14 @@ const model_field tidal_playback_fields[] = {
     f_text(M(securityType), nullptr),
     f_text(M(securityToken), nullptr),
 };
-INFO(tidal_playback, L, read_playback)
-#undef CLS
-
-#define CLS tidal_video
-const model_field tidal_video_fields[] = {
-    from(field_from::wrapper, f_text(M(created), "created")),
-    f_int(M(id), "id"),
-    f_text(M(title), "title"),
-    f_int(M(volumeNumber), "volumeNumber"),
-    f_int(M(trackNumber), "trackNumber"),
-    f_text(M(releaseDate), "releaseDate"),
-    f_text(M(imagePath), "imagePath"),
-    f_text(M(imageId), "imageId"),
-    f_int(M(duration), "duration"),
-    f_text(M(quality), "quality"),
-    f_int(M(streamReady), "streamReady"),
-    f_text(M(streamStartDate), "streamStartDate"),
-    f_int(M(allowStreaming), "allowStreaming"),
-    f_int(M(explicit_), "explicit"),
-    f_int(M(popularity), "popularity"),
-    f_text(M(type), "type"),
-    f_text(M(adsUrl), "adsUrl"),
-    f_int(M(adsPrePaywallOnly), "adsPrePaywallOnly"),
-    f_obj(M(album), "album", &tidal_album_ref_class, true),
-    f_objs(M(artists), "artists", &tidal_artist_ref_class),
-    from(field_from::outermost, f_strs(M(sources), "sources")),
-};
-INFO(tidal_video, W | model_video_form, nullptr)
+INFO(tidal_playback, tidal_playback_fields, L, read_playback)
 #undef CLS
 
 #define CLS tidal_session
 const model_field tidal_session_fields[] = {f_int(M(userId), "userId"),
                                             f_text(M(sessionId), "sessionId"),
                                             f_text(M(countryCode), "countryCode")};
-INFO(tidal_session, 0, nullptr)
+INFO(tidal_session, tidal_session_fields, 0, nullptr)
 #undef CLS
 
 void playlist_set_etag(tidal_playlist* self, const char* text) {
@@ -333,30 +257,10 @@ void playlist_set_etag(tidal_playlist* self, const char* text) {
     self->etag = model_copy_text(text);
 }
 
-void paged_list_from_json(tidal_paged_list* self, const cJSON* json) {
-    model_fill(self, json, nullptr);
-}
-
-void* paged_list_construct(void* self, va_list* args) {
-    auto* list = static_cast<tidal_paged_list*>(self);
-    list->item_class = va_arg(*args, const obj_class*);
-    if (list->item_class == nullptr) return nullptr;
-    list->from_json = paged_list_from_json;
-    return self;
-}
-
-void* paged_list_destruct(void* self) {
-    model_release(tidal_paged_list_info, self);
-    return self;
-}
-
-void* paged_list_clone(const void* self) { return model_copy(tidal_paged_list_info, self); }
-
 }  // namespace
 
-const obj_class tidal_paged_list_class = {sizeof(tidal_paged_list), paged_list_construct,
-                                          paged_list_destruct,      paged_list_clone,
-                                          obj_differ_identity,      obj_is_exactly};
+const obj_class tidal_paged_list_class =
+    paged_list_ops<tidal_paged_list, &tidal_paged_list_info>::descriptor();
 
 MODEL_TABLE_CLASS(tidal_album_ref, )
 MODEL_TABLE_CLASS(tidal_artist_ref, )
@@ -380,12 +284,12 @@ MODEL_TABLE_CLASS(tidal_video, )
 MODEL_TABLE_CLASS(tidal_session, )
 
 const model_info* const model_tidal_infos[] = {
-    &tidal_album_ref_info,    &tidal_artist_ref_info,    &tidal_track_info,
-    &tidal_contributor_info,  &tidal_track_sources_info, &tidal_album_info,
-    &tidal_review_info,       &tidal_artist_bio_info,    &tidal_name_info,
-    &tidal_credits_info,      &tidal_playlist_info,      &tidal_error_info,
-    &tidal_artist_info,       &tidal_related_artist_info, &tidal_subscription_info,
-    &tidal_paged_list_info,   &tidal_search_result_info, &tidal_promote_info,
-    &tidal_playback_info,     &tidal_video_info,         &tidal_session_info,
+    &tidal_album_ref_info,   &tidal_artist_ref_info,     &tidal_track_info,
+    &tidal_contributor_info, &tidal_track_sources_info,  &tidal_album_info,
+    &tidal_review_info,      &tidal_artist_bio_info,     &tidal_name_info,
+    &tidal_credits_info,     &tidal_playlist_info,       &tidal_error_info,
+    &tidal_artist_info,      &tidal_related_artist_info, &tidal_subscription_info,
+    &tidal_paged_list_info,  &tidal_search_result_info,  &tidal_promote_info,
+    &tidal_playback_info,    &tidal_video_info,          &tidal_session_info,
 };
 const size_t model_tidal_info_count = sizeof model_tidal_infos / sizeof *model_tidal_infos;

@@ -28,8 +28,7 @@ std::vector<uint8_t> file_bytes(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-obj_ptr<tidal_image> make_image(const std::vector<uint8_t>& bytes, int w, int h,
-                                const char* uuid) {
+obj_ptr<tidal_image> make_image(const std::vector<uint8_t>& bytes, int w, int h, const char* uuid) {
     obj_ptr<tidal_image> image(static_cast<tidal_image*>(obj_new(&tidal_image_class)));
     EXPECT_EQ(image->set_data(image.get(), bytes.data(), int32_t(bytes.size())), 0);
     image->set_uuid(image.get(), uuid);
@@ -187,7 +186,8 @@ TEST(ModelClone, ListsAndPagedListsAreDeepCopies) {
     a->copyright = model_copy_text("(c) 2020");
     obj_ptr<tidal_track> ta(static_cast<tidal_track*>(obj_clone(a.get())));
     EXPECT_EQ(text_or(ta->copyright), "(c) 2020");
-    auto qpage = read_paged<qobuz_paged_list>(&qobuz_paged_list_class, &qobuz_track_class,
+    auto qpage = read_paged<qobuz_paged_list>(
+        &qobuz_paged_list_class, &qobuz_track_class,
         R"({"id":"al","image":{"mega":"m"},"tracks":{"items":[{"id":1,"playlist_track_ids":77}]}})");
     obj_ptr<qobuz_paged_list> qcopy(static_cast<qobuz_paged_list*>(obj_clone(qpage.get())));
     auto* track = element<qobuz_track>(qcopy->items, 0);

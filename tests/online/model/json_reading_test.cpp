@@ -22,14 +22,13 @@ struct ReadCase {
 
 const ReadCase kReadCases[] = {
     {"empty object", "{}", 0, nullptr, 0.0, kAbsent},
-    {"null members read as missing",
-     R"({"id":null,"title":null,"replayGain":null,"artists":null})", 0, nullptr, 0.0, kAbsent},
+    {"null members read as missing", R"({"id":null,"title":null,"replayGain":null,"artists":null})",
+     0, nullptr, 0.0, kAbsent},
     {"text for a number, number for a text", R"({"id":"5","title":5,"replayGain":"2.5"})", 0,
      nullptr, 0.0, kAbsent},
-    {"objects and arrays for scalars", R"({"id":{},"title":[],"replayGain":[1]})", 0, nullptr,
-     0.0, kAbsent},
-    {"names in capitals", R"({"ID":7,"TITLE":"Song","REPLAYGAIN":-1.5})", 7, "Song", -1.5,
+    {"objects and arrays for scalars", R"({"id":{},"title":[],"replayGain":[1]})", 0, nullptr, 0.0,
      kAbsent},
+    {"names in capitals", R"({"ID":7,"TITLE":"Song","REPLAYGAIN":-1.5})", 7, "Song", -1.5, kAbsent},
     {"true reads 1", R"({"id":true})", 1, nullptr, 0.0, kAbsent},
     {"false reads 0", R"({"id":false,"replayGain":true})", 0, nullptr, 0.0, kAbsent},
     {"3.9 truncates", R"({"id":3.9})", 3, nullptr, 0.0, kAbsent},
@@ -100,7 +99,8 @@ TEST(ModelReading, ListReaders) {
     EXPECT_EQ(element<tidal_artist_ref>(refs.get(), 0)->id, 4);
     EXPECT_EQ(element<tidal_artist_ref>(refs.get(), 1)->id, 0);
     EXPECT_EQ(element<tidal_artist_ref>(refs.get(), 1)->name, nullptr);
-    obj_ptr<obj_list> qrefs(qobuz_json_object_list(&qobuz_artist_ref_class, objects.get(), nullptr));
+    obj_ptr<obj_list> qrefs(
+        qobuz_json_object_list(&qobuz_artist_ref_class, objects.get(), nullptr));
     ASSERT_NE(qrefs, nullptr);
     EXPECT_EQ(qrefs->count, 2u);
 
@@ -115,13 +115,17 @@ TEST(ModelReading, ListReaders) {
     EXPECT_EQ(from_scalar->count, 0u);
 
     // Classes never read as list elements, and the other family's classes, give no list.
-    const obj_class* refused_tidal[] = {&tidal_image_class, &tidal_error_class,
-                                        &tidal_session_class, &tidal_subscription_class,
-                                        &tidal_paged_list_class, &qobuz_track_class, nullptr};
+    const obj_class* refused_tidal[] = {&tidal_image_class,
+                                        &tidal_error_class,
+                                        &tidal_session_class,
+                                        &tidal_subscription_class,
+                                        &tidal_paged_list_class,
+                                        &qobuz_track_class,
+                                        nullptr};
     for (const obj_class* cls : refused_tidal)
         EXPECT_EQ(tidal_json_object_list(cls, objects.get()), nullptr);
-    const obj_class* refused_qobuz[] = {&qobuz_image_class, &qobuz_image_links_class,
-                                        &qobuz_error_class, &qobuz_session_class,
+    const obj_class* refused_qobuz[] = {&qobuz_image_class,      &qobuz_image_links_class,
+                                        &qobuz_error_class,      &qobuz_session_class,
                                         &qobuz_paged_list_class, &tidal_track_class};
     for (const obj_class* cls : refused_qobuz)
         EXPECT_EQ(qobuz_json_object_list(cls, objects.get(), nullptr), nullptr);
@@ -151,28 +155,31 @@ TEST(ModelReading, EveryClassReadsAnythingAndClones) {
         auto j = parse(text);
         const cJSON* inputs[] = {j.get(), junk.get(), nullptr};
         for (const cJSON* json : inputs) {
-#define TRY(name)                                                                             \
-    {                                                                                         \
-        obj_ptr<name> o(static_cast<name*>(obj_new(&name##_class)));                          \
-        ASSERT_NE(o, nullptr) << #name;                                                       \
-        o->from_json(o.get(), json);                                                          \
-        obj_ptr<void> c(obj_clone(o.get()));                                                  \
-        ASSERT_NE(c, nullptr) << #name;                                                       \
-        EXPECT_TRUE(obj_is_a(c.get(), &name##_class)) << #name;                               \
-        EXPECT_EQ(obj_differ(o.get(), c.get()), 1) << #name;                                  \
-        EXPECT_EQ(obj_differ(o.get(), o.get()), 0) << #name;                                  \
+#define TRY(name)                                                    \
+    {                                                                \
+        obj_ptr<name> o(static_cast<name*>(obj_new(&name##_class))); \
+        ASSERT_NE(o, nullptr) << #name;                              \
+        o->from_json(o.get(), json);                                 \
+        obj_ptr<void> c(obj_clone(o.get()));                         \
+        ASSERT_NE(c, nullptr) << #name;                              \
+        EXPECT_TRUE(obj_is_a(c.get(), &name##_class)) << #name;      \
+        EXPECT_EQ(obj_differ(o.get(), c.get()), 1) << #name;         \
+        EXPECT_EQ(obj_differ(o.get(), o.get()), 0) << #name;         \
     }
-            TRY(tidal_album_ref) TRY(tidal_track) TRY(tidal_contributor) TRY(tidal_track_sources)
-            TRY(tidal_album) TRY(tidal_review) TRY(tidal_name) TRY(tidal_credits)
-            TRY(tidal_playlist) TRY(tidal_error) TRY(tidal_artist_ref) TRY(tidal_artist)
-            TRY(tidal_artist_bio) TRY(tidal_related_artist) TRY(tidal_subscription)
-            TRY(tidal_search_result) TRY(tidal_promote) TRY(tidal_playback) TRY(tidal_video)
-            TRY(tidal_session) TRY(qobuz_image_links) TRY(qobuz_contributor)
-            TRY(qobuz_album_ref) TRY(qobuz_artist_ref) TRY(qobuz_track_sources)
-            TRY(qobuz_review) TRY(qobuz_name) TRY(qobuz_credits) TRY(qobuz_album)
-            TRY(qobuz_playlist) TRY(qobuz_error) TRY(qobuz_artist) TRY(qobuz_artist_bio)
-            TRY(qobuz_related_artist) TRY(qobuz_subscription) TRY(qobuz_search_result)
-            TRY(qobuz_promote) TRY(qobuz_video) TRY(qobuz_file_url) TRY(qobuz_session)
+            TRY(tidal_album_ref)
+            TRY(tidal_track) TRY(tidal_contributor) TRY(tidal_track_sources) TRY(tidal_album)
+                TRY(tidal_review) TRY(tidal_name) TRY(tidal_credits) TRY(tidal_playlist) TRY(
+                    tidal_error) TRY(tidal_artist_ref) TRY(tidal_artist) TRY(tidal_artist_bio)
+                    TRY(tidal_related_artist) TRY(tidal_subscription) TRY(tidal_search_result)
+                        TRY(tidal_promote) TRY(tidal_playback) TRY(tidal_video) TRY(tidal_session)
+                            TRY(qobuz_image_links) TRY(qobuz_contributor) TRY(qobuz_album_ref)
+                                TRY(qobuz_artist_ref) TRY(qobuz_track_sources) TRY(qobuz_review)
+                                    TRY(qobuz_name) TRY(qobuz_credits) TRY(qobuz_album)
+                                        TRY(qobuz_playlist) TRY(qobuz_error) TRY(qobuz_artist)
+                                            TRY(qobuz_artist_bio) TRY(qobuz_related_artist)
+                                                TRY(qobuz_subscription) TRY(qobuz_search_result)
+                                                    TRY(qobuz_promote) TRY(qobuz_video)
+                                                        TRY(qobuz_file_url) TRY(qobuz_session)
 #undef TRY
         }
     }

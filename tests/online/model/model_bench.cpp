@@ -22,9 +22,11 @@ std::string make_reply() {
              R"(,"title":"Track title number )" + n +
              R"(","duration":245,"replayGain":-9.37,"peak":0.988,"allowStreaming":true,)"
              R"("streamReady":true,"streamStartDate":"2019-05-10T00:00:00.000+0000",)"
-             R"("premiumStreamingOnly":false,"trackNumber":)" + n +
+             R"("premiumStreamingOnly":false,"trackNumber":)" +
+             n +
              R"(,"volumeNumber":1,"version":null,"popularity":42,)"
-             R"("url":"http://www.example.com/track/)" + n +
+             R"("url":"http://www.example.com/track/)" +
+             n +
              R"(","isrc":"USAB12345678","editable":false,"explicit":false,)"
              R"("audioQuality":"LOSSLESS","artists":[{"id":123,"name":"Some Artist",)"
              R"("type":"MAIN"},{"id":456,"name":"Guest","type":"FEATURED"}],)"
@@ -46,7 +48,8 @@ void parse_only() {
 
 void parse_and_read() {
     cJSON* json = cJSON_Parse(reply().c_str());
-    auto* page = static_cast<tidal_paged_list*>(obj_new(&tidal_paged_list_class, &tidal_track_class));
+    auto* page =
+        static_cast<tidal_paged_list*>(obj_new(&tidal_paged_list_class, &tidal_track_class));
     page->from_json(page, json);
     cJSON_Delete(json);
     benchmark::DoNotOptimize(page->items);

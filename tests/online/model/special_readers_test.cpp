@@ -166,7 +166,8 @@ TEST(TidalReaders, VideoForms) {
     EXPECT_EQ(strings_of(in_video->sources), (std::vector<std::string>{"s1"}));
 
     auto wrapped = read<qobuz_video>(
-        &qobuz_video_class, R"({"created":"c","item":{"id":4,"sources":["inner"]},"video":{"id":5}})");
+        &qobuz_video_class,
+        R"({"created":"c","item":{"id":4,"sources":["inner"]},"video":{"id":5}})");
     EXPECT_EQ(wrapped->id, 4);
     EXPECT_EQ(text_or(wrapped->created), "c");
     EXPECT_EQ(wrapped->sources, nullptr);  // read from the outermost object only
@@ -188,8 +189,8 @@ const char* const kAlbumReply = R"({
     {"id":102,"album":{"id":"other","title":"Elsewhere"}}]}})";
 
 TEST(QobuzReaders, AlbumTracksTakeTheEnclosingAlbum) {
-    auto page = read_paged<qobuz_paged_list>(&qobuz_paged_list_class, &qobuz_track_class,
-                                             kAlbumReply);
+    auto page =
+        read_paged<qobuz_paged_list>(&qobuz_paged_list_class, &qobuz_track_class, kAlbumReply);
     EXPECT_EQ(page->total, 2);
     EXPECT_EQ(page->limit, 2);
     ASSERT_NE(page->items, nullptr);
@@ -273,8 +274,8 @@ TEST(QobuzReaders, LoginChainStopsWhereALevelIsMissing) {
         const char* description;
         int32_t hires;
     } cases[] = {
-        {"no user", R"({"user_auth_token":"tok","credential":{"description":"x"}})", 0,
-         nullptr, nullptr, 0},
+        {"no user", R"({"user_auth_token":"tok","credential":{"description":"x"}})", 0, nullptr,
+         nullptr, 0},
         {"no credential",
          R"({"user_auth_token":"tok","user":{"id":5,"login":"l","country_code":"FR","parameters":{"hires_streaming":1}}})",
          5, "l", nullptr, 0},
