@@ -23,15 +23,6 @@ private:
     sqlite3* db_;
 };
 
-int32_t step_logged(sqlite3_stmt* s, const char* tag) {
-    const int32_t step = sqlite3_step(s);
-    mark_if_corrupt(step);
-    if (step != SQLITE_ROW && step != SQLITE_DONE)
-        qn_log_error(tag, "ret = %d   __LINE__ = %d\n", step, __LINE__);
-    sqlite3_reset(s);
-    return step;
-}
-
 int32_t select_int(int32_t entry) {
     sqlite3_stmt* s = stmt(entry);
     const int32_t value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
@@ -74,6 +65,15 @@ constexpr key_kind kKeys[] = {
 };
 
 }  // namespace
+
+int32_t qn_musicdb::step_logged(sqlite3_stmt* s, const char* tag) {
+    const int32_t step = sqlite3_step(s);
+    mark_if_corrupt(step);
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        qn_log_error(tag, "ret = %d   __LINE__ = %d\n", step, __LINE__);
+    sqlite3_reset(s);
+    return step;
+}
 
 int32_t delete_music_db_table(sqlite3* db) {
     if (!db) return 1;

@@ -32,6 +32,8 @@ void mark_if_corrupt(int32_t step);
 // sqlite3_exec with a failure logged as `format` (function, line, SQLite's message).
 int32_t exec_logged(sqlite3* db, const char* sql, const char* tag, const char* function,
                     int32_t line, const char* format);
+// Steps and resets; an answer other than a row or done is logged with its code.
+int32_t step_logged(sqlite3_stmt* s, const char* tag);
 // Forgets the transaction depth of a connection about to close.
 void forget_transactions(sqlite3* db);
 

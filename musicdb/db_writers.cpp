@@ -250,12 +250,7 @@ int32_t insert_into_music_db(int32_t entry, int32_t, const qn_media_record* r) {
         delete_table(15);
         bind_text16(s, 1, r->name, 260, kTag, "name");
     }
-    const int32_t step = sqlite3_step(s);
-    mark_if_corrupt(step);
-    if (step != SQLITE_ROW && step != SQLITE_DONE)
-        qn_log_error(kTag, "ret = %d   __LINE__ = %d\n", step, __LINE__);
-    sqlite3_reset(s);
-    return step;
+    return step_logged(s, kTag);
 }
 
 int32_t insert_into_music_db_by_kind(const void* record, int32_t kind, int32_t* a3, int32_t* a4,
