@@ -312,6 +312,7 @@ TEST_F(MusicDb, KilledWriterNeverCostsCommittedFavourites) {
     qn_music_db_close();
 
     std::mt19937 random(27);
+    int64_t most_rows = 0;  // rows of the writer that were committed before a kill
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
         fflush(stdout);
@@ -321,7 +322,7 @@ TEST_F(MusicDb, KilledWriterNeverCostsCommittedFavourites) {
             freopen("/dev/null", "w", stdout);
             write_until_killed();
         }
-        usleep(20000 + random() % 150000);
+        usleep(50000 + random() % 400000);  // past the open, into the writes
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -333,8 +334,10 @@ TEST_F(MusicDb, KilledWriterNeverCostsCommittedFavourites) {
         EXPECT_EQ(text(db(), "PRAGMA integrity_check"), "ok");
         EXPECT_EQ(value("SELECT count(*) FROM COLLECT_TABLE"), 3);
         EXPECT_EQ(value("SELECT count(*) FROM PLAYLIST_TABLE"), 1);
+        most_rows = std::max(most_rows, value("SELECT count(*) FROM MEDIA2_TABLE"));
         qn_music_db_close();
     }
+    EXPECT_GT(most_rows, 0) << "the kills must land among the writes, not only in the open";
 }
 
 }  // namespace
