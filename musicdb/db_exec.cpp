@@ -1,14 +1,11 @@
-// One-off SQL texts and the transaction brackets. Texts run here are built by the program from
+// One-off SQL texts. Texts run here are built by the program from
 // its own table names; values from outside always go through bound parameters instead.
 #include <sqlite3.h>
 
-#include "musicdb/musicdb.h"
-#include "quarn/host/host.h"
+#include "musicdb/db_private.h"
 
-namespace {
-
-int32_t exec_logged(sqlite3* db, const char* sql, const char* tag, const char* function,
-                    int32_t line, const char* format) {
+int32_t qn_musicdb::exec_logged(sqlite3* db, const char* sql, const char* tag, const char* function,
+                                int32_t line, const char* format) {
     char* message = nullptr;
     const int32_t result = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     if (result != SQLITE_OK) {
@@ -18,26 +15,19 @@ int32_t exec_logged(sqlite3* db, const char* sql, const char* tag, const char* f
     return result;
 }
 
+namespace {
+
 constexpr const char* kFailure = "error!!! func:%s line = %d error code= %s \n";
 
 }  // namespace
 
 int32_t qn_sqlite3_exec_as(sqlite3* db, const char* sql, const char* tag, const char* function,
                            int32_t line) {
-    return exec_logged(db, sql, tag, function, line, kFailure);
+    qn_musicdb::db_guard guard;
+    return qn_musicdb::exec_logged(db, sql, tag, function, line, kFailure);
 }
 
 int32_t qn_sqlite3_exec(sqlite3* db, const char* sql) {
-    return exec_logged(db, sql, __FILE__, "qn_sqlite3_exec", __LINE__, kFailure);
-}
-
-int32_t begin_transaction(sqlite3* db) {
-    if (!db) return 1;
-    return exec_logged(db, "begin transaction", __FILE__, "begin_transaction", __LINE__, kFailure);
-}
-
-int32_t commit_transaction(sqlite3* db) {
-    if (!db) return 1;
-    return exec_logged(db, "commit transaction", __FILE__, "commit_transaction", __LINE__,
-                       "error!!! func:%s line = %d error = %s \n");
+    qn_musicdb::db_guard guard;
+    return qn_musicdb::exec_logged(db, sql, __FILE__, "qn_sqlite3_exec", __LINE__, kFailure);
 }

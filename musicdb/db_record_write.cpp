@@ -1,43 +1,13 @@
 // Writing and reading media rows. Texts are bound with their terminator (UTF-16 texts as
 // characters + 1 units, UTF-8 paths as bytes + 1), so a stored text compares equal only with a
 // parameter bound the same way; the index letter goes in as one character without one.
-#include <sqlite3.h>
-
 #include <cstring>
 
-#include "musicdb/musicdb.h"
-#include "quarn/host/host.h"
+#include "musicdb/db_private.h"
+
+using namespace qn_musicdb;
 
 namespace {
-
-constexpr const char* kTag = "insert_into_all_data_table";
-
-// Characters before the terminator, at most capacity - 1 (a field may be full).
-template <typename Char>
-int32_t length(const Char* text, int32_t capacity) {
-    int32_t n = 0;
-    while (n < capacity - 1 && text[n]) ++n;
-    return n;
-}
-
-void check_bind(int32_t result, const char* column) {
-    if (result != SQLITE_OK)
-        qn_log_error(kTag, "err!!! sqlite3_bind %s fail errcode:%d\n", column, result);
-}
-
-template <int32_t N>
-void bind_text16(sqlite3_stmt* stmt, int32_t index, const char16_t (&text)[N], const char* column) {
-    check_bind(sqlite3_bind_text16(stmt, index, text, (length(text, N) + 1) * 2, SQLITE_STATIC),
-               column);
-}
-
-template <int32_t N>
-void bind_text8(sqlite3_stmt* stmt, int32_t index, const char (&text)[N], const char* column) {
-    check_bind(sqlite3_bind_text(stmt, index, text, length(text, N) + 1, SQLITE_STATIC), column);
-}
-
-// The index letter of a name: its first character's letter, '#' for an empty name.
-char16_t index_letter(const char16_t* name) { return qn_get_char_letter(name[0]); }
 
 // Copies a text column into a field: at most the field less its terminator, ending at the
 // stored terminator.
@@ -84,33 +54,58 @@ constexpr int_column kIntColumns[] = {
     {18, &qn_media_record::channel, "channel"},
 };
 
+// Parameters 1..25 from the record (ctime and mtime are the caller's).
+void bind_media_columns(sqlite3_stmt* stmt, const qn_media_record* r, const char* tag) {
+    check_bind(sqlite3_bind_int(stmt, 1, r->id), tag, "id");
+    bind_text16(stmt, 2, r->path, 260, tag, "path");
+    bind_text16(stmt, 3, r->name, 260, tag, "name");
+    bind_text16(stmt, 4, r->album, 128, tag, "album");
+    bind_text16(stmt, 5, r->artist, 128, tag, "artist");
+    bind_text16(stmt, 6, r->genre, 128, tag, "genre");
+    for (const int_column& c : kIntColumns)
+        check_bind(sqlite3_bind_int(stmt, c.column + 1, r->*c.field), tag, c.name);
+    bind_letter(stmt, 14, r->name, tag);
+    check_bind(sqlite3_bind_int(stmt, 20, int32_t(r->format)), tag, "format");
+    // The column keeps the class in bits 0..3 and the MQA flag in bit 4, the form the scan
+    // stores; writing the class alone would lose the flag of every row copied.
+    check_bind(sqlite3_bind_int(stmt, 21, (r->quality & 0x0F) | (r->mqa ? 0x10 : 0)), tag,
+               "quality");
+    bind_text8(stmt, 22, r->album_pic_path, 260, tag, "album_pic_path");
+    bind_text8(stmt, 23, r->lrc_path, 260, tag, "lrc_path");
+    check_bind(sqlite3_bind_double(stmt, 24, r->track_gain), tag, "track gain");
+    check_bind(sqlite3_bind_double(stmt, 25, r->track_peak), tag, "track peak");
+}
+
+// Steps once and resets: 0 written, -1 a row with the key exists or the step failed.
+int32_t step_media_row(sqlite3_stmt* stmt, const char* tag) {
+    const int32_t step = sqlite3_step(stmt);
+    if (step != SQLITE_DONE && step != SQLITE_CONSTRAINT) {
+        qn_log_error(tag, "err!!! sqlite3_step stmt fail errcode:%d\n", step);
+        mark_if_corrupt(step);
+    }
+    sqlite3_reset(stmt);
+    return step == SQLITE_DONE ? 0 : -1;
+}
+
 }  // namespace
 
 int32_t insert_into_all_data_table(sqlite3_stmt* stmt, const qn_media_record* r) {
     if (!stmt || !r) return 1;
-    check_bind(sqlite3_bind_int(stmt, 1, r->id), "id");
-    bind_text16(stmt, 2, r->path, "path");
-    bind_text16(stmt, 3, r->name, "name");
-    bind_text16(stmt, 4, r->album, "album");
-    bind_text16(stmt, 5, r->artist, "artist");
-    bind_text16(stmt, 6, r->genre, "genre");
-    for (const int_column& c : kIntColumns)
-        check_bind(sqlite3_bind_int(stmt, c.column + 1, r->*c.field), c.name);
-    const char16_t letter = index_letter(r->name);
-    check_bind(sqlite3_bind_text16(stmt, 14, &letter, 2, SQLITE_TRANSIENT), "character");
-    check_bind(sqlite3_bind_int(stmt, 20, int32_t(r->format)), "format");
-    // The column keeps the class in bits 0..3 and the MQA flag in bit 4, the form the scan
-    // stores; writing the class alone would lose the flag of every row copied.
-    check_bind(sqlite3_bind_int(stmt, 21, (r->quality & 0x0F) | (r->mqa ? 0x10 : 0)), "quality");
-    bind_text8(stmt, 22, r->album_pic_path, "album_pic_path");
-    bind_text8(stmt, 23, r->lrc_path, "lrc_path");
-    check_bind(sqlite3_bind_double(stmt, 24, r->track_gain), "track gain");
-    check_bind(sqlite3_bind_double(stmt, 25, r->track_peak), "track peak");
-    const int32_t step = sqlite3_step(stmt);
-    if (step != SQLITE_DONE && step != SQLITE_CONSTRAINT)
-        qn_log_error(kTag, "err!!! sqlite3_step stmt fail errcode:%d\n", step);
-    sqlite3_reset(stmt);
-    return step == SQLITE_DONE ? 0 : -1;
+    constexpr const char* kTag = "insert_into_all_data_table";
+    db_guard guard;
+    bind_media_columns(stmt, r, kTag);
+    return step_media_row(stmt, kTag);
+}
+
+int32_t insert_into_full_data_table(sqlite3_stmt* stmt, const qn_media_record* r, int64_t ctime,
+                                    int64_t mtime) {
+    if (!stmt || !r) return 1;
+    constexpr const char* kTag = "insert_into_full_data_table";
+    db_guard guard;
+    bind_media_columns(stmt, r, kTag);
+    check_bind(sqlite3_bind_int(stmt, 26, int32_t(ctime)), kTag, "CTIME");
+    check_bind(sqlite3_bind_int(stmt, 27, int32_t(mtime)), kTag, "MTIME");
+    return step_media_row(stmt, kTag);
 }
 
 void read_media_record(sqlite3_stmt* stmt, qn_media_record* r) {

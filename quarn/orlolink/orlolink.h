@@ -1,7 +1,8 @@
 // The lower half of the device link: the engine that lets a controller app on another device
 // find the player (a UDP beacon), connect to it (TCP port 4001) and exchange typed messages with
-// it. It carries its own small OS layer and uses no other module; the session core and the
-// application half sit above it and reach it only through this header.
+// it. It carries its own small OS layer; only the unknown-tag texts it shares with the music
+// database read the localised text files. The session core and the application half sit above
+// it and reach it only through this header.
 #pragma once
 
 #include <cstddef>
@@ -212,3 +213,11 @@ int32_t orlolink_on_accept(int32_t listening, int32_t connection, void* listener
 void orlolink_on_transport_closed(int32_t connection, int32_t reason);
 int32_t orlolink_handle_request(orlolink_message* request);
 int32_t orlolink_wifi_connected(int32_t listening, int32_t link, void* data);
+
+// ---- Texts shared with the controller app -------------------------------------------------
+
+constexpr int32_t ORLOLINK_UNKNOWN_CHARS = 64;
+// Fills each non-null buffer (64 characters) from "exception.ini": "unknow_text",
+// "unknow_album", "unknow_artist", "unknow_genre". A missing key leaves its buffer as it was.
+void bluetooth_orlo_unknown_texts(char16_t* text, char16_t* album, char16_t* artist,
+                                  char16_t* genre);

@@ -1,0 +1,79 @@
+// Shared inside the music database module: the lock guard, the handle and statement access
+// without the lock, the corrupt mark, and the bind helpers every writer uses.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+#include "musicdb/musicdb.h"
+#include "quarn/host/host.h"
+
+namespace qn_musicdb {
+
+// The tag of the module's own log lines.
+inline constexpr const char* kFileTag = "musicdb/music_db.cpp";
+
+// Holds the database lock for a scope.
+class db_guard {
+public:
+    db_guard() { qn_music_db_lock(); }
+    ~db_guard() { qn_music_db_unlock(); }
+    db_guard(const db_guard&) = delete;
+    db_guard& operator=(const db_guard&) = delete;
+};
+
+// Handle storage; the lock must be held.
+qn_music_db_handle* current_handle();
+sqlite3_stmt* stmt(int32_t entry);
+// Sets the handle's corrupt mark when a step answered SQLITE_CORRUPT.
+void mark_if_corrupt(int32_t step);
+// sqlite3_exec with a failure logged as `format` (function, line, SQLite's message).
+int32_t exec_logged(sqlite3* db, const char* sql, const char* tag, const char* function,
+                    int32_t line, const char* format);
+// Steps and resets; an answer other than a row or done is logged with its code.
+int32_t step_logged(sqlite3_stmt* s, const char* tag);
+// Forgets the transaction depth of a connection about to close.
+void forget_transactions(sqlite3* db);
+
+// Characters before the terminator, at most capacity - 1 (a field may be full).
+template <typename Char>
+int32_t text_length(const Char* text, int32_t capacity) {
+    int32_t n = 0;
+    while (n < capacity - 1 && text[n]) ++n;
+    return n;
+}
+
+inline void check_bind(int32_t result, const char* tag, const char* column) {
+    if (result != SQLITE_OK)
+        qn_log_error(tag, "err!!! sqlite3_bind %s fail errcode:%d\n", column, result);
+}
+
+// UTF-16 text bound with its terminator, without a copy.
+inline void bind_text16(sqlite3_stmt* s, int32_t index, const char16_t* text, int32_t capacity,
+                        const char* tag, const char* column) {
+    check_bind(
+        sqlite3_bind_text16(s, index, text, (text_length(text, capacity) + 1) * 2, SQLITE_STATIC),
+        tag, column);
+}
+// UTF-8 text bound with its terminator, without a copy.
+inline void bind_text8(sqlite3_stmt* s, int32_t index, const char* text, int32_t capacity,
+                       const char* tag, const char* column) {
+    check_bind(sqlite3_bind_text(s, index, text, text_length(text, capacity) + 1, SQLITE_STATIC),
+               tag, column);
+}
+// The index letter of a name, one character, no terminator.
+inline void bind_letter(sqlite3_stmt* s, int32_t index, const char16_t* name, const char* tag) {
+    const char16_t letter = qn_get_index_letter(name);
+    check_bind(sqlite3_bind_text16(s, index, &letter, 2, SQLITE_TRANSIENT), tag, "character");
+}
+// A LIKE value naming one row, escaped, bound with its terminator (a copy).
+inline void bind_like(sqlite3_stmt* s, int32_t index, const char16_t* text, int32_t max_chars,
+                      const char* tag) {
+    const std::u16string v = qn_music_db_like_escape(text, max_chars);
+    check_bind(sqlite3_bind_text16(s, index, v.c_str(), int(v.size() + 1) * 2, SQLITE_TRANSIENT),
+               tag, "like");
+}
+
+}  // namespace qn_musicdb
