@@ -59,7 +59,7 @@ assert len(NAMES) == 172
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
-    "power_low": ("battery", "Battery low. Please charge the player.", "电量低，请为播放器充电。"),
+    "power_low": ("battery", "Battery low. Please charge.", "电量低，请为播放器充电。"),
     "power_low_off": ("battery", "Battery empty. The player turns off.", "电量耗尽，播放器即将关机。"),
     "no_tf": ("folder", "No memory card", "未插入存储卡"),
     "tf_insert": ("folder", "Memory card inserted", "存储卡已插入"),
