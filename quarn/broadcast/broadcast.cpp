@@ -1,8 +1,9 @@
 // The broadcast queue of an activity and its delivery thread.
+#include "quarn/broadcast/broadcast.h"
+
 #include <cstring>
 #include <new>
 
-#include "quarn/broadcast/broadcast.h"
 #include "quarn/layout/layout.h"
 
 namespace {
@@ -35,8 +36,10 @@ void take_snapshot(qn_activity* a, snapshot* s) {
 
 const char16_t* text_of(const qn_broadcast_msg& m) {
     switch (m.text_kind) {
-    case 1: return m.text;
-    case 2: return QN_BROADCAST_STATE_ONLY;
+    case 1:
+        return m.text;
+    case 2:
+        return QN_BROADCAST_STATE_ONLY;
     }
     return nullptr;
 }

@@ -29,8 +29,8 @@ enum : int32_t {
 // One queued broadcast. The text is copied at sending (a sender's text may change or go before
 // delivery); a null text and the state-only marker are kept as flags.
 struct qn_broadcast_msg {
-    int32_t used;        // 1 while queued
-    int32_t text_kind;   // 0 null, 1 the copied text, 2 the state-only marker
+    int32_t used;       // 1 while queued
+    int32_t text_kind;  // 0 null, 1 the copied text, 2 the state-only marker
     int32_t value;
     int32_t code;
     char16_t text[QN_BROADCAST_TEXT_UNITS];  // cut to 259 units and a 0

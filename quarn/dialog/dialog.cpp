@@ -4,13 +4,14 @@
 // The open-dialog list is changed only on the GUI thread, but other threads look things up in
 // it, so it is guarded by its own lock. A dialog thread never reads the list: it marks only its
 // own record finished, so its end never meets an open, a reap or a removal.
+#include "quarn/dialog/dialog.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
 
-#include "quarn/dialog/dialog.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
 #include "quarn/widgets/textview.h"

@@ -52,7 +52,7 @@ struct qn_touch_dialog_callbacks {
 struct qn_touch_dialog {
     // The thread: its quit word is the close flag (guarded by `lock`, read by the thread).
     qn_module_thread thread;
-    qn_mutex lock;  // guards the close flag, period, time-out and keep-open flag
+    qn_mutex lock;                     // guards the close flag, period, time-out and keep-open flag
     std::atomic<uint8_t> finished{0};  // the thread has ended; the loop frees the dialog
     qn_canvas* canvas = nullptr;
     const char* name = nullptr;  // the base name as the opener got it; not copied
@@ -88,16 +88,16 @@ qn_touch_dialog* qn_touch_dialog_show_text(const char* name, qn_activity* activi
                                            const char16_t* text, int32_t timeout_ms,
                                            const qn_touch_dialog_callbacks* callbacks);
 // An id below `minimum_id` becomes minimum_id + 1.
-qn_touch_dialog* qn_touch_dialog_show_above(const char* name, int32_t unused,
-                                            qn_activity* activity, int32_t timeout_ms,
+qn_touch_dialog* qn_touch_dialog_show_above(const char* name, int32_t unused, qn_activity* activity,
+                                            int32_t timeout_ms,
                                             const qn_touch_dialog_callbacks* callbacks,
                                             int32_t minimum_id);
 
 int32_t qn_touch_dialog_find(const char* name, qn_touch_dialog** out);  // 1 found, 0 not
 int32_t qn_touch_dialog_control(qn_touch_dialog* dialog, int32_t op, int32_t argument = 0);
 void qn_touch_dialog_close_wait(qn_touch_dialog* dialog);
-int32_t qn_touch_dialog_close_all(void);   // the number of dialogs looked at
-int32_t qn_touch_dialog_reap(void);        // 0 when one was freed, else the number open
+int32_t qn_touch_dialog_close_all(void);  // the number of dialogs looked at
+int32_t qn_touch_dialog_reap(void);       // 0 when one was freed, else the number open
 int32_t qn_touch_dialog_count(int32_t* out);
 // Closes the first open dialog of that name at once (waiting for its thread): 0, -1 none.
 int32_t qn_touch_dialog_remove(const char* name);

@@ -12,6 +12,7 @@
 
 namespace {
 
+// clang-format off
 // The row order is part of the table: "settings_language" has a second row never reached.
 constexpr std::array<const char*, QN_DIALOG_TABLE_ROWS> kRows = {
     "no_tf", "tf_insert", "tf_remove", "no_song", "developing", "song_inexistence", "playfail",
@@ -48,7 +49,9 @@ constexpr std::array<const char*, QN_DIALOG_TABLE_ROWS> kRows = {
     "net_info", "ol_warning", "notice", "online_module", "volkey_locked", "record_remove",
     "record_back", "please_insert_tf", "please_stop_record",
 };
+// clang-format on
 
+// clang-format off
 // Notices that a tap on them closes.
 constexpr std::array<const char*, 64> kTapClose = {
     "no_tf", "tf_insert", "tf_remove", "no_song", "developing", "song_inexistence", "playfail",
@@ -63,6 +66,7 @@ constexpr std::array<const char*, 64> kTapClose = {
     "addr_fail", "set_ok", "max_count", "aac_disable_vsef_eq", "custom_cover_help", "net_info",
     "ol_warning", "notice", "volkey_locked", "please_insert_tf", "please_stop_record",
 };
+// clang-format on
 
 constexpr const char* kFolder = "dialog\\";
 constexpr const char* kSuffix = ".dlg";

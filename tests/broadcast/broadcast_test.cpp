@@ -1,13 +1,14 @@
 // Broadcasts delivered to the live view groups of the running activity: order within one pass,
 // no current activity, live views without a view group, the limit of one pass, what a free
 // finds pending, and a sender's text that changes after sending.
+#include "quarn/broadcast/broadcast.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "quarn/broadcast/broadcast.h"
 #include "tests/activity/activity_fixture.h"
 
 namespace {
@@ -44,7 +45,8 @@ std::vector<heard> taken() {
     return g_heard;
 }
 
-template <typename F> bool eventually(F f) {
+template <typename F>
+bool eventually(F f) {
     for (int i = 0; i < 300; ++i) {
         if (f()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -2,15 +2,17 @@
 // ids and z-orders; time-outs, periods and reopening on a scripted clock; closing all when a
 // page opens; scripted touches through the null host against the modal rules; and no thread
 // left behind.
+#include "quarn/dialog/dialog.h"
+
+#include <dirent.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <thread>
 
-#include "quarn/dialog/dialog.h"
 #include "tests/activity/activity_fixture.h"
 
 namespace {
@@ -30,7 +32,8 @@ int32_t thread_count() {
 }
 
 // Polls for up to two seconds.
-template <typename F> bool eventually(F f) {
+template <typename F>
+bool eventually(F f) {
     for (int i = 0; i < 200; ++i) {
         if (f()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -48,7 +51,8 @@ int32_t note(qn_view* view, wmt_view*, wmt_event* e) {
 }
 
 // Runs f with the log kept off the test output.
-template <typename F> auto quiet(F f) {
+template <typename F>
+auto quiet(F f) {
     ::testing::internal::CaptureStdout();
     if constexpr (std::is_void_v<decltype(f())>) {
         f();
@@ -223,14 +227,16 @@ TEST_F(Dialogs, IdsCountOpenDialogsAndShowAboveKeepsAMinimum) {
         int32_t id;
     } const cases[] = {{"playfail", 1005, 1006}, {"add_fail", 1001, 1003}};
     for (const auto& c : cases) {
-        qn_touch_dialog* d = quiet([&] {
-            return qn_touch_dialog_show_above(c.name, 0, a, 0, nullptr, c.minimum);
-        });
+        qn_touch_dialog* d =
+            quiet([&] { return qn_touch_dialog_show_above(c.name, 0, a, 0, nullptr, c.minimum); });
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->id, c.id) << c.name;
     }
     // With two open and a minimum of 1001, the id 1002 is kept.
-    quiet([] { qn_touch_dialog_remove("add_fail"); qn_touch_dialog_remove("playfail"); });
+    quiet([] {
+        qn_touch_dialog_remove("add_fail");
+        qn_touch_dialog_remove("playfail");
+    });
     qn_touch_dialog* kept =
         quiet([&] { return qn_touch_dialog_show_above("add_fail", 0, a, 0, nullptr, 1001); });
     ASSERT_NE(kept, nullptr);
@@ -295,8 +301,8 @@ TEST_F(Dialogs, PeriodsAndCallbacksWithTheirData) {
     g_now = 0;
     g_seen.created = g_seen.closed = g_seen.periods = 0;
     int create_word = 1, close_word = 2;
-    const qn_touch_dialog_callbacks callbacks = {on_create, on_close,   on_period,
-                                                 &create_word, nullptr, &close_word};
+    const qn_touch_dialog_callbacks callbacks = {on_create,    on_close, on_period,
+                                                 &create_word, nullptr,  &close_word};
     qn_touch_dialog* d = open("music_update", 0, &callbacks);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(g_seen.created.load(), 1);
