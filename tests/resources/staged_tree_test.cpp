@@ -3,9 +3,7 @@
 // boot and shutdown frames (first, middle and last compared with reference pictures), and one
 // sheet per theme with its icons and an English and a Chinese text on its background.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -20,29 +18,18 @@
 #include "quarn/guiservices/guiservices.h"
 #include "quarn/host/host.h"
 #include "tests/support/refimage.h"
-
-extern char** environ;
+#include "tests/support/stage.h"
 
 namespace {
 
 std::filesystem::path g_root;
 
-// Runs the staging script into a fresh temporary folder; no shell is involved.
+// Stages the tree into a fresh temporary folder.
 bool stage_tree() {
-    const char* source = std::getenv("QN_SOURCE_DIR");
-    if (!source) return false;
     char pattern[] = "/tmp/qn_staged_XXXXXX";
     if (!mkdtemp(pattern)) return false;
     g_root = pattern;
-    std::string script = std::string(source) + "/tools/stage_data.py";
-    std::string data = std::string(source) + "/data";
-    std::string target = g_root.string();
-    char* argv[] = {const_cast<char*>("python3"), script.data(), data.data(), target.data(),
-                    nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return qn_test::stage_data(g_root.string());
 }
 
 class StagedTree : public ::testing::Test {

@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""Writes the dialog layouts "<name>.dlg" of z:\\layout\\theme1\\dialog\\ from one table, the
+dialog texts into the English and simplified Chinese exception.ini texts, and the eight frames
+of the library-update spinner into every theme.
+
+Every dialog is a card laid over the screen: a layer of its own (root view group
+"vg_dialog_<name>", centred, 312 px wide) on the surface colour, framed by a one-pixel line.
+Notices carry a line icon and their text; dialogs whose owners draw them elsewhere get the plain
+card with their root, which the owners complete.
+
+Run from anywhere: python3 data/res-src/dialog/make_dialogs.py
+"""
+import json
+import math
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from palette import THEMES, check, colours  # noqa: E402
+from svg_render import render  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
+LAYOUT = os.path.join(ROOT, "layout", "theme1", "dialog")
+TEXTS = {"english": os.path.join(ROOT, "str", "english", "exception.ini.txt"),
+         "simplified_chinese": os.path.join(ROOT, "str", "simplified_chinese",
+                                            "exception.ini.txt")}
+TEXT_FILE = "exception.ini"
+
+# The base names in the order of the dialog table (one name twice).
+NAMES = """no_tf tf_insert tf_remove no_song developing song_inexistence playfail music_update bt_scan
+wifi_scan add_fail add_repeat add_success update_please otg_insert otg_remove usb_audio_insert
+usb_audio_remove disconnect connect_fail disconnect_fail unpair airkiss settings_play_mode
+settings_dsd_output settings_break_play settings_replaygain settings_balance settings_language
+settings_update_type settings_brightness settings_color settings_bkl_time settings_usb_mode
+settings_font_size settings_powersave_time settings_sleep_time play_menu settings_max_vol
+settings_digital_filter settings_default_vol settings_clock settings_clock_set volume restore
+no_upgrade_file upgrade wifi_song remove_song equalizer_menu remove_folder song_nosupport
+no_songlist power_low power_low_off keyboard wifi_password password_short tidal_login login_fail
+load_fail settings_language logining check_net_status login_out login_outing need_reboot rm_fail
+rm_success data_dealing playlist_name_repeat create_success name_error user_empty password_empty
+tidal_subscription tidal_subscription_china loading select_song nosupport wifi_connecting
+ssid_empty tune_set tune_reset turn_on_switch reset_tune_fail output_select vol_not_adjust
+vol_not_adjust_s no_otg upgrade_warning power_save_shutdown_timer sleep_shutdown_timer
+wifi_stop_play name_repeat name_empty vsef_cover load_success save_success vsef_remove no_record
+settings_upgrade_type airplay_exit bt_exit dac_exit check_upgrade downloading download_if qrcode
+download_fm_success newest_version download_fail firmware_existed checksum_fail net_fail
+get_fm_fail unknow_fail adb url_qrcode user_pwd_err storage_not_enough usb_reboot play_remove
+m3u_save_type m3u_loading loadlist_success savelist_success repeat_name_op no_m3u bt_vol_adjust
+fm_remove bt_connect_type step_date headset_insert date_set addr_fail set_ok max_count step_reset
+aac_disable_vsef_eq screensaver_set custom_cover_help settings_time_set settings_dsd_gain
+radio_set radio_sensitivity step_sensitivity settings_sound_field settings_theme back_launcher
+no_theme tune_preset_tuning order_by error_theme step_standby_warning book_setting book_percent
+bookmark_menu bookmark_remove book_remove inexistence screen_rotation search net_info ol_warning
+notice online_module volkey_locked record_remove record_back please_insert_tf
+please_stop_record""".split()
+assert len(NAMES) == 172
+
+# Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
+NOTICES = {
+    "power_low": ("battery", "Battery low. Please charge.", "电量低，请为播放器充电。"),
+    "power_low_off": ("battery", "Battery empty. The player turns off.", "电量耗尽，播放器即将关机。"),
+    "no_tf": ("folder", "No memory card", "未插入存储卡"),
+    "tf_insert": ("folder", "Memory card inserted", "存储卡已插入"),
+    "tf_remove": ("folder", "Memory card removed", "存储卡已移除"),
+    "otg_insert": ("folder", "USB storage connected", "USB 存储设备已连接"),
+    "otg_remove": ("folder", "USB storage removed", "USB 存储设备已移除"),
+    "storage_not_enough": ("folder", "Not enough storage space", "存储空间不足"),
+    "usb_audio_insert": ("headphones", "USB audio device connected", "USB 音频设备已连接"),
+    "usb_audio_remove": ("headphones", "USB audio device disconnected", "USB 音频设备已断开"),
+    "no_song": ("music", "No songs found", "没有找到歌曲"),
+    "data_dealing": ("list", "Working on it…", "正在处理…"),
+    "add_fail": ("list", "Could not add", "添加失败"),
+    "add_success": ("list", "Added", "添加成功"),
+    "rm_fail": ("list", "Could not remove", "删除失败"),
+    "rm_success": ("list", "Removed", "删除成功"),
+    "user_pwd_err": ("settings", "Wrong user name or password", "用户名或密码错误"),
+    "max_count": ("list", "The list is full", "列表已满"),
+    "tidal_subscription_china": ("music", "This service is not available in your region.",
+                                 "此服务在您所在的地区不可用。"),
+    "vol_not_adjust": ("volume", "The volume cannot be changed on this output",
+                       "当前输出无法调节音量"),
+    "vol_not_adjust_s": ("volume", "The volume cannot be changed now", "现在无法调节音量"),
+    "volkey_locked": ("volume", "The volume keys are locked", "音量键已锁定"),
+    "check_net_status": ("wifi", "Please check the network connection", "请检查网络连接"),
+    "developing": ("settings", "Coming soon", "敬请期待"),
+}
+
+# Texts of the dialogs drawn by hand below: key -> (English, Chinese).
+EXTRA_TEXTS = {
+    "dlg_load_fail": ("Loading failed", "加载失败"),
+    "dlg_song_nosupport": ("This format is not supported", "不支持此格式"),
+    "dlg_song_try_to": ("Playing the next song", "即将播放下一首"),
+    "dlg_playfail": ("Playback failed", "播放失败"),
+    "dlg_tidal_subs_1": ("Your subscription does not include this.", "您的订阅不包含此内容。"),
+    "dlg_tidal_subs_2": ("Please check your account.", "请检查您的账户。"),
+    "dlg_cancel": ("Cancel", "取消"),
+}
+
+CARD_W = 312
+PAD = 16
+TEXT = 16  # body text size
+ICON = 24
+SPINNER = 40
+SPINNER_FRAMES = 8
+C = colours(1)  # theme1 is the dark theme
+
+
+def hexcolour(c):
+    return "0x" + c.lstrip("#").upper()
+
+
+def text_view(name, x, y, w, h, key=None, size=TEXT, colour=None, lines=0, align="center",
+              ini=TEXT_FILE):
+    tv = {"name": name}
+    if key:
+        tv["ini"] = ini
+        tv["text"] = key
+    tv.update({"type": align, "color": hexcolour(colour or C["text"]), "x": x, "y": y, "w": w,
+               "h": h, "size": size})
+    if lines:
+        tv["measure"] = lines
+    tv["textview"] = True
+    return tv
+
+
+def image_view(name, x, y, w, h, paths):
+    iv = {"name": name}
+    for p in paths:
+        iv.setdefault("img_path", [])
+        iv["img_path"].append(p)
+    iv.update({"x": x, "y": y, "w": w, "h": h, "imageview": True})
+    return iv
+
+
+def group(name, x, y, w, h, colour, children):
+    return {"children": children, "name": name, "x": x, "y": y, "w": w, "h": h,
+            "color": hexcolour(colour), "viewgroup": True}
+
+
+def card(name, h, children):
+    """The root layer on the surface colour, framed by one-pixel lines drawn over the content;
+    the content comes first, so a dialog's first child is its own first view."""
+    line = C["line"]
+    frame = [group("dialog_%s_vg_line_%s" % (name, side), x, y, w, lh, line, [])
+             for side, x, y, w, lh in (("top", 0, 0, CARD_W, 1), ("bottom", 0, h - 1, CARD_W, 1),
+                                       ("left", 0, 0, 1, h), ("right", CARD_W - 1, 0, 1, h))]
+    return {"children": children + frame, "name": "vg_dialog_" + name, "type": "wmt_view",
+            "wmtview_x": (360 - CARD_W) // 2, "wmtview_y": (480 - h) // 2,
+            "wmtview_w": CARD_W, "wmtview_h": h, "x": 0, "y": 0, "w": CARD_W, "h": h,
+            "color": hexcolour(C["surface"]), "viewgroup": True}
+
+
+def icon_at(name, icon, y=20):
+    return image_view("dialog_%s_iv_icon" % name, (CARD_W - ICON) // 2, y, ICON, ICON,
+                      ["icons\\%s.png" % icon])
+
+
+def notice(name, icon):
+    body_w = CARD_W - 2 * PAD
+    return card(name, 144, [icon_at(name, icon),
+                            text_view("dialog_%s_tv_text" % name, PAD, 56, body_w, 64,
+                                      "dlg_" + name, lines=1)])
+
+
+def custom(name):
+    body_w = CARD_W - 2 * PAD
+    if name == "load_fail":
+        return card(name, 144, [
+            text_view("tv_load_fail", PAD, 24, body_w, 48, "dlg_load_fail", lines=1),
+            text_view("tv_load_fail_err_code", PAD, 80, body_w, 32, size=13,
+                      colour=C["text_secondary"])])
+    if name == "song_nosupport":
+        return card(name, 144, [
+            text_view("tv_song_nosupport", PAD, 24, body_w, 48, "dlg_song_nosupport", lines=1),
+            text_view("tv_song_try_to", PAD, 80, body_w, 32, "dlg_song_try_to", size=13,
+                      colour=C["text_secondary"])])
+    if name == "playfail":
+        return card(name, 144, [icon_at(name, "music"),
+                                text_view("tv_playfail", PAD, 56, body_w, 64, "dlg_playfail",
+                                          lines=1)])
+    if name == "tidal_subscription":
+        return card(name, 160, [
+            text_view("tv_tidal_subs_1", PAD, 20, body_w, 64, "dlg_tidal_subs_1", lines=1),
+            text_view("tv_tidal_subs_2", PAD, 88, body_w, 48, "dlg_tidal_subs_2", size=13,
+                      colour=C["text_secondary"], lines=1)])
+    if name == "notice":
+        # The opener writes the text into the first child.
+        return card(name, 144, [text_view("dialog_notice_tv_text", PAD, 24, body_w, 96, lines=1)])
+    if name == "volume":
+        return card(name, 112, [icon_at(name, "volume", 20),
+                                text_view("volume_tv_vol", PAD, 56, body_w, 36, size=28)])
+    if name == "music_update":
+        frames = ["dialog\\update_%d.png" % i for i in range(SPINNER_FRAMES)]
+        cancel = group("vg_update_cancel", PAD, 140, body_w, 44, C["plate"], [text_view("update_tv_cancel", 0, 0, body_w, 44,
+                                                  "dlg_cancel")])
+        return card(name, 200, [
+            image_view("iv_update_icon", (CARD_W - SPINNER) // 2, 16, SPINNER, SPINNER, frames),
+            text_view("tv_music_update", PAD, 64, body_w, 32, "updating_file",
+                      ini="update.ini"),
+            text_view("tv_music_update_count", PAD, 96, body_w, 32, size=13,
+                      colour=C["text_secondary"]),
+            cancel])
+    return None
+
+
+def plain(name):
+    return card(name, 144, [])
+
+
+def to_json(node, indent=0):
+    """Layout files repeat keys ("viewgroup", "textview" …) for children; json can't, so the
+    objects are written by hand."""
+    pad = "  " * (indent + 1)
+    lines = []
+    for child in node.get("children", []):
+        kind = "viewgroup" if child.get("viewgroup") else (
+            "imageview" if child.get("imageview") else "textview")
+        lines.append('%s"%s": %s' % (pad, kind, to_json(child, indent + 1)))
+    for key, value in node.items():
+        if key == "children":
+            continue
+        if key == "img_path":
+            lines.extend('%s"img_path": %s' % (pad, json.dumps(p)) for p in value)
+            continue
+        lines.append("%s%s: %s" % (pad, json.dumps(key), json.dumps(value, ensure_ascii=False)))
+    return "{\n" + ",\n".join(lines) + "\n" + "  " * indent + "}"
+
+
+def layout_text(root):
+    return '{\n  "viewgroup": %s,\n  "add_layout": true\n}\n' % to_json(root, 1)
+
+
+def write_texts():
+    texts = {k: v for k, v in EXTRA_TEXTS.items()}
+    for name, (_, en, zh) in NOTICES.items():
+        texts["dlg_" + name] = (en, zh)
+    for index, (language, path) in enumerate(TEXTS.items()):
+        with open(path, encoding="utf-8") as f:
+            kept = [line for line in f.read().splitlines()
+                    if line and not re.match(r"<dlg_", line)]
+        for key in sorted(texts):
+            kept.append("<%s>%s</%s>" % (key, texts[key][index], key))
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(kept) + "\n")
+
+
+def spinner_frame(colour, track, step):
+    """A ring with a bright arc, turned by one eighth per frame."""
+    r, cx = 16, SPINNER / 2
+    start = step * 2 * math.pi / SPINNER_FRAMES
+    end = start + math.pi / 2
+    x0, y0 = cx + r * math.sin(start), cx - r * math.cos(start)
+    x1, y1 = cx + r * math.sin(end), cx - r * math.cos(end)
+    return ('<circle cx="%g" cy="%g" r="%d" fill="none" stroke="%s" stroke-width="3"/>'
+            '<path d="M %.2f %.2f A %d %d 0 0 1 %.2f %.2f" fill="none" stroke="%s" '
+            'stroke-width="3" stroke-linecap="round"/>'
+            % (cx, cx, r, track, x0, y0, r, r, x1, y1, colour))
+
+
+def write_spinners():
+    for theme in THEMES:
+        c = colours(theme)
+        out = os.path.join(ROOT, "quarn", "theme%d" % theme, "dialog")
+        os.makedirs(out, exist_ok=True)
+        for step in range(SPINNER_FRAMES):
+            render(SPINNER, SPINNER, spinner_frame(c["accent_text"], c["line"], step),
+                   os.path.join(out, "update_%d.png" % step))
+
+
+def main():
+    check()
+    os.makedirs(LAYOUT, exist_ok=True)
+    for name in dict.fromkeys(NAMES):
+        if name in NOTICES:
+            root = notice(name, NOTICES[name][0])
+        else:
+            root = custom(name) or plain(name)
+        with open(os.path.join(LAYOUT, name + ".dlg"), "w", encoding="utf-8") as f:
+            f.write(layout_text(root))
+    write_texts()
+    write_spinners()
+
+
+if __name__ == "__main__":
+    main()

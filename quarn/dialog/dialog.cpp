@@ -1,0 +1,410 @@
+// Touch dialogs: the openers, the dialog thread, reaping and closing, and the hooks through
+// which the activity frame reaches them.
+//
+// The open-dialog list is changed only on the GUI thread, but other threads look things up in
+// it, so it is guarded by its own lock. A dialog thread never reads the list: it marks only its
+// own record finished, so its end never meets an open, a reap or a removal.
+#include "quarn/dialog/dialog.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "quarn/layout/layout.h"
+#include "quarn/layout/layout_records.h"
+#include "quarn/widgets/textview.h"
+
+namespace {
+
+constexpr const char* kThreadTag = "quarn\\dialog\\qn_dialog_create";
+constexpr const char* kThreadName = "qn_dialog_create";
+constexpr int32_t kThreadPriority = 129;
+constexpr const char* kSpared[] = {"repeat_name_op", "loading", "bookmark_menu"};
+
+std::mutex g_list_lock;
+qn_list* g_list = nullptr;  // qn_touch_dialog pointers in opening order
+
+bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+qn_touch_dialog* at(int32_t index) {
+    auto* slot = static_cast<qn_touch_dialog**>(qn_list_get(g_list, index));
+    return slot ? *slot : nullptr;
+}
+
+int32_t count_locked() { return g_list ? qn_list_get_count(g_list) : 0; }
+
+qn_touch_dialog* find_locked(const char* name) {
+    for (int32_t i = 0; i < count_locked(); ++i) {
+        qn_touch_dialog* d = at(i);
+        if (d && same(d->name, name)) return d;
+    }
+    return nullptr;
+}
+
+void take_out(qn_touch_dialog* d) {
+    std::lock_guard<std::mutex> guard(g_list_lock);
+    for (int32_t i = 0; i < count_locked(); ++i) {
+        if (at(i) == d) {
+            qn_list_remove(g_list, i);
+            return;
+        }
+    }
+}
+
+bool listed(qn_touch_dialog* d) {
+    std::lock_guard<std::mutex> guard(g_list_lock);
+    for (int32_t i = 0; i < count_locked(); ++i) {
+        if (at(i) == d) return true;
+    }
+    return false;
+}
+
+struct dialog_lock {
+    explicit dialog_lock(qn_touch_dialog* d) : m(d->lock) { qn_mutex_lock(m, QN_WAIT_FOREVER); }
+    ~dialog_lock() { qn_mutex_unlock(m); }
+    qn_mutex m;
+};
+
+void release(qn_touch_dialog* d) {
+    if (d->lock) qn_mutex_destroy(d->lock);
+    delete d;
+}
+
+void dialog_thread(void* arg) {
+    auto* d = static_cast<qn_touch_dialog*>(arg);
+    qn_module_thread_enter(&d->thread, kThreadName);
+    for (;;) {
+        bool due = false;
+        uint32_t now = 0;
+        qn_touch_dialog_fn on_period = nullptr;
+        void* data = nullptr;
+        {
+            dialog_lock guard(d);
+            if (d->thread.quit.load()) break;
+            now = qn_get_tick_count();
+            if (d->timeout != 0 && now - d->start_tick >= uint32_t(d->timeout)) {
+                d->thread.quit = 1;
+                break;
+            }
+            due = now - d->last_period_tick > uint32_t(d->period);
+            on_period = d->on_period;
+            data = d->period_data;
+        }
+        if (due) {
+            // Outside the lock, so the callback may steer its own dialog.
+            if (on_period) on_period(d, data);
+            dialog_lock guard(d);
+            d->last_period_tick = now;
+        }
+        qn_sleep(QN_DIALOG_TURN_MS);
+    }
+    d->finished = 1;
+    qn_module_thread_leave(&d->thread);  // the last touch of the record
+}
+
+// Takes the view group loaded after `before` out of the layout again.
+void unload_since(qn_layout* layout, void* before) {
+    auto* node = static_cast<qn_layout_viewgroup_node*>(
+        qn_layout_last_node(layout, QN_LAYOUT_KIND_VIEWGROUP));
+    if (node && node != before) {
+        char name[QN_LAYOUT_NAME_SIZE];
+        std::snprintf(name, sizeof name, "%s", node->name);
+        qn_layout_remove_viewgroup(layout, name);
+    }
+}
+
+void set_first_text(qn_view* root, const char16_t* text) {
+    if (!text || !root->children || qn_list_get_count(root->children) < 1) return;
+    auto* slot = static_cast<qn_view**>(qn_list_get(root->children, 0));
+    qn_view* child = slot ? *slot : nullptr;
+    if (!child || !same(child->head.name, "qn_textview")) return;
+    auto* tv = reinterpret_cast<qn_textview*>(child);
+    if (tv->set_text) tv->set_text(tv, text);
+}
+
+struct open_request {
+    const char* name;
+    qn_activity* activity;
+    int32_t timeout;
+    const qn_touch_dialog_callbacks* callbacks;
+    bool with_data;
+    const char16_t* text;
+    int32_t minimum_id;  // 0: none
+};
+
+qn_touch_dialog* open_dialog(const open_request& r) {
+    if (!r.name || !r.activity) return nullptr;
+    qn_touch_dialog* open = nullptr;
+    if (qn_touch_dialog_find(r.name, &open)) return open;
+    qn_screen_desc desc;
+    if (qn_dialog_table_lookup(r.name, &desc) != 0) return nullptr;
+
+    auto* d = new (std::nothrow) qn_touch_dialog{};
+    if (!d) return nullptr;
+    d->lock = qn_mutex_create(1);
+    d->timeout = r.timeout;
+    if (const qn_touch_dialog_callbacks* c = r.callbacks) {
+        d->on_create = c->on_create;
+        d->on_close = c->on_close;
+        d->on_period = c->on_period;
+        if (r.with_data) {
+            d->create_data = c->create_data;
+            d->period_data = c->period_data;
+            d->close_data = c->close_data;
+        }
+    }
+    d->self = d;
+
+    qn_activity* a = r.activity;
+    void* before = qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP);
+    qn_layout_add_file(a->layout, desc.path, nullptr);
+    int32_t open_count = 0;
+    d->id = QN_DIALOG_ID_BASE + qn_touch_dialog_count(&open_count);
+    if (r.minimum_id && d->id < r.minimum_id) d->id = r.minimum_id + 1;
+
+    auto* node = static_cast<qn_layout_viewgroup_node*>(
+        qn_layout_find_node(a->layout, desc.handler.name, QN_LAYOUT_KIND_VIEWGROUP));
+    qn_view* root = qn_layout_find_view(a->layout, desc.handler.name, QN_LAYOUT_KIND_VIEWGROUP);
+    if (!node || !root) {
+        qn_log_error(kThreadTag, "dialog %s has no view group %s\n", r.name, desc.handler.name);
+        unload_since(a->layout, before);
+        release(d);
+        return nullptr;
+    }
+    d->root = root;
+    set_first_text(root, r.text);
+
+    node->zorder = d->id;
+    wmt_view* view = qn_activity_create_view(a, qn_touch_dialog_destroy_view, d);
+    if (!view) {
+        unload_since(a->layout, before);
+        release(d);
+        return nullptr;
+    }
+    qn_activity_attach_view(a, view);
+    qn_canvas_create(&a->canvases, view, 0, &d->canvas);
+    qn_view_set_user_data(root, d);
+
+    d->last_period_tick = d->start_tick = qn_get_tick_count();
+    d->name = r.name;
+    d->scene_view = view;
+    d->close = qn_touch_dialog_close;
+    {
+        std::lock_guard<std::mutex> guard(g_list_lock);
+        if (g_list) qn_list_append(g_list, &d);
+    }
+    d->activity = a;
+
+    if (d->on_create) d->on_create(d, d->create_data);
+    qn_activity_bind_handlers(a, &desc.handler, 1);
+    // Without a thread the dialog stays until it is closed by its view's name.
+    qn_module_thread_start(&d->thread, kThreadTag, dialog_thread, d, kThreadPriority);
+    return d;
+}
+
+// The activity's hooks.
+void reap_hook(qn_activity*) { qn_touch_dialog_reap(); }
+void close_all_hook() { qn_touch_dialog_close_all(); }
+void close_hook(void* dialog) {
+    qn_touch_dialog_control(static_cast<qn_touch_dialog*>(dialog), QN_DIALOG_CTRL_CLOSE);
+}
+int32_t newest_hook(qn_dialog_facts* out) {
+    std::lock_guard<std::mutex> guard(g_list_lock);
+    const int32_t n = count_locked();
+    qn_touch_dialog* d = n > 0 ? at(n - 1) : nullptr;
+    if (!d || !out) return 0;
+    out->layer_name = d->scene_view ? d->scene_view->name : "";
+    out->close_on_move = std::atomic_ref<int32_t>(d->close_on_move).load();
+    out->keep_open = std::atomic_ref<int32_t>(d->keep_open).load();
+    out->dialog = d;
+    return 1;
+}
+
+}  // namespace
+
+qn_touch_dialog* qn_touch_dialog_show(const char* name, qn_activity* activity, int32_t timeout_ms,
+                                      const qn_touch_dialog_callbacks* callbacks) {
+    return open_dialog({name, activity, timeout_ms, callbacks, false, nullptr, 0});
+}
+
+qn_touch_dialog* qn_touch_dialog_show_ex(const char* name, int32_t, qn_activity* activity,
+                                         int32_t timeout_ms,
+                                         const qn_touch_dialog_callbacks* callbacks) {
+    return open_dialog({name, activity, timeout_ms, callbacks, true, nullptr, 0});
+}
+
+qn_touch_dialog* qn_touch_dialog_show_text(const char* name, qn_activity* activity,
+                                           const char16_t* text, int32_t timeout_ms,
+                                           const qn_touch_dialog_callbacks* callbacks) {
+    return open_dialog({name, activity, timeout_ms, callbacks, true, text, 0});
+}
+
+qn_touch_dialog* qn_touch_dialog_show_above(const char* name, int32_t, qn_activity* activity,
+                                            int32_t timeout_ms,
+                                            const qn_touch_dialog_callbacks* callbacks,
+                                            int32_t minimum_id) {
+    return open_dialog({name, activity, timeout_ms, callbacks, true, nullptr, minimum_id});
+}
+
+int32_t qn_touch_dialog_find(const char* name, qn_touch_dialog** out) {
+    if (!name || !out) return 0;
+    std::lock_guard<std::mutex> guard(g_list_lock);
+    qn_touch_dialog* d = find_locked(name);
+    if (!d) return 0;
+    *out = d;
+    return 1;
+}
+
+int32_t qn_touch_dialog_control(qn_touch_dialog* d, int32_t op, int32_t argument) {
+    if (!d) return -1;
+    dialog_lock guard(d);
+    switch (op) {
+    case QN_DIALOG_CTRL_CLOSE:
+        d->thread.quit = 1;
+        break;
+    case QN_DIALOG_CTRL_PERIOD:
+        d->period = argument;
+        break;
+    case QN_DIALOG_CTRL_TIMEOUT:
+        d->start_tick = qn_get_tick_count();
+        d->timeout = argument;
+        break;
+    case QN_DIALOG_CTRL_KEEP_OPEN:
+        std::atomic_ref<int32_t>(d->keep_open).store(1);
+        break;
+    }
+    return 0;
+}
+
+void qn_touch_dialog_close_wait(qn_touch_dialog* d) {
+    if (d) qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE, 0);
+}
+
+int32_t qn_touch_dialog_close_all(void) {
+    std::lock_guard<std::mutex> guard(g_list_lock);
+    const int32_t n = count_locked();
+    for (int32_t i = 0; i < n; ++i) {
+        qn_touch_dialog* d = at(i);
+        if (!d) continue;
+        bool spared = false;
+        for (const char* keep : kSpared) spared = spared || same(d->name, keep);
+        if (!spared) d->thread.quit = 1;
+    }
+    return n;
+}
+
+int32_t qn_touch_dialog_reap(void) {
+    qn_touch_dialog* victim = nullptr;
+    int32_t n = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_list_lock);
+        n = count_locked();
+        for (int32_t i = 0; i < n && !victim; ++i) {
+            if (at(i) && at(i)->finished.load()) victim = at(i);
+        }
+    }
+    if (!victim) return n;
+    victim->close(victim);
+    victim->finished = 0;
+    take_out(victim);
+    release(victim);
+    return 0;
+}
+
+int32_t qn_touch_dialog_count(int32_t* out) {
+    std::lock_guard<std::mutex> guard(g_list_lock);
+    const int32_t n = count_locked();
+    if (out) *out = n;
+    return n;
+}
+
+int32_t qn_touch_dialog_remove(const char* name) {
+    qn_touch_dialog* d = nullptr;
+    if (!qn_touch_dialog_find(name, &d)) return -1;
+    d->close(d);
+    take_out(d);
+    release(d);
+    return 0;
+}
+
+int32_t qn_touch_dialog_close(qn_touch_dialog* d) {
+    if (!d || !qn_touch_dialog_list_get()) return -1;
+    // Waits until the thread has ended (at once when it already has, or never ran).
+    qn_module_thread_stop(&d->thread);
+    dialog_lock guard(d);
+    char name[QN_VIEW_NAME_SIZE] = {};
+    qn_activity* a = nullptr;
+    if (d->scene_view) {
+        a = qn_activity_of(d->scene_view);
+        std::snprintf(name, sizeof name, "%s", d->scene_view->name ? d->scene_view->name : "");
+    }
+    if (d->on_close) d->on_close(d, d->close_data);
+    if (a && name[0]) {
+        qn_canvas_destroy(&a->canvases, name);
+        qn_activity_detach_view(a, name);
+        qn_activity_remove_view(a, name);
+        qn_layout_remove_viewgroup(a->layout, name);
+    }
+    d->scene_view = nullptr;
+    d->canvas = nullptr;
+    return 0;
+}
+
+void qn_touch_dialog_destroy_view(void* instance) {
+    auto* d = static_cast<qn_touch_dialog*>(instance);
+    if (!d) return;
+    qn_touch_dialog_close_wait(d);
+    qn_sleep(QN_DIALOG_TURN_MS);
+    if (!listed(d)) return;
+    d->close(d);
+    take_out(d);
+    release(d);
+}
+
+int32_t qn_touch_dialog_tap_close(qn_view* view, wmt_view*, wmt_event*) {
+    if (view) {
+        qn_touch_dialog_control(static_cast<qn_touch_dialog*>(qn_view_get_user_data(view)),
+                                QN_DIALOG_CTRL_CLOSE, 0);
+    }
+    return 0;
+}
+
+int32_t qn_touch_dialog_list_create(void) {
+    std::lock_guard<std::mutex> guard(g_list_lock);
+    if (!g_list) g_list = qn_list_create_default(8, int32_t(sizeof(qn_touch_dialog*)));
+    return g_list ? 0 : -1;
+}
+
+void qn_touch_dialog_list_destroy(void) {
+    qn_list* list = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_list_lock);
+        list = g_list;
+        g_list = nullptr;
+    }
+    if (!list) return;
+    // The activities have taken the dialogs' layers down by now: only the threads and the
+    // records are left.
+    for (int32_t i = 0; i < qn_list_get_count(list); ++i) {
+        auto* slot = static_cast<qn_touch_dialog**>(qn_list_get(list, i));
+        if (!slot || !*slot) continue;
+        qn_module_thread_stop(&(*slot)->thread);
+        release(*slot);
+    }
+    qn_list_destroy(list);
+}
+
+qn_list* qn_touch_dialog_list_get(void) {
+    std::lock_guard<std::mutex> guard(g_list_lock);
+    return g_list;
+}
+
+void qn_dialog_fill_hooks(qn_activity_hooks* hooks) {
+    if (!hooks) return;
+    hooks->reap_dialog = reap_hook;
+    hooks->close_all_dialogs = close_all_hook;
+    hooks->newest_dialog = newest_hook;
+    hooks->dialog_close = close_hook;
+}
