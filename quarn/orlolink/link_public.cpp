@@ -67,12 +67,7 @@ void orlolink_detail::public_state_reset() {
 
 int32_t orlolink_init(uint32_t flags) {
     orlolink_stack_init();
-    orlolink_register_device_info();
-    orlolink_register_media_list();
-    orlolink_register_media_info();
-    orlolink_register_media_ctrl();
-    orlolink_register_scan_ctrl();
-    orlolink_register_device_config();
+    register_services();
     public_state_reset();
     if (flags & 1) orlolink_wifi_init();
     return 0;

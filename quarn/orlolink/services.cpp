@@ -161,6 +161,15 @@ int32_t orlolink_register_device_config() {
     return register_table(device_config_service, device_config_methods);
 }
 
+void orlolink_detail::register_services() {
+    orlolink_register_device_info();
+    orlolink_register_media_list();
+    orlolink_register_media_info();
+    orlolink_register_media_ctrl();
+    orlolink_register_scan_ctrl();
+    orlolink_register_device_config();
+}
+
 int32_t orlolink_set_device_info_ops(const ol_device_info* o) { return install(device_info_ops, o); }
 int32_t orlolink_set_media_list_ops(const ol_media_list* o) { return install(media_list_ops, o); }
 int32_t orlolink_set_media_info_ops(const ol_media_info* o) { return install(media_info_ops, o); }

@@ -469,14 +469,8 @@ int32_t orlolink_handle_request(orlolink_message* request) {
 
 int32_t orlolink_send(int32_t link, uint32_t message_id, const orlolink_slot* arguments,
                       uint8_t flags) {
-    const int32_t i = index_of(link);
-    if (i < 0) return -1;
-    int32_t connection;
-    {
-        std::lock_guard<std::mutex> g(tables_mutex);
-        if (!links[i].used || links[i].connection < 0) return -1;
-        connection = links[i].connection;
-    }
+    const int32_t connection = orlolink_link_connection(link);
+    if (connection < 0) return -1;
     const uint16_t service = uint16_t(message_id >> 16);
     const method_codes* codes =
         service >= SESSION_SERVICE && service <= LAST_SERVICE

@@ -34,6 +34,8 @@ bool encode_values(orlolink_message* m, const char* codes, const orlolink_slot* 
 void log_peer(const char* what, int32_t connection, int32_t link);
 // The connection of a link in use, else -1.
 int32_t orlolink_link_connection(int32_t link);
+// Registers the six application services in the order getServices reports them.
+void register_services();
 // The current session's bookkeeping of the public interface, reset at start.
 void public_state_reset();
 

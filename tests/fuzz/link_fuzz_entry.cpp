@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "quarn/orlolink/orlolink_private.h"
+#include "quarn/orlolink/session_private.h"
 #include "tests/orlolink/stub_services.h"
 
 namespace {
@@ -169,12 +169,7 @@ int qn_link_request_fuzz_one(const uint8_t* data, size_t size) {
     constexpr int32_t connection = 9;
     static const bool bound = [] {
         orlolink_session_tables_init();
-        orlolink_register_device_info();
-        orlolink_register_media_list();
-        orlolink_register_media_info();
-        orlolink_register_media_ctrl();
-        orlolink_register_scan_ctrl();
-        orlolink_register_device_config();
+        orlolink_detail::register_services();
         stub_services::install();
         return orlolink_on_accept(40, connection, nullptr) == 0;
     }();

@@ -56,19 +56,12 @@ const ol_event callbacks = {
 };
 
 struct controller {
-    int fd = -1;
+    int fd;
     uint16_t serial = 200;
     bytes stream;
     link_values::assembler assembler;
 
-    controller() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(ORLOLINK_WIFI_PORT);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    }
+    controller() : fd(link_wire::connect_loopback()) { EXPECT_GE(fd, 0); }
     ~controller() {
         if (fd >= 0) close(fd);
     }
