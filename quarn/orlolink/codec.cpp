@@ -130,15 +130,14 @@ bool append_members(orlolink_message* m, const struct_kind& k, const void* eleme
 
 bool append_struct(orlolink_message* m, const struct_kind& k, const void* value) {
     if (!k.list) {
-        return value && orlolink_message_open_struct_array(m, 0) && append_members(m, k, value, true) &&
-               orlolink_message_close_struct_array(m);
+        return value && orlolink_message_open_struct_array(m, 0) &&
+               append_members(m, k, value, true) && orlolink_message_close_struct_array(m);
     }
     const auto* sentinel = static_cast<const orlolink_list_node*>(value);
     if (!sentinel || sentinel->next == sentinel || !sentinel->next) return true;  // nothing sent
     bool first = true;
     for (const orlolink_list_node* n = sentinel->next; n && n != sentinel; n = n->next) {
-        if (first ? !orlolink_message_open_struct_array(m, 0)
-                  : !orlolink_message_next_struct(m, 0))
+        if (first ? !orlolink_message_open_struct_array(m, 0) : !orlolink_message_next_struct(m, 0))
             return false;
         if (!append_members(m, k, n, first)) return false;
         first = false;

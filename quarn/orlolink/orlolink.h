@@ -382,10 +382,14 @@ int32_t orlolink_set_media_info_ops(const ol_media_info* ops);
 int32_t orlolink_set_media_ctrl_ops(const ol_media_ctrl* ops);
 int32_t orlolink_set_scan_ctrl_ops(const ol_scan_ctrl* ops);
 int32_t orlolink_set_device_config_ops(const ol_device_config* ops);
-int32_t orlolink_device_info_dispatch(orlolink_slot*, uint32_t, orlolink_slot*, orlolink_release_fn*);
-int32_t orlolink_media_list_dispatch(orlolink_slot*, uint32_t, orlolink_slot*, orlolink_release_fn*);
-int32_t orlolink_media_info_dispatch(orlolink_slot*, uint32_t, orlolink_slot*, orlolink_release_fn*);
-int32_t orlolink_media_ctrl_dispatch(orlolink_slot*, uint32_t, orlolink_slot*, orlolink_release_fn*);
+int32_t orlolink_device_info_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
+                                      orlolink_release_fn*);
+int32_t orlolink_media_list_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
+                                     orlolink_release_fn*);
+int32_t orlolink_media_info_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
+                                     orlolink_release_fn*);
+int32_t orlolink_media_ctrl_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
+                                     orlolink_release_fn*);
 int32_t orlolink_scan_ctrl_dispatch(orlolink_slot*, uint32_t, orlolink_slot*, orlolink_release_fn*);
 int32_t orlolink_device_config_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
                                         orlolink_release_fn*);

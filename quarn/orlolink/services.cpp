@@ -170,7 +170,9 @@ void orlolink_detail::register_services() {
     orlolink_register_device_config();
 }
 
-int32_t orlolink_set_device_info_ops(const ol_device_info* o) { return install(device_info_ops, o); }
+int32_t orlolink_set_device_info_ops(const ol_device_info* o) {
+    return install(device_info_ops, o);
+}
 int32_t orlolink_set_media_list_ops(const ol_media_list* o) { return install(media_list_ops, o); }
 int32_t orlolink_set_media_info_ops(const ol_media_info* o) { return install(media_info_ops, o); }
 int32_t orlolink_set_media_ctrl_ops(const ol_media_ctrl* o) { return install(media_ctrl_ops, o); }
@@ -182,10 +184,9 @@ int32_t orlolink_set_device_config_ops(const ol_device_config* o) {
 int32_t orlolink_device_info_dispatch(orlolink_slot*, uint32_t method, orlolink_slot* results,
                                       orlolink_release_fn*) {
     const ol_device_info o = current(device_info_ops);
-    const char* (*const getters[])() = {o.getManufacturerName, o.getModelNumber,
-                                        o.getSerialNumber,     o.getFirmwareRevision,
-                                        o.getHardwareRevision, o.getSoftwareRevision,
-                                        o.getSystemId};
+    const char* (*const getters[])() = {
+        o.getManufacturerName, o.getModelNumber,      o.getSerialNumber, o.getFirmwareRevision,
+        o.getHardwareRevision, o.getSoftwareRevision, o.getSystemId};
     if (method >= 0x1001 && method <= 0x1007) {
         const auto get = getters[method - 0x1001];
         return get ? text_result(get(), results) : -1;
@@ -211,12 +212,11 @@ int32_t orlolink_media_list_dispatch(orlolink_slot* a, uint32_t method, orlolink
             [&](int32_t* total) { return o.getPlaylistLists(a[0].s, a[1].u, a[2].u, total); },
             results);
     case 0x1304:
-        return o.getMetaInfo ? record_result(o.getMetaInfo(a[0].s, a[1].s, release), results)
-                             : -1;
+        return o.getMetaInfo ? record_result(o.getMetaInfo(a[0].s, a[1].s, release), results) : -1;
     case 0x1305:
         if (!o.getTrackInfo) return -1;
-        return list_result(
-            [&](int32_t* count) { return o.getTrackInfo(a[0].s, a[1].s, count); }, results);
+        return list_result([&](int32_t* count) { return o.getTrackInfo(a[0].s, a[1].s, count); },
+                           results);
     default:
         return -1;
     }

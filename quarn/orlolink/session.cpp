@@ -1,7 +1,8 @@
 // The session core: binds accepted connections to links 11..18, runs the built-in session
 // service 0xC500, keeps the registry of application services and answers every request once.
 //
-//   free --accept--> bound --openSession, on-connect >= 0--> accepted --closeSession / lost--> bound
+//   free --accept--> bound --openSession, on-connect >= 0--> accepted --closeSession / lost-->
+//   bound
 //
 // Only an accepted link reaches the application services: the protocol carries no credential,
 // so a peer that has not been let in by the application must not play or delete anything.
@@ -144,12 +145,12 @@ bool append_services(orlolink_message* m) {
         char name[sizeof r.header.name + 1] = {};
         std::memcpy(name, r.header.name, sizeof r.header.name);
         const uint32_t word = r.header.word;
-        const bool ok = first ? orlolink_message_open_struct_array(
-                                    m, int('s'), name, int('q'), &r.header.id, int('q'),
-                                    &r.header.version, int('u'), &word, 0)
-                              : orlolink_message_next_struct(m, int('s'), name, int('q'),
-                                                             &r.header.id, int('q'),
-                                                             &r.header.version, int('u'), &word, 0);
+        const bool ok =
+            first ? orlolink_message_open_struct_array(m, int('s'), name, int('q'), &r.header.id,
+                                                       int('q'), &r.header.version, int('u'), &word,
+                                                       0)
+                  : orlolink_message_next_struct(m, int('s'), name, int('q'), &r.header.id,
+                                                 int('q'), &r.header.version, int('u'), &word, 0);
         if (!ok) return false;
         first = false;
     }
@@ -240,15 +241,13 @@ orlolink_message* make_reply(orlolink_message* request) {
     if (!reply) return nullptr;
     int32_t result = -1;
     if (codes) {
-        result = codes->service == SESSION_SERVICE
-                     ? session_result(connection, codes->method, args)
-                     : run_handler(*codes, args, results, &release);
+        result = codes->service == SESSION_SERVICE ? session_result(connection, codes->method, args)
+                                                   : run_handler(*codes, args, results, &release);
     }
     bool ok = orlolink_message_append(reply, int('i'), &result, 0);
     if (ok && codes && result >= 0) {
-        ok = codes->service == SESSION_SERVICE
-                 ? append_session_results(reply, codes->method, args)
-                 : encode_values(reply, codes->reply, results);
+        ok = codes->service == SESSION_SERVICE ? append_session_results(reply, codes->method, args)
+                                               : encode_values(reply, codes->reply, results);
     }
     if (release && codes && codes->release >= 0 && results[codes->release].p)
         release(const_cast<void*>(results[codes->release].p));
@@ -472,10 +471,9 @@ int32_t orlolink_send(int32_t link, uint32_t message_id, const orlolink_slot* ar
     const int32_t connection = orlolink_link_connection(link);
     if (connection < 0) return -1;
     const uint16_t service = uint16_t(message_id >> 16);
-    const method_codes* codes =
-        service >= SESSION_SERVICE && service <= LAST_SERVICE
-            ? find_codes(service, uint16_t(message_id))
-            : nullptr;
+    const method_codes* codes = service >= SESSION_SERVICE && service <= LAST_SERVICE
+                                    ? find_codes(service, uint16_t(message_id))
+                                    : nullptr;
     if (!codes || !codes->signal) return -1;
     orlolink_message* m = orlolink_message_signal(connection, flags);
     if (!m) return -1;

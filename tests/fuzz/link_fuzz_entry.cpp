@@ -176,12 +176,10 @@ int qn_link_request_fuzz_one(const uint8_t* data, size_t size) {
     if (!bound) std::abort();
     orlolink_set_request_hook(nullptr, nullptr);
     // Each input meets an open session, so every service's codec is reached.
-    static const uint8_t open_session[] = {4,   'u', 's', 's', 'i', 0x03, 0x00, 0x00, 0xC5,
-                                           1,   0,   0,   0,   0,   1,    0,    0,    0,
-                                           0,   0,   0,   0,   0};
-    for (orlolink_message* m :
-         {message_from_input(open_session, sizeof open_session, connection),
-          message_from_input(data, size, connection)}) {
+    static const uint8_t open_session[] = {4, 'u', 's', 's', 'i', 0x03, 0x00, 0x00, 0xC5, 1, 0, 0,
+                                           0, 0,   1,   0,   0,   0,    0,    0,    0,    0, 0};
+    for (orlolink_message* m : {message_from_input(open_session, sizeof open_session, connection),
+                                message_from_input(data, size, connection)}) {
         if (!m) continue;
         orlolink_handle_request(m);
         orlolink_message_free(m);

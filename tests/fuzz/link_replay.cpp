@@ -5,8 +5,14 @@
 
 namespace {
 
-TEST(LinkCorpus, FrameStreamsRunCleanly) { qn_fuzz_test::replay_corpus("link_frame", qn_link_frame_fuzz_one); }
-TEST(LinkCorpus, MessagesRunCleanly) { qn_fuzz_test::replay_corpus("link_message", qn_link_message_fuzz_one); }
-TEST(LinkCorpus, RequestsRunCleanly) { qn_fuzz_test::replay_corpus("link_request", qn_link_request_fuzz_one); }
+TEST(LinkCorpus, FrameStreamsRunCleanly) {
+    qn_fuzz_test::replay_corpus("link_frame", qn_link_frame_fuzz_one);
+}
+TEST(LinkCorpus, MessagesRunCleanly) {
+    qn_fuzz_test::replay_corpus("link_message", qn_link_message_fuzz_one);
+}
+TEST(LinkCorpus, RequestsRunCleanly) {
+    qn_fuzz_test::replay_corpus("link_request", qn_link_request_fuzz_one);
+}
 
 }  // namespace

@@ -44,15 +44,17 @@ std::vector<std::string> taken_events() {
 }
 
 const ol_event callbacks = {
-    .on_connect = [](int32_t reason) {
-        note_event("connect " + std::to_string(reason));
-        std::lock_guard<std::mutex> g(events.mutex);
-        return events.connect_answer;
-    },
-    .on_disconnect = [](int32_t reason) {
-        note_event("disconnect " + std::to_string(reason));
-        return int32_t(0);
-    },
+    .on_connect =
+        [](int32_t reason) {
+            note_event("connect " + std::to_string(reason));
+            std::lock_guard<std::mutex> g(events.mutex);
+            return events.connect_answer;
+        },
+    .on_disconnect =
+        [](int32_t reason) {
+            note_event("disconnect " + std::to_string(reason));
+            return int32_t(0);
+        },
 };
 
 struct controller {
@@ -152,19 +154,19 @@ TEST_F(LinkSession, KeysDirectoryAndSessionEnds) {
         uint16_t id;
         uint32_t word;
     } const services[] = {{"DeviceInformation", 0xC501, 10}, {"MediaListInfo", 0xC504, 2},
-                          {"MediaInformation", 0xC502, 10}, {"MediaControl", 0xC503, 4},
-                          {"ScanControl", 0xC506, 14},      {"DeviceConfig", 0xC505, 6}};
+                          {"MediaInformation", 0xC502, 10},  {"MediaControl", 0xC503, 4},
+                          {"ScanControl", 0xC506, 14},       {"DeviceConfig", 0xC505, 6}};
     wire directory = wire{}.i(6).array("sqqu", 6, [&](wire& w) {
         for (const service& s : services) w.s(s.name).q(s.id).q(1).u(s.word);
     });
     EXPECT_TRUE(c.call(request(0xC5000005)).equals(directory));
 
-    const char* controls[] = {"setPlayState",  "setPlayMode",        "setVolume",
-                              "playUuid",      "playPrevious",       "playNext",
-                              "setProgress",   "setFileInit",        "setFileData",
-                              "playTrackUuid", "addToPlaylist",      "removeFromPlaylist",
+    const char* controls[] = {"setPlayState",       "setPlayMode",    "setVolume",
+                              "playUuid",           "playPrevious",   "playNext",
+                              "setProgress",        "setFileInit",    "setFileData",
+                              "playTrackUuid",      "addToPlaylist",  "removeFromPlaylist",
                               "deleteFromPlaylist", "createPlaylist", "deletePlaylist",
-                              "renamePlaylist", "setCoverSize"};
+                              "renamePlaylist",     "setCoverSize"};
     wire methods = wire{}.i(17).array("sq", 17, [&](wire& w) {
         for (uint16_t k = 0; k < 17; ++k) w.s(controls[k]).q(uint16_t(0x1201 + k));
     });
@@ -281,18 +283,21 @@ std::vector<method_row> method_rows() {
          "remove l [a.mp3,b.mp3,c.mp3];", wire{}.i(2).texts({"a.mp3", "b.mp3"})},
         {"removeFromPlaylist answering 0", request(0xC503120C).s("l").texts(three),
          "remove l [a.mp3,b.mp3,c.mp3];", wire{}.i(0), 0, -1, 0},
-        {"deleteFromPlaylist answering more than it was given", request(0xC503120D).s("d").texts(three),
-         "delete d [a.mp3,b.mp3,c.mp3];", wire{}.i(7).texts(three), 0, -1, 7},
+        {"deleteFromPlaylist answering more than it was given",
+         request(0xC503120D).s("d").texts(three), "delete d [a.mp3,b.mp3,c.mp3];",
+         wire{}.i(7).texts(three), 0, -1, 7},
         {"createPlaylist", request(0xC503120E).s("new"), "create new;", wire{}.i(0)},
         {"deletePlaylist", request(0xC503120F).texts({"x"}), "drop [x];", wire{}.i(0)},
         {"renamePlaylist", request(0xC5031210).s("a").s("b"), "rename a b;", wire{}.i(0)},
         {"setCoverSize", request(0xC5031211).q(300).q(200), "cover 300x200;", wire{}.i(0)},
         {"getPlaylistSize", request(0xC5041301).s("1#0"), "size 1#0;", wire{}.i(42)},
         {"getPlaylistItems", request(0xC5041302).s("k").u(0).u(1), "items k 0 1;",
-         wire{}.i(2).array("sssuuyy", 2, [](wire& w) {
-             w.s("Song A").s("Band").s("<path>a:\\a.mp3").u(0).u(44100).y(1).y(16);
-             w.s("Song B").s("").s("<path>a:\\b.mp3").u(1).u(96000).y(2).y(24);
-         })},
+         wire{}.i(2).array(
+             "sssuuyy", 2,
+             [](wire& w) {
+                 w.s("Song A").s("Band").s("<path>a:\\a.mp3").u(0).u(44100).y(1).y(16);
+                 w.s("Song B").s("").s("<path>a:\\b.mp3").u(1).u(96000).y(2).y(24);
+             })},
         {"getPlaylistLists", request(0xC5041303).s("k").u(5).u(5), "lists k 5 5;",
          wire{}.i(30).array("ssuu", 1, [](wire& w) { w.s("Mix").s("2#0@[06]").u(5).u(12); })},
         {"getMetaInfo (list)", request(0xC5041304).s("k").s("t"), "meta k t;",
@@ -305,8 +310,7 @@ std::vector<method_row> method_rows() {
         {"startScanMusic", request(0xC5061502).s("go"), "start go;", wire{}.i(4)},
         {"stopScanMusic", request(0xC5061503).s("halt"), "stop halt;", wire{}.i(5)},
         {"getScanState", request(0xC5061504), "", wire{}.i(2).u(77).s("scanning"), 1},
-        {"arguments at odds with the signature", request(0xC5031201).u(7), "", wire{}.i(-1), 0,
-         -1},
+        {"arguments at odds with the signature", request(0xC5031201).u(7), "", wire{}.i(-1), 0, -1},
         {"an argument missing", request(0xC5031204).s("k"), "", wire{}.i(-1), 0, -1},
     };
 }
@@ -351,8 +355,8 @@ std::vector<notify_row> notify_rows() {
         {"play state", [] { return orlolink_notify_play_state(2); }, request(0xC5021101).y(2)},
         {"play mode", [] { return orlolink_notify_play_mode(5); }, request(0xC5021102).y(5)},
         {"progress", [] { return orlolink_notify_progress(70000); }, request(0xC5021103).u(70000)},
-        {"cover", [] { return orlolink_notify_cover(data, 4); }, request(0xC5021104).ay({1, 2, 3, 4}),
-         2},
+        {"cover", [] { return orlolink_notify_cover(data, 4); },
+         request(0xC5021104).ay({1, 2, 3, 4}), 2},
         {"volume", [] { return orlolink_notify_volume(9); }, request(0xC5021105).y(9)},
         {"playlist name", [] { return orlolink_notify_playlist_name("Road"); },
          request(0xC5021106).s("Road")},

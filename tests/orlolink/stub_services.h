@@ -10,10 +10,10 @@
 namespace stub_services {
 
 inline std::mutex mutex;
-inline std::string calls;           // "name arg arg;" per call
-inline int releases = 0;            // calls of the release function
+inline std::string calls;  // "name arg arg;" per call
+inline int releases = 0;   // calls of the release function
 inline const void* released = nullptr;
-inline int32_t remove_answer = 2;   // removeFromPlaylist's and deleteFromPlaylist's result
+inline int32_t remove_answer = 2;  // removeFromPlaylist's and deleteFromPlaylist's result
 
 inline void note(const std::string& text) {
     std::lock_guard<std::mutex> g(mutex);
@@ -87,39 +87,48 @@ inline const ol_device_info device_info = {
     .getMaxVolume = []() -> uint8_t { return 100; },
 };
 inline const ol_media_list media_list = {
-    .getPlaylistSize = [](const char* k) { note("size " + str(k)); return int32_t(42); },
-    .getPlaylistItems = [](const char* k, uint32_t f, uint32_t l, int32_t* total) {
-        note("items " + str(k) + " " + std::to_string(f) + " " + std::to_string(l));
-        *total = 2;
-        orlolink_list_node* nodes[] = {&items[0].links, &items[1].links};
-        return chain(&items_head, nodes, 2);
-    },
-    .getPlaylistLists = [](const char* k, uint32_t f, uint32_t l, int32_t* total) {
-        note("lists " + str(k) + " " + std::to_string(f) + " " + std::to_string(l));
-        *total = 30;
-        orlolink_list_node* nodes[] = {&lists[0].links};
-        return chain(&lists_head, nodes, 1);
-    },
-    .getMetaInfo = [](const char* k, const char* id, orlolink_release_fn* r) {
-        note("meta " + str(k) + " " + str(id));
-        *r = release;
-        return &track;
-    },
-    .getTrackInfo = [](const char* k, const char* id, int32_t* count) {
-        note("rows " + str(k) + " " + str(id));
-        *count = 0;
-        return chain(&rows_head, nullptr, 0);
-    },
+    .getPlaylistSize =
+        [](const char* k) {
+            note("size " + str(k));
+            return int32_t(42);
+        },
+    .getPlaylistItems =
+        [](const char* k, uint32_t f, uint32_t l, int32_t* total) {
+            note("items " + str(k) + " " + std::to_string(f) + " " + std::to_string(l));
+            *total = 2;
+            orlolink_list_node* nodes[] = {&items[0].links, &items[1].links};
+            return chain(&items_head, nodes, 2);
+        },
+    .getPlaylistLists =
+        [](const char* k, uint32_t f, uint32_t l, int32_t* total) {
+            note("lists " + str(k) + " " + std::to_string(f) + " " + std::to_string(l));
+            *total = 30;
+            orlolink_list_node* nodes[] = {&lists[0].links};
+            return chain(&lists_head, nodes, 1);
+        },
+    .getMetaInfo =
+        [](const char* k, const char* id, orlolink_release_fn* r) {
+            note("meta " + str(k) + " " + str(id));
+            *r = release;
+            return &track;
+        },
+    .getTrackInfo =
+        [](const char* k, const char* id, int32_t* count) {
+            note("rows " + str(k) + " " + str(id));
+            *count = 0;
+            return chain(&rows_head, nullptr, 0);
+        },
 };
 inline const ol_media_info media_info = {
     .getPlayState = []() -> uint8_t { return 3; },
     .getPlayMode = []() -> uint8_t { return 2; },
     .getProgress = [] { return int32_t(12345); },
-    .getCover = [](orlolink_slot* results, orlolink_release_fn* r) {
-        results[0].p = cover;
-        *r = release;
-        return int32_t(sizeof cover);
-    },
+    .getCover =
+        [](orlolink_slot* results, orlolink_release_fn* r) {
+            results[0].p = cover;
+            *r = release;
+            return int32_t(sizeof cover);
+        },
     .getVolume = []() -> uint8_t { return 30; },
     .getPlaylistName = [](orlolink_release_fn* r) -> const char* {
         *r = release;
@@ -129,58 +138,117 @@ inline const ol_media_info media_info = {
         *r = release;
         return play_index;
     },
-    .getMetaInfo = [](orlolink_release_fn* r) {
-        *r = release;
-        return &track;
-    },
+    .getMetaInfo =
+        [](orlolink_release_fn* r) {
+            *r = release;
+            return &track;
+        },
     .getErrorCode = [] { return int32_t(-5); },
 };
 inline const ol_media_ctrl media_ctrl = {
-    .setPlayState = [](uint8_t v) { note("state " + std::to_string(v)); return int32_t(0); },
-    .setPlayMode = [](uint8_t v) { note("mode " + std::to_string(v)); return int32_t(0); },
-    .setVolume = [](uint8_t v) { note("volume " + std::to_string(v)); return int32_t(1); },
-    .playUuid = [](const char* a, const char* b) { note("play " + str(a) + " " + str(b)); return int32_t(0); },
-    .playPrevious = [] { note("previous"); return int32_t(0); },
-    .playNext = [] { note("next"); return int32_t(-3); },
-    .setProgress = [](uint32_t v) { note("progress " + std::to_string(v)); return int32_t(0); },
-    .setFileInit = [](const char* p, uint32_t n) { note("file " + str(p) + " " + std::to_string(n)); return int32_t(0); },
-    .setFileData = [](const uint8_t* d, uint32_t n) {
-        note("data " + std::to_string(n) + " " + std::to_string(n ? d[n - 1] : 0));
-        return int32_t(0);
-    },
-    .playTrackUuid = [](const char* a, const char* b, const char* c) {
-        note("track " + str(a) + " " + str(b) + " " + str(c));
-        return int32_t(0);
-    },
-    .addToPlaylist = [](const char* a, const char* b, const char* const* t, uint32_t n) {
-        note("add " + str(a) + " " + str(b) + " " + texts(t, n));
-        return int32_t(int32_t(n));
-    },
-    .removeFromPlaylist = [](const char* k, const char* const* t, uint32_t n) {
-        note("remove " + str(k) + " " + texts(t, n));
-        return remove_answer;
-    },
-    .deleteFromPlaylist = [](const char* k, const char* const* t, uint32_t n) {
-        note("delete " + str(k) + " " + texts(t, n));
-        return remove_answer;
-    },
-    .createPlaylist = [](const char* n) { note("create " + str(n)); return int32_t(0); },
-    .deletePlaylist = [](const char* const* t, uint32_t n) { note("drop " + texts(t, n)); return int32_t(0); },
-    .renamePlaylist = [](const char* a, const char* b) { note("rename " + str(a) + " " + str(b)); return int32_t(0); },
-    .setCoverSize = [](uint16_t w, uint16_t h) {
-        note("cover " + std::to_string(w) + "x" + std::to_string(h));
-        return int32_t(0);
-    },
+    .setPlayState =
+        [](uint8_t v) {
+            note("state " + std::to_string(v));
+            return int32_t(0);
+        },
+    .setPlayMode =
+        [](uint8_t v) {
+            note("mode " + std::to_string(v));
+            return int32_t(0);
+        },
+    .setVolume =
+        [](uint8_t v) {
+            note("volume " + std::to_string(v));
+            return int32_t(1);
+        },
+    .playUuid =
+        [](const char* a, const char* b) {
+            note("play " + str(a) + " " + str(b));
+            return int32_t(0);
+        },
+    .playPrevious =
+        [] {
+            note("previous");
+            return int32_t(0);
+        },
+    .playNext =
+        [] {
+            note("next");
+            return int32_t(-3);
+        },
+    .setProgress =
+        [](uint32_t v) {
+            note("progress " + std::to_string(v));
+            return int32_t(0);
+        },
+    .setFileInit =
+        [](const char* p, uint32_t n) {
+            note("file " + str(p) + " " + std::to_string(n));
+            return int32_t(0);
+        },
+    .setFileData =
+        [](const uint8_t* d, uint32_t n) {
+            note("data " + std::to_string(n) + " " + std::to_string(n ? d[n - 1] : 0));
+            return int32_t(0);
+        },
+    .playTrackUuid =
+        [](const char* a, const char* b, const char* c) {
+            note("track " + str(a) + " " + str(b) + " " + str(c));
+            return int32_t(0);
+        },
+    .addToPlaylist =
+        [](const char* a, const char* b, const char* const* t, uint32_t n) {
+            note("add " + str(a) + " " + str(b) + " " + texts(t, n));
+            return int32_t(int32_t(n));
+        },
+    .removeFromPlaylist =
+        [](const char* k, const char* const* t, uint32_t n) {
+            note("remove " + str(k) + " " + texts(t, n));
+            return remove_answer;
+        },
+    .deleteFromPlaylist =
+        [](const char* k, const char* const* t, uint32_t n) {
+            note("delete " + str(k) + " " + texts(t, n));
+            return remove_answer;
+        },
+    .createPlaylist =
+        [](const char* n) {
+            note("create " + str(n));
+            return int32_t(0);
+        },
+    .deletePlaylist =
+        [](const char* const* t, uint32_t n) {
+            note("drop " + texts(t, n));
+            return int32_t(0);
+        },
+    .renamePlaylist =
+        [](const char* a, const char* b) {
+            note("rename " + str(a) + " " + str(b));
+            return int32_t(0);
+        },
+    .setCoverSize =
+        [](uint16_t w, uint16_t h) {
+            note("cover " + std::to_string(w) + "x" + std::to_string(h));
+            return int32_t(0);
+        },
 };
 inline const ol_scan_ctrl scan_ctrl = {
-    .setScanMusic = [](uint8_t v, orlolink_slot* results) {
-        note("scan " + std::to_string(v));
-        results[0].s = "scan set";
-        return int32_t(1);
+    .setScanMusic =
+        [](uint8_t v, orlolink_slot* results) {
+            note("scan " + std::to_string(v));
+            results[0].s = "scan set";
+            return int32_t(1);
+        },
+    .startScanMusic = [](const char* t) -> uint8_t {
+        note("start " + str(t));
+        return 4;
     },
-    .startScanMusic = [](const char* t) -> uint8_t { note("start " + str(t)); return 4; },
-    .stopScanMusic = [](const char* t) -> uint8_t { note("stop " + str(t)); return 5; },
-    .getScanState = [](orlolink_slot* value, orlolink_slot* text, orlolink_release_fn* r) -> uint8_t {
+    .stopScanMusic = [](const char* t) -> uint8_t {
+        note("stop " + str(t));
+        return 5;
+    },
+    .getScanState = [](orlolink_slot* value, orlolink_slot* text,
+                       orlolink_release_fn* r) -> uint8_t {
         value->u = 77;
         text->s = scan_text;
         *r = release;
@@ -188,8 +256,15 @@ inline const ol_scan_ctrl scan_ctrl = {
     },
 };
 inline const ol_device_config device_config = {
-    .getDeviceConfig = [](const char* n) -> const char* { note("config " + str(n)); return "on"; },
-    .setDeviceConfig = [](const char* n, const char* v) { note("configure " + str(n) + " " + str(v)); return int32_t(0); },
+    .getDeviceConfig = [](const char* n) -> const char* {
+        note("config " + str(n));
+        return "on";
+    },
+    .setDeviceConfig =
+        [](const char* n, const char* v) {
+            note("configure " + str(n) + " " + str(v));
+            return int32_t(0);
+        },
 };
 
 inline void install() {
