@@ -264,6 +264,10 @@ void patch_body(orlolink_message* m, uint32_t offset, const uint8_t* bytes, uint
 
 }  // namespace
 
+bool orlolink_detail::message_append_value(orlolink_message* m, int code, const void* value) {
+    return m && is_basic(code) && append_value(m, code, value);
+}
+
 bool orlolink_message_write_bytes(orlolink_message* m, const void* data, uint32_t count) {
     if (!m) return false;
     const auto* p = static_cast<const uint8_t*>(data);

@@ -37,5 +37,7 @@ inline bool is_basic(int code) { return basic_size(code) != 0; }
 
 orlolink_message* message_take_record();
 void* merge_buffer(orlolink_message* m, size_t size);
+// Writes one value's bytes without touching the signature (a structure's later elements).
+bool message_append_value(orlolink_message* m, int code, const void* value);
 
 }  // namespace orlolink_detail

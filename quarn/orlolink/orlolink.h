@@ -202,17 +202,229 @@ bool orlolink_message_read_struct(orlolink_message* m, ...);
 bool orlolink_message_close_struct_array_read(orlolink_message* m);
 bool orlolink_message_read_bytes(orlolink_message* m, void* data, uint32_t count);
 
-// ---- Above the frame layer ------------------------------------------------------------------
+// ---- Sessions, services and the public interface -------------------------------------------
+
+// One argument or result value: up to 8 bytes at the start of the slot; texts, data, arrays,
+// records and lists as pointers, an array or list followed by its element count.
+union orlolink_slot {
+    uint8_t y;
+    uint16_t q;
+    uint32_t u;
+    int32_t i;
+    const char* s;
+    const void* p;
+    uint64_t raw;
+};
+static_assert(sizeof(orlolink_slot) == 8);
+
+// Called once with a result value right after the reply or signal carrying it was encoded.
+using orlolink_release_fn = void (*)(void* value);
+using orlolink_handler = int32_t (*)(orlolink_slot* arguments, uint32_t user_data,
+                                     orlolink_slot* results, orlolink_release_fn* release);
+
+struct orlolink_service {
+    char name[32];
+    uint16_t id;
+    uint16_t version;
+    uint32_t word;
+};
+static_assert(sizeof(orlolink_service) == 40);
+
+struct orlolink_method {
+    char name[32];
+    uint32_t id;  // the 16-bit method id
+    orlolink_handler handler;
+    uint32_t user_data;
+};
+
+// A link's connection, listener and session key; link ids are 11 to 18.
+struct orlolink_link {
+    bool used;
+    int32_t listening;
+    int32_t connection;
+    int32_t key;
+};
+constexpr int32_t ORLOLINK_LINKS = 8;
+constexpr int32_t ORLOLINK_FIRST_LINK = 11;
+constexpr int32_t ORLOLINK_RESUMED = -7;  // on-connect reason: the peer presented its key
+
+// List results: a circular doubly linked list with a sentinel; each element starts with its
+// links, its members follow.
+struct orlolink_list_node {
+    orlolink_list_node* next;
+    orlolink_list_node* prev;
+};
+struct orlolink_playlist_item {  // a(sssuuyy)
+    orlolink_list_node links;
+    const char* title;
+    const char* artist;
+    const char* track_id;
+    uint32_t index;
+    uint32_t sample_rate;
+    uint8_t quality;
+    uint8_t bits_per_sample;
+};
+struct orlolink_playlist_entry {  // a(ssuu)
+    orlolink_list_node links;
+    const char* title;
+    const char* id;
+    uint32_t index;
+    uint32_t count;
+};
+struct orlolink_track_info_entry {  // a(ssq)
+    orlolink_list_node links;
+    const char* title;
+    const char* track_id;
+    uint16_t index;
+};
+// One track, a(sssssssuuuuqyyy) on the wire; what each member means is the application's.
+struct orlolink_track_record {
+    const char* texts[7];
+    uint32_t numbers[4];
+    uint16_t number16;
+    uint8_t bytes[3];
+};
+
+struct ol_device_info {
+    const char* (*getManufacturerName)();
+    const char* (*getModelNumber)();
+    const char* (*getSerialNumber)();
+    const char* (*getFirmwareRevision)();
+    const char* (*getHardwareRevision)();
+    const char* (*getSoftwareRevision)();
+    const char* (*getSystemId)();
+    uint8_t (*getMaxVolume)();
+};
+struct ol_media_list {
+    int32_t (*getPlaylistSize)(const char* key);
+    orlolink_list_node* (*getPlaylistItems)(const char* key, uint32_t first, uint32_t last,
+                                            int32_t* total);
+    orlolink_list_node* (*getPlaylistLists)(const char* key, uint32_t first, uint32_t last,
+                                            int32_t* total);
+    orlolink_track_record* (*getMetaInfo)(const char* key, const char* track_id,
+                                          orlolink_release_fn* release);
+    orlolink_list_node* (*getTrackInfo)(const char* key, const char* track_id, int32_t* count);
+};
+struct ol_media_info {
+    uint8_t (*getPlayState)();
+    uint8_t (*getPlayMode)();
+    int32_t (*getProgress)();
+    int32_t (*getCover)(orlolink_slot* results, orlolink_release_fn* release);
+    uint8_t (*getVolume)();
+    const char* (*getPlaylistName)(orlolink_release_fn* release);
+    const char* (*getPlayIndex)(orlolink_release_fn* release);
+    orlolink_track_record* (*getMetaInfo)(orlolink_release_fn* release);
+    int32_t (*getErrorCode)();
+};
+struct ol_media_ctrl {
+    int32_t (*setPlayState)(uint8_t state);
+    int32_t (*setPlayMode)(uint8_t mode);
+    int32_t (*setVolume)(uint8_t volume);
+    int32_t (*playUuid)(const char* key, const char* track_id);
+    int32_t (*playPrevious)();
+    int32_t (*playNext)();
+    int32_t (*setProgress)(uint32_t position);
+    int32_t (*setFileInit)(const char* path, uint32_t size);
+    int32_t (*setFileData)(const uint8_t* data, uint32_t length);
+    int32_t (*playTrackUuid)(const char* a, const char* b, const char* c);
+    int32_t (*addToPlaylist)(const char* a, const char* b, const char* const* texts,
+                             uint32_t count);
+    int32_t (*removeFromPlaylist)(const char* key, const char* const* texts, uint32_t count);
+    int32_t (*deleteFromPlaylist)(const char* key, const char* const* texts, uint32_t count);
+    int32_t (*createPlaylist)(const char* name);
+    int32_t (*deletePlaylist)(const char* const* texts, uint32_t count);
+    int32_t (*renamePlaylist)(const char* from, const char* to);
+    int32_t (*setCoverSize)(uint16_t width, uint16_t height);
+};
+struct ol_scan_ctrl {
+    int32_t (*setScanMusic)(uint8_t value, orlolink_slot* results);
+    uint8_t (*startScanMusic)(const char* text);
+    uint8_t (*stopScanMusic)(const char* text);
+    uint8_t (*getScanState)(orlolink_slot* value, orlolink_slot* text,
+                            orlolink_release_fn* release);
+};
+struct ol_device_config {
+    const char* (*getDeviceConfig)(const char* name);
+    int32_t (*setDeviceConfig)(const char* name, const char* value);
+};
+// Connect callbacks: on-connect 0 new session, -7 resumed (negative answer refuses);
+// on-disconnect 0 closed by the peer, -4 connection lost.
+struct ol_event {
+    int32_t (*on_connect)(int32_t reason);
+    int32_t (*on_disconnect)(int32_t reason);
+};
 
 int32_t orlolink_stack_init();
 void orlolink_stack_deinit();
+void orlolink_session_tables_init();
 int32_t orlolink_open_transport(const char* name, int32_t kind,
                                 int32_t (*listener)(int32_t listening, int32_t link, void* data),
                                 void* data);
 int32_t orlolink_on_accept(int32_t listening, int32_t connection, void* listener_record);
+int32_t orlolink_close_link(int32_t link);
 void orlolink_on_transport_closed(int32_t connection, int32_t reason);
+void orlolink_link_lost(int32_t connection);
+int32_t orlolink_register_service(const orlolink_service* service, const orlolink_method* methods,
+                                  uint32_t count);
+int32_t orlolink_unregister_service(const orlolink_service* service);
+int32_t orlolink_send(int32_t link, uint32_t message_id, const orlolink_slot* arguments,
+                      uint8_t flags);
 int32_t orlolink_handle_request(orlolink_message* request);
+
+int32_t orlolink_register_device_info();
+int32_t orlolink_register_media_list();
+int32_t orlolink_register_media_info();
+int32_t orlolink_register_media_ctrl();
+int32_t orlolink_register_scan_ctrl();
+int32_t orlolink_register_device_config();
+int32_t orlolink_set_device_info_ops(const ol_device_info* ops);
+int32_t orlolink_set_media_list_ops(const ol_media_list* ops);
+int32_t orlolink_set_media_info_ops(const ol_media_info* ops);
+int32_t orlolink_set_media_ctrl_ops(const ol_media_ctrl* ops);
+int32_t orlolink_set_scan_ctrl_ops(const ol_scan_ctrl* ops);
+int32_t orlolink_set_device_config_ops(const ol_device_config* ops);
+int32_t orlolink_device_info_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
+                                      orlolink_release_fn*);
+int32_t orlolink_media_list_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
+                                     orlolink_release_fn*);
+int32_t orlolink_media_info_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
+                                     orlolink_release_fn*);
+int32_t orlolink_media_ctrl_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
+                                     orlolink_release_fn*);
+int32_t orlolink_scan_ctrl_dispatch(orlolink_slot*, uint32_t, orlolink_slot*, orlolink_release_fn*);
+int32_t orlolink_device_config_dispatch(orlolink_slot*, uint32_t, orlolink_slot*,
+                                        orlolink_release_fn*);
+
+// The face of the engine: start and stop, connect callbacks, transports, notifications.
+int32_t orlolink_init(uint32_t flags);  // bit 0: start the Wi-Fi transports
+int32_t orlolink_deinit();
+int32_t orlolink_set_connect_callbacks(const ol_event* callbacks);
+int32_t orlolink_clear_connect_callbacks();
+int32_t orlolink_on_connect(int32_t link, int32_t reason);
+int32_t orlolink_on_disconnect(int32_t link, int32_t reason);
+int32_t orlolink_current_session();
+int32_t orlolink_br_edr_connected(int32_t listening, int32_t link, void* data);
+int32_t orlolink_ble_connected(int32_t listening, int32_t link, void* data);
 int32_t orlolink_wifi_connected(int32_t listening, int32_t link, void* data);
+int32_t orlolink_active_transport();
+int32_t orlolink_current_transport_attribute();
+
+int32_t orlolink_notify_play_state(uint8_t state);
+int32_t orlolink_notify_play_mode(uint8_t mode);
+int32_t orlolink_notify_progress(uint32_t position);
+int32_t orlolink_notify_cover(const void* data, uint32_t size);
+int32_t orlolink_notify_volume(uint8_t volume);
+int32_t orlolink_notify_playlist_name(const char* text);
+int32_t orlolink_notify_play_index(const char* text);
+int32_t orlolink_notify_meta_info(const orlolink_track_record* record);
+int32_t orlolink_notify_reset_data(const char* key);
+int32_t orlolink_notify_error_code(int32_t code);
+int32_t orlolink_notify_max_volume(uint8_t volume);
+int32_t orlolink_notify_scan_state(uint8_t state, uint32_t value, const char* text);  // UTF-8
+int32_t orlolink_notify_power_state(uint8_t state, uint16_t a, uint16_t b, uint16_t c);
+int32_t orlolink_notify_file_init(const char* path, uint32_t size);
+int32_t orlolink_notify_file_data(const void* data, uint32_t size);
+int32_t orlolink_notify_close();
 
 // ---- Texts shared with the controller app -------------------------------------------------
 

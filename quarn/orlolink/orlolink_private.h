@@ -1,6 +1,6 @@
 // What the engine's files share beyond the public header: little-endian field access, the
 // intrusive slot lists, the frame header layout, and the seams the tests and fuzz targets drive
-// (the frame reader step, one dispatch pass, the request hook of the interim session core).
+// (the frame reader step, one dispatch pass, the request hook).
 #pragma once
 
 #include <cstring>
@@ -110,7 +110,8 @@ int32_t orlolink_frame_init_state();
 // priority; false when none was waiting.
 bool orlolink_frame_dispatch_one();
 
-// Interim session core: where complete requests go until the session service exists.
+// While set, complete requests go to this hook instead of the session core (the lower layers'
+// tests and fuzz targets take them themselves).
 using orlolink_request_hook = void (*)(orlolink_message* request, void* data);
 void orlolink_set_request_hook(orlolink_request_hook hook, void* data);
 // Counts the connections reported lost since start.

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "quarn/orlolink/orlolink_private.h"
+#include "quarn/orlolink/session_private.h"
+#include "tests/orlolink/stub_services.h"
 
 namespace {
 
@@ -78,6 +79,52 @@ void check_slots_returned() {
     if (orlolink_slot_in_use() != 0) std::abort();
 }
 
+// A received request built from the input: one byte of signature length, the signature, then
+// the body, in the frames a completed message arrives in (the header frame, then 2008-byte
+// blocks). Null, with every slot returned, when the frames make no message.
+orlolink_message* message_from_input(const uint8_t* data, size_t size, int32_t connection) {
+    if (size < 1) return nullptr;
+    const size_t signature = std::min<size_t>(data[0], size - 1);
+    const uint8_t* body = data + 1 + signature;
+    const size_t body_size = size - 1 - signature;
+
+    orlolink_data_slot* first = orlolink_slot_get();
+    if (!first) return nullptr;
+    uint8_t* h = first->frame + ORLOLINK_FRAME_HEADER;
+    std::memset(first->frame, 0, ORLOLINK_FRAME_HEADER + 16);
+    h[0] = h[1] = 0xA5;
+    h[2] = 'l';
+    h[3] = ORLOLINK_REQUEST;
+    h[4] = 1;
+    h[5] = 1;
+    orlolink_detail::put32(h + 8, uint32_t(body_size));
+    orlolink_detail::put32(h + 12, uint32_t(signature + 1));
+    std::memcpy(h + 16, data + 1, signature);
+    h[16 + signature] = 0;
+    orlolink_detail::put32(first->frame + 8, uint32_t(ORLOLINK_FRAME_HEADER + 16 + signature + 1));
+    orlolink_data_slot* last = first;
+    first->next = first->prev = nullptr;
+    for (size_t at = 0; at < body_size; at += ORLOLINK_BLOCK) {
+        orlolink_data_slot* s = orlolink_slot_get();
+        if (!s) break;
+        const size_t n = std::min<size_t>(ORLOLINK_BLOCK, body_size - at);
+        std::memcpy(s->frame + ORLOLINK_FRAME_HEADER, body + at, n);
+        s->next = nullptr;
+        s->prev = last;
+        last->next = s;
+        last = s;
+    }
+    orlolink_message* m = orlolink_message_from_frames(connection, first);
+    if (!m) {
+        while (first) {
+            orlolink_data_slot* next = first->next;
+            orlolink_slot_put(first);
+            first = next;
+        }
+    }
+    return m;
+}
+
 }  // namespace
 
 int qn_link_frame_fuzz_one(const uint8_t* data, size_t size) {
@@ -98,44 +145,8 @@ int qn_link_frame_fuzz_one(const uint8_t* data, size_t size) {
 
 int qn_link_message_fuzz_one(const uint8_t* data, size_t size) {
     engine_once();
-    if (size < 1) return 0;
-    const size_t signature = std::min<size_t>(data[0], size - 1);
-    const uint8_t* body = data + 1 + signature;
-    const size_t body_size = size - 1 - signature;
-
-    // The frames a completed message arrives in: the header frame, then blocks of 2008 bytes.
-    orlolink_data_slot* first = orlolink_slot_get();
-    if (!first) return 0;
-    uint8_t* h = first->frame + ORLOLINK_FRAME_HEADER;
-    std::memset(first->frame, 0, ORLOLINK_FRAME_HEADER + 16);
-    h[0] = h[1] = 0xA5;
-    h[2] = 'l';
-    h[3] = ORLOLINK_REQUEST;
-    h[5] = 1;
-    orlolink_detail::put32(h + 8, uint32_t(body_size));
-    orlolink_detail::put32(h + 12, uint32_t(signature + 1));
-    std::memcpy(h + 16, data + 1, signature);
-    h[16 + signature] = 0;
-    orlolink_detail::put32(first->frame + 8, uint32_t(ORLOLINK_FRAME_HEADER + 16 + signature + 1));
-    orlolink_data_slot* last = first;
-    first->next = first->prev = nullptr;
-    for (size_t at = 0; at < body_size; at += ORLOLINK_BLOCK) {
-        orlolink_data_slot* s = orlolink_slot_get();
-        if (!s) break;
-        const size_t n = std::min<size_t>(ORLOLINK_BLOCK, body_size - at);
-        std::memcpy(s->frame + ORLOLINK_FRAME_HEADER, body + at, n);
-        s->next = nullptr;
-        s->prev = last;
-        last->next = s;
-        last = s;
-    }
-    orlolink_message* m = orlolink_message_from_frames(7, first);
+    orlolink_message* m = message_from_input(data, size, 7);
     if (!m) {
-        while (first) {
-            orlolink_data_slot* next = first->next;
-            orlolink_slot_put(first);
-            first = next;
-        }
         check_slots_returned();
         return 0;
     }
@@ -149,6 +160,31 @@ int qn_link_message_fuzz_one(const uint8_t* data, size_t size) {
     orlolink_message_read_array(m, 'q', &elements, &count);
     orlolink_message_read_bytes(m, &v, sizeof v);
     orlolink_message_free(m);
+    check_slots_returned();
+    return 0;
+}
+
+int qn_link_request_fuzz_one(const uint8_t* data, size_t size) {
+    engine_once();
+    constexpr int32_t connection = 9;
+    static const bool bound = [] {
+        orlolink_session_tables_init();
+        orlolink_detail::register_services();
+        stub_services::install();
+        return orlolink_on_accept(40, connection, nullptr) == 0;
+    }();
+    if (!bound) std::abort();
+    orlolink_set_request_hook(nullptr, nullptr);
+    // Each input meets an open session, so every service's codec is reached.
+    static const uint8_t open_session[] = {4, 'u', 's', 's', 'i', 0x03, 0x00, 0x00, 0xC5, 1, 0, 0,
+                                           0, 0,   1,   0,   0,   0,    0,    0,    0,    0, 0};
+    for (orlolink_message* m : {message_from_input(open_session, sizeof open_session, connection),
+                                message_from_input(data, size, connection)}) {
+        if (!m) continue;
+        orlolink_handle_request(m);
+        orlolink_message_free(m);
+    }
+    orlolink_frame_drop_connection(connection);
     check_slots_returned();
     return 0;
 }

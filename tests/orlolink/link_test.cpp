@@ -52,17 +52,10 @@ bool seen_serial(uint16_t serial) {
 }
 
 struct controller {
-    int fd = -1;
+    int fd;
 
-    explicit controller(int receive_buffer = 0) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (receive_buffer)
-            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(ORLOLINK_WIFI_PORT);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    explicit controller(int receive_buffer = 0) : fd(link_wire::connect_loopback(receive_buffer)) {
+        EXPECT_GE(fd, 0);
     }
     ~controller() {
         if (fd >= 0) close(fd);

@@ -118,12 +118,12 @@ TEST_F(LinkChunks, ChunkedConnectionCarriesRequestsAndReplies) {
     handled = 0;
     orlolink_set_request_hook(
         [](orlolink_message* request, void*) {
+            ++handled;  // before the reply can reach the peer, which then looks
             orlolink_message* reply = orlolink_message_reply(request);
             const uint32_t value = 0xC0FFEE;
             orlolink_message_append(reply, 'u', &value, 0);
             orlolink_queue_message(reply);
             orlolink_message_free(reply);
-            ++handled;
         },
         nullptr);
     const uint32_t lost_before = orlolink_lost_connections();

@@ -1,0 +1,419 @@
+// The whole link seen by a controller on the loopback port 4001: sessions and their keys, the
+// service directory, every method's request and reply bytes, the notifications, and what a
+// peer without an accepted session can (not) do.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "quarn/orlolink/orlolink.h"
+#include "tests/orlolink/link_values.h"
+#include "tests/orlolink/stub_services.h"
+
+namespace {
+
+using link_values::message;
+using link_values::request;
+using link_values::wire;
+using link_wire::bytes;
+using namespace std::chrono_literals;
+
+// Connect callbacks: what they were told, and what on-connect answers.
+struct events_seen {
+    std::mutex mutex;
+    std::vector<std::string> list;
+    int32_t connect_answer = 0;
+} events;
+
+void note_event(const std::string& e) {
+    std::lock_guard<std::mutex> g(events.mutex);
+    events.list.push_back(e);
+}
+std::vector<std::string> taken_events() {
+    std::lock_guard<std::mutex> g(events.mutex);
+    std::vector<std::string> out;
+    out.swap(events.list);
+    return out;
+}
+
+const ol_event callbacks = {
+    .on_connect =
+        [](int32_t reason) {
+            note_event("connect " + std::to_string(reason));
+            std::lock_guard<std::mutex> g(events.mutex);
+            return events.connect_answer;
+        },
+    .on_disconnect =
+        [](int32_t reason) {
+            note_event("disconnect " + std::to_string(reason));
+            return int32_t(0);
+        },
+};
+
+struct controller {
+    int fd;
+    uint16_t serial = 200;
+    bytes stream;
+    link_values::assembler assembler;
+
+    controller() : fd(link_wire::connect_loopback()) { EXPECT_GE(fd, 0); }
+    ~controller() {
+        if (fd >= 0) close(fd);
+    }
+    void kill() {
+        linger l{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        close(fd);
+        fd = -1;
+    }
+    // False when the engine closed the connection or nothing came in time.
+    bool receive(std::chrono::milliseconds limit) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, int(limit.count())) <= 0) return false;
+        uint8_t buffer[65536];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        stream.insert(stream.end(), buffer, buffer + n);
+        size_t used = 0;
+        for (const auto& f : link_wire::split(stream)) {
+            assembler.add(f);
+            used += f.length;
+        }
+        stream.erase(stream.begin(), stream.begin() + long(used));
+        return true;
+    }
+    // The next message of the given type (and serial, for replies); an empty one on time-out.
+    message next(uint8_t type, uint16_t want_serial = 0, std::chrono::milliseconds limit = 5s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            auto& done = assembler.done;
+            for (size_t k = 0; k < done.size(); ++k) {
+                if (done[k].type != type || (want_serial && done[k].serial != want_serial))
+                    continue;
+                message m = done[k];
+                done.erase(done.begin() + long(k));
+                return m;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !receive(left)) return {};
+        }
+    }
+    message call(const wire& w, uint8_t flags = 1) {
+        link_wire::message_spec m;
+        m.flags = flags;
+        m.serial = ++serial;
+        m.signature = w.signature;
+        m.body = w.body;
+        const bytes all = link_wire::joined(link_wire::frames_of(m, 5000 + serial));
+        EXPECT_EQ(send(fd, all.data(), all.size(), MSG_NOSIGNAL), ssize_t(all.size()));
+        return next(ORLOLINK_REPLY, serial);
+    }
+    int32_t open_session(int32_t key) {
+        return call(request(0xC5000003).s("controller").s("phone").i(key)).result();
+    }
+    // True when nothing at all arrives for a while.
+    bool quiet() { return next(ORLOLINK_SIGNAL, 0, 300ms).type == 0 && assembler.done.empty(); }
+};
+
+class LinkSession : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
+        stub_services::reset();
+        taken_events();
+        events.connect_answer = 0;
+        ASSERT_EQ(orlolink_init(1), 0);
+        orlolink_set_connect_callbacks(&callbacks);
+        stub_services::install();
+    }
+    void TearDown() override {
+        orlolink_deinit();
+        stub_services::uninstall();
+    }
+};
+
+TEST_F(LinkSession, KeysDirectoryAndSessionEnds) {
+    controller c;
+    EXPECT_EQ(c.open_session(0), 11);
+    EXPECT_EQ(c.open_session(11), 11);
+    EXPECT_EQ(c.open_session(12), 13) << "the counter's 12 was the key presented";
+    EXPECT_EQ(taken_events(), (std::vector<std::string>{"connect 0", "connect -7", "connect 0"}));
+    EXPECT_EQ(orlolink_current_session(), 11);
+    EXPECT_EQ(orlolink_active_transport(), 1);
+
+    struct service {
+        const char* name;
+        uint16_t id;
+        uint32_t word;
+    } const services[] = {{"DeviceInformation", 0xC501, 10}, {"MediaListInfo", 0xC504, 2},
+                          {"MediaInformation", 0xC502, 10},  {"MediaControl", 0xC503, 4},
+                          {"ScanControl", 0xC506, 14},       {"DeviceConfig", 0xC505, 6}};
+    wire directory = wire{}.i(6).array("sqqu", 6, [&](wire& w) {
+        for (const service& s : services) w.s(s.name).q(s.id).q(1).u(s.word);
+    });
+    EXPECT_TRUE(c.call(request(0xC5000005)).equals(directory));
+
+    const char* controls[] = {"setPlayState",       "setPlayMode",    "setVolume",
+                              "playUuid",           "playPrevious",   "playNext",
+                              "setProgress",        "setFileInit",    "setFileData",
+                              "playTrackUuid",      "addToPlaylist",  "removeFromPlaylist",
+                              "deleteFromPlaylist", "createPlaylist", "deletePlaylist",
+                              "renamePlaylist",     "setCoverSize"};
+    wire methods = wire{}.i(17).array("sq", 17, [&](wire& w) {
+        for (uint16_t k = 0; k < 17; ++k) w.s(controls[k]).q(uint16_t(0x1201 + k));
+    });
+    methods.q(0xC503);
+    EXPECT_TRUE(c.call(request(0xC5000006).q(0xC503)).equals(methods));
+    for (uint16_t unknown : {uint16_t(0xC500), uint16_t(0xBEEF)}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_TRUE(c.call(request(0xC5000006).q(unknown)).equals(wire{}.i(0).q(unknown)));
+    }
+    EXPECT_TRUE(c.call(request(0xC5061505)).equals(wire{}.i(-1)));
+    EXPECT_TRUE(c.call(request(0xC5000007).au({1, 2})).equals(wire{}.i(-1)));
+    EXPECT_TRUE(c.call(request(0xC5000009)).equals(wire{}.i(-1)));
+    EXPECT_TRUE(c.call(request(0xBEEF0001)).equals(wire{}.i(-1)));
+
+    // A reply goes out on its request's priority.
+    EXPECT_EQ(c.call(request(0xC5000005), 0).flags, 0);
+
+    EXPECT_TRUE(c.call(request(0xC5000004)).equals(wire{}.i(0)));
+    EXPECT_EQ(taken_events(), (std::vector<std::string>{"disconnect 0"}));
+    EXPECT_EQ(orlolink_notify_volume(3), -1) << "the closed session is no longer current";
+
+    EXPECT_EQ(c.open_session(13), 13);
+    EXPECT_EQ(orlolink_notify_volume(3), 0);
+    EXPECT_EQ(taken_events(), (std::vector<std::string>{"connect -7"}));
+    c.kill();
+    auto lost = [] {
+        for (int i = 0; i < 500; ++i) {
+            auto e = taken_events();
+            if (!e.empty()) return e;
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::vector<std::string>{};
+    };
+    EXPECT_EQ(lost(), (std::vector<std::string>{"disconnect -4"}));
+    EXPECT_EQ(orlolink_notify_volume(3), -1);
+
+    controller again;  // the same listener's link takes the next peer, and the key resumes
+    EXPECT_EQ(again.open_session(13), 13);
+}
+
+TEST_F(LinkSession, NinthLinkIsRefused) {
+    // Eight listeners of their own hold every link.
+    for (int32_t k = 0; k < 8; ++k) EXPECT_EQ(orlolink_on_accept(9000 + k, 9100 + k, nullptr), 0);
+    {
+        controller refused;  // the Wi-Fi server's peer finds no link: closed at once
+        pollfd p{refused.fd, POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, 5000), 0);
+        char byte;
+        EXPECT_EQ(recv(refused.fd, &byte, 1, 0), 0);
+    }
+    orlolink_close_link(11);
+    EXPECT_EQ(orlolink_close_link(11), -1) << "already free";
+    controller c;  // and the freed link takes the next peer
+    EXPECT_EQ(c.open_session(0), 11);
+    EXPECT_EQ(orlolink_current_session(), 11);
+}
+
+// One method: the request, the callback call it must produce, and the reply's golden bytes.
+struct method_row {
+    const char* what;
+    wire request;
+    const char* calls;
+    wire reply;
+    int releases = 0;
+    int32_t absent = -1;  // the result with an empty callback record
+    int32_t remove_answer = 2;
+};
+
+wire track_wire(wire w) {
+    using stub_services::track;
+    return w.array("sssssssuuuuqyyy", 1, [](wire& e) {
+        for (const char* t : track.texts) e.s(t);
+        for (uint32_t n : track.numbers) e.u(n);
+        e.q(track.number16).y(track.bytes[0]).y(track.bytes[1]).y(track.bytes[2]);
+    });
+}
+
+std::vector<method_row> method_rows() {
+    const std::vector<std::string> three = {"a.mp3", "b.mp3", "c.mp3"};
+    return {
+        {"getManufacturerName", request(0xC5011001), "", wire{}.i(0).s("Maker")},
+        {"getModelNumber", request(0xC5011002), "", wire{}.i(0).s("M1")},
+        {"getSerialNumber", request(0xC5011003), "", wire{}.i(0).s("SN9")},
+        {"getFirmwareRevision", request(0xC5011004), "", wire{}.i(0).s("1.2")},
+        {"getHardwareRevision", request(0xC5011005), "", wire{}.i(0).s("B")},
+        {"getSoftwareRevision", request(0xC5011006), "", wire{}.i(0).s("3.4")},
+        {"getSystemId without text", request(0xC5011007), "", wire{}.i(-1)},
+        {"getMaxVolume", request(0xC5011008), "", wire{}.i(100), 0, 0},
+        {"getPowrState", request(0xC5011009), "", wire{}.i(-1)},
+        {"getPlayState", request(0xC5021101), "", wire{}.i(3)},
+        {"getPlayMode", request(0xC5021102), "", wire{}.i(2)},
+        {"getProgress", request(0xC5021103), "", wire{}.i(12345)},
+        {"getCover", request(0xC5021104), "", wire{}.i(3).ay({0xC0, 0x0F, 0xEE}), 1},
+        {"getVolume", request(0xC5021105), "", wire{}.i(30)},
+        {"getPlaylistName", request(0xC5021106), "", wire{}.i(0).s("Evening"), 1},
+        {"getPlayIndex", request(0xC5021107), "", wire{}.i(0).s("4/9"), 1},
+        {"getMetaInfo (player)", request(0xC5021108), "", track_wire(wire{}.i(0)), 1},
+        {"resetData", request(0xC5021109), "", wire{}.i(-1)},
+        {"getErrorCode", request(0xC502110A), "", wire{}.i(-5)},
+        {"setPlayState", request(0xC5031201).y(7), "state 7;", wire{}.i(0)},
+        {"setPlayMode", request(0xC5031202).y(1), "mode 1;", wire{}.i(0)},
+        {"setVolume", request(0xC5031203).y(25), "volume 25;", wire{}.i(1)},
+        {"playUuid", request(0xC5031204).s("k").s("t"), "play k t;", wire{}.i(0)},
+        {"playPrevious", request(0xC5031205), "previous;", wire{}.i(0)},
+        {"playNext", request(0xC5031206), "next;", wire{}.i(-3)},
+        {"setProgress", request(0xC5031207).u(90000), "progress 90000;", wire{}.i(0)},
+        {"setFileInit", request(0xC5031208).s("\\a\\x.mp3").u(5000), "file \\a\\x.mp3 5000;",
+         wire{}.i(0)},
+        {"setFileData", request(0xC5031209).ay(bytes(3000, 9)), "data 3000 9;", wire{}.i(0)},
+        {"playTrackUuid", request(0xC503120A).s("a").s("b").s("c"), "track a b c;", wire{}.i(0)},
+        {"addToPlaylist", request(0xC503120B).s("l").s("m").texts(three),
+         "add l m [a.mp3,b.mp3,c.mp3];", wire{}.i(3)},
+        {"removeFromPlaylist answering 2", request(0xC503120C).s("l").texts(three),
+         "remove l [a.mp3,b.mp3,c.mp3];", wire{}.i(2).texts({"a.mp3", "b.mp3"})},
+        {"removeFromPlaylist answering 0", request(0xC503120C).s("l").texts(three),
+         "remove l [a.mp3,b.mp3,c.mp3];", wire{}.i(0), 0, -1, 0},
+        {"deleteFromPlaylist answering more than it was given",
+         request(0xC503120D).s("d").texts(three), "delete d [a.mp3,b.mp3,c.mp3];",
+         wire{}.i(7).texts(three), 0, -1, 7},
+        {"createPlaylist", request(0xC503120E).s("new"), "create new;", wire{}.i(0)},
+        {"deletePlaylist", request(0xC503120F).texts({"x"}), "drop [x];", wire{}.i(0)},
+        {"renamePlaylist", request(0xC5031210).s("a").s("b"), "rename a b;", wire{}.i(0)},
+        {"setCoverSize", request(0xC5031211).q(300).q(200), "cover 300x200;", wire{}.i(0)},
+        {"getPlaylistSize", request(0xC5041301).s("1#0"), "size 1#0;", wire{}.i(42)},
+        {"getPlaylistItems", request(0xC5041302).s("k").u(0).u(1), "items k 0 1;",
+         wire{}.i(2).array(
+             "sssuuyy", 2,
+             [](wire& w) {
+                 w.s("Song A").s("Band").s("<path>a:\\a.mp3").u(0).u(44100).y(1).y(16);
+                 w.s("Song B").s("").s("<path>a:\\b.mp3").u(1).u(96000).y(2).y(24);
+             })},
+        {"getPlaylistLists", request(0xC5041303).s("k").u(5).u(5), "lists k 5 5;",
+         wire{}.i(30).array("ssuu", 1, [](wire& w) { w.s("Mix").s("2#0@[06]").u(5).u(12); })},
+        {"getMetaInfo (list)", request(0xC5041304).s("k").s("t"), "meta k t;",
+         track_wire(wire{}.i(0)), 1},
+        {"getTrackInfo with an empty list", request(0xC5041305).s("k").s("t"), "rows k t;",
+         wire{}.i(0)},
+        {"getDeviceConfig", request(0xC5051401).s("eq"), "config eq;", wire{}.i(0).s("on")},
+        {"setDeviceConfig", request(0xC5051402).s("eq").s("off"), "configure eq off;", wire{}.i(0)},
+        {"setScanMusic", request(0xC5061501).y(1), "scan 1;", wire{}.i(1).s("scan set")},
+        {"startScanMusic", request(0xC5061502).s("go"), "start go;", wire{}.i(4)},
+        {"stopScanMusic", request(0xC5061503).s("halt"), "stop halt;", wire{}.i(5)},
+        {"getScanState", request(0xC5061504), "", wire{}.i(2).u(77).s("scanning"), 1},
+        {"arguments at odds with the signature", request(0xC5031201).u(7), "", wire{}.i(-1), 0, -1},
+        {"an argument missing", request(0xC5031204).s("k"), "", wire{}.i(-1), 0, -1},
+    };
+}
+
+TEST_F(LinkSession, EveryMethodAnswersFromOneTable) {
+    controller c;
+    ASSERT_EQ(c.open_session(0), 11);
+    for (const method_row& row : method_rows()) {
+        SCOPED_TRACE(row.what);
+        stub_services::reset();
+        stub_services::remove_answer = row.remove_answer;
+        const message reply = c.call(row.request);
+        EXPECT_EQ(reply.signature, row.reply.signature);
+        EXPECT_EQ(reply.body, row.reply.body);
+        EXPECT_EQ(stub_services::taken(), row.calls);
+        EXPECT_EQ(stub_services::releases, row.releases);
+        // The scan-state text reaches its release function, once, after it was sent.
+        if (std::string(row.what) == "getScanState") {
+            EXPECT_EQ(stub_services::released, stub_services::scan_text);
+        }
+    }
+
+    stub_services::uninstall();
+    for (const method_row& row : method_rows()) {
+        SCOPED_TRACE(row.what);
+        EXPECT_TRUE(c.call(row.request).equals(wire{}.i(row.absent)));
+    }
+    EXPECT_EQ(stub_services::taken(), "");
+}
+
+// One notification: the call and the signal it must send.
+struct notify_row {
+    const char* what;
+    std::function<int32_t()> notify;
+    wire signal;
+    uint8_t flags = 1;
+};
+
+std::vector<notify_row> notify_rows() {
+    static const uint8_t data[] = {1, 2, 3, 4};
+    return {
+        {"play state", [] { return orlolink_notify_play_state(2); }, request(0xC5021101).y(2)},
+        {"play mode", [] { return orlolink_notify_play_mode(5); }, request(0xC5021102).y(5)},
+        {"progress", [] { return orlolink_notify_progress(70000); }, request(0xC5021103).u(70000)},
+        {"cover", [] { return orlolink_notify_cover(data, 4); },
+         request(0xC5021104).ay({1, 2, 3, 4}), 2},
+        {"volume", [] { return orlolink_notify_volume(9); }, request(0xC5021105).y(9)},
+        {"playlist name", [] { return orlolink_notify_playlist_name("Road"); },
+         request(0xC5021106).s("Road")},
+        {"play index", [] { return orlolink_notify_play_index("2/5"); },
+         request(0xC5021107).s("2/5")},
+        {"meta info", [] { return orlolink_notify_meta_info(&stub_services::track); },
+         track_wire(request(0xC5021108))},
+        {"reset data", [] { return orlolink_notify_reset_data("2#0@[06]"); },
+         request(0xC5021109).s("2#0@[06]")},
+        {"error code", [] { return orlolink_notify_error_code(-12); }, request(0xC502110A).i(-12)},
+        {"max volume", [] { return orlolink_notify_max_volume(100); }, request(0xC5011008).y(100)},
+        {"scan state", [] { return orlolink_notify_scan_state(1, 250, "Ünïcode"); },
+         request(0xC5061504).u(250).s("Ünïcode").y(1)},
+        {"power state", [] { return orlolink_notify_power_state(1, 0, 4350, 80); },
+         request(0xC5011009).q(0).q(4350).q(80).y(1)},
+        {"file init", [] { return orlolink_notify_file_init("\\a\\in.flac", 123); },
+         request(0xC5031208).s("\\a\\in.flac").u(123)},
+        {"file data", [] { return orlolink_notify_file_data(data, 3); },
+         request(0xC5031209).ay({1, 2, 3}), 2},
+        {"close", [] { return orlolink_notify_close(); }, request(0xC5000004)},
+    };
+}
+
+TEST_F(LinkSession, NotificationsReachOnlyAnAcceptedSession) {
+    controller c;
+    auto all_refused = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const notify_row& row : notify_rows()) EXPECT_EQ(row.notify(), -1) << row.what;
+        EXPECT_TRUE(c.quiet());
+    };
+    all_refused("before a session");
+    // Before acceptance no application service runs, however well formed the request.
+    EXPECT_TRUE(c.call(request(0xC503120D).s("l").texts({"x"})).equals(wire{}.i(-1)));
+    EXPECT_TRUE(c.call(request(0xC5031203).y(1)).equals(wire{}.i(-1)));
+    EXPECT_EQ(stub_services::taken(), "");
+
+    events.connect_answer = -1;
+    EXPECT_EQ(c.open_session(0), -1);
+    all_refused("after a refused session");
+    EXPECT_TRUE(c.call(request(0xC5031203).y(1)).equals(wire{}.i(-1)));
+    EXPECT_EQ(stub_services::taken(), "");
+
+    events.connect_answer = 0;
+    ASSERT_EQ(c.open_session(11), 11);
+    EXPECT_EQ(orlolink_current_transport_attribute(), 0xA00000);
+    for (const notify_row& row : notify_rows()) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.notify(), 0);
+        const message m = c.next(ORLOLINK_SIGNAL);
+        EXPECT_EQ(m.signature, row.signal.signature);
+        EXPECT_EQ(m.body, row.signal.body);
+        EXPECT_EQ(m.flags, row.flags);
+    }
+    // A link refused later stops being the current session.
+    events.connect_answer = -1;
+    EXPECT_EQ(c.open_session(11), -1);
+    EXPECT_EQ(orlolink_notify_volume(1), -1);
+}
+
+}  // namespace
