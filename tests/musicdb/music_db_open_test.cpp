@@ -1,6 +1,7 @@
 // Opening the music database: the schema a fresh data root gets, a second open that changes
 // nothing, damaged files rebuilt and other failures refused untouched, and a writer killed at
 // random points that never costs the favourites and playlists committed before.
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,7 +278,9 @@ TEST_F(MusicDb, RebuildKeepsTheHandleAndEmptiesEveryTable) {
 
 // ---- A writer killed at random points ----------------------------------------------------------
 
-[[noreturn]] void write_until_killed() {
+// Tells the parent through `ready` once its first batch is committed, so a kill lands among the
+// writes however slow the open is on a loaded machine.
+[[noreturn]] void write_until_killed(int ready) {
     qn_music_db_init("MEMORY", 1024, kDbPath);
     sqlite3* db = qn_get_music_db_connection();
     auto track = std::make_unique<qn_scan_track>();
@@ -297,6 +300,10 @@ TEST_F(MusicDb, RebuildKeepsTheHandleAndEmptiesEveryTable) {
             insert_into_music_db_by_kind(track.get(), 1, &inserted, &limit, &extra);
         }
         commit_transaction(db);
+        if (batch == 0) {
+            const char byte = 1;
+            if (write(ready, &byte, 1) != 1) _exit(2);
+        }
     }
     _exit(0);
 }
@@ -316,14 +323,22 @@ TEST_F(MusicDb, KilledWriterNeverCostsCommittedFavourites) {
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
         fflush(stdout);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             freopen("/dev/null", "w", stdout);
-            write_until_killed();
+            write_until_killed(ready[1]);
         }
-        usleep(50000 + random() % 400000);  // past the open, into the writes
+        close(ready[1]);
+        pollfd wait_ready = {ready[0], POLLIN, 0};
+        const bool started = poll(&wait_ready, 1, 60000) == 1;
+        close(ready[0]);
+        usleep(random() % 200000);  // somewhere in the later batches
         kill(child, SIGKILL);
+        ASSERT_TRUE(started) << "the writer never committed its first batch";
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed";
