@@ -49,5 +49,14 @@ int32_t qn_copy_table(sqlite3* db, const char* source, const char* target);
 int32_t drop_table(sqlite3* db, const char* name);
 int32_t qn_rename_table(sqlite3* db, const char* old_name, const char* new_name);
 
+// The database core as the start-up and the main activity use it (interim until the core):
+// open ("MEMORY", page size, file) and close, empty table 23 (the information table), drop the
+// list tables of every managed folder but the key's, the row position of a record in a list.
+int32_t qn_music_db_init(const char* mode, int32_t page_size, const char* path);
+void qn_music_db_close(void);
+int32_t delete_table(int32_t which);
+void qn_drop_list_tables_except(const char16_t* key);
+int32_t qn_get_record_position(const char16_t* key, const qn_media_record* record);
+
 #include "musicdb/cue_sheet.h"
 #include "musicdb/pinyin_compare.h"

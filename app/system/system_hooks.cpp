@@ -1,0 +1,32 @@
+// The hook tables through which the lower modules reach the modules above: the activities'
+// (message dispatch, start mode, link close) and the key thread's (F1 render-all, F7 verbose
+// touch log). Filled once, before the first start-up step, so no early event meets an empty
+// table that a later step would have filled.
+#include "app/gui_message/gui_message.h"
+#include "app/link/link.h"
+#include "app/system/system.h"
+#include "quarn/activity/activity.h"
+#include "quarn/input/input.h"
+
+namespace {
+
+void set_start_mode(const char* mode) { qn_context_set(QN_CONTEXT_START_MODE, mode); }
+
+const qn_activity_hooks kActivityHooks = {
+    .dispatch_message = qn_gui_message_dispatch,
+    .dispatch_message_charge = qn_gui_message_dispatch_charge,
+    .link_close_wait = bluetooth_orlo_close_wait,
+    .set_start_mode = set_start_mode,
+};
+
+const qn_input_activity_calls kInputCalls = {
+    .request_render_all = qn_activity_request_render_all,
+    .toggle_test_log = [] { qn_activity_toggle_test_log(); },
+};
+
+}  // namespace
+
+void qn_system_install_hooks(void) {
+    qn_activity_set_hooks(&kActivityHooks);
+    qn_input_set_activity_calls(&kInputCalls);
+}
