@@ -4,9 +4,6 @@
 #include "app/link/link.h"
 #include "quarn/host/host.h"
 
-namespace {
-int g_object;  // what the creators answer: an address that is never read
-}  // namespace
 
 void bluetooth_orlo_init(void) {
     qn_log_debug("interim", "bluetooth_orlo_init\n");

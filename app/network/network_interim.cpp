@@ -4,9 +4,6 @@
 #include "app/network/network.h"
 #include "quarn/host/host.h"
 
-namespace {
-int g_object;  // what the creators answer: an address that is never read
-}  // namespace
 
 void qn_dlna_init(void) {
     qn_log_debug("interim", "qn_dlna_init\n");

@@ -4,9 +4,6 @@
 #include "app/radio/radio.h"
 #include "quarn/host/host.h"
 
-namespace {
-int g_object;  // what the creators answer: an address that is never read
-}  // namespace
 
 int32_t qn_radio_create_table(const char* path) {
     qn_log_debug("interim", "qn_radio_create_table %s\n", path);

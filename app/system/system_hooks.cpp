@@ -12,12 +12,16 @@ namespace {
 
 void set_start_mode(const char* mode) { qn_context_set(QN_CONTEXT_START_MODE, mode); }
 
-const qn_activity_hooks kActivityHooks = {
-    .dispatch_message = qn_gui_message_dispatch,
-    .dispatch_message_charge = qn_gui_message_dispatch_charge,
-    .link_close_wait = bluetooth_orlo_close_wait,
-    .set_start_mode = set_start_mode,
-};
+qn_activity_hooks make_activity_hooks() {
+    qn_activity_hooks hooks{};
+    hooks.dispatch_message = qn_gui_message_dispatch;
+    hooks.dispatch_message_charge = qn_gui_message_dispatch_charge;
+    hooks.link_close_wait = bluetooth_orlo_close_wait;
+    hooks.set_start_mode = set_start_mode;
+    return hooks;
+}
+
+const qn_activity_hooks kActivityHooks = make_activity_hooks();
 
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
