@@ -211,26 +211,32 @@ void qn_context_free(qn_context* context) {
     delete context;
 }
 
-int32_t qn_context_set(int32_t key, ...) {
+namespace {
+
+// Both calls answer -1 without a context and run their case under the lock otherwise.
+int32_t run_locked(int32_t (*op)(qn_context*, int32_t, va_list), int32_t key, va_list ap) {
     qn_context* c = context_of_system();
     if (!c) return -1;
+    qn_mutex_lock(c->lock, QN_WAIT_FOREVER);
+    const int32_t r = op(c, key, ap);
+    qn_mutex_unlock(c->lock);
+    return r;
+}
+
+}  // namespace
+
+int32_t qn_context_set(int32_t key, ...) {
     va_list ap;
     va_start(ap, key);
-    qn_mutex_lock(c->lock, QN_WAIT_FOREVER);
-    const int32_t r = set_locked(c, key, ap);
-    qn_mutex_unlock(c->lock);
+    const int32_t r = run_locked(set_locked, key, ap);
     va_end(ap);
     return r;
 }
 
 int32_t qn_context_get(int32_t key, ...) {
-    qn_context* c = context_of_system();
-    if (!c) return -1;
     va_list ap;
     va_start(ap, key);
-    qn_mutex_lock(c->lock, QN_WAIT_FOREVER);
-    const int32_t r = get_locked(c, key, ap);
-    qn_mutex_unlock(c->lock);
+    const int32_t r = run_locked(get_locked, key, ap);
     va_end(ap);
     return r;
 }
