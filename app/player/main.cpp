@@ -1,5 +1,5 @@
 // The player program: the log, the host window, then the system on this same thread.
-#include "quarn/activity/activity.h"
+#include "app/system/system.h"
 #include "quarn/host/host.h"
 
 int main() {

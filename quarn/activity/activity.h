@@ -14,9 +14,6 @@
 #include "quarn/activity/activity_record.h"
 #include "quarn/activity/view_walks.h"
 
-// Runs on the program's main thread, which stays the GUI thread.
-void system_main_thread(void);
-int32_t qn_system_nop(int32_t a, int32_t b);
 
 // ---------------------------------------------------------------------------------------------
 // Hooks of the modules above.
@@ -60,6 +57,12 @@ struct qn_activity_hooks {
     void (*music_update_stop)(void);
     // The shared context's start mode ("player" or "launcher").
     void (*set_start_mode)(const char* mode);
+    // Touch dialogs: the list of open dialogs (start-up, shutdown) and opening one by name for
+    // a time in ms, with a callback run when it closes (or null).
+    void (*touch_dialog_list_create)(void);
+    void (*touch_dialog_list_destroy)(void);
+    void (*touch_dialog_show)(qn_activity* activity, const char* name, int32_t ms,
+                              void (*on_close)(void));
 };
 
 // Kept by pointer; null removes the table.
@@ -194,3 +197,15 @@ int32_t qn_activity_on_topbar_touch(qn_activity* activity, wmt_event* event);
 void qn_activity_route_pull_menu(qn_activity* activity, wmt_event* event, int32_t menu);
 int32_t qn_activity_pull_menu_touch(qn_activity* activity, wmt_event* event, int32_t menu);
 void qn_activity_clear_pressed(qn_activity* activity);
+
+// ---------------------------------------------------------------------------------------------
+// Keys, knob and screen (interim: the least the message dispatch needs; keys_interim.cpp).
+
+// The global hardware key handler: 1 when it consumed the key.
+int32_t qn_key_handler(qn_activity* activity, const qn_key_event* event);
+// The activity's key dispatch to its views, and its knob handling.
+int32_t qn_activity_on_key_message(qn_activity* activity, const qn_gui_msg* message);
+int32_t qn_activity_on_knob_message(qn_activity* activity, const qn_gui_msg* message);
+// Screen off; a request to redraw everything (which also counts as user activity).
+void qn_activity_screen_off(qn_activity* activity);
+void qn_activity_request_render_all(void);

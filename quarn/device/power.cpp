@@ -84,7 +84,7 @@ int32_t system_if_keep_awake(void) { return 0; }
 
 int32_t system_if_set_idle_state(int32_t /*state*/) { return 1; }
 
-void system_if_charge_power_key(void) {}
+void system_if_charge_power_key(void) { qn_log_debug(kDeviceTag, "%s\n", __func__); }
 
 int32_t system_if_set_led(int32_t state) {
     qn_log_debug(kDeviceTag, "%s state %d\n", __func__, state);

@@ -96,3 +96,20 @@ int32_t qn_gui_usb_message(int32_t state) {
 }
 
 int32_t qn_gui_usb_state(void) { return g_usb_state.load(std::memory_order_relaxed); }
+
+namespace {
+std::atomic<int32_t> g_manager_running{0};
+}  // namespace
+
+void qn_gui_set_manager_running(int32_t running) {
+    g_manager_running.store(running, std::memory_order_relaxed);
+}
+
+int32_t qn_gui_manager_running(void) { return g_manager_running.load(std::memory_order_relaxed); }
+
+int32_t qn_gui_power_message(int32_t level) {
+    if (!qn_gui_manager_running() || !qn_gui_queue()) return -1;
+    if (level == 0) qn_gui_post_message(QN_MSG_POWER_LOW);
+    if (level == 1) qn_gui_post_message(QN_MSG_POWER_LOW_OFF);
+    return 0;
+}

@@ -41,3 +41,11 @@ int32_t qn_gui_sdcard_message(int32_t state, intptr_t first, intptr_t second);
 int32_t qn_gui_usb_message(int32_t state);
 // The last state given to qn_gui_usb_message; 2 before the first.
 int32_t qn_gui_usb_state(void);
+
+// The manager-running flag: 1 only while the activity manager runs activities (raised and
+// lowered by the GUI start-up's run of the activities).
+void qn_gui_set_manager_running(int32_t running);
+int32_t qn_gui_manager_running(void);
+// A low-battery report: level 0 posts QN_MSG_POWER_LOW, 1 QN_MSG_POWER_LOW_OFF, others nothing;
+// -1 without posting while no activity runs or without a queue, else 0.
+int32_t qn_gui_power_message(int32_t level);

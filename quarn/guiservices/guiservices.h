@@ -4,6 +4,7 @@
 #pragma once
 
 #include "quarn/guiservices/bluetooth_list.h"
+#include "quarn/guiservices/context.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/pending_ops.h"
 #include "quarn/guiservices/sys_data.h"

@@ -50,3 +50,10 @@ void system_lister_set_param_unlock(system_lister_state* state, int32_t id, int3
 
 // User activity: the backlight and power-save idle counts start again from 0.
 void sys_data_reset_idle(void);
+
+// The system state thread. Interim: start makes the parameter block and stop drops it; the
+// thread itself (backlight, power saving, timers, battery) comes with its own work.
+void system_lister_start(void);
+void system_lister_stop(void);
+// Asks the system state thread to re-read the storage capacities on its next turn.
+void qn_gui_request_storage_refresh(void);

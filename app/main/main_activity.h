@@ -1,0 +1,48 @@
+// The main activity: the player's screens in player mode (side menu, module tab bar, now
+// playing plane with its status bar, pull menus), or the launcher pages; on its first player
+// start after a shutdown it resumes the last playback and reopens the lists that led to it.
+#pragma once
+
+#include <cstdint>
+
+#include "quarn/activity/activity.h"
+
+struct qn_listview;
+
+struct qn_activity_main : qn_activity {
+    void* playing_plane;
+    qn_mutex registry_lock;
+    int32_t lock_depth;
+    void* registry_head[2];
+    int32_t reserved;
+    int32_t (*lock)(qn_activity_main* activity);
+    int32_t (*unlock)(qn_activity_main* activity);
+};
+
+enum : int32_t {
+    QN_LIST_KEY_UNITS = 260,
+    QN_EXPLORER_LEVELS = 16,
+    QN_EXPLORER_LEVEL_UNITS = 64,
+};
+
+int32_t qn_activity_main_register(void);
+int32_t qn_activity_main_unregister(void);
+int32_t qn_activity_main_construct(void* object);
+int32_t qn_activity_main_run(qn_activity* activity, intptr_t first, intptr_t second);
+qn_activity* qn_activity_main_loop(qn_activity* activity);
+int32_t qn_activity_main_on_create(qn_activity* activity);
+int32_t qn_activity_main_on_destroy(qn_activity* activity);
+int32_t qn_activity_registry_lock(qn_activity_main* activity);
+int32_t qn_activity_registry_unlock(qn_activity_main* activity);
+
+void qn_activity_main_show_launcher(qn_activity_main* activity);
+void qn_activity_main_show_player(qn_activity_main* activity);
+// Plays the saved resume point: the played index, or -1; the list key goes into `key`.
+int32_t qn_activity_main_resume(char16_t* key);
+void qn_activity_main_restore_lists(qn_activity_main* activity, const char16_t* key,
+                                    int32_t index);
+int32_t qn_activity_main_restore_explorer(qn_activity_main* activity, const char16_t* key,
+                                          int32_t index);
+void qn_listview_scroll_to_row(qn_listview* listview, int32_t row);
+// Slides the now-playing plane into view (interim until the horizontal sliding).
+void qn_activity_main_show_playing_plane(qn_activity_main* activity);

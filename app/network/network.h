@@ -1,0 +1,11 @@
+// Network services of the player: the DLNA bridge, the AirPlay receiver and the saved share logins.
+#pragma once
+
+#include <cstdint>
+
+
+void qn_dlna_init(void);
+void qn_dlna_done(void);
+void qn_airplay_init(void);
+void smb_list_init(void);
+void smb_list_done(void);

@@ -1,0 +1,26 @@
+// INTERIM: the least the start-up and the main activity need of the network services; each call
+// is logged under the tag "interim" (tests read the order from the log). Its own work replaces
+// this file.
+#include "app/network/network.h"
+#include "quarn/host/host.h"
+
+
+void qn_dlna_init(void) {
+    qn_log_debug("interim", "qn_dlna_init\n");
+}
+
+void qn_dlna_done(void) {
+    qn_log_debug("interim", "qn_dlna_done\n");
+}
+
+void qn_airplay_init(void) {
+    qn_log_debug("interim", "qn_airplay_init\n");
+}
+
+void smb_list_init(void) {
+    qn_log_debug("interim", "smb_list_init\n");
+}
+
+void smb_list_done(void) {
+    qn_log_debug("interim", "smb_list_done\n");
+}

@@ -1,0 +1,19 @@
+// INTERIM: the least the start-up and the main activity need of the pull menus; each call
+// is logged under the tag "interim" (tests read the order from the log). Its own work replaces
+// this file.
+#include "app/pull_menu/pull_menu.h"
+#include "quarn/host/host.h"
+
+namespace {
+int g_object;  // what the creators answer: an address that is never read
+}  // namespace
+
+void* qn_pull_up_menu_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_pull_up_menu_create %s\n", name);
+    return &g_object;
+}
+
+void* qn_pull_down_menu_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_pull_down_menu_create %s\n", name);
+    return &g_object;
+}

@@ -1,0 +1,13 @@
+// The settings screens: the side menu with its icon strip, the screensaver and the shutdown
+// countdowns.
+#pragma once
+
+#include <cstdint>
+
+struct qn_activity;
+
+void* qn_icon_create(qn_activity* activity, const char* name);
+void* qn_settings_create(qn_activity* activity, const char* name);
+void* qn_screensavers_create(qn_activity* activity, const char* name);
+void* qn_power_save_shutdown_timer_dialog_show(void* view, qn_activity* activity);
+void* qn_sleep_shutdown_timer_dialog_show(void* view, qn_activity* activity);

@@ -1,0 +1,34 @@
+// INTERIM: the least the start-up and the main activity need of the settings screens; each call
+// is logged under the tag "interim" (tests read the order from the log). Its own work replaces
+// this file.
+#include "app/settings/settings.h"
+#include "quarn/host/host.h"
+
+namespace {
+int g_object;  // what the creators answer: an address that is never read
+}  // namespace
+
+void* qn_icon_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_icon_create %s\n", name);
+    return &g_object;
+}
+
+void* qn_settings_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_settings_create %s\n", name);
+    return &g_object;
+}
+
+void* qn_screensavers_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_screensavers_create %s\n", name);
+    return &g_object;
+}
+
+void* qn_power_save_shutdown_timer_dialog_show(void*, qn_activity*) {
+    qn_log_debug("interim", "qn_power_save_shutdown_timer_dialog_show\n");
+    return &g_object;
+}
+
+void* qn_sleep_shutdown_timer_dialog_show(void*, qn_activity*) {
+    qn_log_debug("interim", "qn_sleep_shutdown_timer_dialog_show\n");
+    return &g_object;
+}

@@ -1,0 +1,71 @@
+// The hook tables through which the lower modules reach the modules above: the activities'
+// (message dispatch, start mode, link close) and the key thread's (F1 render-all, F7 verbose
+// touch log). Filled once, before the first start-up step, so no early event meets an empty
+// table that a later step would have filled.
+#include <map>
+#include <mutex>
+
+#include "app/gui_message/gui_message.h"
+#include "app/link/link.h"
+#include "app/system/system.h"
+#include "quarn/activity/activity.h"
+#include "quarn/broadcast/broadcast.h"
+#include "quarn/dialog/dialog.h"
+#include "quarn/input/input.h"
+
+namespace {
+
+void set_start_mode(const char* mode) { qn_context_set(QN_CONTEXT_START_MODE, mode); }
+
+// A dialog opened by name whose plain close callback runs when it closes.
+struct close_call {
+    void (*fn)(void);
+};
+
+void run_close_call(qn_touch_dialog*, void* data) {
+    if (auto* call = static_cast<const close_call*>(data); call && call->fn) call->fn();
+}
+
+void show_touch_dialog(qn_activity* activity, const char* name, int32_t ms,
+                       void (*on_close)(void)) {
+    // Callers pass a handful of fixed functions; one record per function lives for the run.
+    static std::mutex lock;
+    static std::map<void (*)(void), close_call> calls;
+    qn_touch_dialog_callbacks callbacks{};
+    if (on_close) {
+        std::lock_guard<std::mutex> guard(lock);
+        close_call& call = calls[on_close];
+        call.fn = on_close;
+        callbacks.on_close = run_close_call;
+        callbacks.close_data = &call;
+    }
+    qn_touch_dialog_show(name, activity, ms, &callbacks);
+}
+
+qn_activity_hooks make_activity_hooks() {
+    qn_activity_hooks hooks{};
+    hooks.dispatch_message = qn_gui_message_dispatch;
+    hooks.dispatch_message_charge = qn_gui_message_dispatch_charge;
+    hooks.link_close_wait = bluetooth_orlo_close_wait;
+    hooks.set_start_mode = set_start_mode;
+    qn_dialog_fill_hooks(&hooks);
+    qn_broadcast_fill_hooks(&hooks);
+    hooks.touch_dialog_list_create = [] { qn_touch_dialog_list_create(); };
+    hooks.touch_dialog_list_destroy = qn_touch_dialog_list_destroy;
+    hooks.touch_dialog_show = show_touch_dialog;
+    return hooks;
+}
+
+const qn_activity_hooks kActivityHooks = make_activity_hooks();
+
+const qn_input_activity_calls kInputCalls = {
+    .request_render_all = qn_activity_request_render_all,
+    .toggle_test_log = [] { qn_activity_toggle_test_log(); },
+};
+
+}  // namespace
+
+void qn_system_install_hooks(void) {
+    qn_activity_set_hooks(&kActivityHooks);
+    qn_input_set_activity_calls(&kInputCalls);
+}

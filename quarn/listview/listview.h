@@ -1,0 +1,22 @@
+// The list framework: list views made from their descriptors, the language list and the touch
+// list view class.
+#pragma once
+
+#include <cstdint>
+
+struct qn_activity;
+struct wmt_view;
+// The fields of a list view that the frame reads.
+struct qn_listview {
+    char name[64];
+    char16_t key[260];
+    wmt_view* view;          // its scene view, or null
+    int32_t row_height;
+    int32_t content_height;  // of its scrolled area
+};
+
+qn_listview* qn_listview_create(qn_activity* activity, const char* name, const char16_t* key);
+void qn_listview_destroy(qn_listview* listview);
+void qn_language_listview_open(qn_activity* activity);
+int32_t qn_touch_listview_register(void);
+int32_t qn_touch_listview_unregister(void);

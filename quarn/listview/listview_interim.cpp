@@ -1,0 +1,38 @@
+// INTERIM: the least the main activity needs of the list framework: a list view record per
+// request, logged with its name and data key under the tag "interim". The list framework
+// replaces this file.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "quarn/host/host.h"
+#include "quarn/listview/listview.h"
+#include "quarn/system/utf.h"
+
+qn_listview* qn_listview_create(qn_activity*, const char* name, const char16_t* key) {
+    if (!name || !name[0]) return nullptr;
+    char narrow[1040] = "";
+    if (key) qn_utf16_to_utf8(key, narrow, sizeof narrow);
+    qn_log_debug("interim", "qn_listview_create %s %s\n", name, narrow);
+    static std::vector<std::unique_ptr<qn_listview>> made;  // kept until the program ends
+    auto* lv = made.emplace_back(std::make_unique<qn_listview>()).get();
+    std::strncpy(lv->name, name, sizeof lv->name - 1);
+    for (size_t i = 0; key && key[i] && i + 1 < std::size(lv->key); ++i) lv->key[i] = key[i];
+    return lv;
+}
+
+void qn_listview_destroy(qn_listview*) {}
+
+void qn_language_listview_open(qn_activity*) {
+    qn_log_debug("interim", "qn_language_listview_open\n");
+}
+
+int32_t qn_touch_listview_register(void) {
+    qn_log_debug("interim", "qn_touch_listview_register\n");
+    return 0;
+}
+
+int32_t qn_touch_listview_unregister(void) {
+    qn_log_debug("interim", "qn_touch_listview_unregister\n");
+    return 0;
+}

@@ -1,0 +1,175 @@
+// The main activity's start modes and its restore of the lists that led to the resumed track,
+// read from what the stand-ins of the screens, lists and database were asked (their log).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main/main_activity.h"
+#include "app/music/music_interim.h"
+#include "quarn/sysdata/sysdata.h"
+#include "tests/guiservices/data_root.h"
+
+namespace {
+
+::testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& needles) {
+    size_t at = 0;
+    for (const std::string& n : needles) {
+        const size_t found = log.find(n, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "missing or out of order: " << n << "\n" << log;
+        at = found + n.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class MainActivityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys_data_init();
+        system.context = qn_context_create();
+        qn_system_set(&system);
+    }
+    void TearDown() override {
+        qn_system_set(nullptr);
+        qn_context_free(system.context);
+        sys_data_deinit();
+        music_interim_set_resume(-1, nullptr);
+        qn_gui_usb_message(2);
+    }
+    std::string capture(void (*run)(qn_activity_main*)) {
+        ::testing::internal::CaptureStdout();
+        run(&activity);
+        return ::testing::internal::GetCapturedStdout();
+    }
+    static void restore(qn_activity_main* a, const char16_t* key, int32_t index) {
+        qn_activity_main_restore_lists(a, key, index);
+    }
+
+    qn_test::temp_data_root tree;
+    qn_system system{};
+    qn_activity_main activity{};
+};
+
+TEST_F(MainActivityTest, ModesAndFirstRun) {
+    struct row {
+        const char* what;
+        void (*show)(qn_activity_main*);
+        int32_t first_run;
+        std::vector<std::string> expected;
+        std::vector<std::string> absent;
+    } const rows[] = {
+        {"launcher", qn_activity_main_show_launcher, 0,
+         {"qn_launcher_create orlo_launcher", "qn_launcher_index_create orlo_launcher_index",
+          "qn_pull_up_menu_create"},
+         {"qn_playing_plane_view_create", "qn_language_listview_open"}},
+        {"launcher, first run", qn_activity_main_show_launcher, 1,
+         {"qn_launcher_create", "qn_language_listview_open"}, {"qn_playing_plane_view_create"}},
+        {"player", qn_activity_main_show_player, 0,
+         {"qn_icon_create orlo_icon", "qn_settings_create orlo_settings",
+          "qn_module_label_create orlo_module_label",
+          "qn_playing_plane_view_create orlo_playing_plane", "qn_pull_up_menu_create",
+          "qn_listview_create vg_listview_all all"},
+         {"qn_launcher_create", "qn_language_listview_open"}},
+        {"player, first run", qn_activity_main_show_player, 1,
+         {"qn_playing_plane_view_create", "qn_language_listview_open"},
+         {"qn_listview_create", "qn_play_list_item"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        sys_data_set(SYS_DATA_FIRST_RUN, r.first_run);
+        sys_data_set(SYS_DATA_BREAKPOINT_RESUME, 1);
+        const std::string log = capture(r.show);
+        EXPECT_TRUE(in_order(log, r.expected));
+        for (const std::string& a : r.absent) EXPECT_EQ(log.find(a), std::string::npos) << a;
+        if (r.first_run) {
+            EXPECT_EQ(sys_data_get(SYS_DATA_BREAKPOINT_RESUME), 0);
+        }
+    }
+}
+
+TEST_F(MainActivityTest, ResumePlaysAndRestoresTheAlbum) {
+    sys_data_set(SYS_DATA_FIRST_RUN, 0);
+    sys_data_set(SYS_DATA_BREAKPOINT_RESUME, 1);
+    sys_data_set(SYS_DATA_BREAKPOINT_PLAY, 1);
+    sys_data_set(SYS_DATA_BREAKPOINT_PLAY_PATH, intptr_t(u"a:\\music\\x.flac"));
+    music_interim_set_resume(7, u"album\\Blue Train");
+    const std::string log = capture(qn_activity_main_show_player);
+    EXPECT_TRUE(in_order(log, {
+        "qn_play_list_item 7", "qn_drop_list_tables_except album\\Blue Train",
+        "qn_label_create orlo_category_label",
+        "qn_get_record_position album name=Blue Train",
+        "qn_listview_create vg_listview_album album",
+        "qn_listview_create vg_listview_songs_of_an_album album\\Blue Train",
+        "scroll vg_listview_songs_of_an_album to row 7",
+        "qn_activity_main_show_playing_plane"}));
+    EXPECT_EQ(sys_data_get(SYS_DATA_BREAKPOINT_RESUME), 0);
+}
+
+TEST_F(MainActivityTest, UsbToAComputerResumesNothingButStillDropsAndClears) {
+    sys_data_set(SYS_DATA_BREAKPOINT_RESUME, 1);
+    sys_data_set(SYS_DATA_BREAKPOINT_PLAY, 1);
+    sys_data_set(SYS_DATA_BREAKPOINT_PLAY_PATH, intptr_t(u"a:\\music\\x.flac"));
+    music_interim_set_resume(3, u"all");
+    qn_gui_usb_message(0);
+    char16_t key[QN_LIST_KEY_UNITS] = {};
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(qn_activity_main_resume(key), -1);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("qn_play_list_item"), std::string::npos);
+    EXPECT_NE(log.find("qn_drop_list_tables_except"), std::string::npos);
+    EXPECT_EQ(sys_data_get(SYS_DATA_BREAKPOINT_RESUME), 0);
+}
+
+TEST_F(MainActivityTest, RestoreTableRows) {
+    struct row {
+        const char16_t* key;
+        std::vector<std::string> expected;
+    } const rows[] = {
+        {u"artist_all\\Miles", {"vg_listview_artist artist", "vg_listview_songs_of_artist_all"}},
+        {u"artist\\Miles\\Kind of Blue",
+         {"position artist name=Miles", "vg_listview_artist artist",
+          "position artist\\Miles name= path=Kind of Blue",
+          "vg_listview_albums_of_an_artist artist\\Miles",
+          "vg_listview_songs_of_an_album_and_an_artist artist\\Miles\\Kind of Blue"}},
+        {u"genre_all\\Jazz", {"vg_listview_genre genre", "vg_listview_songs_of_a_genre"}},
+        {u"a:\\playlist\\road.m3u",
+         {"position m3u name=road ", "scroll vg_listview_m3u to row 4",
+          "vg_listview_m3ulist a:\\playlist\\road.m3u"}},
+        {u"format\\FLAC", {"position format name=FLAC", "vg_listview_main_format main_format",
+                          "vg_listview_songs_of_format format\\FLAC"}},
+        {u"history", {"qn_label_create orlo_songlist_label", "vg_listview_history history"}},
+    };
+    for (const row& r : rows) {
+        ::testing::internal::CaptureStdout();
+        restore(&activity, r.key, 2);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(in_order(log, r.expected));
+    }
+}
+
+TEST_F(MainActivityTest, ExplorerRestoreOpensOneListPerFolderLevel) {
+    ::testing::internal::CaptureStdout();
+    restore(&activity, u"a:\\music\\rock\\song.flac", 5);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(in_order(log, {
+        "qn_listview_create vg_listview_main_explorer main_explorer",
+        "position a:\\* name= path=a:\\music\\* cue=-2", "vg_listview_explorer a:\\*",
+        "position a:\\music\\* name= path=a:\\music\\rock\\* cue=-2",
+        "vg_listview_explorer##1 a:\\music\\*", "vg_listview_explorer##2 a:\\music\\rock\\*",
+        "scroll vg_listview_explorer##2 to row 5", "qn_activity_main_show_playing_plane"}));
+}
+
+TEST_F(MainActivityTest, ExplorerKeyDeeperThanTheLevelSlotsStopsAtTheLastLevelThatFits) {
+    std::u16string key = u"a:";
+    for (int i = 0; i < 20; ++i) key += u"\\d" + std::u16string(1, char16_t(u'a' + i));
+    key += u"\\song.flac";
+    ::testing::internal::CaptureStdout();
+    restore(&activity, key.c_str(), 5);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("vg_listview_explorer##15 "), std::string::npos);
+    EXPECT_EQ(log.find("vg_listview_explorer##16"), std::string::npos);
+    EXPECT_EQ(log.find("to row 5"), std::string::npos);  // the played folder was not reached
+}
+
+}  // namespace

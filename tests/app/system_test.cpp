@@ -1,0 +1,124 @@
+// The whole system on the null host in a throw-away data tree: the start-up order, a power-off
+// by SIGTERM through the shutdown order to the end of the run, the cover folders, and the saved
+// streaming logins that become login requests.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/system/system.h"
+#include "online/msg/msg_interim.h"
+#include "quarn/host/host.h"
+#include "tests/guiservices/data_root.h"
+
+namespace {
+
+// True when `needles` appear in `log` in this order (other lines may stand between them).
+::testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& needles) {
+    size_t at = 0;
+    for (const std::string& n : needles) {
+        const size_t found = log.find(n, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "missing or out of order: " << n;
+        at = found + n.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The main activity's layout of the committed tree, so the activity has its screen.
+void copy_main_layout(const qn_test::temp_data_root& tree) {
+    const std::string from = std::string(getenv("QN_SOURCE_DIR")) + "/data/res/MIREL/layout";
+    std::filesystem::copy(from, tree.path("res/MIREL/layout"),
+                          std::filesystem::copy_options::recursive);
+}
+
+std::string run_system(const qn_test::temp_data_root& tree) {
+    copy_main_layout(tree);
+    qn_null_host_clear();
+    EXPECT_EQ(qn_window_init(360, 480), 0);
+    std::raise(SIGTERM);  // taken by the first loop turn: the run ends with a power-off
+    ::testing::internal::CaptureStdout();
+    system_main_thread();
+    std::string log = ::testing::internal::GetCapturedStdout();
+    qn_window_done();
+    return log;
+}
+
+TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
+    qn_test::temp_data_root tree;
+    tree.write("sys/get_cover_switch", "");
+    const std::string log = run_system(tree);
+
+    EXPECT_TRUE(in_order(log, {
+        "qn_system: build time:", "qn_system: sys->scene:", "interim: qn_http_msg_init",
+        "interim: qn_http_msg_ota_setup", "qn_system: qn_platform_init",
+        "interim: qn_explorer_scan_create a:", "interim: smb_list_init",
+        "interim: qn_message_thread_init", "interim: qn_dlna_init", "interim: qn_app_cmn_init",
+        "interim: qn_radio_create_table ..\\..\\data\\res\\radio.db",
+        "interim: qn_music_player_init", "qn_guimain: qn_topbar_init",
+        "qn_guimain: qn_activity_mng_init", "qn_guimain: qn_ial_init",
+        "system_lister_start", "qn_system: qn_gui_init", "interim: bluetooth_orlo_init",
+        "interim: qn_airplay_init", "interim: qn_tidal_drop_list_tables tidal",
+        "interim: qn_tidal_drop_list_tables qobuz",
+        "interim: qn_orlolink_cover_init", "running activity qn_activity_main"}));
+    EXPECT_TRUE(in_order(log, {
+        "running activity qn_activity_main", "qn_power_off", "interim: bluetooth_orlo_deinit",
+        "system_lister_stop", "interim: qn_music_player_done", "qn_guimain: qn_ial_done",
+        "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
+        "interim: qn_app_cmn_done",
+        "interim: qn_explorer_scan_destroy", "interim: qn_tidal_logout",
+        "interim: qn_qobuz_logout", "interim: qn_orlolink_cover_free", "interim: qn_dlna_done",
+        "interim: qn_message_thread_done", "interim: smb_list_done",
+        "interim: qn_http_msg_ota_stop", "interim: qn_http_msg_deinit", "killall"}));
+    // The activity ran once, and the settings were saved at shutdown.
+    EXPECT_EQ(log.find("running activity", log.find("running activity") + 1), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(tree.path("res/MIREL/user.ini")));
+    // The music database was opened (and made) where the start-up names it.
+    EXPECT_TRUE(std::filesystem::exists(tree.path("res/usrlocal_media.db")));
+    EXPECT_TRUE(std::filesystem::is_directory(tree.path("sys/list_cover")));
+    EXPECT_TRUE(std::filesystem::is_directory(tree.path("sys/plane_cover")));
+    EXPECT_EQ(qn_system_get(), nullptr);
+}
+
+TEST(SystemTest, NoCoverFoldersWithoutTheSwitchFile) {
+    qn_test::temp_data_root tree;
+    run_system(tree);
+    EXPECT_FALSE(std::filesystem::exists(tree.path("sys/list_cover")));
+    EXPECT_FALSE(std::filesystem::exists(tree.path("sys/plane_cover")));
+}
+
+TEST(SystemTest, SavedLoginsQueueOnlyCompleteLogins) {
+    struct row {
+        const char* what;
+        const char* tidal_user;
+        const char* tidal_password;
+        const char* qobuz_user;
+        const char* qobuz_password;
+        bool tidal_request, qobuz_request;
+    } const rows[] = {
+        {"tidal without password, complete qobuz", "ann", "", "bob", "secret-q", false, true},
+        {"complete tidal, no qobuz login", "ann", "secret-t", nullptr, nullptr, true, false},
+        {"no logins at all", nullptr, nullptr, nullptr, nullptr, false, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        online_interim_set_saved_login(0, r.tidal_user, r.tidal_password);
+        online_interim_set_saved_login(1, r.qobuz_user, r.qobuz_password);
+        ::testing::internal::CaptureStdout();
+        qn_system_login_saved_accounts();
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.find("qn_http_msg_post 0 0") != std::string::npos, r.tidal_request);
+        EXPECT_EQ(log.find("qn_http_msg_set_status 0 1") != std::string::npos, r.tidal_request);
+        EXPECT_EQ(log.find("qn_http_msg_post 5 0") != std::string::npos, r.qobuz_request);
+        // Neither the user nor the password ever reaches the log.
+        EXPECT_EQ(log.find("secret"), std::string::npos);
+        EXPECT_EQ(log.find("ann"), std::string::npos);
+    }
+    online_interim_set_saved_login(0, nullptr, nullptr);
+    online_interim_set_saved_login(1, nullptr, nullptr);
+}
+
+}  // namespace
