@@ -14,14 +14,22 @@ namespace {
 
 using key_view = std::u16string_view;
 
-// A statement prepared for one call and finished when it goes out of scope.
+// The statement of a text: the handle's own when its table holds the same text (prepared once
+// at open, only reset here), else one prepared for this call and finished when it goes out of
+// scope.
 struct call_stmt {
     sqlite3_stmt* s = nullptr;
+    bool own = false;
     explicit call_stmt(const char* sql) {
+        for (int32_t n = 0; n < QN_MUSIC_DB_STATEMENTS; ++n) {
+            if (std::strcmp(qn_music_db_sql(n), sql) == 0 && (s = stmt(n))) return;
+        }
         qn_music_db_handle* h = current_handle();
-        if (h && h->connection) sqlite3_prepare_v2(h->connection, sql, -1, &s, nullptr);
+        if (h && h->connection) own = sqlite3_prepare_v2(h->connection, sql, -1, &s, nullptr) == SQLITE_OK;
     }
-    ~call_stmt() { sqlite3_finalize(s); }
+    ~call_stmt() {
+        if (own) sqlite3_finalize(s);
+    }
     call_stmt(const call_stmt&) = delete;
     call_stmt& operator=(const call_stmt&) = delete;
 };
