@@ -76,4 +76,27 @@ inline void bind_like(sqlite3_stmt* s, int32_t index, const char16_t* text, int3
                tag, "like");
 }
 
+// Copies a text column into a field: at most the field less its terminator, ending at the
+// stored terminator.
+template <typename Char, int32_t N>
+void column_text(const Char* text, int32_t stored_chars, Char (&out)[N]) {
+    int32_t i = 0;
+    for (; text && i < stored_chars && i < N - 1 && text[i]; ++i) out[i] = text[i];
+    out[i] = 0;
+}
+
+// The text is fetched before its size: fetching converts it, and the size is of the converted
+// form.
+template <int32_t N>
+void column_text(sqlite3_stmt* stmt, int32_t column, char16_t (&out)[N]) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
+    column_text(text, sqlite3_column_bytes16(stmt, column) / 2, out);
+}
+
+template <int32_t N>
+void column_text(sqlite3_stmt* stmt, int32_t column, char (&out)[N]) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    column_text(text, sqlite3_column_bytes(stmt, column), out);
+}
+
 }  // namespace qn_musicdb

@@ -1,6 +1,7 @@
 // INTERIM until the book database, the folder list tables and the library scan state exist:
 // the least the database core needs of them. Their own files replace this one.
 #include "musicdb/db_private.h"
+#include "musicdb/music_db_read.h"
 
 namespace {
 int32_t g_walk_mode = -1;  // guarded by the database lock
@@ -23,3 +24,8 @@ void qn_music_db_set_scan_walk_mode(int32_t mode) {
 }
 
 const char16_t* qn_get_scan_current_name(void) { return u""; }
+
+// No list tables or playlist tables yet: no key names one.
+int32_t qn_get_table_id_by_path(const char16_t*) { return -1; }
+int32_t qn_get_playlist_id_by_path(const char16_t*) { return -1; }
+int32_t qn_get_playlist_song_count(const char16_t*) { return 0; }
