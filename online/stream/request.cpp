@@ -89,7 +89,7 @@ struct expander {
             const std::string& v = spec == "app_id" ? settings->qobuz_app_id
                                                      : settings->qobuz_app_secret;
             if (v.empty()) return std::nullopt;
-            return header ? v : stream_escape(v.c_str(), "-._~", false);
+            return header ? v : stream_escape(v.c_str(), "-._~,", false);
         }
         bool positive = false;
         if (mode == '?' && !spec.empty() && spec[0] == '>') {
@@ -114,7 +114,7 @@ struct expander {
             return std::string(text);
         }
         if (mode == '+') return stream_escape(text, "", true);
-        std::string out = stream_escape(text, mode == '*' ? "-._~/" : "-._~", false);
+        std::string out = stream_escape(text, mode == '*' ? "-._~,/" : "-._~,", false);
         if (mode == '/')
             for (char& c : out)
                 if (c == '-') c = '/';

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
-#include <vector>
+#include <list>
 
 #include "online/stream/stream_private.h"
 
@@ -195,11 +195,11 @@ const stream_service tidal_service = {
 const char* tidal_app_token() {
     // The settings may change (a settings screen); each value handed out stays valid.
     static std::mutex lock;
-    static std::vector<std::string*> kept;  // never freed: callers keep the pointer
+    static std::list<std::string> kept;  // a list: earlier texts stay where they are
     std::lock_guard<std::mutex> guard(lock);
     std::string token = online_settings_get().tidal_token;
-    if (kept.empty() || *kept.back() != token) kept.push_back(new std::string(token));
-    return kept.back()->c_str();
+    if (kept.empty() || kept.back() != token) kept.push_back(token);
+    return kept.back().c_str();
 }
 
 tidal_session* tidal_login(const char* username, const char* password, int32_t* status) {
