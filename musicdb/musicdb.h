@@ -49,11 +49,10 @@ int32_t qn_copy_table(sqlite3* db, const char* source, const char* target);
 int32_t drop_table(sqlite3* db, const char* name);
 int32_t qn_rename_table(sqlite3* db, const char* old_name, const char* new_name);
 
-// Drops the list tables of every managed folder but the key's; the row position of a record in a
-// list (interims until the list tables and the paged reads exist).
+// Drops the list tables of every managed folder but the key's (interim until the list tables).
 void qn_drop_list_tables_except(const char16_t* key);
-int32_t qn_get_record_position(const char16_t* key, const qn_media_record* record);
 
 #include "musicdb/cue_sheet.h"
 #include "musicdb/music_db.h"
+#include "musicdb/music_db_read.h"
 #include "musicdb/pinyin_compare.h"

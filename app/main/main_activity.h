@@ -7,6 +7,8 @@
 
 #include "quarn/activity/activity.h"
 
+struct qn_media_record;
+
 struct qn_listview;
 
 struct qn_activity_main : qn_activity {
@@ -43,6 +45,10 @@ void qn_activity_main_restore_lists(qn_activity_main* activity, const char16_t* 
                                     int32_t index);
 int32_t qn_activity_main_restore_explorer(qn_activity_main* activity, const char16_t* key,
                                           int32_t index);
+// The row lookup the restores use (the music database's record position); tests put a recorder
+// in its place, null puts the database back.
+using qn_record_position_fn = int32_t (*)(const char16_t* key, const qn_media_record* record);
+void qn_activity_main_set_position_lookup(qn_record_position_fn lookup);
 void qn_listview_scroll_to_row(qn_listview* listview, int32_t row);
 // Slides the now-playing plane into view (interim until the horizontal sliding).
 void qn_activity_main_show_playing_plane(qn_activity_main* activity);

@@ -52,10 +52,12 @@ qn_listview* open_list(qn_activity_main* a, const char* group, const key_text& k
     return lv;
 }
 
+qn_record_position_fn g_position_lookup = qn_get_record_position;
+
 int32_t position_by_name(const key_text& list, qn_media_record* record, const key_text& name) {
     std::memset(record, 0, sizeof *record);
     set_text(record->name, std::size(record->name), name);
-    return qn_get_record_position(list.c_str(), record);
+    return g_position_lookup(list.c_str(), record);
 }
 
 int32_t position_by_path(const key_text& list, qn_media_record* record, const key_text& path,
@@ -63,7 +65,7 @@ int32_t position_by_path(const key_text& list, qn_media_record* record, const ke
     std::memset(record, 0, sizeof *record);
     set_text(record->path, std::size(record->path), path);
     record->cue_id = cue_id;
-    return qn_get_record_position(list.c_str(), record);
+    return g_position_lookup(list.c_str(), record);
 }
 
 key_text after_last_backslash(const key_text& key) {
@@ -244,4 +246,8 @@ void qn_listview_scroll_to_row(qn_listview* listview, int32_t row) {
     const int32_t y = std::clamp(row * listview->row_height, 0, bottom);
     const wmt_rect origin{0, y, 0, 0};
     wmt_view_set_geometry(view, &origin, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+}
+
+void qn_activity_main_set_position_lookup(qn_record_position_fn lookup) {
+    g_position_lookup = lookup ? lookup : qn_get_record_position;
 }

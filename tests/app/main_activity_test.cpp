@@ -7,6 +7,9 @@
 
 #include "app/main/main_activity.h"
 #include "app/music/music_interim.h"
+#include "musicdb/musicdb.h"
+#include "quarn/host/host.h"
+#include "quarn/system/utf.h"
 #include "quarn/sysdata/sysdata.h"
 #include "tests/guiservices/data_root.h"
 
@@ -23,14 +26,27 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 
+// Stands in for the database's row lookup and logs what the restore asked (answers row 0).
+int32_t record_position(const char16_t* key, const qn_media_record* record) {
+    char name[1040] = "", path[1040] = "", list[1040] = "";
+    qn_utf16_to_utf8(record->name, name, sizeof name);
+    qn_utf16_to_utf8(record->path, path, sizeof path);
+    qn_utf16_to_utf8(key, list, sizeof list);
+    qn_log_debug("test", "qn_get_record_position %s name=%s path=%s cue=%d\n", list, name, path,
+                 record->cue_id);
+    return 0;
+}
+
 class MainActivityTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        qn_activity_main_set_position_lookup(record_position);
         sys_data_init();
         system.context = qn_context_create();
         qn_system_set(&system);
     }
     void TearDown() override {
+        qn_activity_main_set_position_lookup(nullptr);
         qn_system_set(nullptr);
         qn_context_free(system.context);
         sys_data_deinit();
