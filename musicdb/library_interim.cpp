@@ -1,4 +1,4 @@
-// INTERIM until the book database, the folder list tables and the library scan state exist:
+// INTERIM until the book database and the folder list tables exist:
 // the least the database core needs of them. Their own files replace this one.
 #include "musicdb/db_private.h"
 
@@ -22,4 +22,3 @@ void qn_music_db_set_scan_walk_mode(int32_t mode) {
     g_walk_mode = mode;
 }
 
-const char16_t* qn_get_scan_current_name(void) { return u""; }

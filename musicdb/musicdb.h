@@ -52,3 +52,4 @@ int32_t qn_rename_table(sqlite3* db, const char* old_name, const char* new_name)
 #include "musicdb/cue_sheet.h"
 #include "musicdb/music_db.h"
 #include "musicdb/pinyin_compare.h"
+#include "musicdb/library_scan.h"
