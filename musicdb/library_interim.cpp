@@ -1,4 +1,4 @@
-// INTERIM until the book database, the folder list tables and the library scan state exist:
+// INTERIM until the book database and the folder list tables exist:
 // the least the database core needs of them. Their own files replace this one.
 #include "musicdb/db_private.h"
 #include "musicdb/music_db_read.h"
@@ -22,8 +22,6 @@ void qn_music_db_set_scan_walk_mode(int32_t mode) {
     qn_musicdb::db_guard guard;
     g_walk_mode = mode;
 }
-
-const char16_t* qn_get_scan_current_name(void) { return u""; }
 
 // No list tables or playlist tables yet: no key names one.
 int32_t qn_get_table_id_by_path(const char16_t*) { return -1; }

@@ -56,3 +56,4 @@ void qn_drop_list_tables_except(const char16_t* key);
 #include "musicdb/music_db.h"
 #include "musicdb/music_db_read.h"
 #include "musicdb/pinyin_compare.h"
+#include "musicdb/library_scan.h"

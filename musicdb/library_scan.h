@@ -1,0 +1,147 @@
+// The library scan: empties the library tables, walks every root folder, hands each file whose
+// extension names a known kind to its reader (plain songs, CUE tracks, ISO tracks, playlists,
+// texts, folder rows), merges the work tables in pinyin order, writes the counts and commits
+// once. Metadata comes from the audio engine (sa_meta_*) through a replaceable table, so tests
+// can answer items from a table of their own.
+//
+// Threads: the scan runs on the library update thread. A file's metadata is read without the
+// database lock; each row is written under it (the writers take it), so another thread waits
+// at most one row. The progress count and the merging flag are atomic.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/orlo_engine.h"
+
+struct sqlite3;
+struct qn_list;
+struct qn_cue_sheet;
+struct qn_scan_track;
+
+struct qn_scan_param {
+    int32_t keep_name;          // 0: a plain song's name is cut at its last "."
+    int32_t read_duration;      // 1: end_time is the duration item
+    int32_t drop_cue_covered;   // folder passes only
+    int32_t song_limit;         // most rows one scan inserts
+    int32_t media_order;        // 0 by name; 1 and 2 by kind (see the merge)
+    const char16_t* unknown_artist;
+    const char16_t* unknown_album;
+    const char16_t* unknown_genre;
+    const char16_t* unknown_text;
+    int32_t mode_bits;          // bit 0: ISO images are read; bit 1: book pass (texts only)
+    int32_t title_from_tags;    // 1: a plain song's name is its title item
+    int32_t import_playlists;
+    int32_t deep_metadata;      // 1: handles opened with 0x40000000, MQA marker consulted
+};
+
+struct qn_scan_callbacks {
+    void (*on_start)(int32_t);
+    void (*on_merge)(std::atomic<int32_t>*);
+    int32_t (*should_break)(int32_t);  // 1 stops the scan at the next entry
+    void (*on_done)(int32_t);
+};
+
+enum : int32_t {
+    QN_SCAN_PATH_CHARS = 268,
+    QN_SCAN_MAX_PATH = 259,  // longest full path taken; a longer entry is skipped, never cut
+    QN_SCAN_MAX_DEPTH = 10,  // a root is level 1; levels 1..9 are listed
+    QN_SCAN_DEEP_FLAG = 0x40000000,
+};
+
+// File kinds by extension.
+enum : int32_t {
+    QN_SCAN_KIND_NONE = -1,
+    QN_SCAN_KIND_AUDIO = 0,
+    QN_SCAN_KIND_CUE = 1,
+    QN_SCAN_KIND_ISO = 2,
+    QN_SCAN_KIND_PLAYLIST = 4,
+    QN_SCAN_KIND_TEXT = 5,
+};
+
+struct qn_scan_state {
+    qn_list* roots;  // texts of 260 UTF-16 units
+    char16_t path[QN_SCAN_PATH_CHARS];
+    char16_t name[QN_SCAN_PATH_CHARS];
+    int32_t walk_mode;  // 0 library scan / book pass; 1, 2, 4 folder lists
+    int32_t failed_files;
+    int32_t opened_files;  // also the id of the next song in walk mode 0
+    int32_t depth;
+    int32_t stopped;
+    int32_t kind;
+    int32_t keep_name, drop_cue_covered, read_duration;
+    int32_t root_count;
+    std::atomic<int32_t> inserted;  // the progress
+    int32_t song_limit;
+    std::atomic<int32_t> break_flag;
+    int32_t artist_rows, album_rows, genre_rows;
+    int32_t limit_extra;
+    int32_t playlist_rows;
+    std::atomic<int32_t> merging;
+    int32_t media_order;
+    sqlite3* connection;
+    qn_scan_callbacks callbacks;
+    qn_list* cue_covered;
+    int32_t folder_rows;
+    int32_t entry_id;
+    int32_t file_rows;
+    int32_t mode_bits;
+    int32_t title_from_tags;
+    int32_t no_folder_rows;
+    char16_t current_title[260];
+    int32_t import_playlists;
+    int32_t debug_list;
+    int64_t entry_ctime, entry_mtime;
+    int32_t deep_metadata;
+};
+
+// Metadata access; the default forwards to the audio engine binding.
+struct qn_scan_engine {
+    intptr_t (*meta_start)(const char* source, const char16_t* path, uint32_t flags);
+    const sa_meta_item* (*meta_get)(intptr_t meta, int32_t key, int32_t variant);
+    int32_t (*meta_select_track)(intptr_t meta, int32_t mode, int32_t track);
+    int32_t (*meta_end)(intptr_t meta);
+};
+// Null restores the engine binding.
+void qn_scan_set_engine(const qn_scan_engine* engine);
+
+// ---- The run ---------------------------------------------------------------------------------
+// 0; 1 null roots or parameters; 5 an allocation failed.
+int32_t qn_music_db_scan_create(qn_list* roots, qn_scan_callbacks callbacks,
+                                const qn_scan_param* param);
+int32_t qn_music_db_scan_run(void);  // 9 when the tables could not be emptied; 1 without state
+int32_t qn_music_db_scan_destroy(void);
+int32_t qn_music_db_scan_roots(qn_scan_state* state);
+int32_t qn_music_db_scan_books(qn_scan_state* state);
+int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* state);
+int32_t qn_scan_open_file(const char* source, const char16_t* path, qn_scan_state* state);
+int32_t qn_scan_dispatch(intptr_t meta, const char16_t* path, qn_scan_state* state);
+int32_t qn_scan_write_counts(qn_scan_state* state);
+int32_t qn_music_db_category_count(int32_t kind);
+int32_t qn_get_scan_progress(void);
+int32_t qn_scan_is_merging(void);
+// Sets the break flag of the running scan (the update thread's stop request reaches it through
+// should_break; this is for callers without one).
+void qn_music_db_scan_set_break(void);
+// The kind of a file name by its extension (the last four characters, a-z folded).
+int32_t qn_scan_kind_of(const char16_t* name);
+
+// The pauses of the run (500 ms before, 200 ms before the merge); benchmarks and tests set 0.
+void qn_scan_set_pauses(int32_t before_ms, int32_t merge_ms);
+
+// ---- Readers ---------------------------------------------------------------------------------
+const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key);
+int32_t qn_scan_add_song(intptr_t meta, qn_scan_state* state);
+int32_t qn_scan_add_cue_image(intptr_t meta, qn_scan_state* state);
+qn_cue_sheet* qn_scan_find_cue_sheet(qn_scan_state* state);
+int32_t qn_scan_add_iso(intptr_t meta, qn_scan_state* state);
+int32_t qn_scan_add_playlist_file(qn_scan_state* state);
+int32_t qn_scan_add_text_file(qn_scan_state* state);
+int32_t qn_scan_add_folder_row(qn_scan_state* state);
+void qn_scan_read_format(intptr_t meta, qn_scan_track* track, qn_scan_state* state);
+int32_t qn_scan_update_album_mqa(const char16_t* album, int32_t mqa);
+void qn_scan_cut_extension(char16_t* text);
+void qn_scan_digit_char(int32_t value, char16_t* out);
+// Copies a tag text without its leading and trailing spaces: the skipped spaces and the copied
+// characters number fewer than `limit`.
+void qn_scan_trim_copy(char16_t* out, const char16_t* text, int32_t limit);

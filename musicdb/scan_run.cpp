@@ -1,0 +1,479 @@
+// The update run, the merge and counts, and the folder walk with its skip rules.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "musicdb/db_private.h"
+#include "musicdb/library_scan.h"
+#include "musicdb/musicdb.h"
+#include "quarn/audio/audio.h"
+#include "quarn/fs/fs.h"
+#include "quarn/system/list.h"
+
+namespace {
+
+std::atomic<qn_scan_state*> g_state{nullptr};
+std::atomic<int32_t> g_pause_before{500};
+std::atomic<int32_t> g_pause_merge{200};
+
+constexpr qn_scan_engine kEngineBinding{sa_meta_start, sa_meta_get, sa_meta_select_track,
+                                        sa_meta_end};
+std::atomic<const qn_scan_engine*> g_engine{&kEngineBinding};
+
+constexpr int32_t kRootChars = 260;
+
+void pause_ms(int32_t ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int32_t length16(const char16_t* s) {
+    int32_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+// Copies at most max characters and terminates.
+void copy16(char16_t* out, const char16_t* text, int32_t max) {
+    int32_t i = 0;
+    for (; text && text[i] && i < max; ++i) out[i] = text[i];
+    out[i] = 0;
+}
+
+// a + "\" + b into out (QN_SCAN_PATH_CHARS); false when the whole would exceed 259 characters.
+bool join_path(char16_t* out, const char16_t* a, const char16_t* b) {
+    const int32_t la = length16(a), lb = length16(b);
+    if (la + 1 + lb > QN_SCAN_MAX_PATH) return false;
+    std::memcpy(out, a, sizeof(char16_t) * la);
+    out[la] = u'\\';
+    std::memcpy(out + la + 1, b, sizeof(char16_t) * lb);
+    out[la + 1 + lb] = 0;
+    return true;
+}
+
+constexpr uint32_t code_of(const char* ext) {
+    uint32_t code = 0;
+    for (; *ext; ++ext) code = code * 256 + uint8_t(*ext);
+    return code;
+}
+
+struct kind_code {
+    uint32_t code;
+    int32_t kind;
+};
+constexpr kind_code kKinds[] = {
+    {code_of("MP1"), QN_SCAN_KIND_AUDIO},     {code_of("MP2"), QN_SCAN_KIND_AUDIO},
+    {code_of("MP3"), QN_SCAN_KIND_AUDIO},     {code_of("WMA"), QN_SCAN_KIND_AUDIO},
+    {code_of("OGA"), QN_SCAN_KIND_AUDIO},     {code_of("OGG"), QN_SCAN_KIND_AUDIO},
+    {code_of("WAV"), QN_SCAN_KIND_AUDIO},     {code_of("OPUS"), QN_SCAN_KIND_AUDIO},
+    {code_of("AIFF"), QN_SCAN_KIND_AUDIO},    {code_of("AIF"), QN_SCAN_KIND_AUDIO},
+    {code_of("FLAC"), QN_SCAN_KIND_AUDIO},    {code_of("M4A"), QN_SCAN_KIND_AUDIO},
+    {code_of("AAC"), QN_SCAN_KIND_AUDIO},     {code_of("APE"), QN_SCAN_KIND_AUDIO},
+    {code_of("DSF"), QN_SCAN_KIND_AUDIO},     {code_of("DFF"), QN_SCAN_KIND_AUDIO},
+    {code_of("CUE"), QN_SCAN_KIND_CUE},       {code_of("ISO"), QN_SCAN_KIND_ISO},
+    {code_of("M3U"), QN_SCAN_KIND_PLAYLIST},  {code_of("M3U8"), QN_SCAN_KIND_PLAYLIST},
+    {code_of("TXT"), QN_SCAN_KIND_TEXT},
+};
+
+bool is_folder_skipped(const char16_t* name, int32_t walk_mode) {
+    if (name[0] == u'.' && !(name[1] == u'.' && name[2] != 0)) return true;
+    if (std::u16string_view(name) == u"System Volume Information") return true;
+    if (walk_mode == 1) {
+        const char16_t* book = u"book";
+        int32_t i = 0;
+        for (; name[i] && book[i]; ++i) {
+            char16_t c = name[i];
+            if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+            if (c != book[i]) break;
+        }
+        if (!book[i] && !name[i]) return true;
+    }
+    return false;
+}
+
+void append_debug_line(const char16_t* path) {
+    std::u16string p(path);
+    std::string utf8;
+    for (char16_t c : p) {  // the path as UTF-8 (BMP; lone surrogates become '?')
+        if (c < 0x80) utf8 += char(c);
+        else if (c < 0x800) { utf8 += char(0xC0 | (c >> 6)); utf8 += char(0x80 | (c & 0x3F)); }
+        else if (c >= 0xD800 && c < 0xE000) utf8 += '?';
+        else {
+            utf8 += char(0xE0 | (c >> 12));
+            utf8 += char(0x80 | ((c >> 6) & 0x3F));
+            utf8 += char(0x80 | (c & 0x3F));
+        }
+        if (utf8.size() >= 1023) break;
+    }
+    utf8 += '\n';
+    char host[1024];
+    if (qf_map_host_path(host, "A:\\debug_info.txt", sizeof host) != 0) return;
+    if (std::FILE* f = std::fopen(host, "a+")) {
+        std::fwrite(utf8.data(), 1, utf8.size(), f);
+        std::fclose(f);
+    }
+}
+
+void free_state(qn_scan_state* s) {
+    if (!s) return;
+    if (s->roots) qn_list_destroy(s->roots);
+    if (s->cue_covered) qn_list_destroy(s->cue_covered);
+    delete s;
+}
+
+}  // namespace
+
+const qn_scan_engine* qn_scan_engine_table() { return g_engine.load(); }
+
+void qn_scan_set_engine(const qn_scan_engine* engine) {
+    g_engine.store(engine ? engine : &kEngineBinding);
+}
+
+void qn_scan_set_pauses(int32_t before_ms, int32_t merge_ms) {
+    g_pause_before = before_ms;
+    g_pause_merge = merge_ms;
+}
+
+int32_t qn_scan_kind_of(const char16_t* name) {
+    if (!name) return QN_SCAN_KIND_NONE;
+    int32_t dot = -1;
+    for (int32_t i = 0; name[i]; ++i)
+        if (name[i] == u'.') dot = i;
+    if (dot < 0) return QN_SCAN_KIND_NONE;
+    uint32_t code = 0;
+    for (const char16_t* c = name + dot + 1; *c; ++c) {
+        uint32_t ch = *c;
+        if (ch >= u'a' && ch <= u'z') ch -= 32;
+        code = code * 256 + ch;  // only the last four characters survive
+    }
+    for (const kind_code& k : kKinds)
+        if (k.code == code) return k.kind;
+    return QN_SCAN_KIND_NONE;
+}
+
+int32_t qn_music_db_scan_create(qn_list* roots, qn_scan_callbacks callbacks,
+                                const qn_scan_param* param) {
+    if (!roots || !param) return 1;
+    free_state(g_state.exchange(nullptr));
+    auto* s = new (std::nothrow) qn_scan_state{};
+    if (!s) return 5;
+    g_state.store(s);
+    s->roots = qn_list_create_default(128, sizeof(char16_t) * kRootChars);
+    s->cue_covered = qn_list_create_default(128, sizeof(char16_t) * kRootChars);
+    if (!s->roots || !s->cue_covered) return 5;
+    s->root_count = qn_list_get_count(roots);
+    for (int32_t i = 0; i < s->root_count; ++i) {
+        const auto* item = static_cast<const char16_t*>(qn_list_get(roots, i));
+        if (!item) continue;
+        char16_t copy[kRootChars] = {};
+        copy16(copy, item, kRootChars - 1);
+        qn_list_append(s->roots, copy);
+    }
+    s->connection = qn_get_music_db_connection();
+    s->callbacks = callbacks;
+    s->mode_bits = param->mode_bits;
+    s->title_from_tags = param->title_from_tags;
+    s->import_playlists = param->import_playlists;
+    s->deep_metadata = param->deep_metadata;
+    if (qfaccessW(u"A:\\debug_info.txt", 0) == 0) {
+        char host[1024];
+        if (qf_map_host_path(host, "A:\\debug_info.txt", sizeof host) == 0)
+            if (std::FILE* f = std::fopen(host, "w")) std::fclose(f);
+        s->debug_list = 1;
+    }
+    s->keep_name = param->keep_name;
+    s->read_duration = param->read_duration;
+    s->drop_cue_covered = param->drop_cue_covered;
+    s->song_limit = param->song_limit;
+    s->media_order = param->media_order;
+    {
+        qn_musicdb::db_guard guard;
+        qn_unknown_texts* u = qn_music_db_unknown_texts();
+        copy16(u->album, param->unknown_album, QN_MUSIC_DB_TEXT_CHARS - 1);
+        copy16(u->artist, param->unknown_artist, QN_MUSIC_DB_TEXT_CHARS - 1);
+        copy16(u->genre, param->unknown_genre, QN_MUSIC_DB_TEXT_CHARS - 1);
+        copy16(u->text, param->unknown_text, QN_MUSIC_DB_TEXT_CHARS - 1);
+    }
+    qn_music_db_set_scan_walk_mode(0);
+    qn_delete_folder_list(u"");
+    return 0;
+}
+
+int32_t qn_music_db_scan_destroy(void) {
+    free_state(g_state.exchange(nullptr));
+    qn_music_db_set_scan_walk_mode(-1);
+    qn_musicdb::db_guard guard;
+    qn_unknown_texts* u = qn_music_db_unknown_texts();
+    u->album[0] = u->artist[0] = u->genre[0] = u->text[0] = 0;
+    return 0;
+}
+
+int32_t qn_music_db_scan_run(void) {
+    qn_scan_state* s = g_state.load();
+    if (!s) return 1;
+    pause_ms(g_pause_before);
+    if (s->callbacks.on_start) s->callbacks.on_start(0);
+    if (delete_music_db_table(qn_get_music_db_connection()) != 0) {
+        qn_music_db_rebuild();
+        return 9;
+    }
+    s->connection = qn_get_music_db_connection();
+    create_table(s->connection);
+    const int32_t answer = qn_music_db_scan_roots(s);
+    if (s->callbacks.on_done) s->callbacks.on_done(0);
+    return answer;
+}
+
+namespace {
+void walk_all_roots(qn_scan_state* s) {
+    begin_transaction(s->connection);
+    const int32_t n = s->roots ? qn_list_get_count(s->roots) : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i));
+        if (!root) continue;
+        char16_t copy[kRootChars];
+        copy16(copy, root, kRootChars - 1);
+        s->depth = 0;
+        qn_scan_walk_folder(copy, s);
+    }
+    s->merging = 1;
+    if (s->callbacks.on_merge) s->callbacks.on_merge(&s->merging);
+}
+}  // namespace
+
+int32_t qn_music_db_scan_roots(qn_scan_state* s) {
+    if (!s) return 1;
+    walk_all_roots(s);
+    pause_ms(g_pause_merge);
+    int32_t order = s->media_order;
+    insert_into_music_db_by_kind(&order, 0, nullptr, &order, nullptr);
+    for (int32_t kind : {3, 4, 5, 16, 17, 21})
+        insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
+    qn_scan_write_counts(s);
+    commit_transaction(s->connection);
+    s->merging = 0;
+    return 0;
+}
+
+int32_t qn_music_db_scan_books(qn_scan_state* s) {
+    if (!s) return 1;
+    walk_all_roots(s);
+    commit_transaction(s->connection);
+    s->merging = 0;
+    return 0;
+}
+
+int32_t qn_music_db_category_count(int32_t kind) {
+    int32_t entry = kind == 1 ? 137 : kind == 2 ? 136 : kind == 3 ? 138 : -1;
+    if (entry < 0) return 0;
+    qn_musicdb::db_guard guard;
+    sqlite3_stmt* st = qn_musicdb::stmt(entry);
+    if (!st) return 0;
+    int32_t count = 0;
+    const int32_t step = sqlite3_step(st);
+    if (step == SQLITE_ROW) count = sqlite3_column_int(st, 0);
+    else qn_musicdb::mark_if_corrupt(step);
+    sqlite3_reset(st);
+    return count;
+}
+
+int32_t qn_scan_write_counts(qn_scan_state* s) {
+    if (!s) return 1;
+    int32_t songs = 0;
+    {
+        qn_musicdb::db_guard guard;
+        if (sqlite3_stmt* st = qn_musicdb::stmt(126)) {
+            const int32_t step = sqlite3_step(st);
+            if (step == SQLITE_ROW) songs = sqlite3_column_int(st, 0);
+            else qn_musicdb::mark_if_corrupt(step);
+            sqlite3_reset(st);
+        }
+    }
+    s->inserted = songs;
+    insert_count_into_count_table(songs);
+    s->album_rows = qn_music_db_category_count(1);
+    insert_count_into_count_table(s->album_rows);
+    s->artist_rows = qn_music_db_category_count(2);
+    insert_count_into_count_table(s->artist_rows);
+    s->genre_rows = qn_music_db_category_count(3);
+    return insert_count_into_count_table(s->genre_rows);
+}
+
+int32_t qn_get_scan_progress(void) {
+    qn_scan_state* s = g_state.load();
+    return s ? s->inserted.load() : 0;
+}
+
+int32_t qn_scan_is_merging(void) {
+    qn_scan_state* s = g_state.load();
+    return s ? s->merging.load() : 0;
+}
+
+void qn_music_db_scan_set_break(void) {
+    if (qn_scan_state* s = g_state.load()) s->break_flag = 1;
+}
+
+const char16_t* qn_get_scan_current_name(void) {
+    qn_scan_state* s = g_state.load();
+    return s ? s->current_title : u"";
+}
+
+int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
+    if (!path || !s) return 0;
+    const int32_t depth = s->depth + 1;
+    if (depth >= QN_SCAN_MAX_DEPTH) return 0;
+    s->depth = depth;
+    char16_t pattern[QN_SCAN_PATH_CHARS];
+    if (!join_path(pattern, path, u"*")) {
+        s->depth = depth - 1;
+        return 0;
+    }
+    qf_find find{};
+    if (qffindfirst(pattern, &find, QF_FIND_TIMES) < 0) {
+        s->depth = depth - 1;
+        return 0;
+    }
+    int32_t answer = 0;
+    do {
+        s->entry_ctime = int64_t(uint32_t(find.time_create));
+        s->entry_mtime = int64_t(uint32_t(find.time_write));
+        if (s->walk_mode == 0 && s->callbacks.should_break && s->callbacks.should_break(0) == 1) {
+            qffindclose(&find);
+            s->stopped = 1;
+            return -1;
+        }
+        if (s->break_flag) {
+            qffindclose(&find);
+            return -1;
+        }
+        const uint32_t a = find.attrib;
+        if (a & (QF_ATTR_HIDDEN | QF_ATTR_SYSTEM)) continue;
+        if (a & QF_ATTR_DIRECTORY) {
+            if (is_folder_skipped(find.name, s->walk_mode)) continue;
+            char16_t child[QN_SCAN_PATH_CHARS];
+            if (s->walk_mode == 0) {
+                if (join_path(child, path, find.name)) qn_scan_walk_folder(child, s);
+            } else if (s->walk_mode == 1 || s->walk_mode == 2) {
+                if (!join_path(child, path, find.name) || length16(child) + 2 > QN_SCAN_MAX_PATH)
+                    continue;
+                copy16(s->path, child, QN_SCAN_MAX_PATH);
+                const int32_t n = length16(s->path);
+                s->path[n] = u'\\';
+                s->path[n + 1] = u'*';
+                s->path[n + 2] = 0;
+                copy16(s->name, find.name, QN_SCAN_MAX_PATH);
+                if (!s->no_folder_rows) qn_scan_add_folder_row(s);
+            }
+            continue;
+        }
+        if (find.name[0] == u'.') continue;
+        // A path that does not fit is skipped: a cut one would name another file.
+        if (!join_path(s->path, path, find.name)) continue;
+        copy16(s->name, find.name, QN_SCAN_MAX_PATH);
+        s->kind = qn_scan_kind_of(find.name);
+        if (s->debug_list) append_debug_line(s->path);
+        if (s->kind == QN_SCAN_KIND_NONE) continue;
+        const bool text = s->kind == QN_SCAN_KIND_TEXT;
+        int32_t r = 0;
+        bool taken = false;
+        if (s->walk_mode == 0 && (s->mode_bits & 2)) {
+            if (text) r = qn_scan_dispatch(0, s->path, s), taken = true;
+        } else if (s->walk_mode == 0) {
+            if (!text) r = qn_scan_open_file("file", s->path, s), taken = true;
+        } else if (s->walk_mode == 4) {
+            if (text) r = qn_scan_open_file("file", s->path, s), taken = true;
+        } else if (!text || (s->mode_bits & 2)) {
+            r = qn_scan_open_file("file", s->path, s), taken = true;
+        }
+        if (taken) {
+            answer = r;
+            if (r == 10) s->break_flag = 1;
+        }
+    } while (qffindnext(&find) == 0);
+    qffindclose(&find);
+    s->stopped = 0;
+    s->depth = depth - 1;
+    return answer;
+}
+
+int32_t qn_scan_open_file(const char* source, const char16_t* path, qn_scan_state* s) {
+    if (!s) return 1;
+    const qn_scan_engine* e = g_engine.load();
+    const int32_t kind = s->kind;
+    if (kind == QN_SCAN_KIND_PLAYLIST || kind == QN_SCAN_KIND_TEXT ||
+        (kind == QN_SCAN_KIND_CUE && s->walk_mode != 0))
+        return qn_scan_dispatch(0, path, s);
+    if (kind == QN_SCAN_KIND_AUDIO && s->walk_mode == 0) {
+        const intptr_t meta =
+            e->meta_start(source, path, s->deep_metadata ? QN_SCAN_DEEP_FLAG : 0);
+        if (!meta) {
+            ++s->failed_files;
+            return 0;
+        }
+        ++s->opened_files;
+        if (s->title_from_tags == 1) {
+            const sa_meta_item* title = qn_scan_meta_get(meta, SA_IMETA_TITLE);
+            const auto* text =
+                title ? reinterpret_cast<const char16_t*>(title->value) : nullptr;
+            char16_t trimmed[260] = {};
+            if (text) qn_scan_trim_copy(trimmed, text, 260);
+            if (trimmed[0]) {
+                copy16(s->name, trimmed, QN_SCAN_MAX_PATH);
+            } else {
+                bool dot = false;
+                for (const char16_t* c = s->name; *c; ++c) dot = dot || *c == u'.';
+                if (dot) {
+                    qn_scan_cut_extension(s->name);
+                } else {
+                    qn_musicdb::db_guard guard;
+                    copy16(s->name, qn_music_db_unknown_texts()->text, 63);
+                }
+            }
+        }
+        copy16(s->current_title, s->name, 259);
+        const int32_t r = qn_scan_dispatch(meta, path, s);
+        e->meta_end(meta);
+        return r;
+    }
+    if (kind == QN_SCAN_KIND_ISO) {
+        if (!(s->mode_bits & 1)) return 0;
+        const intptr_t meta = e->meta_start(source, path, 0);
+        if (!meta) {
+            ++s->failed_files;
+            return 0;
+        }
+        ++s->opened_files;
+        const int32_t r = qn_scan_dispatch(meta, path, s);
+        e->meta_end(meta);
+        return r;
+    }
+    if (s->walk_mode != 0) {
+        ++s->opened_files;
+        return qn_scan_dispatch(0, path, s);
+    }
+    return 0;  // a CUE sheet of a library scan is read from its audio file
+}
+
+int32_t qn_scan_dispatch(intptr_t meta, const char16_t* path, qn_scan_state* s) {
+    if (!path || !s) return 1;
+    if (path != s->path) copy16(s->path, path, QN_SCAN_MAX_PATH);
+    switch (s->kind) {
+    case QN_SCAN_KIND_AUDIO: {
+        const sa_meta_item* d = meta ? qn_scan_meta_get(meta, SA_IMETA_DURATION) : nullptr;
+        if (d && d->value > 480000 && qn_scan_add_cue_image(meta, s) == 0) return 0;
+        return qn_scan_add_song(meta, s);
+    }
+    case QN_SCAN_KIND_CUE:
+        return 0;  // folder lists read sheets with their own reader (not built yet)
+    case QN_SCAN_KIND_ISO:
+        return qn_scan_add_iso(meta, s);
+    case QN_SCAN_KIND_PLAYLIST:
+        return qn_scan_add_playlist_file(s);
+    case QN_SCAN_KIND_TEXT:
+        return qn_scan_add_text_file(s);
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,406 @@
+// The library scan over temporary trees: through the real engine on generated media files, and
+// through a fake engine answering items from a table for what files cannot give.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "quarn/audio/audio.h"
+#include "quarn/system/list.h"
+#include "tests/musicdb/music_db_fixture.h"
+#include "tests/support/media_fixtures.h"
+
+namespace musicdb_test {
+namespace {
+
+// ---- A fake engine: items by file name ------------------------------------------------------
+struct fake_file {
+    std::map<int32_t, sa_meta_item> items;
+    std::vector<std::u16string> texts;  // storage of text items
+    sa_format_record format{};
+    std::vector<std::u16string> track_titles;  // ISO tracks
+};
+
+struct fake_engine {
+    std::map<std::u16string, fake_file> files;  // by file name
+    std::atomic<int32_t> hold{0};     // 1: meta_start waits while this is 1
+    std::atomic<int32_t> entered{0};  // meta_start calls
+    struct handle {
+        fake_file* file;
+        int32_t track;
+        sa_meta_item title;
+    };
+};
+fake_engine* g_fake = nullptr;
+
+intptr_t fake_start(const char*, const char16_t* path, uint32_t) {
+    ++g_fake->entered;
+    while (g_fake->hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::u16string p(path);
+    const auto slash = p.rfind(u'\\');
+    auto it = g_fake->files.find(p.substr(slash + 1));
+    if (it == g_fake->files.end()) return 0;
+    return reinterpret_cast<intptr_t>(new fake_engine::handle{&it->second, 0, {}});
+}
+const sa_meta_item* fake_get(intptr_t meta, int32_t key, int32_t variant) {
+    auto* h = reinterpret_cast<fake_engine::handle*>(meta);
+    if (key == SA_IMETA_TITLE && h->track > 0) {
+        const auto& titles = h->file->track_titles;
+        if (h->track > int32_t(titles.size()) || titles[h->track - 1].empty()) return nullptr;
+        h->title = {SA_ITEM_TEXT, 0, 0, 0, reinterpret_cast<intptr_t>(titles[h->track - 1].c_str()), 0};
+        return &h->title;
+    }
+    if (variant != 0) return nullptr;  // every item answers on tag kind 0
+    auto it = h->file->items.find(key);
+    return it == h->file->items.end() ? nullptr : &it->second;
+}
+int32_t fake_select(intptr_t meta, int32_t, int32_t track) {
+    reinterpret_cast<fake_engine::handle*>(meta)->track = track;
+    return 0;
+}
+int32_t fake_end(intptr_t meta) {
+    delete reinterpret_cast<fake_engine::handle*>(meta);
+    return 0;
+}
+constexpr qn_scan_engine kFake{fake_start, fake_get, fake_select, fake_end};
+
+void add_text(fake_file& f, int32_t key, std::u16string text) {
+    f.texts.reserve(16);
+    f.texts.push_back(std::move(text));
+    f.items[key] = {SA_ITEM_TEXT, 0, 0, int32_t(f.texts.back().size()),
+                    reinterpret_cast<intptr_t>(f.texts.back().c_str()), 0};
+}
+void add_number(fake_file& f, int32_t key, intptr_t value) {
+    f.items[key] = {SA_ITEM_NUMBER, 0, 0, 4, value, 0};
+}
+void add_format(fake_file& f, uint16_t tag, uint32_t rate) {
+    f.format = {tag, 2, 16, 0, rate, 1411200};
+    f.items[SA_IMETA_FORMAT] = {SA_ITEM_RECORD, 0, 0, 16, reinterpret_cast<intptr_t>(&f.format), 0};
+}
+
+// ---- Fixture ---------------------------------------------------------------------------------
+struct row {
+    std::string name, artist, album;
+    int64_t has_child, cue_id, quality, begin, end;
+};
+
+std::string utf8_of(sqlite3_stmt* s, int col) {
+    const auto* t = static_cast<const char16_t*>(sqlite3_column_text16(s, col));
+    std::string out;
+    for (; t && *t; ++t) out += *t < 0x80 ? char(*t) : '?';
+    return out;
+}
+
+class LibraryScan : public MusicDb {
+protected:
+    void SetUp() override {
+        MusicDb::SetUp();
+        std::filesystem::create_directories(root_ / "sys" / "Music");
+        open();
+        qn_scan_set_pauses(0, 0);
+    }
+    void TearDown() override {
+        qn_scan_set_engine(nullptr);
+        qn_music_db_scan_destroy();
+        qn_scan_set_pauses(500, 200);
+        MusicDb::TearDown();
+    }
+    std::filesystem::path music() { return root_ / "sys" / "Music"; }
+    void touch(const std::string& relative, const std::string& bytes = "x") {
+        const auto p = music() / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    qn_scan_param params() {
+        qn_scan_param p{};
+        p.keep_name = 1;
+        p.drop_cue_covered = 1;
+        p.song_limit = 20000;
+        p.unknown_artist = u"No artist";
+        p.unknown_album = u"No album";
+        p.unknown_genre = u"No genre";
+        p.unknown_text = u"Unknown";
+        p.mode_bits = 1;
+        p.title_from_tags = 1;
+        p.deep_metadata = 1;
+        return p;
+    }
+    int32_t create(const qn_scan_param& p, qn_scan_callbacks callbacks = {}) {
+        qn_list* roots = qn_list_create_default(4, sizeof(char16_t) * 260);
+        char16_t root[260] = u"A:\\Music";
+        qn_list_append(roots, root);
+        const int32_t r = qn_music_db_scan_create(roots, callbacks, &p);
+        qn_list_destroy(roots);
+        return r;
+    }
+    int32_t scan(const qn_scan_param& p, qn_scan_callbacks callbacks = {}) {
+        EXPECT_EQ(create(p, callbacks), 0);
+        const int32_t r = qn_music_db_scan_run();
+        qn_music_db_scan_destroy();
+        return r;
+    }
+    std::vector<row> media() {
+        std::vector<row> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db(),
+                           "SELECT name,artist,album,has_child_file,cue_id,quality,begin_time,"
+                           "end_time FROM MEDIA_TABLE ORDER BY rowid",
+                           -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out.push_back({utf8_of(s, 0), utf8_of(s, 1), utf8_of(s, 2), sqlite3_column_int64(s, 3),
+                           sqlite3_column_int64(s, 4), sqlite3_column_int64(s, 5),
+                           sqlite3_column_int64(s, 6), sqlite3_column_int64(s, 7)});
+        sqlite3_finalize(s);
+        return out;
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const row& r : media()) out.push_back(r.name);
+        return out;
+    }
+    int64_t count_row(int n) {
+        return value("SELECT cn FROM COUNT_TABLE WHERE rowid = " + std::to_string(n));
+    }
+};
+
+qn_test::media_tags tags(std::string title, std::string artist = "", std::string album = "") {
+    qn_test::media_tags t;
+    t.title = std::move(title);
+    t.artist = std::move(artist);
+    t.album = std::move(album);
+    return t;
+}
+
+// ---- Real engine ----------------------------------------------------------------------------
+class LibraryScanEngine : public LibraryScan {
+protected:
+    void SetUp() override {
+        LibraryScan::SetUp();
+        ASSERT_EQ(sa_library_load("./OrloMusicD.dll"), 0);
+    }
+    void TearDown() override {
+        sa_library_unload();
+        LibraryScan::TearDown();
+    }
+    void media_file(const std::string& relative, const std::string& kind, double seconds,
+                    const qn_test::media_tags& tags) {
+        const auto p = music() / relative;
+        std::filesystem::create_directories(p.parent_path());
+        qn_test::tone_spec tone;
+        tone.rate = 8000;
+        tone.channels = 1;
+        tone.seconds = seconds;
+        ASSERT_TRUE(qn_test::write_tone(p.string(), kind, tone)) << relative;
+        ASSERT_TRUE(qn_test::write_tags(p.string(), kind, tags)) << relative;
+    }
+};
+
+TEST_F(LibraryScanEngine, GeneratedTreeGivesRowsInNameOrderAndDepthLimit) {
+    media_file("b.flac", "flac", 0.5, tags("Beta", "Artist B", "Album 1"));
+    media_file("Sub/a.mp3", "mp3", 0.5, tags("Alpha", "Artist A", "Album 1"));
+    media_file("l2/l3/l4/l5/deep.wav", "wav", 0.2, {});  // a song five levels down
+    media_file("l2/l3/l4/l5/l6/l7/l8/l9/l10/lost.wav", "wav", 0.2, {});
+    touch("notes.bak");
+    touch("list.m3u8", "b.flac\n");
+    touch(".hidden/c.flac");
+    EXPECT_EQ(scan(params()), 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Beta", "deep"}));
+    const auto rows = media();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].artist, "Artist A");
+    EXPECT_EQ(rows[2].artist, "No artist");
+    EXPECT_EQ(rows[2].album, "No album");
+    EXPECT_EQ(count_row(1), 3);
+    EXPECT_EQ(count_row(2), 2);  // Album 1 and the unknown album
+    EXPECT_EQ(count_row(3), 3);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM M3U_TABLE"), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CTIME_TABLE"), 3);
+    EXPECT_EQ(qn_get_scan_progress(), 0);  // the state is gone
+}
+
+TEST_F(LibraryScanEngine, LongFileWithSameNameSheetGivesTracks) {
+    const std::string sheet =
+        "PERFORMER \"Band\"\nTITLE \"Live\"\nFILE \"whatever.wav\" WAVE\n"
+        "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
+        "  TRACK 02 AUDIO\n    TITLE \"Closing\"\n    INDEX 00 03:00:00\n    INDEX 01 03:02:00\n";
+    for (const double minutes : {9.0, 7.0}) {
+        SCOPED_TRACE(minutes);
+        std::filesystem::remove_all(music());
+        media_file("live.flac", "flac", minutes * 60, tags("Whole"));
+        touch("live.cue", sheet);
+        EXPECT_EQ(scan(params()), 0);
+        const auto rows = media();
+        if (minutes > 8) {
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].name, "Closing");
+            EXPECT_EQ(rows[0].has_child, 1);
+            EXPECT_EQ(rows[0].cue_id, 1);
+            EXPECT_EQ(rows[0].begin, 182000);
+            EXPECT_EQ(rows[0].end, -1);
+            EXPECT_EQ(rows[1].name, "Opening");
+            EXPECT_EQ(rows[1].begin, 0);
+            EXPECT_EQ(rows[1].end, 182000);
+            EXPECT_EQ(rows[1].artist, "Band");
+            EXPECT_EQ(rows[1].album, "Live");
+        } else {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].name, "Whole");
+            EXPECT_EQ(rows[0].has_child, 0);
+        }
+    }
+}
+
+// ---- Fake engine ----------------------------------------------------------------------------
+class LibraryScanFake : public LibraryScan {
+protected:
+    void SetUp() override {
+        LibraryScan::SetUp();
+        g_fake = &fake_;
+        qn_scan_set_engine(&kFake);
+    }
+    void TearDown() override {
+        LibraryScan::TearDown();
+        g_fake = nullptr;
+    }
+    fake_file& file(const std::string& relative) {
+        touch(relative);
+        const auto leaf = std::filesystem::path(relative).filename().string();
+        return fake_.files[std::u16string(leaf.begin(), leaf.end())];
+    }
+    fake_engine fake_;
+};
+
+TEST_F(LibraryScanFake, QualityMqaTagsAndIsoTracks) {
+    struct quality_case {
+        std::string file;
+        uint16_t format;
+        uint32_t rate;
+        std::u16string encoder;
+        bool marker;
+        int64_t quality;
+    };
+    const quality_case cases[] = {
+        {"q96.flac", 0xF1AC, 96000, u"", false, 3},
+        {"q44.flac", 0xF1AC, 44100, u"", false, 2},
+        {"q22.flac", 0xF1AC, 22050, u"", false, 1},
+        {"q55.mp3", 0x0055, 96000, u"", false, 1},
+        {"qdsd.dsf", 0xD570, 2822400, u"", false, 3},
+        {"qother.ogg", 0x1234, 44100, u"", false, 0},
+        {"qname.mqa.flac", 0xF1AC, 44100, u"", false, 0x12},
+        {"qname.Mqa.flac", 0xF1AC, 44100, u"", false, 2},
+        {"qenc.flac", 0xF1AC, 96000, u"MQAEncode v1", false, 0x13},
+        {"qmark.flac", 0xF1AC, 48000, u"", true, 0x12},
+    };
+    for (const quality_case& c : cases) {
+        fake_file& f = file(c.file);
+        add_format(f, c.format, c.rate);
+        if (!c.encoder.empty()) add_text(f, SA_IMETA_ENCODER, c.encoder);
+        if (c.marker) add_number(f, SA_IMETA_MQA_MARKER, 1);
+    }
+    fake_file& trimmed = file("trim.flac");
+    add_text(trimmed, SA_IMETA_TITLE, u"   Spaced title  ");
+    add_text(trimmed, SA_IMETA_ARTIST, u"  Someone  ");
+    add_text(trimmed, SA_IMETA_ALBUM, std::u16string(200, u'x'));
+    fake_file& iso = file("Concert.iso");
+    add_number(iso, SA_IMETA_TRACK_COUNT, 100000);  // hostile: bounded
+    iso.track_titles = {u"", u"Named"};
+    add_text(iso, SA_IMETA_ARTIST, u"Orchestra");
+
+    EXPECT_EQ(scan(params()), 0);
+    std::map<std::string, row> by_name;
+    for (const row& r : media()) by_name[r.name] = r;
+    for (const quality_case& c : cases) {
+        const std::string name = c.file.substr(0, c.file.rfind('.'));
+        ASSERT_TRUE(by_name.count(name)) << name;
+        EXPECT_EQ(by_name[name].quality, c.quality) << name;
+    }
+    ASSERT_TRUE(by_name.count("Spaced title"));
+    EXPECT_EQ(by_name["Spaced title"].artist, "Someone");
+    EXPECT_EQ(by_name["Spaced title"].album, std::string(127, 'x'));
+    EXPECT_EQ(by_name["01-Concert"].has_child, 2);
+    EXPECT_EQ(by_name["01-Concert"].artist, "Orchestra");
+    EXPECT_TRUE(by_name.count("Named"));
+    EXPECT_TRUE(by_name.count("03-Concert"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE has_child_file = 2"), 255);
+}
+
+TEST_F(LibraryScanFake, SkipRulesAndExtensions) {
+    struct entry {
+        std::string path;
+        bool taken;
+    };
+    const entry entries[] = {
+        {"a.XFLAC", true},         {"b.Mp3", true},          {"c.aif", true},
+        {"d.AIFF", true},          {"e.bak", false},         {"noext", false},
+        {".f.flac", false},        {".dot/g.flac", false},
+        {"..two/h.flac", false},  // the file layer lists every dot name as hidden
+        {"System Volume Information/i.flac", false},
+        {"system volume information/j.flac", true},
+        {"book/k.flac", true},
+    };
+    for (const entry& e : entries) file(e.path);
+    touch("list.M3U8");
+    touch("notes.txt");
+    touch("Concert.iso");
+    qn_scan_param p = params();
+    p.mode_bits = 0;  // ISO images not read
+    EXPECT_EQ(scan(p), 0);
+    std::vector<std::string> got = names();
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want;
+    for (const entry& e : entries)
+        if (e.taken) {
+            const std::string leaf = std::filesystem::path(e.path).filename().string();
+            want.push_back(leaf.substr(0, leaf.rfind('.')));
+        }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM M3U_TABLE"), 1);
+}
+
+TEST_F(LibraryScanFake, SongLimitAndBreakStillMergeCountAndCommit) {
+    for (int i = 0; i < 25; ++i) file("s" + std::to_string(100 + i) + ".flac");
+    qn_scan_param p = params();
+    p.song_limit = 20;
+    EXPECT_EQ(scan(p), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE"), 20);
+    EXPECT_EQ(count_row(1), 20);
+
+    static std::atomic<int32_t> polls{0};
+    polls = 0;
+    qn_scan_callbacks cb{};
+    cb.should_break = [](int32_t) -> int32_t { return ++polls > 6 ? 1 : 0; };
+    EXPECT_EQ(scan(params(), cb), 0);
+    // Six entries were handled (the listing's "." and ".." among them, when it gives them).
+    const int64_t found = value("SELECT COUNT(*) FROM MEDIA_TABLE");
+    EXPECT_GE(found, 4);
+    EXPECT_LE(found, 6);
+    EXPECT_EQ(count_row(1), found);
+    EXPECT_EQ(sqlite3_get_autocommit(db()), 1);
+}
+
+TEST_F(LibraryScanFake, ReadOnAnotherThreadCompletesWhileMetadataIsRead) {
+    for (int i = 0; i < 3; ++i) file("s" + std::to_string(i) + ".flac");
+    fake_.hold = 1;
+    ASSERT_EQ(create(params()), 0);
+    std::thread scanner([] { qn_music_db_scan_run(); });
+    while (fake_.entered.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The scan waits inside the first file's metadata read: a locked read goes through.
+    qn_music_db_lock();
+    EXPECT_NE(qn_music_db_stmt(126), nullptr);
+    qn_music_db_unlock();
+    EXPECT_GE(value("SELECT COUNT(*) FROM COLLECT_TABLE"), 0);
+    qn_music_db_scan_set_break();
+    fake_.hold = 0;
+    scanner.join();
+    qn_music_db_scan_destroy();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE"), 1);
+    EXPECT_EQ(count_row(1), 1);
+    EXPECT_EQ(sqlite3_get_autocommit(db()), 1);
+}
+
+}  // namespace
+}  // namespace musicdb_test
