@@ -1,10 +1,7 @@
 // The hook tables through which the lower modules reach the modules above: the activities'
-// (message dispatch, start mode, link close) and the key thread's (F1 render-all, F7 verbose
-// touch log). Filled once, before the first start-up step, so no early event meets an empty
-// table that a later step would have filled.
-#include <map>
-#include <mutex>
-
+// (message dispatch, start mode, link close, touch dialogs, broadcasts) and the key thread's
+// (F1 render-all, F7 verbose touch log). Filled once, before the first start-up step, so no early
+// event meets an empty table that a later step would have filled.
 #include "app/gui_message/gui_message.h"
 #include "app/link/link.h"
 #include "app/system/system.h"
@@ -17,27 +14,18 @@ namespace {
 
 void set_start_mode(const char* mode) { qn_context_set(QN_CONTEXT_START_MODE, mode); }
 
-// A dialog opened by name whose plain close callback runs when it closes.
-struct close_call {
-    void (*fn)(void);
-};
-
+// Opens a dialog by name; a plain close callback rides in the close data (function and data
+// pointers have one size on this platform).
 void run_close_call(qn_touch_dialog*, void* data) {
-    if (auto* call = static_cast<const close_call*>(data); call && call->fn) call->fn();
+    if (data) reinterpret_cast<void (*)(void)>(data)();
 }
 
 void show_touch_dialog(qn_activity* activity, const char* name, int32_t ms,
                        void (*on_close)(void)) {
-    // Callers pass a handful of fixed functions; one record per function lives for the run.
-    static std::mutex lock;
-    static std::map<void (*)(void), close_call> calls;
     qn_touch_dialog_callbacks callbacks{};
     if (on_close) {
-        std::lock_guard<std::mutex> guard(lock);
-        close_call& call = calls[on_close];
-        call.fn = on_close;
         callbacks.on_close = run_close_call;
-        callbacks.close_data = &call;
+        callbacks.close_data = reinterpret_cast<void*>(on_close);
     }
     qn_touch_dialog_show(name, activity, ms, &callbacks);
 }
