@@ -15,6 +15,7 @@
 #include "engine/orlo_engine.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct qn_list;
 struct qn_cue_sheet;
 struct qn_scan_track;
@@ -134,6 +135,16 @@ const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key);
 int32_t qn_scan_add_song(intptr_t meta, qn_scan_state* state);
 int32_t qn_scan_add_cue_image(intptr_t meta, qn_scan_state* state);
 qn_cue_sheet* qn_scan_find_cue_sheet(qn_scan_state* state);
+// A CUE sheet met by a folder list: its tracks become rows of the audio file it names, and that
+// file joins the CUE-covered paths. 1 the sheet cannot be opened; 6 not exactly one FILE, or a
+// path would not fit.
+int32_t qn_scan_add_cue_sheet(intptr_t meta, qn_scan_state* state);
+// "x.flac.cue": the audio path is "x.flac", answer 1 (6 when longer than 255 characters);
+// otherwise the sheet path is the state's path, answer 0. Outputs hold 260 characters each.
+int32_t qn_scan_cue_audio_path(qn_scan_state* state, char16_t* sheet_path, char16_t* audio_path);
+// The state's path up to its last "." with the extension of `name`; 1 when it would not fit or
+// the extension holds a folder separator.
+int32_t qn_scan_swap_extension(const char16_t* name, qn_scan_state* state, char16_t* out);
 int32_t qn_scan_add_iso(intptr_t meta, qn_scan_state* state);
 int32_t qn_scan_add_playlist_file(qn_scan_state* state);
 int32_t qn_scan_add_text_file(qn_scan_state* state);
@@ -145,3 +156,15 @@ void qn_scan_digit_char(int32_t value, char16_t* out);
 // Copies a tag text without its leading and trailing spaces: the skipped spaces and the copied
 // characters number fewer than `limit`.
 void qn_scan_trim_copy(char16_t* out, const char16_t* text, int32_t limit);
+
+// ---- CUE-covered clean-up of a folder list ---------------------------------------------------
+// Removes the plain rows of the audio files that a sheet of the folder turned into tracks,
+// after their tracks took the letter case of the plain row's path. 1 without state or list.
+int32_t qn_scan_drop_cue_covered(qn_scan_state* state);
+// 0 when the delete ran (the counts drop only for a row that was there); its failure code
+// otherwise; 0 at once for a flag other than 0; 1 for a null state.
+int32_t delete_from_music_db_table(qn_scan_state* state, const char16_t* audio_path,
+                                   int32_t flag, int32_t* removed, int32_t index);
+// 101 when the statement ran, 3 when its step failed, 1 for a null statement or path.
+int32_t delete_cue_songs_from_media_table(sqlite3_stmt* statement, const char16_t* path);
+void qn_scan_adopt_path_case(qn_scan_state* state, const char16_t* audio_path);

@@ -124,6 +124,58 @@ int32_t last_index_time(qn_cue_track* track) {
     return index ? index->time : -1;
 }
 
+// Begin and end of track j of a FILE; false when the track has no usable INDEX time, or its
+// successor's is missing or not after the start of the file.
+bool cue_track_times(qn_cue_file* file, int32_t j, int32_t tracks, int32_t* begin,
+                     int32_t* end) {
+    *begin = last_index_time(list_item<qn_cue_track>(file->tracks, j));
+    if (*begin < 0) return false;
+    *end = -1;
+    if (j + 1 < tracks) {
+        *end = last_index_time(list_item<qn_cue_track>(file->tracks, j + 1));
+        if (*end <= 0) return false;
+    }
+    return true;
+}
+
+// A track's name into the state's name buffer: its TITLE, else the FILE's, else the FILE's
+// name, else the disc's TITLE.
+void cue_track_name(qn_scan_state* s, qn_cue_sheet* sheet, qn_cue_file* file,
+                    qn_cue_track* track) {
+    const char16_t* name = track && track->title ? track->title
+                           : file->title          ? file->title
+                           : file->name           ? file->name
+                                                  : sheet->title;
+    copy16(s->name, name ? name : u"", QN_SCAN_MAX_PATH);
+}
+
+// The FILE's PERFORMER, else the track's, else the disc's.
+const char16_t* cue_performer(qn_cue_sheet* sheet, qn_cue_file* file, qn_cue_track* track) {
+    return file->performer            ? file->performer
+           : track && track->performer ? track->performer
+                                       : sheet->performer;
+}
+
+bool ends_with_fold(const std::u16string& text, const char16_t* tail) {
+    const size_t n = std::char_traits<char16_t>::length(tail);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char16_t c = text[text.size() - n + i];
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        if (c != tail[i]) return false;
+    }
+    return true;
+}
+
+// Position of the last "." of a path's last component, or npos.
+size_t extension_dot(const std::u16string& path) {
+    const size_t dot = path.rfind(u'.');
+    const size_t slash = path.rfind(u'\\');
+    return dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)
+               ? dot
+               : std::u16string::npos;
+}
+
 }  // namespace
 
 void qn_scan_trim_copy(char16_t* out, const char16_t* text, int32_t limit) {
@@ -263,10 +315,7 @@ int32_t qn_scan_add_song(intptr_t meta, qn_scan_state* s) {
 qn_cue_sheet* qn_scan_find_cue_sheet(qn_scan_state* s) {
     if (!s) return nullptr;
     const std::u16string path(s->path);
-    const size_t dot = path.rfind(u'.');
-    const size_t slash = path.rfind(u'\\');
-    const bool has_ext = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
-    const std::u16string base = has_ext ? path.substr(0, dot) : path;
+    const std::u16string base = path.substr(0, extension_dot(path));
     for (const std::u16string& candidate :
          {path + u".cue", base + u".cue", path + u".CUE", base + u".CUE"}) {
         // A path that does not fit is not tried: a cut one would name another file.
@@ -293,16 +342,10 @@ int32_t qn_scan_add_cue_image(intptr_t meta, qn_scan_state* s) {
     for (int32_t j = 0; file && j < tracks; ++j) {
         qn_cue_track* track = list_item<qn_cue_track>(file->tracks, j);
         ++s->opened_files;
-        const char16_t* name = track && track->title ? track->title
-                               : file->title          ? file->title
-                               : file->name           ? file->name
-                                                      : sheet->title;
-        copy16(s->name, name ? name : u"", QN_SCAN_MAX_PATH);
+        cue_track_name(s, sheet, file, track);
         qn_scan_track t = start_track(s, 1, j, -1);
         t.ck_id = -1;
-        const char16_t* performer = file->performer          ? file->performer
-                                    : track && track->performer ? track->performer
-                                                              : sheet->performer;
+        const char16_t* performer = cue_performer(sheet, file, track);
         if (performer) qn_scan_trim_copy(t.artist, performer, kNameChars);
         else copy16(t.artist, item_artist, kNameChars - 1);
         copy16(t.genre, item_genre, kNameChars - 1);
@@ -316,17 +359,9 @@ int32_t qn_scan_add_cue_image(intptr_t meta, qn_scan_state* s) {
             copy16(t.album, qn_music_db_unknown_texts()->album, kNameChars - 1);
         }
         qn_scan_read_format(meta, &t, s);
-        t.begin_time = last_index_time(track);
-        if (t.begin_time < 0) {
+        if (!cue_track_times(file, j, tracks, &t.begin_time, &t.end_time)) {
             --s->opened_files;
             continue;
-        }
-        if (j + 1 < tracks) {
-            t.end_time = last_index_time(list_item<qn_cue_track>(file->tracks, j + 1));
-            if (t.end_time <= 0) {
-                --s->opened_files;
-                continue;
-            }
         }
         t.id = next_id(s);
         const int32_t r = store_song(s, t);
@@ -337,6 +372,154 @@ int32_t qn_scan_add_cue_image(intptr_t meta, qn_scan_state* s) {
     }
     cue_sheet_free(sheet);
     return 0;
+}
+
+int32_t qn_scan_cue_audio_path(qn_scan_state* s, char16_t* sheet_path, char16_t* audio_path) {
+    if (!s || !sheet_path || !audio_path) return 6;
+    const std::u16string path(s->path);
+    const std::u16string base = path.substr(0, extension_dot(path));
+    for (const char16_t* audio_ext : {u".ape", u".flac", u".wav", u".m4a", u".mp3"}) {
+        if (!ends_with_fold(base, audio_ext)) continue;
+        // "song.flac.cue": the sheet names its audio file by its own name.
+        if (base.size() > 255) return 6;
+        copy16(audio_path, base.c_str(), 259);
+        copy16(sheet_path, (base + u".cue").c_str(), 259);
+        return 1;
+    }
+    copy16(sheet_path, s->path, 259);
+    return 0;
+}
+
+int32_t qn_scan_swap_extension(const char16_t* name, qn_scan_state* s, char16_t* out) {
+    if (!name || !s || !out) return 1;
+    const std::u16string path(s->path);
+    const size_t dot = path.rfind(u'.');
+    const std::u16string base = path.substr(0, dot);
+    if (base.size() > 260) return 1;
+    const std::u16string file_name(name);
+    const size_t ext_dot = file_name.rfind(u'.');
+    const std::u16string ext =
+        ext_dot == std::u16string::npos ? std::u16string() : file_name.substr(ext_dot);
+    // The extension comes from the sheet: one that reaches into another folder would make
+    // the rows name a file outside the sheet's own folder.
+    if (ext.find_first_of(u"\\/:") != std::u16string::npos) return 1;
+    if (base.size() + ext.size() > QN_SCAN_MAX_PATH) return 1;
+    copy16(out, (base + ext).c_str(), QN_SCAN_MAX_PATH);
+    return 0;
+}
+
+int32_t qn_scan_add_cue_sheet(intptr_t, qn_scan_state* s) {
+    if (!s) return 1;
+    char16_t sheet_path[260] = {};
+    char16_t audio_path[260] = {};
+    const int32_t found = qn_scan_cue_audio_path(s, sheet_path, audio_path);
+    if (found == 6) return 6;
+    qn_cue_sheet* sheet = cue_sheet_open(sheet_path);
+    if (!sheet) return 1;
+    qn_cue_file* file = list_count(sheet->files) == 1 ? list_item<qn_cue_file>(sheet->files, 0)
+                                                      : nullptr;
+    if (!file || (found == 0 && qn_scan_swap_extension(file->name ? file->name : u"", s,
+                                                       audio_path) != 0)) {
+        cue_sheet_free(sheet);
+        return 6;
+    }
+    if (s->cue_covered) qn_list_append(s->cue_covered, audio_path);
+    const int32_t tracks = list_count(file->tracks);
+    int32_t answer = 0;
+    for (int32_t j = 0; j < tracks; ++j) {
+        qn_cue_track* track = list_item<qn_cue_track>(file->tracks, j);
+        ++s->opened_files;
+        cue_track_name(s, sheet, file, track);
+        qn_scan_track t = start_track(s, 1, j, -1);
+        t.path = audio_path;
+        t.ck_id = -1;
+        t.ctime = t.mtime = 0;
+        if (const char16_t* performer = cue_performer(sheet, file, track))
+            qn_scan_trim_copy(t.artist, performer, kNameChars);
+        qn_scan_read_format(0, &t, s);
+        if (!cue_track_times(file, j, tracks, &t.begin_time, &t.end_time)) {
+            --s->opened_files;
+            continue;
+        }
+        t.id = next_id(s);
+        answer = store_song(s, t);
+        if (answer == 10) break;
+    }
+    cue_sheet_free(sheet);
+    return answer;
+}
+
+int32_t delete_cue_songs_from_media_table(sqlite3_stmt* statement, const char16_t* path) {
+    if (!statement || !path) return 1;
+    constexpr const char* kTag = "delete_cue_songs_from_media_table";
+    qn_musicdb::bind_text16(statement, 1, path, 260, kTag, "path");
+    const int32_t step = sqlite3_step(statement);
+    int32_t answer = 101;
+    if (step != SQLITE_DONE) {
+        qn_musicdb::mark_if_corrupt(step);
+        qn_log_error(kTag, "err!!! sqlite3_step stmt fail errcode:%d\n", step);
+        answer = 3;
+    }
+    sqlite3_reset(statement);
+    return answer;
+}
+
+void qn_scan_adopt_path_case(qn_scan_state* s, const char16_t* audio_path) {
+    if (!s || !audio_path) return;
+    constexpr const char* kTag = "qn_scan_adopt_path_case";
+    qn_musicdb::db_guard guard;
+    sqlite3_stmt* select = qn_musicdb::stmt(s->walk_mode == 2 ? 157 : 156);
+    sqlite3_stmt* update = qn_musicdb::stmt(s->walk_mode == 2 ? 159 : 158);
+    if (!select || !update) return;
+    qn_musicdb::bind_like(select, 1, audio_path, 259, kTag);
+    char16_t found[260] = {};
+    int32_t step;
+    while ((step = sqlite3_step(select)) == SQLITE_ROW) {
+        if (sqlite3_column_type(select, 0) == SQLITE_NULL) continue;
+        qn_musicdb::column_text(select, 0, found);
+        break;
+    }
+    qn_musicdb::mark_if_corrupt(step);
+    if (found[0]) {
+        qn_musicdb::bind_text16(update, 1, found, 260, kTag, "path");
+        qn_musicdb::bind_like(update, 2, audio_path, 259, kTag);
+        qn_musicdb::mark_if_corrupt(sqlite3_step(update));
+    }
+    sqlite3_reset(select);
+    sqlite3_reset(update);
+}
+
+int32_t delete_from_music_db_table(qn_scan_state* s, const char16_t* audio_path, int32_t flag,
+                                   int32_t* removed, int32_t) {
+    if (!s) return 1;
+    if (flag != 0) return 0;
+    qn_scan_adopt_path_case(s, audio_path);
+    qn_musicdb::db_guard guard;
+    const int32_t r =
+        delete_cue_songs_from_media_table(qn_musicdb::stmt(s->walk_mode == 2 ? 105 : 104),
+                                          audio_path);
+    if (r != 101) return r;
+    // Only a row that was there counts out: an audio file the folder does not hold (or one
+    // that a second sheet names again) must not lower the counts.
+    sqlite3_stmt* st = qn_musicdb::stmt(s->walk_mode == 2 ? 105 : 104);
+    if (sqlite3_changes(sqlite3_db_handle(st)) > 0) {
+        --s->opened_files;
+        if (removed) ++*removed;
+    }
+    return 0;
+}
+
+int32_t qn_scan_drop_cue_covered(qn_scan_state* s) {
+    if (!s || !s->cue_covered) return 1;
+    int32_t removed = 0;
+    int32_t answer = 0;
+    const int32_t n = qn_list_get_count(s->cue_covered);
+    for (int32_t i = 0; i < n; ++i) {
+        const auto* path = static_cast<const char16_t*>(qn_list_get(s->cue_covered, i));
+        if (path) answer = delete_from_music_db_table(s, path, 0, &removed, i);
+    }
+    s->inserted -= removed;
+    return answer;
 }
 
 int32_t qn_scan_add_iso(intptr_t meta, qn_scan_state* s) {

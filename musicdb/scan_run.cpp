@@ -466,7 +466,8 @@ int32_t qn_scan_dispatch(intptr_t meta, const char16_t* path, qn_scan_state* s) 
         return qn_scan_add_song(meta, s);
     }
     case QN_SCAN_KIND_CUE:
-        return 0;  // folder lists read sheets with their own reader (not built yet)
+        // A library scan reads a sheet from its long audio file instead.
+        return s->walk_mode != 0 ? qn_scan_add_cue_sheet(meta, s) : 0;
     case QN_SCAN_KIND_ISO:
         return qn_scan_add_iso(meta, s);
     case QN_SCAN_KIND_PLAYLIST:

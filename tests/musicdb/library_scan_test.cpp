@@ -402,5 +402,115 @@ TEST_F(LibraryScanFake, ReadOnAnotherThreadCompletesWhileMetadataIsRead) {
     EXPECT_EQ(sqlite3_get_autocommit(db()), 1);
 }
 
+// ---- Folder lists: CUE sheets and the CUE-covered clean-up -----------------------------------
+// A folder pass as the folder-list builder runs it: one folder, no metadata, rows into the
+// collecting table of its walk mode.
+class FolderPassCue : public LibraryScan, public ::testing::WithParamInterface<int32_t> {
+protected:
+    void TearDown() override {
+        if (state_.cue_covered) qn_list_destroy(state_.cue_covered);
+        LibraryScan::TearDown();
+    }
+    int32_t walk_mode() const { return GetParam(); }
+    std::string table() const { return walk_mode() == 2 ? "MEDIA3_TABLE" : "MEDIA2_TABLE"; }
+    void pass() {
+        state_.walk_mode = walk_mode();
+        state_.song_limit = 50000;
+        state_.keep_name = 1;
+        state_.drop_cue_covered = 1;
+        state_.connection = db();
+        state_.cue_covered = qn_list_create_default(128, sizeof(char16_t) * 260);
+        qn_music_db_set_scan_walk_mode(walk_mode());
+        qn_scan_walk_folder(u"A:\\Music", &state_);
+        EXPECT_EQ(qn_scan_drop_cue_covered(&state_), 0);
+    }
+    std::vector<std::pair<std::string, int64_t>> rows(const std::string& where) {
+        std::vector<std::pair<std::string, int64_t>> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db(),
+                           ("SELECT path,cue_id FROM " + table() + " WHERE " + where +
+                            " ORDER BY path,cue_id").c_str(),
+                           -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(utf8_of(s, 0), sqlite3_column_int64(s, 1));
+        sqlite3_finalize(s);
+        return out;
+    }
+    qn_scan_state state_{};
+};
+
+std::string sheet_of(const std::string& file_line) {
+    return "PERFORMER \"Band\"\n" + file_line +
+           "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
+           "  TRACK 02 AUDIO\n    INDEX 01 01:00:00\n";
+}
+
+TEST_P(FolderPassCue, SheetsBecomeTracksAndCoverTheirPlainRows) {
+    touch("Live.FLAC");  // the sheet names it in other letters
+    touch("live.cue", sheet_of("FILE \"whatever.flac\" WAVE\n"));
+    touch("Album.flac");
+    touch("Album.flac.cue", sheet_of("FILE \"Ignored name.wav\" WAVE\n"));
+    touch("two.flac");
+    touch("two.cue", sheet_of("FILE \"a.flac\" WAVE\nFILE \"b.flac\" WAVE\n"));  // not taken
+    touch("escape.cue", sheet_of("FILE \"x.y\\..\\z\" WAVE\n"));  // not taken
+    touch("ghost.cue", sheet_of("FILE \"g.mp3\" WAVE\n"));  // its audio file is not here
+    touch("plain.mp3");
+    touch("Sub/inner.flac");
+    pass();
+    using rows_t = std::vector<std::pair<std::string, int64_t>>;
+    EXPECT_EQ(rows("has_child_file = 1"),
+              (rows_t{{"A:\\Music\\Album.flac", 0}, {"A:\\Music\\Album.flac", 1},
+                      {"A:\\Music\\ghost.mp3", 0}, {"A:\\Music\\ghost.mp3", 1},
+                      {"A:\\Music\\Live.FLAC", 0}, {"A:\\Music\\Live.FLAC", 1}}));
+    EXPECT_EQ(rows("has_child_file = 0"),
+              (rows_t{{"A:\\Music\\plain.mp3", -1}, {"A:\\Music\\two.flac", -1}}));
+    EXPECT_EQ(rows("has_child_file = 3").size(), 1u);  // the folder Sub
+    EXPECT_EQ(text(db(), "SELECT artist FROM " + table() + " WHERE cue_id = 1 LIMIT 1"), "Band");
+    EXPECT_EQ(value("SELECT end_time FROM " + table() +
+                    " WHERE has_child_file = 1 AND cue_id = 0 LIMIT 1"),
+              60000);
+    // The counts follow the rows that stayed.
+    EXPECT_EQ(state_.inserted.load(), value("SELECT COUNT(*) FROM " + table()));
+    EXPECT_EQ(qn_list_get_count(state_.cue_covered), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(WalkModes, FolderPassCue, ::testing::Values(1, 2));
+
+TEST(ScanCuePaths, AudioPathAndSwappedExtensionFitOrFail) {
+    struct path_case {
+        std::u16string sheet, file_name;
+        int32_t found;  // qn_scan_cue_audio_path
+        std::u16string audio;
+        int32_t swapped;  // qn_scan_swap_extension (with found 0)
+    };
+    const std::u16string dir = u"A:\\M\\";
+    const std::u16string long_base = dir + std::u16string(250, u'a');  // 255 characters
+    const path_case cases[] = {
+        {dir + u"x.flac.cue", u"", 1, dir + u"x.flac", 0},
+        {dir + u"x.Mp3.CUE", u"", 1, dir + u"x.Mp3", 0},
+        {dir + u"x.ogg.cue", u"y.ogg", 0, dir + u"x.ogg.ogg", 0},
+        {dir + u"x.cue", u"y.WAV", 0, dir + u"x.WAV", 0},
+        {dir + u"x.cue", u"noext", 0, dir + u"x", 0},
+        {dir + u"x.cue", u"a.b\\c", 0, u"", 1},
+        {long_base + u".ape.cue", u"", 6, u"", 0},
+        {long_base.substr(0, 251) + u".ape.cue", u"", 1, long_base.substr(0, 251) + u".ape", 0},
+        {long_base + u".cue", u"y.flac", 0, u"", 1},  // 255 + 5 > 259
+        {long_base + u".cue", u"y.ape", 0, long_base + u".ape", 0},
+    };
+    for (const path_case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        qn_scan_state s{};
+        std::copy(c.sheet.begin(), c.sheet.end(), s.path);
+        char16_t sheet[260] = {}, audio[260] = {};
+        ASSERT_EQ(qn_scan_cue_audio_path(&s, sheet, audio), c.found) << c.sheet.size();
+        if (c.found == 0) {
+            EXPECT_EQ(std::u16string(sheet), c.sheet);
+            ASSERT_EQ(qn_scan_swap_extension(c.file_name.c_str(), &s, audio), c.swapped);
+        }
+        if (c.found != 6 && c.swapped == 0) {
+            EXPECT_TRUE(std::u16string(audio) == c.audio);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace musicdb_test
