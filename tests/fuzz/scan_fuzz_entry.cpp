@@ -1,6 +1,7 @@
 // Drives the library scan over untrusted metadata and an untrusted CUE sheet: a fake engine
 // answers items cut from the input, the sheet lies beside a long audio file, and the whole run
-// (walk, readers, merge, counts, commit) goes into a database of a private data tree.
+// (walk, readers, merge, counts, commit) goes into a database of a private data tree; then a
+// folder pass reads the same sheet as a folder list does and drops the rows it covers.
 #include "tests/fuzz/scan_fuzz_entry.h"
 
 #include <stdlib.h>
@@ -125,6 +126,20 @@ int qn_scan_fuzz_one(const uint8_t* data, size_t size) {
     if (qn_music_db_scan_create(roots, {}, &p) == 0) qn_music_db_scan_run();
     qn_music_db_scan_destroy();
     qn_list_destroy(roots);
+
+    // The same sheet met by a folder list: its tracks, then the clean-up of covered rows.
+    qn_scan_state folder{};
+    folder.walk_mode = 1;
+    folder.song_limit = 300;
+    folder.keep_name = 1;
+    folder.connection = qn_get_music_db_connection();
+    folder.cue_covered = qn_list_create_default(128, sizeof(char16_t) * 260);
+    qn_music_db_set_scan_walk_mode(1);
+    delete_table(1);
+    qn_scan_walk_folder(u"A:\\M", &folder);
+    qn_scan_drop_cue_covered(&folder);
+    qn_music_db_set_scan_walk_mode(-1);
+    qn_list_destroy(folder.cue_covered);
     qn_scan_set_engine(nullptr);
     g_items = nullptr;
     return 0;

@@ -14,6 +14,8 @@
 #include <taglib/xiphcomment.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 extern "C" {
@@ -237,6 +239,51 @@ std::vector<uint8_t> make_cover_bytes(size_t size) {
     const uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
     for (size_t i = 0; i < size; ++i) bytes[i] = i < sizeof head ? head[i] : uint8_t((i * 131 + 7) ^ (i >> 3));
     return bytes;
+}
+
+std::vector<std::string> write_library(const std::string& folder, int files) {
+    namespace fs = std::filesystem;
+    constexpr const char* kinds[] = {"flac", "mp3", "ogg", "m4a", "wav"};
+    // One encoded tone per kind, copied and tagged for every song: encoding is the slow part.
+    const fs::path templates = fs::path(folder) / ".templates";
+    fs::create_directories(templates);
+    tone_spec tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 0.05;
+    for (const char* kind : kinds) {
+        const fs::path t = templates / (std::string("t.") + kind);
+        if (!fs::exists(t) && !write_tone(t.string(), kind, tone)) return {};
+    }
+    const char* odd[] = {"Song", "  Leading spaces", "dots.in.the.name", "Ünïcödé ñame",
+                         "name (live) [2001]"};
+    std::vector<std::string> paths;
+    for (int i = 0; i < files; ++i) {
+        const std::string kind = kinds[i % 5];
+        const std::string artist = "Artist " + std::to_string(i / 100);
+        const std::string album = "Album " + std::to_string(i / 10);
+        fs::path dir = fs::path(folder) / artist / album;
+        if (i % 7 == 0) dir /= "Disc 2";  // three levels down
+        fs::create_directories(dir);
+        const fs::path p = dir / (std::string(odd[i % 5]) + " " + std::to_string(i) + "." + kind);
+        paths.push_back(p.string());
+        if (fs::exists(p)) continue;
+        fs::copy_file(templates / ("t." + kind), p);
+        media_tags tags;
+        tags.title = "Title " + std::to_string(i);
+        tags.artist = artist;
+        tags.album = album;
+        tags.genre = i % 2 ? "Rock" : "Jazz";
+        tags.year = 1990 + i % 30;
+        if (!write_tags(p.string(), kind, tags)) return {};
+    }
+    const fs::path first = fs::path(folder) / "Artist 0" / "Album 0";
+    std::ofstream(first / "Album 0.cue")
+        << "PERFORMER \"Artist 0\"\nTITLE \"Album 0\"\nFILE \"Album 0.flac\" WAVE\n"
+           "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n";
+    std::ofstream(first / "favourites.m3u") << "Song 0.flac\n";
+    std::ofstream(first / "notes.txt") << "liner notes\n";
+    return paths;
 }
 
 }  // namespace qn_test

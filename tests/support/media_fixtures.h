@@ -31,6 +31,12 @@ struct media_tags {
 bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone);
 bool write_tags(const std::string& path, const std::string& kind, const media_tags& tags);
 
+// A music library under `folder` (made when missing): `files` short tagged songs in the kinds
+// above, spread over artist/album folders two and three levels down, some with odd names
+// (spaces, dots, non-ASCII letters); beside them a CUE sheet, a playlist and a text file.
+// Answers the paths of the songs, or an empty list when a file could not be made.
+std::vector<std::string> write_library(const std::string& folder, int files);
+
 // A small picture-like blob (a JPEG start marker and a pattern) of `size` bytes.
 std::vector<uint8_t> make_cover_bytes(size_t size);
 

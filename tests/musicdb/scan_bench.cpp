@@ -1,0 +1,235 @@
+// The library scan over a generated library of a few thousand small tagged files (flac, mp3, ogg,
+// m4a, wav in artist/album folders; made once in the build tree and kept), in files per second,
+// next to two baselines measured in the same run:
+//  - TagLib reading the same files' tags and audio properties alone;
+//  - a plain walk of the tree through the file layer (listing only).
+// The scan is run as a first scan (a new database) and as a rescan of the unchanged library
+// (the run empties the tables and scans anew; there is no incremental update), both through the
+// real engine, and once with a fake engine answering fixed items without reading any file: that
+// is the scan's own share (walk, rows, merge, counts). The run's fixed pauses are set to 0.
+//
+// Each scan benchmark reports "x_taglib" and "x_walk": its time per file over the baseline's, so
+// 2.0 means half as fast. The baselines run first.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "musicdb/library_scan.h"
+#include "musicdb/musicdb.h"
+#include "quarn/audio/audio.h"
+#include "quarn/fs/fs.h"
+#include "quarn/system/list.h"
+#include "tests/support/media_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kFiles = 3000;
+
+struct bench_library {
+    bench_library() {
+        data = fs::path(QN_SCAN_BENCH_DIR);
+        songs = qn_test::write_library((data / "sys" / "Music").string(), kFiles);
+        if (songs.empty()) std::abort();
+        fs::create_directories(data / "res");
+        setenv("QN_DATA_ROOT", data.c_str(), 1);
+        setenv("QN_AUDIO_SINK", "silent", 1);
+        sa_library_load("./OrloMusicD.dll");
+        qn_scan_set_pauses(0, 0);
+    }
+    fs::path data;
+    std::vector<std::string> songs;
+};
+
+bench_library& library() {
+    static bench_library l;
+    return l;
+}
+
+// Seconds per file of the baselines, filled by the baselines that run first.
+double g_taglib_per_file = 0;
+double g_walk_per_file = 0;
+
+class file_clock {
+public:
+    void start() { t0_ = std::chrono::steady_clock::now(); }
+    void stop() {
+        total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+    }
+    double per_file(benchmark::State& state) const {
+        return total_ / double(state.iterations()) / double(library().songs.size());
+    }
+
+private:
+    std::chrono::steady_clock::time_point t0_;
+    double total_ = 0;
+};
+
+void report(benchmark::State& state, const file_clock& clock) {
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(library().songs.size()));
+    const double own = clock.per_file(state);
+    if (g_taglib_per_file > 0) state.counters["x_taglib"] = own / g_taglib_per_file;
+    if (g_walk_per_file > 0) state.counters["x_walk"] = own / g_walk_per_file;
+}
+
+void BM_TagLibReadsTags(benchmark::State& state) {
+    const std::vector<std::string>& songs = library().songs;
+    file_clock clock;
+    for (auto _ : state) {
+        clock.start();
+        for (const std::string& path : songs) {
+            TagLib::FileRef f(path.c_str(), true);
+            if (TagLib::Tag* tag = f.tag()) {
+                benchmark::DoNotOptimize(tag->title());
+                benchmark::DoNotOptimize(tag->artist());
+                benchmark::DoNotOptimize(tag->album());
+                benchmark::DoNotOptimize(tag->genre());
+            }
+            if (f.audioProperties()) benchmark::DoNotOptimize(f.audioProperties()->sampleRate());
+        }
+        clock.stop();
+    }
+    g_taglib_per_file = clock.per_file(state);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(songs.size()));
+}
+BENCHMARK(BM_TagLibReadsTags)->Unit(benchmark::kMillisecond);
+
+int32_t walk(const std::u16string& folder) {
+    qf_find find{};
+    int32_t files = 0;
+    if (qffindfirst((folder + u"\\*").c_str(), &find, QF_FIND_TIMES) < 0) return 0;
+    do {
+        const std::u16string name(find.name);
+        if (name == u"." || name == u"..") continue;
+        if (find.attrib & QF_ATTR_DIRECTORY) files += walk(folder + u"\\" + name);
+        else ++files;
+    } while (qffindnext(&find) == 0);
+    qffindclose(&find);
+    return files;
+}
+
+void BM_PlainWalk(benchmark::State& state) {
+    library();
+    file_clock clock;
+    for (auto _ : state) {
+        clock.start();
+        benchmark::DoNotOptimize(walk(u"A:\\Music"));
+        clock.stop();
+    }
+    g_walk_per_file = clock.per_file(state);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(library().songs.size()));
+}
+BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
+
+int32_t scan_once() {
+    qn_list* roots = qn_list_create_default(4, sizeof(char16_t) * 260);
+    char16_t root[260] = u"A:\\Music";
+    qn_list_append(roots, root);
+    qn_scan_param p{};
+    p.keep_name = 1;
+    p.song_limit = 50000;
+    p.unknown_artist = u"No artist";
+    p.unknown_album = u"No album";
+    p.unknown_genre = u"No genre";
+    p.unknown_text = u"Unknown";
+    p.mode_bits = 1;
+    p.title_from_tags = 1;
+    qn_music_db_scan_create(roots, {}, &p);
+    qn_list_destroy(roots);
+    qn_music_db_scan_run();
+    qn_music_db_scan_destroy();
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(qn_get_music_db_connection(), "SELECT COUNT(*) FROM MEDIA_TABLE", -1, &s,
+                       nullptr);
+    const int32_t rows = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    sqlite3_finalize(s);
+    return rows;
+}
+
+void open_database(bool fresh) {
+    qn_music_db_close();
+    if (fresh) fs::remove(library().data / "res" / "usrlocal_media.db");
+    qn_music_db_init("MEMORY", 1024, "..\\..\\data\\res\\usrlocal_media.db");
+}
+
+void BM_FirstScan(benchmark::State& state) {
+    library();
+    file_clock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        open_database(true);
+        state.ResumeTiming();
+        clock.start();
+        scan_once();
+        clock.stop();
+    }
+    report(state, clock);
+}
+BENCHMARK(BM_FirstScan)->Unit(benchmark::kMillisecond);
+
+void BM_Rescan(benchmark::State& state) {
+    library();
+    open_database(true);
+    scan_once();
+    file_clock clock;
+    int32_t rows = 0;
+    for (auto _ : state) {
+        clock.start();
+        rows = scan_once();
+        clock.stop();
+    }
+    report(state, clock);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_Rescan)->Unit(benchmark::kMillisecond);
+
+// ---- The scan's own share: items from a fixed table, no file read ----------------------------
+const std::u16string kTitle = u"Title", kArtist = u"Artist", kAlbum = u"Album";
+const sa_format_record kFormat{0xF1AC, 1, 16, 0, 8000, 128000};
+const sa_meta_item kItems[] = {
+    {SA_ITEM_TEXT, 0, 0, 5, reinterpret_cast<intptr_t>(kTitle.c_str()), 0},
+    {SA_ITEM_TEXT, 0, 0, 6, reinterpret_cast<intptr_t>(kArtist.c_str()), 0},
+    {SA_ITEM_TEXT, 0, 0, 5, reinterpret_cast<intptr_t>(kAlbum.c_str()), 0},
+    {SA_ITEM_RECORD, 0, 0, 16, reinterpret_cast<intptr_t>(&kFormat), 0},
+    {SA_ITEM_NUMBER, 0, 0, 4, 50, 0},
+};
+
+intptr_t fake_start(const char*, const char16_t*, uint32_t) { return 1; }
+const sa_meta_item* fake_get(intptr_t, int32_t key, int32_t variant) {
+    if (variant != 4) return nullptr;
+    switch (key) {
+    case SA_IMETA_TITLE: return &kItems[0];
+    case SA_IMETA_ARTIST: return &kItems[1];
+    case SA_IMETA_ALBUM: return &kItems[2];
+    case SA_IMETA_FORMAT: return &kItems[3];
+    case SA_IMETA_DURATION: return &kItems[4];
+    default: return nullptr;
+    }
+}
+int32_t fake_select(intptr_t, int32_t, int32_t) { return 0; }
+int32_t fake_end(intptr_t) { return 0; }
+constexpr qn_scan_engine kFake{fake_start, fake_get, fake_select, fake_end};
+
+void BM_RescanFakeEngine(benchmark::State& state) {
+    library();
+    open_database(true);
+    qn_scan_set_engine(&kFake);
+    file_clock clock;
+    for (auto _ : state) {
+        clock.start();
+        scan_once();
+        clock.stop();
+    }
+    qn_scan_set_engine(nullptr);
+    report(state, clock);
+}
+BENCHMARK(BM_RescanFakeEngine)->Unit(benchmark::kMillisecond);
+
+}  // namespace
