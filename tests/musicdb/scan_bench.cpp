@@ -17,6 +17,7 @@
 #include <taglib/tag.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,10 +40,27 @@ struct bench_library {
         songs = qn_test::write_library((data / "sys" / "Music").string(), kFiles);
         if (songs.empty()) std::abort();
         fs::create_directories(data / "res");
+        write_unknown_texts();
         setenv("QN_DATA_ROOT", data.c_str(), 1);
         setenv("QN_AUDIO_SINK", "silent", 1);
         sa_library_load("./OrloMusicD.dll");
         qn_scan_set_pauses(0, 0);
+    }
+    ~bench_library() {
+        qn_music_db_close();
+        sa_library_unload();
+    }
+    // The texts for songs without tags, in the UTF-16 form the program reads.
+    void write_unknown_texts() const {
+        const fs::path folder = data / "res" / "MIREL" / "str" / "simplified_chinese";
+        fs::create_directories(folder);
+        const std::u16string text =
+            u"\uFEFF<unknow_text>Unknown</unknow_text>\n<unknow_album>No album</unknow_album>\n"
+            u"<unknow_artist>No artist</unknow_artist>\n<unknow_genre>No genre</unknow_genre>\n";
+        if (std::FILE* f = std::fopen((folder / "exception.ini").c_str(), "wb")) {
+            std::fwrite(text.data(), 2, text.size(), f);
+            std::fclose(f);
+        }
     }
     fs::path data;
     std::vector<std::string> songs;
@@ -127,6 +145,32 @@ void BM_PlainWalk(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(library().songs.size()));
 }
 BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
+
+// What the scan asks of the engine for each song, without the scan: where the rest goes.
+void BM_EngineReadsTags(benchmark::State& state) {
+    std::vector<std::u16string> paths;
+    const std::string music = (library().data / "sys" / "Music").string();
+    for (const std::string& song : library().songs) {
+        std::u16string drive = u"A:\\Music\\" + fs::path(song).lexically_relative(music).u16string();
+        for (char16_t& c : drive)
+            if (c == u'/') c = u'\\';
+        paths.push_back(std::move(drive));
+    }
+    file_clock clock;
+    for (auto _ : state) {
+        clock.start();
+        for (const std::u16string& path : paths) {
+            const intptr_t meta = sa_meta_start("file", path.c_str(), 0);
+            for (int32_t key : {SA_IMETA_TITLE, SA_IMETA_ARTIST, SA_IMETA_ALBUM, SA_IMETA_GENRE,
+                                SA_IMETA_FORMAT, SA_IMETA_DURATION})
+                benchmark::DoNotOptimize(sa_meta_get(meta, key, 4));
+            sa_meta_end(meta);
+        }
+        clock.stop();
+    }
+    report(state, clock);
+}
+BENCHMARK(BM_EngineReadsTags)->Unit(benchmark::kMillisecond);
 
 int32_t scan_once() {
     qn_list* roots = qn_list_create_default(4, sizeof(char16_t) * 260);

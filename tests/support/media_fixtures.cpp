@@ -248,8 +248,6 @@ std::vector<std::string> write_library(const std::string& folder, int files) {
     const fs::path templates = fs::path(folder) / ".templates";
     fs::create_directories(templates);
     tone_spec tone;
-    tone.rate = 8000;
-    tone.channels = 1;
     tone.seconds = 0.05;
     for (const char* kind : kinds) {
         const fs::path t = templates / (std::string("t.") + kind);
