@@ -11,6 +11,7 @@
 #include "quarn/audio/audio.h"
 #include "quarn/system/list.h"
 #include "tests/musicdb/music_db_fixture.h"
+#include "tests/musicdb/scan_params.h"
 #include "tests/support/media_fixtures.h"
 
 namespace musicdb_test {
@@ -115,16 +116,8 @@ protected:
         std::ofstream(p, std::ios::binary) << bytes;
     }
     qn_scan_param params() {
-        qn_scan_param p{};
-        p.keep_name = 1;
+        qn_scan_param p = default_scan_params();
         p.drop_cue_covered = 1;
-        p.song_limit = 20000;
-        p.unknown_artist = u"No artist";
-        p.unknown_album = u"No album";
-        p.unknown_genre = u"No genre";
-        p.unknown_text = u"Unknown";
-        p.mode_bits = 1;
-        p.title_from_tags = 1;
         p.deep_metadata = 1;
         return p;
     }

@@ -27,6 +27,7 @@
 #include "quarn/audio/audio.h"
 #include "quarn/fs/fs.h"
 #include "quarn/system/list.h"
+#include "tests/musicdb/scan_params.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
@@ -176,15 +177,7 @@ int32_t scan_once() {
     qn_list* roots = qn_list_create_default(4, sizeof(char16_t) * 260);
     char16_t root[260] = u"A:\\Music";
     qn_list_append(roots, root);
-    qn_scan_param p{};
-    p.keep_name = 1;
-    p.song_limit = 50000;
-    p.unknown_artist = u"No artist";
-    p.unknown_album = u"No album";
-    p.unknown_genre = u"No genre";
-    p.unknown_text = u"Unknown";
-    p.mode_bits = 1;
-    p.title_from_tags = 1;
+    const qn_scan_param p = musicdb_test::default_scan_params();
     qn_music_db_scan_create(roots, {}, &p);
     qn_list_destroy(roots);
     qn_music_db_scan_run();
