@@ -12,8 +12,8 @@
 namespace qf_test {
 
 struct zip_entry {
-    std::string name;
-    std::string data;
+    std::string name = {};
+    std::string data = {};
     uint16_t method = 0;  // 0 stored, 8 deflated; any other is written stored under that id
     bool raw = false;     // write `data` as it is, whatever the method says
     uint32_t external_attributes = 0;
