@@ -2,10 +2,18 @@
 // (22 bytes of record and a comment of up to 255), then the central directory is read once into
 // a list of (index, header offset, name) items. A directory cut short keeps the items read so
 // far; records, offsets and sizes that point outside the file are never followed.
+//
+// A package whose entries overlap one another, or whose entries together claim more than
+// kMaxPackageInflatedSize, is refused whole: many records pointing at one deflated stream would
+// otherwise make each a fresh full-size inflation, and reading them one by one would take
+// minutes. Well-formed packages never overlap.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "quarn/fs/fs_private.h"
 #include "quarn/fs/zfs_private.h"
@@ -69,17 +77,50 @@ int64_t find_end_record(zfs_package* p) {
     return -1;
 }
 
+// The bytes an entry takes in the package: its local header, name, extra field and data, as
+// the reader would place them. False when the local header does not lie inside the file (such
+// an entry never opens, so it takes nothing).
+bool entry_range(zfs_package* p, const uint8_t* central, std::pair<int64_t, int64_t>* out) {
+    const int64_t local = le32(central + 42);
+    uint8_t h[kLocalHeaderSize];
+    if (!read_at(p, local, h, sizeof h)) return false;
+    const uint16_t method = le16(central + 10);
+    const int64_t data_length = method == 0 ? le32(central + 24) : le32(central + 20);
+    out->first = local;
+    out->second = local + kLocalHeaderSize + le16(h + 26) + le16(h + 28) + data_length;
+    return true;
+}
+
+// Whether no two ranges share a byte.
+bool disjoint(std::vector<std::pair<int64_t, int64_t>>* ranges) {
+    std::sort(ranges->begin(), ranges->end());
+    for (size_t i = 1; i < ranges->size(); ++i) {
+        if ((*ranges)[i].first < (*ranges)[i - 1].second) return false;
+    }
+    return true;
+}
+
 // Reads the central directory items; stops at the first record that does not lie wholly
-// before the end record.
-void read_directory(zfs_package* p, int64_t end_record) {
+// before the end record. False when the records read overlap or claim too much in total.
+bool read_directory(zfs_package* p, int64_t end_record) {
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    uint64_t claimed = 0;
+    bool sound = true;
     int64_t offset = p->directory_offset;
     for (uint32_t index = 0; index < p->total_entries; ++index) {
         uint8_t h[kCentralHeaderSize];
-        if (offset + kCentralHeaderSize > end_record || !read_at(p, offset, h, sizeof h)) return;
+        if (offset + kCentralHeaderSize > end_record || !read_at(p, offset, h, sizeof h)) break;
         const uint16_t name_length = le16(h + 28);
         const int64_t next =
             offset + kCentralHeaderSize + name_length + le16(h + 30) + le16(h + 32);
-        if (next > end_record) return;
+        if (next > end_record) break;
+        claimed += le32(h + 24);
+        if (claimed > kMaxPackageInflatedSize) {
+            sound = false;
+            break;
+        }
+        std::pair<int64_t, int64_t> range;
+        if (entry_range(p, h, &range)) ranges.push_back(range);
         zfs_dir_item item{};
         item.index = index;
         item.offset = uint32_t(offset);
@@ -89,10 +130,11 @@ void read_directory(zfs_package* p, int64_t end_record) {
             read_at(p, offset + kCentralHeaderSize, item.name, name_length) &&
             std::memchr(item.name, 0, name_length) == nullptr) {
             item.name[name_length] = '\0';
-            if (qn_list_append(p->directory, &item) < 0) return;
+            if (qn_list_append(p->directory, &item) < 0) break;
         }
         offset = next;
     }
+    return sound && disjoint(&ranges);
 }
 
 }  // namespace
@@ -124,9 +166,10 @@ bool read_central(zfs_package* package, int64_t offset, central_record* out) {
 }  // namespace zfs_internal
 
 void zfs_strerror(int32_t code) {
-    const char* text = code == kFileNotFound  ? "zfs file not found!"
-                       : code == kOutOfMemory ? "zfs out of memory!"
-                                              : "unknown error code!";
+    const char* text = code == kFileNotFound     ? "zfs file not found!"
+                       : code == kOutOfMemory    ? "zfs out of memory!"
+                       : code == kUnsoundPackage ? "zfs entries overlap or claim too much!"
+                                                 : "unknown error code!";
     std::printf("%s\n", text);
     std::fflush(stdout);
 }
@@ -152,7 +195,11 @@ zfs_package* zfs_open(const char* path) {
         zfs_close(p);
         return nullptr;
     }
-    read_directory(p, end_record);
+    if (!read_directory(p, end_record)) {
+        zfs_strerror(kUnsoundPackage);
+        zfs_close(p);
+        return nullptr;
+    }
     return p;
 }
 

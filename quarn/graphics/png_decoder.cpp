@@ -36,7 +36,12 @@ struct png_context {
     uint32_t mode;
 };
 
-void user_error(png_structp, png_const_charp) { mp_image_print("png user error\n"); }
+// Ends with the jump to the armed recovery point: were it to return, the library would run its
+// own handler, which prints the message on standard error before jumping.
+[[noreturn]] void user_error(png_structp png, png_const_charp) {
+    mp_image_print("png user error\n");
+    png_longjmp(png, 1);
+}
 void user_warning(png_structp, png_const_charp) { mp_image_print("png user warning\n"); }
 
 png_voidp user_malloc(png_structp, png_alloc_size_t size) {

@@ -142,6 +142,9 @@ void qn_window_idle_wait(uint32_t ms);
 void qn_host_message_box(const char* text);
 
 // SIGINT and SIGTERM: set by the signal handler, taken once by whoever turns it into power-off.
+// The program installs the handler first thing (the window's start installs it again), so a
+// stop at any moment of the run becomes a request rather than the end of the process.
+void qn_host_install_stop_signals(void);
 int32_t qn_host_take_stop_request(void);
 
 // The pump's tick period in ms (default 10, QN_TICK_MS overrides).

@@ -7,6 +7,8 @@
 // The window procedure hands close and key messages to the event source's hook, so closing the
 // window presses Back instead of ending the program. SIGINT and SIGTERM only raise a stop
 // request that the system turns into power-off.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -40,16 +42,6 @@ volatile std::sig_atomic_t g_stop_request = 0;
 
 void on_stop_signal(int) { g_stop_request = 1; }
 
-void install_stop_signals() {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_stop_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
 const qn_window_backend* choose_backend() {
     const char* host = std::getenv("QN_HOST");
     if (host && std::strcmp(host, "null") == 0) return &qn_null_backend;
@@ -76,6 +68,22 @@ void qn_window_set_message_hook(qn_window_message_hook hook) { g_hook = hook; }
 
 void qn_host_set_tick_period(uint32_t ms) { g_tick_period = ms; }
 
+void qn_host_install_stop_signals(void) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    // A launcher may start the program with these blocked; a stop already pending is taken now.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
 int32_t qn_host_take_stop_request(void) {
     if (!g_stop_request) return 0;
     g_stop_request = 0;
@@ -85,7 +93,7 @@ int32_t qn_host_take_stop_request(void) {
 int32_t qn_host_is_null(void) { return choose_backend() == &qn_null_backend; }
 
 int32_t qn_window_init(int32_t width, int32_t height) {
-    install_stop_signals();
+    qn_host_install_stop_signals();
     g_win.width = width;
     g_win.height = height;
     g_win.back.assign(size_t(width) * height, 0);

@@ -97,9 +97,7 @@ std::vector<hostile> cases() {
          {"z"}},
         {"deflated size beyond any sane entry",
          build_zip({{.name = "bomb", .data = text, .method = 8, .central_size = 0xFFFFFFF0}}),
-         true,
-         {},
-         {"bomb"}},
+         false},
         {"deflate stream that is not deflate",
          build_zip(
              {{.name = "junk", .data = "\xFF\xFF\xFF\xFF\xFF\xFF", .method = 8, .raw = true}}),
@@ -154,6 +152,60 @@ TEST_F(Hostile, LyingPackagesAreRefusedOrReadOnlyWithinTheirBytes) {
         for (const std::string& name : h.absent) EXPECT_EQ(zfs_access(p, name.c_str(), 0), -1);
         zfs_close(p);
     }
+}
+
+// Records that share bytes, or that together claim more than 1 GiB, make the whole package
+// refused at open; an entry whose stream goes on past its declared size fails alone.
+TEST_F(Hostile, InflationBombsAreRefusedAtOpenOrByEntry) {
+    constexpr uint32_t kCap = 32u * 1024 * 1024;  // the largest entry one open inflates
+    struct bomb {
+        const char* label;
+        std::string bytes;
+        bool opens;
+    };
+    const bomb bombs[] = {
+        {"2000 records on one 32 MiB stream", qf_test::overlapping_records_zip(2000, kCap), false},
+        {"2000 records on one 256 KiB stream", qf_test::overlapping_records_zip(2000, 256 * 1024),
+         false},
+        {"two records on one local header",
+         build_zip({{.name = "a", .data = "aaaa"},
+                    {.name = "b", .data = "bbbb", .central_local_offset = 0}}),
+         false},
+        {"a local header inside another entry's data",
+         build_zip({{.name = "outer", .data = std::string(200, 'o')},
+                    {.name = "inner",
+                     .central_compressed_size = 4,
+                     .central_size = 4,
+                     .central_local_offset = 40,
+                     .central_only = true}}),
+         false},
+        {"33 entries of 32 MiB", qf_test::many_large_entries_zip(33, kCap), false},
+        {"32 entries of 32 MiB", qf_test::many_large_entries_zip(32, kCap), true},
+    };
+    for (const bomb& b : bombs) {
+        SCOPED_TRACE(b.label);
+        write("sys/h.zip", b.bytes);
+        testing::internal::CaptureStdout();
+        zfs_package* p = zfs_open("a:\\h.zip");
+        const std::string said = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(p != nullptr, b.opens);
+        if (!p) {
+            EXPECT_EQ(said, "zfs entries overlap or claim too much!\n");
+            continue;
+        }
+        zfs_file* f = zfs_fopen(p, "e31", "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(zfs_fseek(p, f, 0, SEEK_END), int32_t(kCap));
+        zfs_fclose(p, f);
+        zfs_close(p);
+    }
+
+    write("sys/h.zip", qf_test::understated_entry_zip(1000, 500));
+    zfs_package* p = zfs_open("a:\\h.zip");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(zfs_access(p, "under", 0), 0);
+    EXPECT_EQ(zfs_fopen(p, "under", "rb"), nullptr);
+    zfs_close(p);
 }
 
 TEST_F(Hostile, EntryNamesNeverBecomeHostPaths) {

@@ -1,5 +1,6 @@
 // A small ZIP writer for package tests: stored and raw-deflated entries, directory entries,
-// an archive comment, and overrides that make a package lie about its offsets and sizes.
+// an archive comment, and overrides that make a package lie about its offsets and sizes or
+// point many central records at one entry's bytes.
 #pragma once
 
 #include <zlib.h>
@@ -11,8 +12,8 @@
 namespace qf_test {
 
 struct zip_entry {
-    std::string name;
-    std::string data;
+    std::string name = {};
+    std::string data = {};
     uint16_t method = 0;  // 0 stored, 8 deflated; any other is written stored under that id
     bool raw = false;     // write `data` as it is, whatever the method says
     uint32_t external_attributes = 0;
@@ -20,6 +21,8 @@ struct zip_entry {
     int64_t central_compressed_size = -1;
     int64_t central_size = -1;
     int64_t central_local_offset = -1;
+    // Only a central record, no local header or data of its own (give the offset and sizes).
+    bool central_only = false;
 };
 
 struct zip_options {
@@ -60,18 +63,20 @@ inline std::string build_zip(const std::vector<zip_entry>& entries, const zip_op
         const uint32_t crc =
             uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
         const uint32_t local_offset = uint32_t(file.size());
-        put32(&file, 0x04034b50);
-        put16(&file, 20);
-        put16(&file, 0);
-        put16(&file, e.method);
-        put32(&file, 0);
-        put32(&file, crc);
-        put32(&file, uint32_t(body.size()));
-        put32(&file, uint32_t(e.data.size()));
-        put16(&file, uint32_t(e.name.size()));
-        put16(&file, 0);
-        file += e.name;
-        file += body;
+        if (!e.central_only) {
+            put32(&file, 0x04034b50);
+            put16(&file, 20);
+            put16(&file, 0);
+            put16(&file, e.method);
+            put32(&file, 0);
+            put32(&file, crc);
+            put32(&file, uint32_t(body.size()));
+            put32(&file, uint32_t(e.data.size()));
+            put16(&file, uint32_t(e.name.size()));
+            put16(&file, 0);
+            file += e.name;
+            file += body;
+        }
 
         put32(&central, 0x02014b50);
         put16(&central, 20);
@@ -108,6 +113,44 @@ inline std::string build_zip(const std::vector<zip_entry>& entries, const zip_op
     file += o.comment;
     file += o.trailing;
     return file;
+}
+
+// Inflation bombs. `records` central records all point at one deflated stream of `size` zero
+// bytes, each claiming the whole stream.
+inline std::string overlapping_records_zip(int records, uint32_t size) {
+    const std::string stream = deflate_raw(std::string(size, '\0'));
+    std::vector<zip_entry> e = {
+        {.name = "r0", .data = stream, .method = 8, .raw = true, .central_size = size}};
+    for (int i = 1; i < records; ++i) {
+        e.push_back({.name = "r" + std::to_string(i),
+                     .method = 8,
+                     .raw = true,
+                     .central_compressed_size = int64_t(stream.size()),
+                     .central_size = size,
+                     .central_local_offset = 0,
+                     .central_only = true});
+    }
+    return build_zip(e);
+}
+
+// `entries` entries of their own, each a deflated stream of `size` zero bytes.
+inline std::string many_large_entries_zip(int entries, uint32_t size) {
+    const std::string stream = deflate_raw(std::string(size, '\0'));
+    std::vector<zip_entry> e;
+    for (int i = 0; i < entries; ++i) {
+        e.push_back({.name = "e" + std::to_string(i),
+                     .data = stream,
+                     .method = 8,
+                     .raw = true,
+                     .central_size = size});
+    }
+    return build_zip(e);
+}
+
+// One deflated entry of `size` bytes whose records claim only `declared`.
+inline std::string understated_entry_zip(uint32_t size, uint32_t declared) {
+    return build_zip(
+        {{.name = "under", .data = std::string(size, 'u'), .method = 8, .central_size = declared}});
 }
 
 }  // namespace qf_test

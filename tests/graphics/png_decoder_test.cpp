@@ -109,9 +109,12 @@ TEST(PngDecoder, RefusesForeignShortAndOversizedFiles) {
     EXPECT_EQ(short_file.open(0, MP_IMAGE_TYPE_PNG, MP_IMAGE_OPEN_TYPED), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "read head fail\n");
 
+    // A library error is our log record alone: nothing of the library's own on standard error.
     memory_image huge(with_width(img_test::read_fixture("grey8.png"), 20000));
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(huge.open(0), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("png user error\ndecode png header failed\n"), std::string::npos) << said;
 }
@@ -123,9 +126,11 @@ TEST(PngDecoder, DamagedImageDataFailsTheRead) {
     ASSERT_NE(m.open(0), nullptr);
     std::vector<uint32_t> block(81);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(mp_image_read(m.image, block.data(), 9, 9), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find("decode png read failed\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("png user error\ndecode png read failed\n"), std::string::npos) << said;
 
     // A block smaller than the picture is refused before the library writes into it.
     memory_image small(img_test::read_fixture("rgba_9x9.png"));
