@@ -34,7 +34,9 @@ TEST_F(PlayerTest, NumberParametersStoreAndAnswer) {
         int32_t out1 = -7, out2 = -7;
         qn_music_player_get_param(r.number, &out1, r.read2 >= 0 ? &out2 : nullptr);
         EXPECT_EQ(out1, r.read1);
-        if (r.read2 >= 0) EXPECT_EQ(out2, r.read2);
+        if (r.read2 >= 0) {
+            EXPECT_EQ(out2, r.read2);
+        }
     }
     // Parameter 13 writes the begin offset but reads the record's begin time.
     qn_music_player_set_param(QN_PLAYER_PARAM_BEGIN, 4000, 0);

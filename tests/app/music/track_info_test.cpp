@@ -72,7 +72,9 @@ TEST_F(EngineTrackInfoTest, GeneratedFilesGiveKindNameAndQuality) {
         tags.title = "Title";
         tags.artist = "Artist";
         tags.year = 2019;
-        if (std::string(r.kind) != "wav") ASSERT_TRUE(qn_test::write_tags(host(r.name), r.kind, tags));
+        if (std::string(r.kind) != "wav") {
+            ASSERT_TRUE(qn_test::write_tags(host(r.name), r.kind, tags));
+        }
         const std::string device = std::string("a:\\") + r.name;
         const std::u16string path(device.begin(), device.end());
         ASSERT_EQ(qn_track_info_read(path.c_str(), &info, 0), 0);
