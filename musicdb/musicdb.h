@@ -51,6 +51,8 @@ int32_t qn_rename_table(sqlite3* db, const char* old_name, const char* new_name)
 
 // Drops the list tables of every managed folder but the key's (interim until the list tables).
 void qn_drop_list_tables_except(const char16_t* key);
+// Adds a played song to the history, keeping at most `limit` rows (interim until the history).
+int32_t qn_update_history_table(const qn_media_record* record, int32_t limit);
 
 #include "musicdb/cue_sheet.h"
 #include "musicdb/music_db.h"

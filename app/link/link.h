@@ -7,3 +7,13 @@
 void bluetooth_orlo_init(void);
 void bluetooth_orlo_deinit(void);
 void bluetooth_orlo_close_wait(void);
+
+// What the player tells the link peer and the Bluetooth sink.
+void bluetooth_orlo_play_mode_changed(int32_t mode);
+void bluetooth_orlo_track_changed(void);
+void bluetooth_orlo_play_state_changed(int32_t state);  // 0 playing, 1 paused, 2 stopped
+void bluetooth_orlo_progress_changed(int32_t ms);
+void bluetooth_sink_set_status(const char* status);  // "stopped", "playing", "paused"
+void bluetooth_sink_set_position(int32_t ms);
+void bluetooth_sink_send_mediainfo(const char16_t* title, const char16_t* artist,
+                                   const char16_t* album, const char16_t* genre, int32_t length);

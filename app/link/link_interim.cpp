@@ -16,3 +16,30 @@ void bluetooth_orlo_deinit(void) {
 void bluetooth_orlo_close_wait(void) {
     qn_log_debug("interim", "bluetooth_orlo_close_wait\n");
 }
+
+void bluetooth_orlo_play_mode_changed(int32_t mode) {
+    qn_log_debug("interim", "bluetooth_orlo_play_mode_changed %d\n", mode);
+}
+
+void bluetooth_orlo_track_changed(void) { qn_log_debug("interim", "bluetooth_orlo_track_changed\n"); }
+
+void bluetooth_orlo_play_state_changed(int32_t state) {
+    qn_log_debug("interim", "bluetooth_orlo_play_state_changed %d\n", state);
+}
+
+void bluetooth_orlo_progress_changed(int32_t ms) {
+    qn_log_debug("interim", "bluetooth_orlo_progress_changed %d\n", ms);
+}
+
+void bluetooth_sink_set_status(const char* status) {
+    qn_log_debug("interim", "bluetooth_sink_set_status %s\n", status);
+}
+
+void bluetooth_sink_set_position(int32_t ms) {
+    qn_log_debug("interim", "bluetooth_sink_set_position %d\n", ms);
+}
+
+void bluetooth_sink_send_mediainfo(const char16_t*, const char16_t*, const char16_t*,
+                                   const char16_t*, int32_t length) {
+    qn_log_debug("interim", "bluetooth_sink_send_mediainfo %d\n", length);
+}

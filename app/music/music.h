@@ -1,22 +1,306 @@
-// Playback: the audio engine binding, the player thread with its state and resume point, the
-// now-playing plane, the lyric view class and the link's cover loader.
+// Playback: the music player's state and its 29 parameters, the track information read from a
+// file's tags, the resume file, the index kept right across list edits, what is told to the
+// Bluetooth sink; the shared application helpers (audio extensions, streaming keys, scan roots,
+// default covers, conversions, path helpers), tag files, storage capacity and CUE track texts.
+// Still stand-ins here (music_interim.cpp): the list item player, the now-playing plane, the
+// lyric view class and the link's cover loader.
+//
+// Locking: the player lock guards the state record and is not re-entrant: no operation that
+// holds it calls another locked player operation. The request list has its own lock, taken
+// only inside the player lock, never the other way round. The fields the engine's thread
+// writes without the lock (position, engine stopped, busy, error counters) are atomics.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
+#include "musicdb/media_record.h"
 #include "quarn/audio/audio.h"
 
 struct qn_activity;
 struct wmt_view;
+struct qn_list;
+struct qn_messager;
+struct qn_bitmap;
+struct qn_cue_sheet;
+
+// ---------------------------------------------------------------------------------------------
+// Track information.
+
+struct qn_track_info {
+    int32_t flags;  // QN_TRACK_HAS_DURATION, QN_TRACK_HAS_FORMAT
+    int32_t duration;  // ms
+    int32_t bit_rate;
+    int32_t sample_rate;
+    uint8_t bits;
+    uint16_t codec_kind;  // QN_CODEC_*
+    uint16_t format_code;  // the engine's SA_FMT_* code
+    const char* codec_name;  // into the codec name table; never null once read
+    uint16_t channels;
+    uint16_t container;  // SA_CONTAINER_*
+    uint16_t level;
+    uint32_t file_size;
+    char16_t* artist;  // owned texts, null when absent
+    char16_t* album;
+    char16_t* genre;
+    char16_t* title;
+    char16_t* year;
+    int32_t quality;  // 1, 2 or 3
+    int32_t mqa[4];   // [0], [2], [3]: the MQA item's fourth, fifth and sixth words
+    int32_t mqa_flag;
+    float track_gain, track_peak, album_gain, album_peak;
+    uint8_t* embedded;  // embedded lyric bytes (owned), and their size
+    uint32_t embedded_size;
+    int32_t mqa_encoder;  // 1 when the encoder text begins "MQAEncode"
+    // Where the embedded picture lies in the file (from the engine's picture item); size 0:
+    // none. flag 0: the bytes are the picture as it is; 1: only sa_bio_* give it.
+    int64_t picture_offset;
+    uint32_t picture_size;
+    uint16_t picture_container;
+    uint16_t picture_flag;
+};
+
+enum : int32_t { QN_TRACK_HAS_DURATION = 0x2, QN_TRACK_HAS_FORMAT = 0x600 };
+
+enum : int32_t {
+    QN_CODEC_NONE = 0, QN_CODEC_MP3, QN_CODEC_WMA, QN_CODEC_WAV, QN_CODEC_APE, QN_CODEC_FLAC,
+    QN_CODEC_VORBIS, QN_CODEC_AAC, QN_CODEC_M4A, QN_CODEC_AIFF, QN_CODEC_DSD, QN_CODEC_DTS,
+    QN_CODEC_AMR, QN_CODEC_MP4, QN_CODEC_OPUS,
+};
+
+int32_t qn_track_info_free(qn_track_info* info);  // -1 for null, else 0
+int32_t qn_track_codec_kind(uint16_t format_code);
+// The name shown for the kind; WAV and AAC kinds are named by their container.
+const char* qn_track_info_codec_name(int32_t kind, int32_t container);
+int32_t qn_track_info_quality(uint16_t format_code, int32_t sample_rate);
+// 0, or -1 (logged) when no meta handle could be opened. `track` selects a track of a
+// multi-track file.
+int32_t qn_track_info_read(const char16_t* path, qn_track_info* info, int32_t track);
+void qn_track_info_from_record(qn_track_info* info, const qn_media_record* record);
+// A CUE track's texts replace the title, artist and album (the sheet beside the file).
+void qn_track_info_apply_cue(qn_track_info* info, const qn_media_record* record);
+void qn_track_info_to_record(qn_media_record* record, const qn_track_info* info);
+int32_t qn_music_player_complete_record(qn_media_record* record);
+// The current record's display fields from the player's track information (at every open).
+void qn_music_player_fill_record(void);
+
+// ---------------------------------------------------------------------------------------------
+// The player.
+
+enum qn_player_param : int32_t {
+    QN_PLAYER_PARAM_TRACK_NAME = 1,
+    QN_PLAYER_PARAM_SOURCE = 2,
+    QN_PLAYER_PARAM_COVER_PATH = 3,
+    QN_PLAYER_PARAM_TRACK_INFO = 4,
+    QN_PLAYER_PARAM_TIMES = 5,
+    QN_PLAYER_PARAM_POSITION = 6,
+    QN_PLAYER_PARAM_LIST_OBJECT = 7,
+    QN_PLAYER_PARAM_COUNT = 8,
+    QN_PLAYER_PARAM_SPARE_9 = 9,
+    QN_PLAYER_PARAM_PLAY_MODE = 10,
+    QN_PLAYER_PARAM_INDEX = 11,
+    QN_PLAYER_PARAM_SPARE_12 = 12,
+    QN_PLAYER_PARAM_BEGIN = 13,
+    QN_PLAYER_PARAM_END = 14,
+    QN_PLAYER_PARAM_SHUFFLE_TABLE = 15,
+    QN_PLAYER_PARAM_PREV_INDEX = 16,
+    QN_PLAYER_PARAM_CUE_TRACK = 17,
+    QN_PLAYER_PARAM_DIRECTION = 18,
+    QN_PLAYER_PARAM_USER_PAUSE = 19,
+    QN_PLAYER_PARAM_PLAY_RESULT = 20,
+    QN_PLAYER_PARAM_LIST_KEY = 21,
+    QN_PLAYER_PARAM_ABS_INDEX = 22,
+    QN_PLAYER_PARAM_OFFSETS = 23,
+    QN_PLAYER_PARAM_RECORD = 24,
+    QN_PLAYER_PARAM_FAILED_NAME = 25,
+    QN_PLAYER_PARAM_RESET_ERRORS = 26,
+    QN_PLAYER_PARAM_ONLINE_LIST_ID = 27,
+    QN_PLAYER_PARAM_MQA_INFO = 28,
+    QN_PLAYER_PARAM_STREAM_URL = 29,
+};
+
+enum : int32_t {
+    QN_PLAYER_MODE_ORDER = 0,
+    QN_PLAYER_MODE_SINGLE_LOOP = 1,
+    QN_PLAYER_MODE_RANDOM = 2,
+    QN_PLAYER_MODE_LOOP = 3,
+};
+
+inline constexpr int32_t QN_PLAYER_QUEUE_SLOTS = 50;
+inline constexpr int32_t QN_PLAY_REQUEST_BYTES = 2448;  // one item of the request list
+inline constexpr int32_t QN_PLAYER_ONLINE_ID_BYTES = 64;
+inline constexpr int32_t QN_PLAYER_URL_BYTES = 1024;
+
+struct qn_mqa_info {
+    int32_t flag;         // 1 once the state has been 1 or 2
+    int32_t state;        // 1 MQA, 2 MQA Studio, 0 none
+    int32_t third;
+    int32_t source_rate;  // Hz
+    char text[64];        // UTF-8 sample rate text to show
+};
+
+struct qn_music_player_state {
+    qn_messager* queue;
+    std::thread thread;
+    std::atomic<int32_t> quit;
+    void* stack;  // 16 bytes handed to the thread start
+    intptr_t instance;  // the engine's playback instance; 0 = no track open
+    int32_t duration;
+    std::atomic<int32_t> position;
+    int32_t play_mode;
+    intptr_t list_object;
+    int32_t count;
+    int32_t spare_9;
+    int32_t index;
+    int32_t prev_index;
+    int32_t first_offset;
+    int32_t second_offset;
+    std::mutex* lock;  // the player lock; null before start-up and after shutdown
+    char16_t source[1024];
+    char16_t cover_path[260];
+    int32_t step_direction;
+    qn_track_info track_info;
+    int32_t play_result;
+    int32_t spare_12;
+    std::atomic<int32_t> error_count;
+    std::atomic<int32_t> errors_in_row;
+    int32_t begin_offset;
+    int32_t end_time;
+    int32_t* shuffle;
+    int32_t shuffle_position;
+    int32_t shuffle_size;
+    int32_t user_pause;
+    char16_t list_key[260];
+    char16_t failed_name[260];
+    std::atomic<int32_t> engine_stopped;  // 2 while the engine is not playing
+    qn_media_record record;
+    double replay_gain_db;
+    float replay_gain_factor;
+    int32_t open_mode;
+    std::atomic<int32_t> busy;
+    qn_list* requests;      // qn_play_request items
+    std::mutex* request_lock;
+    char online_list_id[QN_PLAYER_ONLINE_ID_BYTES];
+    qn_mqa_info mqa;
+    char stream_url[QN_PLAYER_URL_BYTES];
+};
+
+void qn_music_player_init(void);
+void qn_music_player_done(void);
+// No result. A number outside 1..29 does nothing; null out-pointers and values are skipped.
+void qn_music_player_get_param(int32_t number, void* out1, void* out2);
+void qn_music_player_set_param(int32_t number, intptr_t value1, intptr_t value2);
+qn_music_player_state* qn_music_player_get_instance(void);
+int32_t qn_music_player_is_open(void);
+int32_t qn_music_player_is_open_nolock(void);
+int32_t qn_music_player_get_state(void);  // 0 playing, 1 paused, 2 stopped
+int32_t qn_music_player_get_state_nolock(void);
+int32_t qn_music_player_is_busy(void);
+void qn_music_player_set_busy(int32_t value);
+void qn_music_player_clear_busy(void);
+qn_track_info* qn_music_player_get_song_info(void);
+void qn_music_player_copy_song_info(qn_track_info* destination);
+int32_t qn_music_player_is_mqa(void);
+// The playable rows of the current list (stored count for radio and recordings). Call under
+// the player lock only from inside this module.
+int32_t qn_music_player_recount_nolock(void);
+// Closes the open track (the engine instance) and marks the engine stopped.
+void qn_music_player_close(void);
+
+// ---------------------------------------------------------------------------------------------
+// Resume point, track start, index after list edits, the Bluetooth sink.
+
+inline constexpr int32_t QN_RESUME_MAGIC = 20180319;
+inline constexpr int32_t QN_RESUME_FILE_BYTES = 592;
+inline constexpr const char* QN_RESUME_FILE = "..\\..\\data\\res\\music_list.lst";
+
+int32_t qn_music_player_save_list_file(void);  // 0, or -1 when the file cannot be written
+int32_t qn_music_player_load_list_file(void);  // the absolute index, or -1
+void qn_music_player_save_breakpoint(void);
+void qn_music_player_on_track_started(const qn_media_record* record);
+void qn_music_player_list_changed(const char16_t* key);
+void qn_music_player_relocate_index(const qn_media_record* record, const char16_t* key);
+void qn_music_player_on_item_removed(int32_t row);
+void qn_music_player_sync_link(void);
+void qn_bluetooth_set_mediainfo(const qn_media_record* record);
+void qn_music_player_sink_track_opened(const qn_media_record* record, int32_t start);
+void qn_music_player_sink_seek(int32_t ms);
+
+// For tests: the row count and the row position the player asks for (null: the music database).
+void qn_music_player_set_db_lookups(int32_t (*count)(const char16_t* key),
+                                    int32_t (*position)(const char16_t* key,
+                                                        const qn_media_record* record));
+
+// ---------------------------------------------------------------------------------------------
+// Application helpers.
 
 void qn_app_cmn_init(void);
 void qn_app_cmn_done(void);
-void qn_music_player_init(void);
-void qn_music_player_done(void);
-void qn_music_player_save_breakpoint(void);
-int32_t qn_music_player_load_list_file(void);
+int32_t qn_app_add_scan_root(const char16_t* path);  // 0, -1 when not started
+void qn_app_clear_scan_roots(void);
+void qn_app_reset_scan_roots(void);  // "a:", "b:"
+qn_list* qn_app_get_scan_roots(void);  // 520-byte UTF-16 items, or null
+qn_bitmap* qn_app_get_default_cover(int32_t index);  // 0 or 1
+void qn_app_set_default_cover(const qn_bitmap* bitmap, int32_t index);
+void qn_app_set_flag(int32_t value);
+int32_t qn_app_get_flag(void);
+void qn_app_clear_flag(void);
+
+int32_t qn_app_get_audio_type(const char16_t* path);  // 1 an audio file name, else 0
+int32_t qn_app_is_online_source(const char16_t* text, const char16_t* pattern);
+int32_t qn_app_check_locked_volume(qn_activity* activity);
+
+int32_t qn_app_strtol(const char* text, int32_t base);
+int32_t qn_app_wcstol(const char16_t* text, int32_t base);
+float qn_app_atof(const char* text);
+float qn_app_wtof(const char16_t* text);
+char* qn_app_itoa(int32_t value, char* out, int32_t base);  // out: at least 34 bytes
+char16_t* qn_app_itow(int32_t value, char16_t* out, int32_t base, int32_t capacity);
+char16_t* qn_app_ftow(float value, char16_t* out, int32_t capacity);
+int32_t qn_app_is_space(char c);
+int32_t qn_app_is_wspace(char16_t c);
+char* qn_app_trim(char* text);
+char16_t* qn_app_wtrim(char16_t* text);
+
+int32_t qn_app_get_dir_name(const char16_t* path, const char16_t* name, char16_t* out);
+int32_t qn_app_replace_ext(const char16_t* path, const char16_t* suffix, char16_t* out);
+int32_t qn_app_append_suffix(const char16_t* path, const char16_t* suffix, char16_t* out);
+int32_t qn_app_cut_ext(char16_t* path, int32_t mode);
+int32_t qn_app_append_ext(const char16_t* path, char16_t* out, int32_t mode);
+int32_t qn_app_strip_ext(const char16_t* path, char16_t* out);
+const char16_t* qn_app_find_char_back(const char16_t* position, char16_t c);
+
+void qn_app_print_wide(const char16_t* text, int32_t number, const char* name);
+void debuf_wmtview_list_info(qn_activity* activity);
+int32_t qn_app_count_views(qn_activity* activity);
+
+// Tag files: one loaded at a time, module-wide (guarded).
+void* qn_tag_file_open(const char* path);
+void qn_tag_file_close(void* file);
+int32_t qn_tag_file_get_text(const char* key, char16_t* out, int32_t capacity);
+int32_t qn_tag_file_get_int(const char* key, int32_t base);
+int32_t qn_tag_file_read_int(const char* path, const char* key, int32_t base);
+int32_t qn_tag_file_read_text(const char* path, const char* key, char16_t* out, int32_t capacity);
+
+int32_t qn_mkdir_parents(const char16_t* path);  // always 0
+
+struct qn_storage_capacity {
+    float total_gb, free_gb, free_mb;
+};
+void qn_storage_info_refresh(void);
+void qn_storage_get_capacity_by_kind(float* out, const char* drive, int32_t kind);
+void qn_storage_get_capacity(float* out, const char* drive);
+void qn_storage_get_capacity_pair(float* total, float* free_gb, const char* drive);
+
+// Title (260 units), artist and album (128 units) of the track starting at or after `position`.
+void qn_cue_track_texts(const qn_cue_sheet* sheet, char16_t* title, char16_t* artist,
+                        char16_t* album, int32_t position, int32_t clear_bytes);
+
+// ---------------------------------------------------------------------------------------------
+// Stand-ins until their own work lands (music_interim.cpp).
 int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode);
-int32_t qn_music_player_get_param(int32_t number, void* out, void* second);
 void* qn_playing_plane_view_create(qn_activity* activity, const char* name);
 wmt_view* qn_playing_plane_get_view(void* plane);
 int32_t qn_lyric_view_register(void);

@@ -3,6 +3,7 @@
 // argument. With qn_audio_set_recorder every forwarding call is also logged as one line.
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 #include "quarn/audio/audio_private.h"
 #include "quarn/audio/recorder.h"
@@ -15,6 +16,9 @@ void* g_context = nullptr;
 sa_render_arg g_last_render{};
 int32_t g_render_answer = 0;
 int32_t g_next_inst = 1;
+std::vector<qn_audio_recorder_meta> g_meta;
+bool g_meta_set = false;
+int32_t g_meta_track = 0;
 
 template <class F>
 struct plain;
@@ -43,6 +47,28 @@ int32_t record_control(int32_t code, intptr_t value, void* pointer) {
     return 0;
 }
 
+intptr_t record_meta_start(const char*, const char16_t*, uint32_t) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_meta_track = 0;
+    return g_meta_set ? 1 : 0;
+}
+
+int32_t record_meta_select_track(intptr_t, int32_t, int32_t track) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_meta_track = track;
+    return 0;
+}
+
+const sa_meta_item* record_meta_get(intptr_t meta, int32_t key, int32_t variant) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!meta) return nullptr;
+    for (const qn_audio_recorder_meta& m : g_meta)
+        if (m.key == key && (m.variant == -1 || m.variant == variant) &&
+            (m.track == -1 || m.track == g_meta_track))
+            return &m.item;
+    return nullptr;
+}
+
 sa_entry_table make_table() {
     sa_entry_table table{};
 #define SA_PLAIN(name, ret, params) table.name = &plain<ret params>::answer;
@@ -50,6 +76,9 @@ sa_entry_table make_table() {
 #undef SA_PLAIN
     table.sa_render = record_render;
     table.sa_control = record_control;
+    table.sa_meta_start = record_meta_start;
+    table.sa_meta_select_track = record_meta_select_track;
+    table.sa_meta_get = record_meta_get;
     return table;
 }
 
@@ -64,6 +93,8 @@ void qn_audio_recorder_install(void) {
         g_context = nullptr;
         g_last_render = {};
         g_render_answer = 0;
+        g_meta.clear();
+        g_meta_set = false;
     }
     sa_library_install(&g_table);
 }
@@ -89,4 +120,10 @@ int32_t qn_audio_recorder_inject(int32_t code, int32_t value, void* pointer) {
         context = g_context;
     }
     return notify ? notify(context, code, value, pointer) : -1;
+}
+
+void qn_audio_recorder_set_meta(const qn_audio_recorder_meta* items, int32_t count) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_meta.assign(items, items + (items && count > 0 ? count : 0));
+    g_meta_set = items != nullptr;
 }

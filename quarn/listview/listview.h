@@ -20,3 +20,5 @@ void qn_listview_destroy(qn_listview* listview);
 void qn_language_listview_open(qn_activity* activity);
 int32_t qn_touch_listview_register(void);
 int32_t qn_touch_listview_unregister(void);
+// Reloads the history list view after a song was added to it.
+void qn_listview_history_refresh(void);

@@ -36,3 +36,5 @@ int32_t qn_touch_listview_unregister(void) {
     qn_log_debug("interim", "qn_touch_listview_unregister\n");
     return 0;
 }
+
+void qn_listview_history_refresh(void) { qn_log_debug("interim", "qn_listview_history_refresh\n"); }

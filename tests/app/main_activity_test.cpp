@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/main/main_activity.h"
-#include "app/music/music_interim.h"
+#include "app/music/music.h"
+#include <cstring>
 #include "musicdb/musicdb.h"
 #include "quarn/host/host.h"
 #include "quarn/system/utf.h"
@@ -37,11 +38,16 @@ int32_t record_position(const char16_t* key, const qn_media_record* record) {
     return 0;
 }
 
+// Every list the resume file may name has rows.
+int32_t ten_rows(const char16_t*) { return 10; }
+
 class MainActivityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qn_activity_main_set_position_lookup(record_position);
+        qn_music_player_set_db_lookups(ten_rows, nullptr);
         sys_data_init();
+        qn_music_player_init();
         system.context = qn_context_create();
         qn_system_set(&system);
     }
@@ -49,14 +55,23 @@ protected:
         qn_activity_main_set_position_lookup(nullptr);
         qn_system_set(nullptr);
         qn_context_free(system.context);
+        qn_music_player_done();
         sys_data_deinit();
-        music_interim_set_resume(-1, nullptr);
+        qn_music_player_set_db_lookups(nullptr, nullptr);
         qn_gui_usb_message(2);
     }
     std::string capture(void (*run)(qn_activity_main*)) {
         ::testing::internal::CaptureStdout();
         run(&activity);
         return ::testing::internal::GetCapturedStdout();
+    }
+    // The resume file the player reads back: the list key and the index in it.
+    void set_resume(int32_t index, const char16_t* key) {
+        std::string bytes(QN_RESUME_FILE_BYTES, '\0');
+        std::memcpy(&bytes[0], &QN_RESUME_MAGIC, 4);
+        std::memcpy(&bytes[4], &index, 4);
+        std::memcpy(&bytes[32], key, std::char_traits<char16_t>::length(key) * 2);
+        tree.write("res/music_list.lst", bytes);
     }
     static void restore(qn_activity_main* a, const char16_t* key, int32_t index) {
         qn_activity_main_restore_lists(a, key, index);
@@ -109,7 +124,7 @@ TEST_F(MainActivityTest, ResumePlaysAndRestoresTheAlbum) {
     sys_data_set(SYS_DATA_BREAKPOINT_RESUME, 1);
     sys_data_set(SYS_DATA_BREAKPOINT_PLAY, 1);
     sys_data_set(SYS_DATA_BREAKPOINT_PLAY_PATH, intptr_t(u"a:\\music\\x.flac"));
-    music_interim_set_resume(7, u"album\\Blue Train");
+    set_resume(7, u"album\\Blue Train");
     const std::string log = capture(qn_activity_main_show_player);
     EXPECT_TRUE(in_order(log, {
         "qn_play_list_item 7", "qn_drop_list_tables_except album\\Blue Train",
@@ -126,7 +141,7 @@ TEST_F(MainActivityTest, UsbToAComputerResumesNothingButStillDropsAndClears) {
     sys_data_set(SYS_DATA_BREAKPOINT_RESUME, 1);
     sys_data_set(SYS_DATA_BREAKPOINT_PLAY, 1);
     sys_data_set(SYS_DATA_BREAKPOINT_PLAY_PATH, intptr_t(u"a:\\music\\x.flac"));
-    music_interim_set_resume(3, u"all");
+    set_resume(3, u"all");
     qn_gui_usb_message(0);
     char16_t key[QN_LIST_KEY_UNITS] = {};
     ::testing::internal::CaptureStdout();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/system/system.h"
+#include "app/music/music.h"
 #include "online/msg/msg_interim.h"
 #include "quarn/host/host.h"
 #include "tests/guiservices/data_root.h"
@@ -56,9 +57,9 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "qn_system: build time:", "qn_system: sys->scene:", "interim: qn_http_msg_init",
         "interim: qn_http_msg_ota_setup", "qn_system: qn_platform_init",
         "interim: qn_explorer_scan_create a:", "interim: smb_list_init",
-        "interim: qn_message_thread_init", "interim: qn_dlna_init", "interim: qn_app_cmn_init",
+        "interim: qn_message_thread_init", "interim: qn_dlna_init",
         "interim: qn_radio_create_table ..\\..\\data\\res\\radio.db",
-        "interim: qn_music_player_init", "qn_guimain: qn_topbar_init",
+        "qn_guimain: qn_topbar_init",
         "qn_guimain: qn_activity_mng_init", "qn_guimain: qn_ial_init",
         "system_lister_start", "qn_system: qn_gui_init", "interim: bluetooth_orlo_init",
         "interim: qn_airplay_init", "interim: qn_tidal_drop_list_tables tidal",
@@ -66,13 +67,17 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "interim: qn_orlolink_cover_init", "running activity qn_activity_main"}));
     EXPECT_TRUE(in_order(log, {
         "running activity qn_activity_main", "qn_power_off", "interim: bluetooth_orlo_deinit",
-        "system_lister_stop", "interim: qn_music_player_done", "qn_guimain: qn_ial_done",
+        "system_lister_stop",
+        // The player's shutdown drops the temporary list tables.
+        "interim: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
-        "interim: qn_app_cmn_done",
         "interim: qn_explorer_scan_destroy", "interim: qn_tidal_logout",
         "interim: qn_qobuz_logout", "interim: qn_orlolink_cover_free", "interim: qn_dlna_done",
         "interim: qn_message_thread_done", "interim: smb_list_done",
         "interim: qn_http_msg_ota_stop", "interim: qn_http_msg_deinit", "killall"}));
+    // The player and the shared helpers were started and are ended again.
+    EXPECT_EQ(qn_music_player_get_instance()->lock, nullptr);
+    EXPECT_EQ(qn_app_get_scan_roots(), nullptr);
     // The activity ran once, and the settings were saved at shutdown.
     EXPECT_EQ(log.find("running activity", log.find("running activity") + 1), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(tree.path("res/MIREL/user.ini")));
