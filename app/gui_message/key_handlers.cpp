@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/gui_message/gui_message.h"
+#include "app/keys/keys.h"
 #include "quarn/device/device.h"
 #include "quarn/input/input.h"
 #include "quarn/sysdata/sysdata.h"
@@ -31,7 +32,7 @@ bool key_accepted(qn_activity* activity, const qn_gui_msg* message) {
 
 void toggle_screen(qn_activity* activity) {
     if (system_if_backlight_status())
-        qn_activity_screen_off(activity);
+        qn_activity_screen_off();
     else
         qn_activity_request_render_all();
 }
