@@ -26,3 +26,6 @@ qn_charge_view* qn_charge_view_create(qn_activity* activity, const char* name);
 int32_t qn_charge_view_destroy(qn_charge_view* record);
 // One check of level and power sources (the 500 ms timer's callback).
 void qn_charge_tick(intptr_t id, void* record);
+// Where the level comes from: the system state thread's parameter by default; tests set their
+// own (null restores the default).
+void qn_charge_set_level_source(int32_t (*source)(void));

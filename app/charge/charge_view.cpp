@@ -45,11 +45,15 @@ int32_t find_screen(const char* name, char* path, const qn_view_handler** root) 
     return -1;
 }
 
-int32_t battery_level() {
+int32_t lister_level() {
     int32_t level = 0;
     system_lister_get(SYSTEM_LISTER_BATTERY_LEVEL, &level);
     return level;
 }
+
+int32_t (*g_level_source)(void) = lister_level;  // GUI thread only
+
+int32_t battery_level() { return g_level_source(); }
 
 // The bitmap's width times the level, truncated; never past the bitmap.
 void draw_battery(qn_view* view, qn_canvas* canvas) {
@@ -102,6 +106,10 @@ void show_level(qn_charge_view* record) {
 void destroy_instance(void* record) { qn_charge_view_destroy(static_cast<qn_charge_view*>(record)); }
 
 }  // namespace
+
+void qn_charge_set_level_source(int32_t (*source)(void)) {
+    g_level_source = source ? source : lister_level;
+}
 
 void qn_charge_tick(intptr_t, void* data) {
     auto* record = static_cast<qn_charge_view*>(data);

@@ -246,7 +246,7 @@ TEST_F(KeysTest, HoldingNextWindsInGrowingStepsAndReleaseSeeks) {
 
 TEST_F(KeysTest, WindingBackStopsAtTheTrackBegin) {
     music_interim_set_player(0, 1, 8000, 2000, 100000);
-    for (int i = 0; i < 6; ++i) key(QN_MSG_KEY_REPEAT, QN_KEY_PREV);
+    for (int i = 0; i < 10; ++i) key(QN_MSG_KEY_REPEAT, QN_KEY_PREV);  // 10800 ms back
     log.clear();
     key(QN_MSG_KEY_UP, QN_KEY_PREV);
     EXPECT_TRUE(logged("qn_music_player_seek 2000")) << log;
