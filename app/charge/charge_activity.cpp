@@ -46,19 +46,12 @@ qn_activity* loop_slot(qn_activity* a) {
     return a;
 }
 
-int32_t run(qn_activity* a, intptr_t, intptr_t) {
-    a->on_create(a);
-    a->loop(a);
-    a->on_destroy(a);
-    return 0;
-}
-
 int32_t construct(void* object) {
     auto* a = static_cast<qn_activity*>(object);
     a->on_create = on_create;
     a->on_destroy = on_destroy;
     a->loop = loop_slot;
-    a->run = run;
+    a->run = qn_activity_run_slots;
     return 0;
 }
 

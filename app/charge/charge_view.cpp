@@ -122,13 +122,7 @@ void qn_charge_tick(intptr_t, void* data) {
     int32_t charger = 0;
     int32_t usb_power = 0;
     system_if_get_ac_status(&charger, &usb_power);
-    if (charger == 0 && usb_power == 0) {
-        // Refresh the charger flag the run loop reads next, so it shuts down rather than
-        // starting the battery screen again.
-        int32_t now = 0;
-        system_lister_get(SYSTEM_LISTER_CHARGER_NOW, &now);
-        qn_power_off();
-    }
+    if (charger == 0 && usb_power == 0) qn_power_off();
 }
 
 qn_charge_view* qn_charge_view_create(qn_activity* activity, const char* name) {
@@ -167,12 +161,7 @@ int32_t qn_charge_view_destroy(qn_charge_view* record) {
     char name[kNameBytes] = {};
     if (record->scene_view && record->scene_view->name)
         std::snprintf(name, sizeof name, "%s", record->scene_view->name);
-    if (qn_activity* activity = record->activity; activity && name[0]) {
-        qn_canvas_destroy(&activity->canvases, name);
-        qn_activity_detach_view(activity, name);
-        qn_activity_remove_view(activity, name);
-        qn_layout_remove_viewgroup(activity->layout, name);
-    }
+    qn_activity_take_down_layer(record->activity, name);
     qn_free(record);
     return 0;
 }

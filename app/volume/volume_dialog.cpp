@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/volume/volume.h"
-#include "quarn/device/device.h"
 #include "quarn/layout/layout.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/system/utf.h"
@@ -32,15 +31,6 @@ qn_touch_dialog* dialog_of(qn_view* view) {
     return view ? static_cast<qn_touch_dialog*>(qn_view_get_user_data(view)) : nullptr;
 }
 
-void set_volume(int32_t volume) {
-    const auto ceiling = int32_t(sys_data_get(SYS_DATA_MAX_VOLUME));
-    if (volume > ceiling) volume = ceiling;
-    if (volume < 0) volume = 0;
-    if (volume == int32_t(sys_data_get(SYS_DATA_VOLUME))) return;
-    sys_data_set(SYS_DATA_VOLUME, volume);
-    system_if_set_volume(volume, volume);
-}
-
 int32_t on_down(qn_view* view, wmt_view*, wmt_event* event) {
     // Held open while the finger is on it.
     qn_touch_dialog_control(dialog_of(view), QN_DIALOG_CTRL_TIMEOUT, 0);
@@ -64,7 +54,7 @@ int32_t on_drag(qn_view* view, wmt_view*, wmt_event* event) {
     const int32_t steps = (event->x - g_drag_x) / kDragStepPx;
     if (steps == 0) return 1;
     g_drag_x += steps * kDragStepPx;
-    set_volume(int32_t(sys_data_get(SYS_DATA_VOLUME)) + steps);
+    qn_activity_set_volume(int32_t(sys_data_get(SYS_DATA_VOLUME)) + steps);
     qn_volume_dialog_refresh(dialog->activity, dialog);
     return 1;
 }

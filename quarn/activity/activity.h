@@ -150,6 +150,9 @@ qn_theme_view* qn_theme_open_view(qn_activity* activity, const char* file,
 // Destroys the canvas, the layer, the live view and the layout subtree of the view's name and
 // frees the record: 0, or -1 for a null record.
 int32_t qn_theme_close_view(qn_theme_view* record);
+// What every screen's destroy function does with its layer: the canvas, the layer, the live view
+// and the layout subtree of that name (copy the name first: the layer owns it).
+void qn_activity_take_down_layer(qn_activity* activity, const char* name);
 
 // ---------------------------------------------------------------------------------------------
 // The loop and the touch road.
@@ -221,6 +224,8 @@ int32_t qn_activity_on_knob_message(qn_activity* activity, const qn_gui_msg* mes
 // One volume step of a knob event (48 down, 49 up) or of a volume key message: 0.
 int32_t qn_activity_volume_knob_step(qn_activity* activity, const qn_knob_event* event);
 int32_t qn_activity_volume_key_step(qn_activity* activity, const qn_gui_msg* message);
+// Stores and applies a volume kept within 0 and SYS_DATA_MAX_VOLUME: the volume stored.
+int32_t qn_activity_set_volume(int32_t volume);
 // Opens the volume overlay, or refreshes the open one and restarts its 2000 ms.
 void qn_activity_show_volume(qn_activity* activity);
 // Screen off; a request to redraw everything (which also counts as user activity).

@@ -50,15 +50,8 @@ bool line_out_fixed() {
     return sys_data_get(SYS_DATA_LINE_OUT) == 1 && qn_key_services_get().output_device() == 1;
 }
 
-// Adds the step to the volume, kept within 0 and the ceiling, stores and applies it.
 void step_volume(int32_t step) {
-    if (step == 0) return;
-    const auto ceiling = int32_t(sys_data_get(SYS_DATA_MAX_VOLUME));
-    int32_t volume = int32_t(sys_data_get(SYS_DATA_VOLUME)) + step;
-    if (volume > ceiling) volume = ceiling;
-    if (volume < 0) volume = 0;
-    sys_data_set(SYS_DATA_VOLUME, volume);
-    system_if_set_volume(volume, volume);
+    if (step != 0) qn_activity_set_volume(int32_t(sys_data_get(SYS_DATA_VOLUME)) + step);
 }
 
 void show_notice(qn_activity* activity, const char* name) {
@@ -74,6 +67,15 @@ void qn_key_services_set(const qn_key_services* services) {
 const qn_key_services& qn_key_services_get(void) { return *g_services.load(); }
 
 void qn_activity_reset_knob_tick(void) { g_last_knob_tick.store(0); }
+
+int32_t qn_activity_set_volume(int32_t volume) {
+    const auto ceiling = int32_t(sys_data_get(SYS_DATA_MAX_VOLUME));
+    if (volume > ceiling) volume = ceiling;
+    if (volume < 0) volume = 0;
+    sys_data_set(SYS_DATA_VOLUME, volume);
+    system_if_set_volume(volume, volume);
+    return volume;
+}
 
 int32_t qn_activity_on_key_message(qn_activity* activity, const qn_gui_msg* message) {
     if (!activity || !message) return 0;
