@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/gui_message/gui_message.h"
+#include "app/keys/keys.h"
 #include "quarn/device/device.h"
 #include "quarn/input/input.h"
 #include "quarn/sysdata/sysdata.h"
@@ -29,9 +30,9 @@ bool key_accepted(qn_activity* activity, const qn_gui_msg* message) {
     return message->code == QN_MSG_KEY_UP || !stale(message, QN_KEY_STALE_MS);
 }
 
-void toggle_screen(qn_activity* activity) {
+void toggle_screen() {
     if (system_if_backlight_status())
-        qn_activity_screen_off(activity);
+        qn_activity_screen_off();
     else
         qn_activity_request_render_all();
 }
@@ -64,7 +65,7 @@ int32_t qn_gui_msg_charge_key(qn_activity* activity, const qn_gui_msg* message) 
         if (g_charge_held) {
             g_charge_held = 0;
         } else if (power) {
-            toggle_screen(activity);
+            toggle_screen();
         }
         break;
     case QN_MSG_KEY_REPEAT:
@@ -81,7 +82,7 @@ int32_t qn_gui_msg_charge_key(qn_activity* activity, const qn_gui_msg* message) 
     return 0;
 }
 
-int32_t qn_gui_msg_power_key(qn_activity* activity, const qn_gui_msg*) {
-    toggle_screen(activity);
+int32_t qn_gui_msg_power_key(qn_activity*, const qn_gui_msg*) {
+    toggle_screen();
     return 0;
 }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kTag = "qn_activity_main";
-constexpr int32_t kMaxLiveCloses = 201;
 int32_t g_live = 0;
 
 qn_activity_main* main_of(qn_activity* a) { return static_cast<qn_activity_main*>(a); }
@@ -48,15 +47,6 @@ void create_menus(qn_activity_main* a) {
 }
 
 // The oldest live entry, read under the live-view lock: false when there is none.
-bool first_live(qn_activity* a, qn_live_view* out) {
-    a->lock_live(a);
-    qn_live_node* first = a->live.next;
-    const bool found = first && first != &a->live;
-    if (found) *out = first->entry;
-    a->unlock_live(a);
-    return found;
-}
-
 }  // namespace
 
 int32_t qn_activity_main_register(void) { qn_class_register(&kClass);
@@ -156,17 +146,7 @@ void qn_activity_main_show_player(qn_activity_main* a) {
 
 int32_t qn_activity_main_on_destroy(qn_activity* activity) {
     qn_activity_main* a = main_of(activity);
-    for (int32_t i = 0; i < kMaxLiveCloses; ++i) {
-        qn_live_view entry{};
-        if (!first_live(a, &entry)) break;
-        if (entry.destroy) {
-            entry.destroy(entry.instance);
-            continue;
-        }
-        qn_log_error(kTag, "!! you must to write the destroy function,name =%s\n",
-                     entry.view ? entry.view->name : "");
-        if (entry.view) qn_activity_remove_view(a, entry.view->name);
-    }
+    qn_activity_close_all_live(a, kTag);
     if (a->registry_lock) qn_mutex_destroy(a->registry_lock);
     a->registry_lock = nullptr;
     qn_activity_destroy(a);

@@ -307,3 +307,14 @@ int32_t qn_lyric_view_register(void);
 int32_t qn_lyric_view_unregister(void);
 void qn_orlolink_cover_init(void);
 void qn_orlolink_cover_free(int32_t unused);
+
+// Player commands the hardware keys send (stand-ins until the player thread lands). Post codes:
+// 1 previous, 2 next (with the open mode 0x10002, a user's step), 5 play/pause toggle, 6 pause.
+void qn_music_player_post(int32_t code, intptr_t value);
+void qn_music_player_seek(int32_t position_ms);
+void qn_music_player_pause(int32_t unused);
+void qn_music_player_resume(void);
+// The now-playing page shows a position while a key seek holds the bar; release lets the
+// player's refresh move the bar again.
+void qn_playing_plane_update_progress(void* plane, int32_t position_ms);
+void qn_playing_plane_release_seek(void* plane);

@@ -34,3 +34,19 @@ int32_t qn_lyric_view_register(void) { note("qn_lyric_view_register"); return 0;
 int32_t qn_lyric_view_unregister(void) { note("qn_lyric_view_unregister"); return 0; }
 void qn_orlolink_cover_init(void) { note("qn_orlolink_cover_init"); }
 void qn_orlolink_cover_free(int32_t) { note("qn_orlolink_cover_free"); }
+
+// The player's commands the hardware keys send, until the player thread takes them. Post codes:
+// 1 previous, 2 next (with the open mode 0x10002, a user's step), 5 play/pause toggle, 6 pause.
+void qn_music_player_post(int32_t code, intptr_t value) {
+    qn_log_debug("interim", "qn_music_player_post %d 0x%lx\n", code, long(value));
+}
+void qn_music_player_seek(int32_t position_ms) {
+    qn_log_debug("interim", "qn_music_player_seek %d\n", position_ms);
+}
+void qn_music_player_pause(int32_t) { note("qn_music_player_pause"); }
+void qn_music_player_resume(void) { note("qn_music_player_resume"); }
+
+void qn_playing_plane_update_progress(void*, int32_t position_ms) {
+    qn_log_debug("interim", "qn_playing_plane_update_progress %d\n", position_ms);
+}
+void qn_playing_plane_release_seek(void*) { note("qn_playing_plane_release_seek"); }

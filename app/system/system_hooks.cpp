@@ -4,6 +4,8 @@
 // event meets an empty table that a later step would have filled.
 #include "app/gui_message/gui_message.h"
 #include "app/link/link.h"
+#include "app/music/music.h"
+#include "app/volume/volume.h"
 #include "app/system/system.h"
 #include "quarn/activity/activity.h"
 #include "quarn/broadcast/broadcast.h"
@@ -41,6 +43,8 @@ qn_activity_hooks make_activity_hooks() {
     hooks.touch_dialog_list_create = [] { qn_touch_dialog_list_create(); };
     hooks.touch_dialog_list_destroy = qn_touch_dialog_list_destroy;
     hooks.touch_dialog_show = show_touch_dialog;
+    qn_volume_dialog_fill_hooks(&hooks);
+    hooks.check_locked_volume = qn_app_check_locked_volume;
     return hooks;
 }
 
@@ -54,6 +58,7 @@ const qn_input_activity_calls kInputCalls = {
 }  // namespace
 
 void qn_system_install_hooks(void) {
+    qn_volume_dialog_register();
     qn_activity_set_hooks(&kActivityHooks);
     qn_input_set_activity_calls(&kInputCalls);
 }

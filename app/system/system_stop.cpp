@@ -51,9 +51,10 @@ void radio_off(int32_t on_slot, int32_t off_slot, void (*turn_off)(void)) {
         qn_sleep(kRadioWaitMs);
 }
 
+// Read from the device again: the charger may have come or gone while the activities ran.
 bool charger_present() {
     int32_t charger = 0;
-    system_lister_get(SYSTEM_LISTER_CHARGER, &charger);
+    system_lister_get(SYSTEM_LISTER_CHARGER_NOW, &charger);
     return charger != 0;
 }
 

@@ -63,6 +63,15 @@ struct qn_activity_hooks {
     void (*touch_dialog_list_destroy)(void);
     void (*touch_dialog_show)(qn_activity* activity, const char* name, int32_t ms,
                               void (*on_close)(void));
+    // The volume overlay: opens it (or answers the open one), shows the current volume in it,
+    // and steers a dialog (touch dialog ops; 3 restarts its time-out at the argument in ms).
+    void* (*volume_dialog_show)(qn_activity* activity);
+    void (*volume_dialog_refresh)(qn_activity* activity, void* dialog);
+    int32_t (*touch_dialog_control)(void* dialog, int32_t op, int32_t argument);
+    // The player's locked-volume notice: 1 when it showed that the digital volume is locked.
+    int32_t (*check_locked_volume)(qn_activity* activity);
+    // 1 when no library update runs (absent: none runs).
+    int32_t (*music_update_is_done)(void);
 };
 
 // Kept by pointer; null removes the table.
@@ -103,6 +112,9 @@ wmt_view* qn_activity_newest_view(qn_activity* activity);
 void qn_activity_close_view(qn_activity* activity, const char* name);
 qn_live_view* qn_activity_schedule_close(qn_activity* activity, const char* name);
 int32_t qn_activity_remove_view(qn_activity* activity, const char* name);
+// Runs the destroy function of every live view, newest last, up to 201; an entry without one is
+// logged under the tag and removed. What an activity's on_destroy does before the base destroy.
+void qn_activity_close_all_live(qn_activity* activity, const char* tag);
 int32_t qn_activity_attach_view(qn_activity* activity, wmt_view* view);
 void qn_activity_detach_view(qn_activity* activity, const char* name);
 int32_t qn_activity_attach_all(qn_activity* activity);
@@ -138,6 +150,9 @@ qn_theme_view* qn_theme_open_view(qn_activity* activity, const char* file,
 // Destroys the canvas, the layer, the live view and the layout subtree of the view's name and
 // frees the record: 0, or -1 for a null record.
 int32_t qn_theme_close_view(qn_theme_view* record);
+// What every screen's destroy function does with its layer: the canvas, the layer, the live view
+// and the layout subtree of that name (copy the name first: the layer owns it).
+void qn_activity_take_down_layer(qn_activity* activity, const char* name);
 
 // ---------------------------------------------------------------------------------------------
 // The loop and the touch road.
@@ -199,13 +214,30 @@ int32_t qn_activity_pull_menu_touch(qn_activity* activity, wmt_event* event, int
 void qn_activity_clear_pressed(qn_activity* activity);
 
 // ---------------------------------------------------------------------------------------------
-// Keys, knob and screen (interim: the least the message dispatch needs; keys_interim.cpp).
+// Keys, knob, volume and screen on/off (keys.cpp). The global hardware key handler that runs
+// before these lives with the application (app/keys).
 
-// The global hardware key handler: 1 when it consumed the key.
-int32_t qn_key_handler(qn_activity* activity, const qn_key_event* event);
-// The activity's key dispatch to its views, and its knob handling.
+// The key message to the views of "layout_main" (only keys whose down this activity saw), and
+// the knob message to them; a knob step no view takes changes the volume.
 int32_t qn_activity_on_key_message(qn_activity* activity, const qn_gui_msg* message);
 int32_t qn_activity_on_knob_message(qn_activity* activity, const qn_gui_msg* message);
+// One volume step of a knob event (48 down, 49 up) or of a volume key message: 0.
+int32_t qn_activity_volume_knob_step(qn_activity* activity, const qn_knob_event* event);
+int32_t qn_activity_volume_key_step(qn_activity* activity, const qn_gui_msg* message);
+// Stores and applies a volume kept within 0 and SYS_DATA_MAX_VOLUME: the volume stored.
+int32_t qn_activity_set_volume(int32_t volume);
+// Opens the volume overlay, or refreshes the open one and restarts its 2000 ms.
+void qn_activity_show_volume(qn_activity* activity);
 // Screen off; a request to redraw everything (which also counts as user activity).
-void qn_activity_screen_off(qn_activity* activity);
+int32_t qn_activity_screen_off(void);
 void qn_activity_request_render_all(void);
+// The device answers the key rules read; tests replace them (null: the device layer's own).
+struct qn_key_services {
+    int32_t (*backlight_status)(void);
+    int32_t (*output_device)(void);
+    int32_t (*display_is_flipped)(void);
+};
+void qn_key_services_set(const qn_key_services* services);
+const qn_key_services& qn_key_services_get(void);
+// The process-wide tick of the last knob message acted on (tests reset it).
+void qn_activity_reset_knob_tick(void);

@@ -322,3 +322,33 @@ int32_t qn_activity_set_content(qn_activity* a, qn_view* tree) {
     view_add_view(a->window->root, tree);
     return 0;
 }
+
+namespace {
+
+constexpr int32_t kMaxLiveCloses = 201;
+
+bool first_live(qn_activity* a, qn_live_view* out) {
+    a->lock_live(a);
+    qn_live_node* first = a->live.next;
+    const bool found = first && first != &a->live;
+    if (found) *out = first->entry;
+    a->unlock_live(a);
+    return found;
+}
+
+}  // namespace
+
+void qn_activity_close_all_live(qn_activity* a, const char* tag) {
+    if (!a) return;
+    for (int32_t i = 0; i < kMaxLiveCloses; ++i) {
+        qn_live_view entry{};
+        if (!first_live(a, &entry)) break;
+        if (entry.destroy) {
+            entry.destroy(entry.instance);
+            continue;
+        }
+        qn_log_error(tag, "!! you must to write the destroy function,name =%s\n",
+                     entry.view ? entry.view->name : "");
+        if (entry.view) qn_activity_remove_view(a, entry.view->name);
+    }
+}

@@ -56,12 +56,15 @@ int32_t qn_theme_close_view(qn_theme_view* record) {
         std::snprintf(name, sizeof name, "%s", record->view->name ? record->view->name : "");
         activity = qn_activity_of(record->view);
     }
-    if (activity && name[0]) {
-        qn_canvas_destroy(&activity->canvases, name);
-        qn_activity_detach_view(activity, name);
-        qn_activity_remove_view(activity, name);
-        qn_layout_remove_viewgroup(activity->layout, name);
-    }
+    qn_activity_take_down_layer(activity, name);
     qn_free(record);
     return 0;
+}
+
+void qn_activity_take_down_layer(qn_activity* activity, const char* name) {
+    if (!activity || !name || !name[0]) return;
+    qn_canvas_destroy(&activity->canvases, name);
+    qn_activity_detach_view(activity, name);
+    qn_activity_remove_view(activity, name);
+    qn_layout_remove_viewgroup(activity->layout, name);
 }

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/system/system.h"
 #include "app/music/music.h"
 #include "online/msg/msg_interim.h"
+#include "quarn/activity/activity.h"
+#include "quarn/device/device.h"
 #include "quarn/host/host.h"
 #include "tests/guiservices/data_root.h"
 
@@ -124,6 +127,32 @@ TEST(SystemTest, SavedLoginsQueueOnlyCompleteLogins) {
     }
     online_interim_set_saved_login(0, nullptr, nullptr);
     online_interim_set_saved_login(1, nullptr, nullptr);
+}
+
+// With a charger in, the power-off leads to the battery screen; a stop request there unplugs
+// the simulated power, so the next tick powers off and the run ends instead of charging again.
+TEST(SystemTest, SigtermWhileChargingEndsTheRun) {
+    qn_test::temp_data_root tree;
+    system_if_set_charger(1);
+    std::thread stopper([] {
+        for (int i = 0; i < 2000; ++i) {
+            qn_activity* current = qn_activity_mng_current();
+            if (current && std::string(qn_activity_mng_current_name()) == "qn_activity_charge") {
+                std::raise(SIGTERM);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const std::string log = run_system(tree);
+    stopper.join();
+    system_if_set_charger(0);
+    EXPECT_TRUE(in_order(log, {"running activity qn_activity_main", "qn_power_off",
+                               "running activity qn_activity_charge", "qn_power_off",
+                               "interim: bluetooth_orlo_deinit", "system_lister_stop"}));
+    EXPECT_EQ(log.find("running activity qn_activity_charge",
+                       log.find("running activity qn_activity_charge") + 1),
+              std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ which have scripts of their own) and writes each theme's config.ini.txt and no_s
   genre/*.png             the genre pictures, 48 x 48 line drawings from ../icons/genre_*.svg
   certificate/japan.png   the high-resolution audio badge, a plate with a wave (no words)
   icons/*.png             the 24 px line icons of ../icons/*.svg, for the screens
+  charge/battery_shell.png, charge/battery.png  the battery screen: the empty battery and the
+                          charge that the screen draws from the left up to the level
 
 Line icons are single-colour (the theme's icon colour) so that the theme tint recolours them;
 the pictures that must keep their colours are listed in no_skin_list.txt. Colours come from
@@ -96,6 +98,30 @@ def badge():
             'stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>')
 
 
+BATTERY_FILL = (200, 88)
+BATTERY_SHELL = (232, 112)
+
+
+def battery_shell(c):
+    # The outline with its terminal; the charge is drawn inside it, 12 px from the left edge.
+    w, h = BATTERY_SHELL
+    return (w, h,
+            '<rect x="3" y="3" width="%d" height="%d" rx="14" fill="none" stroke="%s" '
+            'stroke-width="4"/>'
+            '<rect x="%d" y="%d" width="9" height="32" rx="3" fill="%s"/>'
+            % (w - 18, h - 6, c["text_secondary"], w - 12, h / 2 - 16, c["text_secondary"]))
+
+
+def battery_fill(c):
+    w, h = BATTERY_FILL
+    return (w, h,
+            '<defs><linearGradient id="f" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/>'
+            '</linearGradient></defs>'
+            '<rect width="%d" height="%d" rx="6" fill="url(#f)"/>'
+            % (c["accent_text"], c["accent"], w, h))
+
+
 def config_text(c):
     hex_value = lambda colour: "0x" + colour[1:].upper()
     rows = [("lrc_color", hex_value(c["lyric"])), ("lrc_focus_color", hex_value(c["lyric_focus"]))]
@@ -108,7 +134,8 @@ def config_text(c):
 # Pictures that keep their own colours under the theme tint: the background, the held knob in
 # the accent, the badge and the keyboard (plates, signs and the accent enter key).
 def no_skin_names(theme_dir):
-    names = ["touch_set\\bg.png", "eq\\slider_s.png", "certificate\\japan.png"]
+    names = ["touch_set\\bg.png", "eq\\slider_s.png", "certificate\\japan.png",
+             "charge\\battery_shell.png", "charge\\battery.png"]
     for path in sorted(glob.glob(os.path.join(theme_dir, "keyboard", "**", "*.png"),
                                  recursive=True)):
         names.append(os.path.relpath(path, theme_dir).replace(os.sep, "\\"))
@@ -136,6 +163,8 @@ def draw_theme(theme, out):
         render_icon("genre_" + genre, c["icon"], GENRE_PX, target("genre", genre + ".png"),
                     stroke=1.5)
     render(*badge(), target("certificate", "japan.png"))
+    render(*battery_shell(c), target("charge", "battery_shell.png"))
+    render(*battery_fill(c), target("charge", "battery.png"))
     for path in sorted(glob.glob(os.path.join(ICON_DIR, "*.svg"))):
         name = os.path.splitext(os.path.basename(path))[0]
         if not name.startswith("genre_"):
