@@ -4,6 +4,7 @@
 // event meets an empty table that a later step would have filled.
 #include "app/gui_message/gui_message.h"
 #include "app/link/link.h"
+#include "app/topbar/topbar.h"
 #include "app/system/system.h"
 #include "quarn/activity/activity.h"
 #include "quarn/broadcast/broadcast.h"
@@ -36,6 +37,7 @@ qn_activity_hooks make_activity_hooks() {
     hooks.dispatch_message_charge = qn_gui_message_dispatch_charge;
     hooks.link_close_wait = bluetooth_orlo_close_wait;
     hooks.set_start_mode = set_start_mode;
+    hooks.topbar_refresh = qn_topbar_refresh_group;
     qn_dialog_fill_hooks(&hooks);
     qn_broadcast_fill_hooks(&hooks);
     hooks.touch_dialog_list_create = [] { qn_touch_dialog_list_create(); };
