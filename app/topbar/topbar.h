@@ -93,9 +93,15 @@ struct qn_topbar_sources {
 
 // Takes the non-null entries; null puts every built-in source back.
 void qn_topbar_set_sources(const qn_topbar_sources* sources);
+// The sources in force (built-in ones where nothing replaced them); the launcher asks the same
+// player whether a track is open.
+const qn_topbar_sources& qn_topbar_src(void);
 
 qn_topbar* qn_topbar_attach(qn_activity* activity, const char* name, wmt_view* host);
 int32_t qn_topbar_detach(qn_topbar* bar);
+// Detaches the bar only while it is still one of the activity's live views: a bar closed by name
+// (which detaches it) leaves its host holding a stale pointer, which must not be freed twice.
+int32_t qn_topbar_detach_if_live(qn_activity* activity, qn_topbar* bar);
 void qn_topbar_refresh(qn_topbar* bar);
 int32_t qn_topbar_update(qn_activity* activity);
 int32_t qn_topbar_invalidate(qn_activity* activity);

@@ -6,9 +6,6 @@
 
 #include "app/topbar/topbar.h"
 
-// The sources in force (built-in ones where nothing replaced them).
-const qn_topbar_sources& qn_topbar_src(void);
-
 // Calls `visit` for every live view of the activity, oldest first, under the live-view lock;
 // `visit` answers true to stop the walk.
 void qn_topbar_walk_live(qn_activity* activity, const std::function<bool(qn_live_view&)>& visit);

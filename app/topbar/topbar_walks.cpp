@@ -168,6 +168,17 @@ void qn_topbar_set_zorder(qn_activity* a, const char* name, int32_t zorder) {
     });
 }
 
+int32_t qn_topbar_detach_if_live(qn_activity* a, qn_topbar* bar) {
+    bool live = false;
+    if (bar) {
+        qn_topbar_walk_live(a, [&](qn_live_view& entry) {
+            live = entry.instance == bar;  // compared only: a closed bar is not read
+            return live;
+        });
+    }
+    return live ? qn_topbar_detach(bar) : -1;
+}
+
 void qn_topbar_refresh_group(qn_view* group) {
     if (group) qn_topbar_refresh(static_cast<qn_topbar*>(group->user_data));
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/topbar/topbar.h"
+#include "app/topbar/topbar_private.h"
 #include "quarn/sysdata/sysdata.h"
 #include "tests/activity/activity_fixture.h"
 #include "tests/support/refimage.h"
@@ -74,11 +75,17 @@ protected:
         qn_set_tick_source(nullptr);
         ActivityTest::TearDown();
     }
-    // Closes every live view through its destroy function, as the main activity does.
+    // Closes every live view through its destroy function, oldest first, as the main
+    // activity does.
     void close_all() {
         ::testing::internal::CaptureStdout();
-        while (wmt_view* v = qn_activity_newest_view(a)) {
-            const std::string name = v->name;
+        for (;;) {
+            std::string name;
+            qn_topbar_walk_live(a, [&](qn_live_view& live) {
+                name = live.view->name;
+                return true;
+            });
+            if (name.empty()) break;
             qn_live_view* live = qn_activity_find_live(a, name.c_str());
             if (live && live->destroy && live->instance) {
                 qn_activity_close_view(a, name.c_str());
