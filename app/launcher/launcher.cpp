@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr const char* kTag = "qn_launcher";
 constexpr const char* kRoot = "vg_launcher_orlo";
 constexpr float kAxisRatio = 0.55f;
 constexpr int32_t kSnapMs = 500;
@@ -56,7 +57,9 @@ void qn_launcher_close(qn_activity* a, wmt_view* view, char* screen) {
 }
 
 qn_launcher* qn_launcher_create(qn_activity* a, const char* name) {
-    if (!a || !a->layout || !name) return nullptr;
+    if (!name) return nullptr;
+    qn_log_debug(kTag, "qn_launcher_create %s\n", name);
+    if (!a || !a->layout) return nullptr;
     auto* l = static_cast<qn_launcher*>(qn_malloc(sizeof(qn_launcher)));
     if (!l) return nullptr;
     std::memset(l, 0, sizeof *l);

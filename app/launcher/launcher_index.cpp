@@ -62,7 +62,9 @@ int32_t draw_rect(wmt_view*, qn_view* group, qn_canvas* canvas, const wmt_rect*)
 }  // namespace
 
 qn_launcher_index* qn_launcher_index_create(qn_activity* a, const char* name) {
-    if (!a || !a->layout || !name) return nullptr;
+    if (!name) return nullptr;
+    qn_log_debug("qn_launcher", "qn_launcher_index_create %s\n", name);
+    if (!a || !a->layout) return nullptr;
     auto* index = static_cast<qn_launcher_index*>(qn_malloc(sizeof(qn_launcher_index)));
     if (!index) return nullptr;
     std::memset(index, 0, sizeof *index);

@@ -17,8 +17,6 @@ void qn_music_player_save_breakpoint(void);
 int32_t qn_music_player_load_list_file(void);
 int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode);
 int32_t qn_music_player_get_param(int32_t number, void* out, void* second);
-void* qn_playing_plane_view_create(qn_activity* activity, const char* name);
-wmt_view* qn_playing_plane_get_view(void* plane);
 int32_t qn_lyric_view_register(void);
 int32_t qn_lyric_view_unregister(void);
 void qn_orlolink_cover_init(void);

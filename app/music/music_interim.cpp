@@ -49,16 +49,6 @@ int32_t qn_music_player_get_param(int32_t number, void* out, void*) {
     return 0;
 }
 
-// The plane is its empty page: the layout file of its name, opened as a theme view.
-void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
-    qn_log_debug("interim", "qn_playing_plane_view_create %s\n", name);
-    const std::string file = std::string(name) + ".view";
-    return activity && activity->layout ? qn_theme_open_view(activity, file.c_str(), nullptr, 0) : nullptr;
-}
-
-wmt_view* qn_playing_plane_get_view(void* plane) {
-    return plane ? static_cast<qn_theme_view*>(plane)->view : nullptr;
-}
 int32_t qn_lyric_view_register(void) { note("qn_lyric_view_register"); return 0; }
 int32_t qn_lyric_view_unregister(void) { note("qn_lyric_view_unregister"); return 0; }
 void qn_orlolink_cover_init(void) { note("qn_orlolink_cover_init"); }

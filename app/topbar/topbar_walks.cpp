@@ -88,7 +88,7 @@ void qn_topbar_set_sources(const qn_topbar_sources* s) {
 const qn_topbar_sources& qn_topbar_src(void) { return g_sources; }
 
 void qn_topbar_walk_live(qn_activity* a, const std::function<bool(qn_live_view&)>& visit) {
-    if (!a) return;
+    if (!a || !a->lock_live || !a->unlock_live) return;  // an activity not created yet
     a->lock_live(a);
     for (qn_live_node* n = a->live.next; n && n != &a->live; n = n->next) {
         if (n->entry.view && n->entry.view->name && visit(n->entry)) break;
