@@ -83,7 +83,7 @@ int32_t qn_gui_msg_rotation(qn_activity* activity, const qn_gui_msg*) {
     else if (setting == ROTATION_FLIPPED)
         degrees = 180;
     qn_display_set_rotation(degrees);
-    qn_topbar_update();
+    qn_topbar_update(activity);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "app/launcher/launcher.h"
 #include "app/main/main_activity.h"
 #include "app/music/music.h"
+#include "app/playing_plane/playing_plane.h"
 #include "app/pull_menu/pull_menu.h"
 #include "app/settings/settings.h"
 #include "app/tabbar/tabbar.h"

@@ -2,8 +2,8 @@
 // file's tags, the resume file, the index kept right across list edits, what is told to the
 // Bluetooth sink; the shared application helpers (audio extensions, streaming keys, scan roots,
 // default covers, conversions, path helpers), tag files, storage capacity and CUE track texts.
-// Still stand-ins here (music_interim.cpp): the list item player, the now-playing plane, the
-// lyric view class and the link's cover loader.
+// Still stand-ins here (music_interim.cpp): the list item player, the lyric view class and the
+// link's cover loader, and the player commands the keys send.
 //
 // Locking: the player lock guards the state record and is not re-entrant: no operation that
 // holds it calls another locked player operation. The request list has its own lock, taken
@@ -301,8 +301,6 @@ void qn_cue_track_texts(const qn_cue_sheet* sheet, char16_t* title, char16_t* ar
 // ---------------------------------------------------------------------------------------------
 // Stand-ins until their own work lands (music_interim.cpp).
 int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode);
-void* qn_playing_plane_view_create(qn_activity* activity, const char* name);
-wmt_view* qn_playing_plane_get_view(void* plane);
 int32_t qn_lyric_view_register(void);
 int32_t qn_lyric_view_unregister(void);
 void qn_orlolink_cover_init(void);

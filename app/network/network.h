@@ -9,3 +9,7 @@ void qn_dlna_done(void);
 void qn_airplay_init(void);
 void smb_list_init(void);
 void smb_list_done(void);
+
+struct qn_activity;
+// The Bluetooth device list.
+void* qn_bt_listview_create(qn_activity* activity);

@@ -24,3 +24,8 @@ void smb_list_init(void) {
 void smb_list_done(void) {
     qn_log_debug("interim", "smb_list_done\n");
 }
+
+void* qn_bt_listview_create(qn_activity*) {
+    qn_log_debug("interim", "qn_bt_listview_create\n");
+    return nullptr;
+}

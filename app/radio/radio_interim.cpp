@@ -9,3 +9,14 @@ int32_t qn_radio_create_table(const char* path) {
     qn_log_debug("interim", "qn_radio_create_table %s\n", path);
     return 0;
 }
+
+// The screens themselves come with their own work: the calls only leave their trace.
+void* qn_fm_radio_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_fm_radio_create %s\n", name);
+    return nullptr;
+}
+
+void* qn_step_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_step_create %s\n", name);
+    return nullptr;
+}

@@ -11,3 +11,6 @@ void* qn_settings_create(qn_activity* activity, const char* name);
 void* qn_screensavers_create(qn_activity* activity, const char* name);
 void* qn_power_save_shutdown_timer_dialog_show(void* view, qn_activity* activity);
 void* qn_sleep_shutdown_timer_dialog_show(void* view, qn_activity* activity);
+// The system settings list and the device information screen.
+void qn_sys_set_listview_open(qn_activity* activity);
+void* qn_about_dev_create(qn_activity* activity, const char* name);

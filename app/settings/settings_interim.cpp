@@ -32,3 +32,12 @@ void* qn_sleep_shutdown_timer_dialog_show(void*, qn_activity*) {
     qn_log_debug("interim", "qn_sleep_shutdown_timer_dialog_show\n");
     return &g_object;
 }
+
+void qn_sys_set_listview_open(qn_activity*) {
+    qn_log_debug("interim", "qn_sys_set_listview_open\n");
+}
+
+void* qn_about_dev_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_about_dev_create %s\n", name);
+    return &g_object;
+}

@@ -6,6 +6,7 @@
 #include "app/link/link.h"
 #include "app/music/music.h"
 #include "app/volume/volume.h"
+#include "app/topbar/topbar.h"
 #include "app/system/system.h"
 #include "quarn/activity/activity.h"
 #include "quarn/broadcast/broadcast.h"
@@ -38,6 +39,7 @@ qn_activity_hooks make_activity_hooks() {
     hooks.dispatch_message_charge = qn_gui_message_dispatch_charge;
     hooks.link_close_wait = bluetooth_orlo_close_wait;
     hooks.set_start_mode = set_start_mode;
+    hooks.topbar_refresh = qn_topbar_refresh_group;
     qn_dialog_fill_hooks(&hooks);
     qn_broadcast_fill_hooks(&hooks);
     hooks.touch_dialog_list_create = [] { qn_touch_dialog_list_create(); };

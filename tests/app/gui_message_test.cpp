@@ -2,6 +2,7 @@
 // stale-key and knob rules, rows without effect, and the power rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/gui_message/gui_message.h"
@@ -114,10 +115,26 @@ TEST_F(GuiMessageTest, PowerNotices) {
     EXPECT_EQ(g_dialogs, "power_low_off:5000;");
 }
 
-TEST_F(GuiMessageTest, RotationFollowsTheSensorSetting) {
+TEST_F(GuiMessageTest, RotationFollowsTheSensorSettingAndRedrawsTheStatusBars) {
+    // A live status bar, to see it redrawn.
+    activity.live.next = activity.live.prev = &activity.live;
+    activity.lock_live = activity.unlock_live = [](qn_activity*) { return int32_t(0); };
+    wmt_view_desc d{};
+    d.name = static_cast<char*>(qn_malloc(16));
+    std::snprintf(const_cast<char*>(d.name), 16, "vg_topbar");
+    d.w = 360;
+    d.h = 32;
+    const qn_live_view bar = {wmt_view_create(&d), 0, nullptr, nullptr};
+    ::testing::internal::CaptureStdout();
+    qn_activity_register_view(&activity, &bar);
+    ::testing::internal::GetCapturedStdout();
+    system_if_open_backlight();
     sys_data_set(SYS_DATA_ROTATION, 2);
     const std::string log = turn(QN_MSG_ROTATION, 0, 0);
-    EXPECT_NE(log.find("qn_topbar_update"), std::string::npos);
+    EXPECT_NE(log.find("hv:vg_topbar,[0,0][360,32]"), std::string::npos) << log;
+    ::testing::internal::CaptureStdout();
+    qn_activity_remove_view(&activity, "vg_topbar");
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(system_if_orientation_get(), 0);
 }
 
