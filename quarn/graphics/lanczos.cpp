@@ -196,6 +196,8 @@ bool lay_out_columns(const scaler* s, vector_plan* p) {
         if (list.sum < kMinSum || list.count == 0) continue;
         taps = std::max(taps, list.entries[list.count - 1].index - list.entries[0].index + 1);
     }
+    // An even count lets the widest kernels take two taps per step; the extra weight is zero.
+    if (taps % 2 != 0 && taps < s->source_width) ++taps;
     int32_t dw = s->destination_width;
     p->start = alloc_zeroed<int32_t>(dw);
     p->weights = alloc_zeroed<int32_t>(int64_t{dw} * taps);
