@@ -90,45 +90,46 @@ TEST(VectorKernels, ChoiceAndOverride) {
     EXPECT_STREQ(qn_simd()->name, names[n > 1 ? 1 : 0]);
 }
 
-TEST(VectorKernels, AlphaBlitsMatchTheScalarCode) {
-    target_guard guard;
+// Random blits: canvas and bitmap of random sizes and pixels, the formats alternating case by
+// case, rectangles cut at any edge; every third case draws the whole bitmap from inside the canvas.
+template <typename Blit>
+void check_blits(uint32_t seed, const uint32_t (&canvas_formats)[2],
+                 const uint32_t (&bitmap_formats)[2], Blit blit, const char* what) {
     std::vector<std::string> targets = vector_targets();
-    std::mt19937 rng(20261214);
+    std::mt19937 rng(seed);
     for (int32_t i = 0; i < 400; ++i) {
-        uint32_t format = i % 2 == 0 ? QN_FORMAT_ARGB8888 : QN_FORMAT_RGB565;
         int32_t cw = random_in(rng, 1, 97), ch = random_in(rng, 1, 9);
         int32_t bw = random_in(rng, 1, 97), bh = random_in(rng, 1, 9);
-        pix::canvas c(cw, ch, format);
+        pix::canvas c(cw, ch, canvas_formats[i % 2]);
         fill_random(c.c.pixels, canvas_bytes(c.get()), rng);
-        pix::bitmap_ptr b = pix::make_bitmap(bw, bh, QN_FORMAT_ARGB8888, 0);
-        for (int32_t k = 0; k < bw * bh; ++k) pix::px(b.get(), k % bw, k / bw) = random_pixel(rng);
+        uint32_t bitmap_format = bitmap_formats[(i / 2) % 2];
+        pix::bitmap_ptr b = pix::make_bitmap(bw, bh, bitmap_format, 0);
+        if (bitmap_format == QN_FORMAT_ARGB8888) {
+            for (int32_t k = 0; k < bw * bh; ++k) pix::px(b.get(), k % bw, k / bw) = random_pixel(rng);
+        } else {
+            fill_random(b->pixels, size_t(b->size), rng);
+        }
         b->dither = static_cast<int32_t>(rng() % 2);
         wmt_rect dst = random_rect(rng, cw, ch), src = random_rect(rng, bw, bh);
-        if (i % 3 == 0) dst = {random_in(rng, 0, cw - 1), random_in(rng, 0, ch - 1), bw, bh};
-        if (i % 3 == 0) src = {0, 0, bw, bh};
-        expect_same(c, targets, [&](qn_canvas* cv) {
-            return qn_draw_image_alpha(cv, b.get(), &dst, &src);
-        }, "blit " + std::to_string(i));
+        if (i % 3 == 0) {
+            dst = {random_in(rng, 0, cw - 1), random_in(rng, 0, ch - 1), bw, bh};
+            src = {0, 0, bw, bh};
+        }
+        expect_same(c, targets, [&](qn_canvas* cv) { return blit(cv, b.get(), &dst, &src); },
+                    std::string(what) + " " + std::to_string(i));
     }
+}
+
+TEST(VectorKernels, AlphaBlitsMatchTheScalarCode) {
+    target_guard guard;
+    check_blits(20261214, {QN_FORMAT_ARGB8888, QN_FORMAT_RGB565},
+                {QN_FORMAT_ARGB8888, QN_FORMAT_ARGB8888}, qn_draw_image_alpha, "blend");
 }
 
 TEST(VectorKernels, OpaqueWideningMatchesTheScalarCode) {
     target_guard guard;
-    std::vector<std::string> targets = vector_targets();
-    std::mt19937 rng(565555);
-    for (int32_t i = 0; i < 200; ++i) {
-        uint32_t bitmap_format = i % 2 == 0 ? QN_FORMAT_RGB565 : QN_FORMAT_RGB555;
-        int32_t cw = random_in(rng, 1, 97), ch = random_in(rng, 1, 7);
-        int32_t bw = random_in(rng, 1, 97), bh = random_in(rng, 1, 7);
-        pix::canvas c(cw, ch);
-        fill_random(c.c.pixels, canvas_bytes(c.get()), rng);
-        pix::bitmap_ptr b = pix::make_bitmap(bw, bh, bitmap_format, 0);
-        fill_random(b->pixels, size_t(b->size), rng);
-        wmt_rect dst = random_rect(rng, cw, ch), src = random_rect(rng, bw, bh);
-        expect_same(c, targets, [&](qn_canvas* cv) {
-            return qn_draw_image_opaque(cv, b.get(), &dst, &src);
-        }, "widen " + std::to_string(i));
-    }
+    check_blits(565555, {QN_FORMAT_ARGB8888, QN_FORMAT_ARGB8888},
+                {QN_FORMAT_RGB565, QN_FORMAT_RGB555}, qn_draw_image_opaque, "widen");
 }
 
 TEST(VectorKernels, BlendedFillsMatchTheScalarCode) {

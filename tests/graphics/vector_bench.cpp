@@ -13,25 +13,17 @@ extern "C" {
 #include <random>
 #include <vector>
 
-#include "quarn/graphics/graphics.h"
+#include "bench_fixture.h"
 
 namespace {
 
-constexpr int32_t kWidth = 360;
-constexpr int32_t kHeight = 480;
+using bench::kHeight;
+using bench::kWidth;
 
-// One 360 x 480 canvas of random pixels with a pixman image over the same memory.
-struct target {
-    std::vector<uint32_t> pixels;
-    qn_canvas canvas{};
+// The benchmarks' canvas with a pixman image over the same memory.
+struct target : bench::target {
     pixman_image_t* image;
-    explicit target(uint32_t format) : pixels(kWidth * kHeight) {
-        std::mt19937 rng(3);
-        for (uint32_t& p : pixels) p = rng();
-        canvas.pixels = pixels.data();
-        canvas.format = format;
-        canvas.width = canvas.stride = kWidth;
-        canvas.height = kHeight;
+    explicit target(uint32_t format) : bench::target(format) {
         bool wide = format == QN_FORMAT_ARGB8888;
         image = pixman_image_create_bits(wide ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5, kWidth, kHeight,
                                          pixels.data(), kWidth * (wide ? 4 : 2));
@@ -39,23 +31,16 @@ struct target {
     ~target() { pixman_image_unref(image); }
 };
 
-// A bitmap of random pixels (per-pixel alpha in format 0) with a pixman image over it.
-struct image {
-    qn_bitmap* bitmap;
+// A random bitmap with a pixman image over it.
+struct image : bench::image {
     pixman_image_t* view;
-    explicit image(uint32_t format) : bitmap(qn_bitmap_create(kWidth, kHeight, format)) {
-        std::mt19937 rng(7);
-        auto* p = static_cast<uint8_t*>(bitmap->pixels);
-        for (int32_t i = 0; i < bitmap->size; ++i) p[i] = static_cast<uint8_t>(rng());
+    explicit image(uint32_t format) : bench::image(format) {
         bool wide = format <= QN_FORMAT_XRGB8888;
         view = pixman_image_create_bits(wide ? PIXMAN_a8r8g8b8 : PIXMAN_r5g6b5, kWidth, kHeight,
                                         static_cast<uint32_t*>(bitmap->pixels),
                                         kWidth * (wide ? 4 : 2));
     }
-    ~image() {
-        pixman_image_unref(view);
-        qn_bitmap_free(bitmap);
-    }
+    ~image() { pixman_image_unref(view); }
 };
 
 const wmt_rect kAll{0, 0, kWidth, kHeight};
