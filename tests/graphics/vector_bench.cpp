@@ -2,7 +2,9 @@
 // in one run: the alpha blit and the blended fill against pixman's OVER, the dithered blit and
 // the RGB565 widening against pixman's nearest operation, and the 400 x 400 -> 300 x 300 Lanczos
 // pass against libswscale's Lanczos (context creation and release included on both sides).
-// Each pair is adjacent in the output; the ratio of their times is the figure to read.
+// Each pair is adjacent in the output; the ratio of their times is the figure to read. Our own
+// operations run twice: vector:1 with the kernels chosen for this processor, vector:0 with the
+// scalar loops (the code as it was before the kernels).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -14,6 +16,7 @@ extern "C" {
 #include <vector>
 
 #include "bench_fixture.h"
+#include "quarn/graphics/simd.h"
 
 namespace {
 
@@ -45,11 +48,20 @@ struct image : bench::image {
 
 const wmt_rect kAll{0, 0, kWidth, kHeight};
 
+// Chooses the kernels for one benchmark by its argument; the automatic choice returns after.
+struct kernels {
+    explicit kernels(const benchmark::State& state) {
+        qn_simd_select(state.range(0) != 0 ? nullptr : "scalar");
+    }
+    ~kernels() { qn_simd_select(nullptr); }
+};
+
 void composite(pixman_op_t op, pixman_image_t* src, pixman_image_t* dst) {
     pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
 }
 
 void alpha_blit(benchmark::State& state, uint32_t canvas_format, int32_t dither) {
+    kernels chosen(state);
     target t(canvas_format);
     image src(QN_FORMAT_ARGB8888);
     src.bitmap->dither = dither;
@@ -75,6 +87,7 @@ void BM_PixmanOver565(benchmark::State& state) { pixman_over(state, QN_FORMAT_RG
 void BM_DitheredBlit32(benchmark::State& state) { alpha_blit(state, QN_FORMAT_ARGB8888, 1); }
 
 void blend_fill(benchmark::State& state, uint32_t canvas_format) {
+    kernels chosen(state);
     target t(canvas_format);
     for (auto _ : state) {
         qn_draw_fill_rect(&t.canvas, nullptr, 0x60336699);
@@ -99,6 +112,7 @@ void BM_BlendFill565(benchmark::State& state) { blend_fill(state, QN_FORMAT_RGB5
 void BM_PixmanSolidOver565(benchmark::State& state) { pixman_solid_over(state, QN_FORMAT_RGB565); }
 
 void BM_Widen565To32(benchmark::State& state) {
+    kernels chosen(state);
     target t(QN_FORMAT_ARGB8888);
     image src(QN_FORMAT_RGB565);
     for (auto _ : state) {
@@ -127,6 +141,7 @@ std::vector<uint32_t> scale_source() {
 }
 
 void BM_Lanczos400To300(benchmark::State& state) {
+    kernels chosen(state);
     std::vector<uint32_t> source = scale_source();
     std::vector<uint32_t> out(kScaleTo * kScaleTo);
     for (auto _ : state) {
@@ -157,16 +172,16 @@ void BM_SwscaleLanczos400To300(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AlphaBlit32);
+BENCHMARK(BM_AlphaBlit32)->ArgName("vector")->Arg(1)->Arg(0);
 BENCHMARK(BM_PixmanOver32);
-BENCHMARK(BM_AlphaBlit565);
+BENCHMARK(BM_AlphaBlit565)->ArgName("vector")->Arg(1)->Arg(0);
 BENCHMARK(BM_PixmanOver565);
-BENCHMARK(BM_DitheredBlit32);
-BENCHMARK(BM_BlendFill32);
+BENCHMARK(BM_DitheredBlit32)->ArgName("vector")->Arg(1)->Arg(0);
+BENCHMARK(BM_BlendFill32)->ArgName("vector")->Arg(1)->Arg(0);
 BENCHMARK(BM_PixmanSolidOver32);
-BENCHMARK(BM_BlendFill565);
+BENCHMARK(BM_BlendFill565)->ArgName("vector")->Arg(1)->Arg(0);
 BENCHMARK(BM_PixmanSolidOver565);
-BENCHMARK(BM_Widen565To32);
+BENCHMARK(BM_Widen565To32)->ArgName("vector")->Arg(1)->Arg(0);
 BENCHMARK(BM_PixmanSrc565To32);
-BENCHMARK(BM_Lanczos400To300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lanczos400To300)->ArgName("vector")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SwscaleLanczos400To300)->Unit(benchmark::kMicrosecond);
