@@ -47,8 +47,8 @@ struct qn_simd_ops {
     void (*scale_columns)(const qn_scale_columns_plan* plan, const void* row, void* out) = nullptr;
     // The vertical pass: `taps` ring rows weighted into one destination row of `width` pixels;
     // recip is 1 / the weight sum. Alpha is set opaque on 32-bit pixels.
-    void (*scale_rows)(int32_t kind, const void* const* rows, const int32_t* weights,
-                       int32_t taps, double recip, void* out, int64_t width) = nullptr;
+    void (*scale_rows)(int32_t kind, const void* const* rows, const int32_t* weights, int32_t taps,
+                       double recip, void* out, int64_t width) = nullptr;
 };
 
 // The table in use: the widest target the processor supports, unless a test chose another.

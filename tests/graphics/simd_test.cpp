@@ -3,6 +3,8 @@
 // unaligned starts, rectangles cut at every edge, alphas 0, 1, 254 and 255, both canvas formats,
 // both resampler kinds), and every output byte must be equal. Pixel blocks are allocated exactly
 // to size, so the sanitizers catch a kernel reading or writing past a row's end.
+#include "quarn/graphics/simd.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "pix_fixture.h"
-#include "quarn/graphics/simd.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ void check_blits(uint32_t seed, const uint32_t (&canvas_formats)[2],
         uint32_t bitmap_format = bitmap_formats[(i / 2) % 2];
         pix::bitmap_ptr b = pix::make_bitmap(bw, bh, bitmap_format, 0);
         if (bitmap_format == QN_FORMAT_ARGB8888) {
-            for (int32_t k = 0; k < bw * bh; ++k) pix::px(b.get(), k % bw, k / bw) = random_pixel(rng);
+            for (int32_t k = 0; k < bw * bh; ++k)
+                pix::px(b.get(), k % bw, k / bw) = random_pixel(rng);
         } else {
             fill_random(b->pixels, size_t(b->size), rng);
         }
@@ -115,8 +117,9 @@ void check_blits(uint32_t seed, const uint32_t (&canvas_formats)[2],
             dst = {random_in(rng, 0, cw - 1), random_in(rng, 0, ch - 1), bw, bh};
             src = {0, 0, bw, bh};
         }
-        expect_same(c, targets, [&](qn_canvas* cv) { return blit(cv, b.get(), &dst, &src); },
-                    std::string(what) + " " + std::to_string(i));
+        expect_same(
+            c, targets, [&](qn_canvas* cv) { return blit(cv, b.get(), &dst, &src); },
+            std::string(what) + " " + std::to_string(i));
     }
 }
 
@@ -144,17 +147,19 @@ TEST(VectorKernels, BlendedFillsMatchTheScalarCode) {
         uint32_t colour = random_pixel(rng);
         wmt_rect rect = random_rect(rng, cw, ch), limit = random_rect(rng, cw, ch);
         std::string what = "fill " + std::to_string(i);
-        expect_same(c, targets, [&](qn_canvas* cv) {
-            return qn_draw_fill_rect(cv, &rect, colour);
-        }, what);
-        expect_same(c, targets, [&](qn_canvas* cv) {
-            return qn_draw_blend_rect(cv, &rect, &limit, colour);
-        }, what);
+        expect_same(
+            c, targets, [&](qn_canvas* cv) { return qn_draw_fill_rect(cv, &rect, colour); }, what);
+        expect_same(
+            c, targets,
+            [&](qn_canvas* cv) { return qn_draw_blend_rect(cv, &rect, &limit, colour); }, what);
         if (format == QN_FORMAT_ARGB8888) {
             uint32_t bottom = random_pixel(rng);
-            expect_same(c, targets, [&](qn_canvas* cv) {
-                return qn_draw_gradient_rect(cv, &rect, &limit, colour, bottom);
-            }, what);
+            expect_same(
+                c, targets,
+                [&](qn_canvas* cv) {
+                    return qn_draw_gradient_rect(cv, &rect, &limit, colour, bottom);
+                },
+                what);
         }
     }
 }
@@ -185,7 +190,7 @@ TEST(VectorKernels, ResamplerMatchesTheScalarCode) {
         int32_t sw = random_in(rng, 1, 97), sh = random_in(rng, 1, 40);
         int32_t dw = random_in(rng, 1, 97), dh = random_in(rng, 1, 40);
         if (i % 8 == 1) dw = random_in(rng, 1, 3);  // strong reductions: wide windows
-        int32_t extra = random_in(rng, 0, 3) * 4;  // rows stay aligned to their pixels
+        int32_t extra = random_in(rng, 0, 3) * 4;   // rows stay aligned to their pixels
         std::vector<uint8_t> source(size_t(sw) * sh * (kind == MP_SCALE_KIND_RGB565 ? 2 : 4));
         fill_random(source.data(), source.size(), rng);
         if (i % 5 == 0) {

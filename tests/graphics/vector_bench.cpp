@@ -157,9 +157,9 @@ void BM_SwscaleLanczos400To300(benchmark::State& state) {
     std::vector<uint32_t> source = scale_source();
     std::vector<uint32_t> out(kScaleTo * kScaleTo);
     for (auto _ : state) {
-        SwsContext* ctx = sws_getContext(kScaleFrom, kScaleFrom, AV_PIX_FMT_BGRA, kScaleTo,
-                                         kScaleTo, AV_PIX_FMT_BGRA, SWS_LANCZOS, nullptr, nullptr,
-                                         nullptr);
+        SwsContext* ctx =
+            sws_getContext(kScaleFrom, kScaleFrom, AV_PIX_FMT_BGRA, kScaleTo, kScaleTo,
+                           AV_PIX_FMT_BGRA, SWS_LANCZOS, nullptr, nullptr, nullptr);
         const uint8_t* in_planes[1] = {reinterpret_cast<const uint8_t*>(source.data())};
         const int in_strides[1] = {kScaleFrom * 4};
         uint8_t* out_planes[1] = {reinterpret_cast<uint8_t*>(out.data())};
