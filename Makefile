@@ -26,10 +26,13 @@ build-test: deps
 test: build-test stage
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
 
-# Builds the Google Benchmark programs in an optimised build (not part of `make test`).
+# Builds the Google Benchmark programs in an optimised build (not part of `make test`), then runs
+# the drawing ones, each next to its outside anchor (pixman, libswscale, libjpeg) in the same run.
 bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQN_BENCHMARKS=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
+	$(BUILD)/bench/bin/graphics_vector_bench
+	$(BUILD)/bench/bin/graphics_image_bench
 
 # Re-runs the pinyin order generator on Debian's Unihan data and checks that the committed
 # musicdb/pinyin_order.inc is reproduced byte for byte. A tool check, not part of `make test`.

@@ -8,6 +8,7 @@
 #include "quarn/graphics/dither.h"
 #include "quarn/graphics/draw_image.h"
 #include "quarn/graphics/draw_private.h"
+#include "quarn/graphics/simd.h"
 
 using namespace qn_draw_detail;
 
@@ -62,10 +63,21 @@ void copy_32_from_555(void* dst, const void* src, int64_t span) {
 void copy_565_from_565(void* dst, const void* src, int64_t span) {
     std::memcpy(dst, src, static_cast<size_t>(span) * 2);
 }
+// The widening copies through the vector kernels, when the processor has them.
+void copy_32_from_565_fast(void* dst, const void* src, int64_t span) {
+    auto widen = qn_simd()->widen_565;
+    if (widen == nullptr) return copy_32_from_565(dst, src, span);
+    widen(static_cast<uint32_t*>(dst), static_cast<const uint16_t*>(src), span);
+}
+void copy_32_from_555_fast(void* dst, const void* src, int64_t span) {
+    auto widen = qn_simd()->widen_555;
+    if (widen == nullptr) return copy_32_from_555(dst, src, span);
+    widen(static_cast<uint32_t*>(dst), static_cast<const uint16_t*>(src), span);
+}
 
 // Opaque copy by [canvas is RGB565][bitmap format]; null: nothing is drawn.
 constexpr row_copier kOpaqueCopiers[2][4] = {
-    {copy_32_from_32, copy_32_from_32, copy_32_from_565, copy_32_from_555},
+    {copy_32_from_32, copy_32_from_32, copy_32_from_565_fast, copy_32_from_555_fast},
     {nullptr, nullptr, copy_565_from_565, nullptr},
 };
 
@@ -105,9 +117,14 @@ uint32_t blit_blend_word(uint32_t s, uint32_t d, uint32_t a) {
 void blend_rows_565(qn_canvas* c, const qn_bitmap* b, const blit_area& a) {
     auto* canvas = reinterpret_cast<uint16_t*>(c->pixels);
     auto* image = static_cast<const uint32_t*>(b->pixels);
+    auto vector_row = qn_simd()->blend_row_565;
     for (int64_t i = 0; i < a.rows; ++i) {
         uint16_t* d = canvas + (a.dy + i) * c->width + a.dx;
         const uint32_t* s = image + (a.sy + i) * b->width + a.sx;
+        if (vector_row != nullptr) {
+            vector_row(d, s, a.span);
+            continue;
+        }
         for (int64_t j = 0; j < a.span; ++j) {
             uint32_t alpha = s[j] >> 24;
             qn_rgb p = qn_rgb565_unpack(d[j]);
@@ -120,9 +137,14 @@ void blend_rows_565(qn_canvas* c, const qn_bitmap* b, const blit_area& a) {
 
 void blend_rows_32(qn_canvas* c, const qn_bitmap* b, const blit_area& a) {
     auto* image = static_cast<const uint32_t*>(b->pixels);
+    auto vector_row = qn_simd()->blend_row_32;
     for (int64_t i = 0; i < a.rows; ++i) {
         uint32_t* d = c->pixels + (a.dy + i) * c->width + a.dx;
         const uint32_t* s = image + (a.sy + i) * b->width + a.sx;
+        if (vector_row != nullptr) {
+            vector_row(d, s, a.span);
+            continue;
+        }
         for (int64_t j = 0; j < a.span; ++j) {
             uint32_t alpha = s[j] >> 24;
             if (alpha == 255) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "quarn/graphics/simd.h"
 #include "quarn/host/host.h"
 
 namespace {
@@ -48,6 +49,15 @@ uint32_t add_error(uint32_t pixel, uint32_t carry) {
 
 int32_t qn_dither_area(uint32_t* area, int32_t stride, int32_t span, int32_t rows) {
     if (area == nullptr || span <= 0 || rows <= 0) return 0;
+    if (auto vector_pass = qn_simd()->dither_area) {
+        // The vector pass works in place and needs only the error row.
+        if (!reserve(&g_buffers.errors, &g_buffers.error_words, static_cast<size_t>(span) + 2)) {
+            return 0;
+        }
+        std::memset(g_buffers.errors, 0, (static_cast<size_t>(span) + 2) * sizeof(uint32_t));
+        vector_pass(area, stride, span, rows, g_buffers.errors);
+        return 0;
+    }
     size_t words = static_cast<size_t>(span) * static_cast<size_t>(rows);
     if (!reserve(&g_buffers.scratch, &g_buffers.scratch_words, words) ||
         !reserve(&g_buffers.errors, &g_buffers.error_words, static_cast<size_t>(span) + 2)) {

@@ -5,6 +5,7 @@
 
 #include "quarn/graphics/draw.h"
 #include "quarn/graphics/draw_private.h"
+#include "quarn/graphics/simd.h"
 
 using namespace qn_draw_detail;
 
@@ -31,6 +32,12 @@ void fill_opaque(P* base, int64_t stride, const area& a, P value) {
 // tabulated once per call: 256 entries per channel on a 32-bit canvas, 32 or 64 on RGB565
 // (the entries already shifted into place).
 void fill_blend_32(qn_canvas* c, const area& a, uint32_t colour, uint32_t alpha) {
+    if (auto vector_row = qn_simd()->fill_row_32) {
+        for (int64_t y = a.y; y < a.y + a.h; ++y) {
+            vector_row(c->pixels + y * c->width + a.x, a.w, colour, alpha);
+        }
+        return;
+    }
     uint32_t red[256], green[256], blue[256];
     for (uint32_t d = 0; d < 256; ++d) {
         red[d] = fill_blend(channel(colour, 16), d, alpha) << 16;
@@ -47,6 +54,13 @@ void fill_blend_32(qn_canvas* c, const area& a, uint32_t colour, uint32_t alpha)
 }
 
 void fill_blend_565(qn_canvas* c, const area& a, uint32_t colour, uint32_t alpha) {
+    if (auto vector_row = qn_simd()->fill_row_565) {
+        auto* base = reinterpret_cast<uint16_t*>(c->pixels);
+        for (int64_t y = a.y; y < a.y + a.h; ++y) {
+            vector_row(base + y * c->width + a.x, a.w, colour, alpha);
+        }
+        return;
+    }
     uint16_t red[32], green[64], blue[32];
     for (uint32_t v = 0; v < 64; ++v) {
         // The widened channel values of field value v (low bits zero), packed back alone.
@@ -155,12 +169,17 @@ int32_t qn_draw_gradient_rect(qn_canvas* canvas, const wmt_rect* rect, const wmt
         }
         steps[i] = word;
     }
+    auto vector_row = qn_simd()->fill_row_32;
     for (int64_t j = 0; j < a.h; ++j) {
         // Rows above content row 200 keep the first step; the table ends at step 199.
         int64_t index = j + rect->y > kSteps ? j + rect->y - kSteps : 0;
         uint32_t colour = steps[clamp64(index, 0, kSteps - 1)];
         uint32_t alpha = colour >> 24;
         uint32_t* p = canvas->pixels + (a.y + j) * canvas->width + a.x;
+        if (vector_row != nullptr) {
+            vector_row(p, a.w, colour, alpha);
+            continue;
+        }
         for (int64_t i = 0; i < a.w; ++i) p[i] = fill_pixel32(colour, p[i], alpha);
     }
     return 0;

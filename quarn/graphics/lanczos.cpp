@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
+#include "quarn/graphics/simd.h"
 #include "quarn/host/host.h"
 
 namespace {
@@ -140,8 +142,112 @@ void store(int32_t kind, void* base, int64_t index, uint32_t v) {
 // Below this weight sum a list is treated as empty and the nearest pixel is taken instead.
 constexpr int32_t kMinSum = 66;
 
+// The contribution lists laid out for the vector kernels: per column a fixed number of
+// consecutive source pixels with their weights (zeros where the list has none), and room for
+// the ring rows and weights of one destination row. A pass whose lists could overflow the
+// kernels' 32-bit lanes (reductions of about a hundred times and more) keeps the scalar loop.
+struct vector_plan {
+    qn_scale_columns_plan columns;
+    bool columns_fit;
+    bool rows_fit;
+    int32_t* start;
+    int32_t* weights;
+    double* recip;
+    const void** row_ptrs;  // ring_rows entries
+    int32_t* row_weights;   // ring_rows entries
+};
+
+void free_plan(vector_plan* p) {
+    if (p == nullptr) return;
+    qn_free(p->start);
+    qn_free(p->weights);
+    qn_free(p->recip);
+    qn_free(p->row_ptrs);
+    qn_free(p->row_weights);
+    qn_free(p);
+}
+
+int32_t channel_top(int32_t kind) { return kind == MP_SCALE_KIND_RGB565 ? 63 : 255; }
+
+bool lists_fit(const mp_contrib_list* lists, int32_t count, int32_t top) {
+    for (int32_t i = 0; i < count; ++i) {
+        int64_t magnitude = 0;
+        for (int32_t k = 0; k < lists[i].count; ++k) {
+            magnitude += std::abs(int64_t{lists[i].entries[k].weight});
+        }
+        if (magnitude * top > kQnSimdLaneLimit) return false;
+    }
+    return true;
+}
+
+template <typename T>
+T* alloc_zeroed(int64_t count) {
+    size_t bytes = static_cast<size_t>(std::max<int64_t>(count, 1)) * sizeof(T);
+    void* p = qn_malloc(bytes);
+    if (p != nullptr) std::memset(p, 0, bytes);
+    return static_cast<T*>(p);
+}
+
+// Lays the column lists out with `taps` weights each, every window inside the source row.
+bool lay_out_columns(const scaler* s, vector_plan* p) {
+    int32_t taps = 1;
+    for (int32_t x = 0; x < s->destination_width; ++x) {
+        const mp_contrib_list& list = s->columns[x];
+        if (list.sum < kMinSum || list.count == 0) continue;
+        taps = std::max(taps, list.entries[list.count - 1].index - list.entries[0].index + 1);
+    }
+    // An even count lets the widest kernels take two taps per step; the extra weight is zero.
+    if (taps % 2 != 0 && taps < s->source_width) ++taps;
+    int32_t dw = s->destination_width;
+    p->start = alloc_zeroed<int32_t>(dw);
+    p->weights = alloc_zeroed<int32_t>(int64_t{dw} * taps);
+    p->recip = alloc_zeroed<double>(dw);
+    if (p->start == nullptr || p->weights == nullptr || p->recip == nullptr) return false;
+    for (int32_t x = 0; x < dw; ++x) {
+        const mp_contrib_list& list = s->columns[x];
+        if (list.sum < kMinSum) {
+            p->start[x] = static_cast<int32_t>(int64_t{x} * s->source_width / dw);
+            continue;  // recip 0: the nearest pixel
+        }
+        int32_t start = std::min(list.entries[0].index, s->source_width - taps);
+        p->start[x] = start;
+        for (int32_t k = 0; k < list.count; ++k) {
+            p->weights[int64_t{x} * taps + list.entries[k].index - start] = list.entries[k].weight;
+        }
+        p->recip[x] = 1.0 / list.sum;
+    }
+    p->columns = {s->kind, dw, taps, p->start, p->weights, p->recip};
+    return true;
+}
+
+vector_plan* make_plan(const scaler* s) {
+    const qn_simd_ops* ops = qn_simd();
+    if (ops->scale_columns == nullptr || ops->scale_rows == nullptr) return nullptr;
+    auto* p = alloc_zeroed<vector_plan>(1);
+    if (p == nullptr) return nullptr;
+    int32_t top = channel_top(s->kind);
+    p->columns_fit = lists_fit(s->columns, s->destination_width, top);
+    p->rows_fit = lists_fit(s->rows, s->destination_height, top);
+    p->row_ptrs = alloc_zeroed<const void*>(s->ring_rows);
+    p->row_weights = alloc_zeroed<int32_t>(s->ring_rows);
+    bool ok = p->row_ptrs != nullptr && p->row_weights != nullptr;
+    if (ok && p->columns_fit) ok = lay_out_columns(s, p);
+    if (!ok) {
+        free_plan(p);
+        return nullptr;
+    }
+    return p;
+}
+
 void horizontal_pass(scaler* s, const void* row, int32_t slot) {
     int64_t dw = s->destination_width;
+    auto* plan = static_cast<const vector_plan*>(s->vector_plan);
+    auto vector_columns = qn_simd()->scale_columns;
+    if (plan != nullptr && plan->columns_fit && vector_columns != nullptr) {
+        auto* ring = static_cast<uint8_t*>(s->ring);
+        vector_columns(&plan->columns, row, ring + slot * dw * bytes_per_pixel(s->kind));
+        return;
+    }
     for (int64_t x = 0; x < dw; ++x) {
         const mp_contrib_list& list = s->columns[x];
         uint32_t out;
@@ -166,6 +272,18 @@ void vertical_pass(scaler* s, int32_t r, int32_t n) {
     int32_t bpp = bytes_per_pixel(s->kind);
     void* out = s->destination + int64_t{r} * (dw * bpp + s->extra);
     const mp_contrib_list& list = s->rows[r];
+    auto* plan = static_cast<const vector_plan*>(s->vector_plan);
+    auto vector_rows = qn_simd()->scale_rows;
+    if (plan != nullptr && plan->rows_fit && vector_rows != nullptr && list.sum >= kMinSum) {
+        for (int32_t k = 0; k < list.count; ++k) {
+            int64_t slot = list.entries[k].index % s->ring_rows;
+            plan->row_ptrs[k] = static_cast<const uint8_t*>(s->ring) + slot * dw * bpp;
+            plan->row_weights[k] = list.entries[k].weight;
+        }
+        vector_rows(s->kind, plan->row_ptrs, plan->row_weights, list.count, 1.0 / list.sum, out,
+                    dw);
+        return;
+    }
     int32_t fallback_slot = 0;
     if (list.sum < kMinSum) {
         int64_t near = int64_t{r} * s->source_height / s->destination_height;
@@ -218,6 +336,7 @@ int32_t destroy(scaler* s) {
     if (s == nullptr) return 0;
     free_lists(s->columns, s->destination_width);
     free_lists(s->rows, s->destination_height);
+    free_plan(static_cast<vector_plan*>(s->vector_plan));
     qn_free(s->ring);
     qn_free(s);
     return 0;
@@ -273,6 +392,10 @@ struct mp_image_scaler* mp_image_scaler(int32_t source_width, int32_t source_hei
         s->ring = qn_malloc(static_cast<size_t>(s->ring_rows) * destination_width *
                             bytes_per_pixel(kind));
         ok = s->ring != nullptr;
+    }
+    // Without a plan (no vector target, or memory short) the scalar passes do the same work.
+    if (ok && (kind == MP_SCALE_KIND_32 || kind == MP_SCALE_KIND_RGB565)) {
+        s->vector_plan = make_plan(s);
     }
     if (!ok) {
         destroy(s);

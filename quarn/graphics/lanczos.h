@@ -53,6 +53,7 @@ struct mp_image_scaler {
     int32_t ring_rows;
     uint8_t* destination;  // the first destination pixel
     int32_t extra;         // bytes skipped after each destination row
+    void* vector_plan;     // the lists laid out for the vector passes; null: scalar passes only
 };
 
 // Creates a scaler from a source size to a destination size writing into `destination`, whose

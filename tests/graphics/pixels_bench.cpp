@@ -4,37 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
-#include <vector>
 
-#include "quarn/graphics/graphics.h"
+#include "bench_fixture.h"
 
 namespace {
 
-constexpr int32_t kWidth = 360;
-constexpr int32_t kHeight = 480;
+using bench::kHeight;
+using bench::kWidth;
 
-struct target {
-    std::vector<uint32_t> pixels;
-    qn_canvas canvas{};
-    explicit target(uint32_t format) : pixels(kWidth * kHeight) {
-        canvas.pixels = pixels.data();
-        canvas.format = format;
-        canvas.width = canvas.stride = kWidth;
-        canvas.height = kHeight;
-    }
-    size_t bytes() const { return size_t(kWidth) * kHeight * (canvas.format == 0 ? 4 : 2); }
-};
-
-struct image {
-    qn_bitmap* bitmap;
-    explicit image(uint32_t format) : bitmap(qn_bitmap_create(kWidth, kHeight, format)) {
-        std::mt19937 rng(7);
-        auto* p = static_cast<uint8_t*>(bitmap->pixels);
-        for (int32_t i = 0; i < bitmap->size; ++i) p[i] = static_cast<uint8_t>(rng());
-    }
-    ~image() { qn_bitmap_free(bitmap); }
-};
+using bench::image;
+using bench::target;
 
 void set_bytes(benchmark::State& state, size_t bytes) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
