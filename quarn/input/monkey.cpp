@@ -16,7 +16,10 @@ constexpr int32_t kScreenW = 360;
 constexpr int32_t kScreenH = 480;
 
 struct monkey_state {
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // No area until one is set: an empty one (x1 < x0) takes no touch end, so a player that
+    // never names an area never starts random touches. A zero rectangle would take every touch
+    // end the host reports at (0, 0), which is where plain mouse-ups land.
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
     int32_t touch_ends = 0;
     bool active = false;
     uint32_t activated = 0;

@@ -4,6 +4,7 @@
 // power-off message.
 #include <csignal>
 
+#include "quarn/input/input.h"
 #include "tests/activity/activity_fixture.h"
 
 namespace {
@@ -11,6 +12,11 @@ namespace {
 using namespace activity_test;
 
 std::vector<std::string> g_calls;
+
+// The clock stands still during a test: the host's window timer then takes no turn of its own
+// between a scripted down and up, however slow a turn is, and no press lasts long enough to
+// become a long press or to end a scroll animation.
+uint32_t frozen_tick() { return 1000; }
 
 int32_t note(qn_view* view, wmt_view*, wmt_event* e) {
     g_calls.push_back(std::string(view->name) + ":" + std::to_string(e->type));
@@ -35,6 +41,7 @@ class Touch : public ActivityTest {
 protected:
     void SetUp() override {
         ActivityTest::SetUp();
+        qn_set_tick_source(frozen_tick);
         g_calls.clear();
         a = make_activity();
         ::testing::internal::CaptureStdout();
@@ -47,6 +54,7 @@ protected:
     }
     void TearDown() override {
         free_activity(a);
+        qn_set_tick_source(nullptr);
         ActivityTest::TearDown();
     }
     void bind(std::vector<qn_view_handler> records) {
@@ -54,7 +62,8 @@ protected:
         qn_activity_bind_handlers(a, records.data(), int32_t(records.size()));
         ::testing::internal::GetCapturedStdout();
     }
-    // A tap at (x, y) through the host, then enough turns to deliver it.
+    // A tap at (x, y) through the host, then enough turns to deliver it: one may go to the
+    // window timer's first tick, one each to the down and the up.
     void tap(int32_t x, int32_t y) {
         qn_null_host_push_mouse(QN_WM_LBUTTONDOWN, x, y);
         qn_null_host_push_mouse(QN_WM_LBUTTONUP, x, y);
@@ -86,6 +95,19 @@ TEST_F(Touch, TapsReachHandlersBoundByNameInThreePasses) {
     EXPECT_EQ(g_calls.front(), "tv_title:4");
     EXPECT_EQ(a->touch_ref_x, 0);
     EXPECT_EQ(a->touch_down_x, 100);
+}
+
+TEST_F(Touch, ManyTapsDoNotStartRandomTouches) {
+    // The random-touch test starts only by taps in an area the player names; none is named
+    // here, and every tap still reaches its view as itself.
+    bind({record("iv_play")});
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        g_calls.clear();
+        tap(45, 125);
+        EXPECT_FALSE(qn_monkey_is_active());
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"iv_play:4", "iv_play:5", "iv_play:7"}));
+    }
 }
 
 TEST_F(Touch, BindingStopsAtAViewGroupWithoutAView) {

@@ -19,13 +19,15 @@
 
 #include "quarn/orlolink/orlolink_private.h"
 #include "tests/orlolink/link_wire.h"
+#include "tests/orlolink/private_loopback.h"
 
 namespace {
 
 using link_wire::bytes;
 using namespace std::chrono_literals;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+// The limit only bounds a hang: a loaded machine may take seconds for what is quick alone.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
