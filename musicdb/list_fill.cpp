@@ -142,12 +142,9 @@ int32_t run_steps(const fill_step (&steps)[N], int32_t n, const qn_media_record&
 
 // Registers the list under the record's path with its row count, and answers the count.
 int32_t register_list(int32_t n, const qn_media_record& r) {
-    qn_manager_record m{};
-    m.id = n;
-    std::copy_n(r.path, text_length(r.path, 260), m.path);
-    m.count = m.music_count = qn_get_list_table_count(n);
-    qn_insert_into_manager_table(&m);
-    return m.count;
+    const int32_t count = qn_get_list_table_count(n);
+    qn_register_list(n, r.path, count, count);
+    return count;
 }
 
 bool slot0_is_zero() { return current_handle()->options[QN_SLOT_ALL] == 0; }

@@ -117,14 +117,8 @@ int32_t qn_get_folder_list_id(qn_folder_list_req* req) {
     h->folder_count = c->folders;
     h->entry_count = c->entries;
     h->playlist_count = c->files;
-    qn_manager_record m{};
-    m.id = n;
-    std::copy_n(work->path, text_length(work->path, 260), m.path);
-    m.count = c->entries;
-    m.music_count = c->entries - c->folders - c->files;
-    m.dir_count = c->folders;
-    m.m3u_count = c->files;
-    qn_insert_into_manager_table(&m);
+    qn_register_list(n, work->path, c->entries, c->entries - c->folders - c->files, c->folders,
+                     c->files);
     if (c->entries == 0) {
         // An empty folder keeps no list.
         qn_delete_folder_list(work->path);

@@ -82,10 +82,7 @@ int32_t register_key(int32_t, void*, qn_media_record* r, int32_t) {
     if (n >= 0) return n;
     n = create_list_table();
     if (n < 0) return n;
-    qn_manager_record m{};
-    m.id = n;
-    std::copy_n(r->path, text_length(r->path, 260), m.path);
-    qn_insert_into_manager_table(&m);
+    qn_register_list(n, r->path, 0, 0);
     return n;
 }
 

@@ -237,6 +237,14 @@ int32_t qn_insert_into_manager_table(const qn_manager_record* record) {
     return (step & 0xFF) == SQLITE_CONSTRAINT ? 2 : -1;
 }
 
+int32_t qn_register_list(int32_t n, const char16_t* key, int32_t count, int32_t music_count,
+                         int32_t dir_count, int32_t m3u_count) {
+    if (!key) return 1;
+    qn_manager_record m{n, {}, count, music_count, dir_count, m3u_count};
+    std::copy_n(key, text_length(key, 260), m.path);
+    return qn_insert_into_manager_table(&m);
+}
+
 int32_t qn_get_list_table_count(int32_t n) {
     db_guard guard;
     one_shot q("SELECT COUNT(id) FROM " + list_table(n));

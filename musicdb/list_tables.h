@@ -59,6 +59,9 @@ int32_t qn_get_manager_record_by_path(qn_manager_record* record);  // SQLITE_ROW
 int32_t qn_get_manager_record_by_id(qn_manager_record* record);    // 0
 // 0 stored, 2 the key is registered already, -1 another failure, 1 no record or statement.
 int32_t qn_insert_into_manager_table(const qn_manager_record* record);
+// Registers list_tb_<n> under the key with its counts (the answer of the insert above).
+int32_t qn_register_list(int32_t n, const char16_t* key, int32_t count, int32_t music_count,
+                         int32_t dir_count = 0, int32_t m3u_count = 0);
 int32_t qn_get_list_table_count(int32_t n);
 int32_t qn_insert_list_table_records(int32_t n, const qn_media_record* record);  // 0, or 2
 int32_t qn_insert_into_list_by_key(const char16_t* key, const qn_media_record* record);

@@ -276,6 +276,45 @@ TEST_F(ListTables, ListReadsFindRecordsByPositionAndKeysInAnyCase) {
     EXPECT_EQ(qn_get_table_record_count(u"album\\none"), 0);
 }
 
+TEST_F(ListTables, DriveFolderListsFollowTheFolderSortSlot) {
+    const std::u16string key = u"a:\\f\\*";
+    const int32_t n = build(26, key);
+    struct row {
+        int32_t id;
+        const char16_t* name;
+        int32_t kind;
+        int64_t ctime;
+    };
+    const row rows[] = {{1, u"song old", 0, 10}, {2, u"folder new", 3, 40},
+                        {3, u"song new", 0, 30}, {4, u"folder old", 3, 20}};
+    for (const row& r : rows) {
+        qn_media_record m = song(r.id, r.name);
+        copy16(m.path, u"a:\\f\\" + std::u16string(r.name));
+        m.has_child_file = r.kind;
+        qn_insert_list_table_records(n, &m);
+        sqlite3_exec(db(), ("UPDATE list_tb_" + std::to_string(n) + " SET ctime=" +
+                            std::to_string(r.ctime) + " WHERE id=" + std::to_string(r.id))
+                               .c_str(),
+                     nullptr, nullptr, nullptr);
+    }
+    EXPECT_EQ(read(key), (names{"song old", "folder new", "song new", "folder old"}));
+    qn_music_db_set_option(QN_SLOT_FOLDER, QN_SORT_CTIME_ASC);
+    // Folders first, each kind by its time.
+    EXPECT_EQ(read(key), (names{"folder old", "folder new", "song old", "song new"}));
+    qn_media_record m = song(3, u"song new");
+    copy16(m.path, u"a:\\f\\song new");
+    EXPECT_EQ(qn_get_record_position(key.c_str(), &m), 3);
+    qn_music_db_set_option(QN_SLOT_FOLDER, 0);
+    EXPECT_EQ(qn_get_record_position(key.c_str(), &m), 2);
+    // Single records of a list key, by path and by id.
+    qn_media_record found = m;
+    EXPECT_EQ(qn_select_record_by_path(key.c_str(), &found), 0);
+    EXPECT_EQ(found.id, 3);
+    qn_media_record by_id{};
+    EXPECT_EQ(qn_select_record_by_id(&by_id, 2, key.c_str()), 0);
+    EXPECT_EQ(narrow(by_id.name), "folder new");
+}
+
 // ---- The public insert ---------------------------------------------------------------------
 int32_t g_import_calls = 0;
 int32_t fake_import(const char16_t* path, int32_t n) {
