@@ -30,18 +30,6 @@ int32_t option(int32_t slot) {
 
 bool time_sort(int32_t sort) { return sort >= QN_SORT_CTIME_ASC && sort <= QN_SORT_MTIME_DESC; }
 
-// A text prepared for one call, bound (when given) and stepped once; finished before return.
-struct one_shot {
-    sqlite3_stmt* s = nullptr;
-    explicit one_shot(const std::string& sql) {
-        qn_music_db_handle* h = current_handle();
-        if (h && h->connection) sqlite3_prepare_v2(h->connection, sql.c_str(), -1, &s, nullptr);
-    }
-    ~one_shot() { sqlite3_finalize(s); }
-    one_shot(const one_shot&) = delete;
-    one_shot& operator=(const one_shot&) = delete;
-};
-
 // Number of rows of `table` before the row that `where` finds.
 std::string rank_sql(const std::string& table, const std::string& inner, const std::string& where) {
     return "SELECT count(id) FROM " + table + " WHERE rowid < (SELECT rowid FROM " + inner +

@@ -76,6 +76,26 @@ inline void bind_like(sqlite3_stmt* s, int32_t index, const char16_t* text, int3
                tag, "like");
 }
 
+// A UTF-16 text (a built pattern) bound with its terminator, copied.
+inline void bind_text16_copy(sqlite3_stmt* s, int32_t index, const std::u16string& text,
+                             const char* tag, const char* column) {
+    check_bind(sqlite3_bind_text16(s, index, text.c_str(), int(text.size() + 1) * 2,
+                                   SQLITE_TRANSIENT),
+               tag, column);
+}
+
+// A statement prepared for one call on the handle's connection, finished on every path.
+struct one_shot {
+    sqlite3_stmt* s = nullptr;
+    explicit one_shot(const std::string& sql) {
+        qn_music_db_handle* h = current_handle();
+        if (h && h->connection) sqlite3_prepare_v2(h->connection, sql.c_str(), -1, &s, nullptr);
+    }
+    ~one_shot() { sqlite3_finalize(s); }
+    one_shot(const one_shot&) = delete;
+    one_shot& operator=(const one_shot&) = delete;
+};
+
 // Copies a text column into a field: at most the field less its terminator, ending at the
 // stored terminator.
 template <typename Char, int32_t N>

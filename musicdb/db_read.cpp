@@ -252,18 +252,10 @@ void read_info(qn_info_record* info) {
 }
 
 // The book database's request for a page of one of its lists.
-struct book_request {
-    void* item;
-    int32_t count;
-    int32_t offset;
-    int32_t mode;
-    char16_t key[260];
-};
-
 void read_book(const char* operation, void* out, int32_t offset, int32_t count, int32_t mode,
                const char16_t* key) {
-    auto request = std::make_unique<book_request>();
-    *request = book_request{out, count, offset, mode, {}};
+    auto request = std::make_unique<qn_book_request>();
+    *request = qn_book_request{out, count, offset, mode, {}};
     for (int32_t i = 0; key && i < 259 && key[i]; ++i) request->key[i] = key[i];
     qn_book_op(operation, request.get());
 }

@@ -133,8 +133,17 @@ int32_t delete_record_from_ab_ar_gn(const char16_t* key);
 int32_t delete_media_table_data_update_ar_ab_gn(void);
 
 // ---- Owned by later parts of the module (interims until they exist) --------------------------
+// What a book operation works on: the item (a record or a list), the page, the mode (for a
+// bookmark insert its type) and a key.
+struct qn_book_request {
+    void* item;
+    int32_t count;
+    int32_t offset;
+    int32_t mode;
+    char16_t key[260];
+};
 int32_t qn_book_op(const char* operation, void* argument);  // -1: no book database yet
-int32_t qn_delete_folder_list(const char16_t* key);
+int32_t qn_delete_folder_list(const char16_t* key);  // list_manager.cpp: drops one key's list
 // Walk mode of the running library scan, -1 while no scan state exists.
 int32_t qn_music_db_scan_walk_mode(void);
 void qn_music_db_set_scan_walk_mode(int32_t mode);

@@ -74,6 +74,6 @@ int32_t table_max_id(int32_t n, const char* name);
 int32_t table_min_id(int32_t n, const char* name);
 
 // Owned by the list-table and playlist parts of the module (interims until they exist).
-int32_t qn_get_table_id_by_path(const char16_t* key);     // -1: no list table
+int32_t qn_get_table_id_by_path(const char16_t* key);     // -1: no list table (list_manager.cpp)
 int32_t qn_get_playlist_id_by_path(const char16_t* key);  // -1: no playlist
 int32_t qn_get_playlist_song_count(const char16_t* key);

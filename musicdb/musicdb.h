@@ -49,7 +49,7 @@ int32_t qn_copy_table(sqlite3* db, const char* source, const char* target);
 int32_t drop_table(sqlite3* db, const char* name);
 int32_t qn_rename_table(sqlite3* db, const char* old_name, const char* new_name);
 
-// Drops the list tables of every managed folder but the key's (interim until the list tables).
+// Drops every list table but the one registered under the key (exact text).
 void qn_drop_list_tables_except(const char16_t* key);
 // Adds a played song to the history, keeping at most `limit` rows (interim until the history).
 int32_t qn_update_history_table(const qn_media_record* record, int32_t limit);
@@ -59,3 +59,4 @@ int32_t qn_update_history_table(const qn_media_record* record, int32_t limit);
 #include "musicdb/music_db_read.h"
 #include "musicdb/pinyin_compare.h"
 #include "musicdb/library_scan.h"
+#include "musicdb/list_tables.h"

@@ -16,6 +16,10 @@
 namespace {
 
 std::atomic<qn_scan_state*> g_state{nullptr};
+// The walk mode of the pass that writes rows now: the library scan (0) or a folder list's
+// pass (1, 2, 4); -1 between passes. Guarded by the database lock, which a folder list's
+// pass holds from start to end.
+int32_t g_walk_mode = -1;
 std::atomic<int32_t> g_pause_before{500};
 std::atomic<int32_t> g_pause_merge{200};
 
@@ -125,6 +129,16 @@ void free_state(qn_scan_state* s) {
 
 }  // namespace
 
+int32_t qn_music_db_scan_walk_mode(void) {
+    qn_musicdb::db_guard guard;
+    return g_walk_mode;
+}
+
+void qn_music_db_set_scan_walk_mode(int32_t mode) {
+    qn_musicdb::db_guard guard;
+    g_walk_mode = mode;
+}
+
 const qn_scan_engine* qn_scan_engine_table() { return g_engine.load(); }
 
 void qn_scan_set_engine(const qn_scan_engine* engine) {
@@ -197,7 +211,10 @@ int32_t qn_music_db_scan_create(qn_list* roots, qn_scan_callbacks callbacks,
         copy16(u->text, param->unknown_text, QN_MUSIC_DB_TEXT_CHARS - 1);
     }
     qn_music_db_set_scan_walk_mode(0);
-    qn_delete_folder_list(u"");
+    // Every list is rebuilt from the new library: the registered ones, then any table left
+    // unregistered.
+    qn_drop_list_tables_except(u"");
+    qn_drop_all_list_tables();
     return 0;
 }
 
