@@ -5,10 +5,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "engine/engine_private.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace {
 
@@ -48,17 +53,32 @@ public:
         return element_->cls.set_property(element_, "source", path_.c_str(),
                                           int32_t(path_.size() * 2)) == 0;
     }
+    // The position is followed here, so that the many tells of the demuxer and TagLib cost no
+    // request (each one is a system call in the element); it is asked for only when unknown.
     int32_t read(void* buffer, int32_t count) override {
-        return pin_request(QN_REQ_READ, intptr_t(buffer), count);
+        int32_t n = pin_request(QN_REQ_READ, intptr_t(buffer), count);
+        if (n > 0 && position_ >= 0) position_ += n;
+        if (n < 0) position_ = -1;
+        return n;
     }
     int64_t seek(int64_t offset, int32_t origin) override {
         int64_t value = offset;
         int32_t rc = pin_request(QN_REQ_SEEK_SET + origin, intptr_t(&value), 8);
-        return rc < 0 ? rc : tell();
+        if (rc < 0) {
+            position_ = -1;
+            return rc;
+        }
+        int64_t base = origin == 0 ? 0 : origin == 1 ? position_ : origin == 2 ? size() : -1;
+        // A target before the start or from an unknown base: the element says where it stands.
+        position_ = base >= 0 && base + offset >= 0 ? base + offset : -1;
+        return tell();
     }
     int64_t tell() override {
+        if (position_ >= 0) return position_;
         int64_t value = 0;
-        return pin_request(QN_REQ_TELL, intptr_t(&value), 8) < 0 ? -1 : value;
+        if (pin_request(QN_REQ_TELL, intptr_t(&value), 8) < 0) return -1;
+        position_ = value;
+        return value;
     }
     int64_t size() override {
         int64_t value = 0;
@@ -74,6 +94,7 @@ private:
     std::u16string path_;
     qn_media_element* element_ = nullptr;
     int32_t* live_ = nullptr;
+    int64_t position_ = -1;  // -1: not known
 };
 
 // A network stream through FFmpeg's protocols.
@@ -212,9 +233,13 @@ std::unique_ptr<AVIOContext, avio_deleter> make_avio(byte_source* source) {
     return std::unique_ptr<AVIOContext, avio_deleter>(io);
 }
 
-int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
-                 AVIOInterruptCB* interrupt,
-                 std::unique_ptr<AVFormatContext, format_deleter>* out) {
+namespace {
+
+// avformat_open_input over a byte source or on a URL; `format` names the demuxer, or null to
+// probe for it.
+int open_input(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
+               AVIOInterruptCB* interrupt, const AVInputFormat* format,
+               std::unique_ptr<AVFormatContext, format_deleter>* out) {
     AVFormatContext* ctx = avformat_alloc_context();
     if (!ctx) return AVERROR(ENOMEM);
     if (interrupt) ctx->interrupt_callback = *interrupt;
@@ -229,13 +254,152 @@ int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const s
         av_dict_set(&options, "reconnect", "0", 0);
         av_dict_set(&options, "rw_timeout", "10000000", 0);
     }
-    int rc = avformat_open_input(&ctx, source ? nullptr : url.c_str(), nullptr, &options);
+    int rc = avformat_open_input(&ctx, source ? nullptr : url.c_str(), format, &options);
     av_dict_free(&options);
     if (rc < 0) return rc;  // avformat_open_input frees the context on failure
     out->reset(ctx);
-    rc = avformat_find_stream_info(ctx, nullptr);
+    return 0;
+}
+
+int find_stream_info(AVFormatContext* ctx) {
+    int rc = avformat_find_stream_info(ctx, nullptr);
     if (rc < 0) return rc;
     return av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) < 0
                ? AVERROR_STREAM_NOT_FOUND
                : 0;
+}
+
+// The demuxer that a file's first bytes name beyond doubt: these signatures are the ones
+// FFmpeg's own probe gives its highest score. Anything else (an ID3 tag in front, MPEG frames,
+// raw streams) is left to the probe.
+const AVInputFormat* demuxer_by_signature(AVIOContext* io) {
+    uint8_t head[12];
+    int n = avio_read(io, head, sizeof head);
+    // Back to the start: the bytes are still in the context's buffer, nothing is read again.
+    if (avio_seek(io, 0, SEEK_SET) != 0 || n != int(sizeof head)) return nullptr;
+    const char* name = nullptr;
+    if (std::memcmp(head, "fLaC", 4) == 0) {
+        name = "flac";
+    } else if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+        name = "wav";
+    } else if (std::memcmp(head, "FORM", 4) == 0 &&
+               (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0)) {
+        name = "aiff";
+    } else if (std::memcmp(head + 4, "ftyp", 4) == 0) {
+        name = "mov";
+    } else if (std::memcmp(head, "OggS", 4) == 0) {
+        name = "ogg";
+    }
+    return name ? av_find_input_format(name) : nullptr;
+}
+
+// Plain PCM whose sample width the header states as the codec's own: the decoder reports no
+// other width.
+bool pcm_fixed_by_header(const AVCodecParameters* par) {
+    return par->codec_id >= AV_CODEC_ID_FIRST_AUDIO && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT &&
+           par->bits_per_coded_sample > 0 &&
+           par->bits_per_coded_sample == av_get_bits_per_sample(par->codec_id);
+}
+
+// AAC whose header fixes what the decoder will report: an AAC-LC configuration naming the same
+// rate and channels as the container, with a known bit rate, that rules out SBR and PS (they
+// double the rate or widen mono to stereo once the decoder meets them). It rules them out when
+// it says so (the sync extension with SBR absent, as FFmpeg's encoder writes it), or when it is
+// bare and the rate is above the ones SBR is used with and the sound not mono.
+bool aac_fixed_by_header(const AVCodecParameters* par) {
+    static const int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                 22050, 16000, 12000, 11025, 8000,  7350};
+    if (par->bits_per_coded_sample <= 0 || par->bit_rate <= 0) return false;
+    const uint8_t* asc = par->extradata;
+    if (!asc || (par->extradata_size != 2 && par->extradata_size != 5)) return false;
+    const int object_type = asc[0] >> 3;
+    const int rate_index = ((asc[0] & 7) << 1) | (asc[1] >> 7);
+    const int layout = (asc[1] >> 3) & 15;
+    // The last three bits: frame length (either is fine), core coder and extension (neither).
+    if (object_type != 2 || rate_index >= 13 || layout < 1 || layout > 6 || (asc[1] & 3) != 0 ||
+        kRates[rate_index] != par->sample_rate || layout != par->ch_layout.nb_channels) {
+        return false;
+    }
+    if (par->extradata_size == 5) {
+        const uint32_t ext = (uint32_t(asc[2]) << 16) | (uint32_t(asc[3]) << 8) | asc[4];
+        return (ext >> 13) == 0x2B7 && ((ext >> 8) & 31) == 5 && ((ext >> 7) & 1) == 0;
+    }
+    return par->sample_rate > 24000 && layout >= 2;
+}
+
+// Completes from the container's header what avformat_find_stream_info would add for the
+// metadata items (channels, rate, bits, duration, bit rate), without decoding anything. Answers
+// false, touching nothing, for any file whose facts the header does not fix.
+bool complete_from_header(AVFormatContext* ctx) {
+    const char* name = ctx->iformat->name;
+    int audio = -1;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || audio >= 0) return false;
+        audio = int(i);
+    }
+    if (audio < 0) return false;
+    AVStream* st = ctx->streams[audio];
+    AVCodecParameters* par = st->codecpar;
+    int channels = par->ch_layout.nb_channels, rate = par->sample_rate, bits = 0;
+    if (std::strcmp(name, "flac") == 0 && par->codec_id == AV_CODEC_ID_FLAC) {
+        // STREAMINFO: rate (20 bits), channels - 1 (3), bits - 1 (5), from byte 10.
+        if (par->extradata_size < 34) return false;
+        const uint8_t* si = par->extradata;
+        rate = int((uint32_t(si[10]) << 12) | (uint32_t(si[11]) << 4) | (si[12] >> 4));
+        channels = ((si[12] >> 1) & 7) + 1;
+        bits = (((si[12] & 1) << 4) | (si[13] >> 4)) + 1;
+    } else if ((std::strcmp(name, "wav") == 0 || std::strcmp(name, "aiff") == 0) &&
+               pcm_fixed_by_header(par)) {
+    } else if (std::strncmp(name, "mov,", 4) == 0 && par->codec_id == AV_CODEC_ID_AAC &&
+               aac_fixed_by_header(par)) {
+    } else {
+        return false;
+    }
+    if (rate <= 0 || channels <= 0) return false;
+    // The whole-file duration as FFmpeg derives it from the streams' own, when the header gave
+    // none: the longest stream, in microseconds.
+    int64_t duration = ctx->duration;
+    if (duration == AV_NOPTS_VALUE) {
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream* s = ctx->streams[i];
+            if (s->start_time != AV_NOPTS_VALUE) return false;
+            if (s->duration == AV_NOPTS_VALUE) continue;
+            duration = std::max(duration, av_rescale_q(s->duration, s->time_base, AV_TIME_BASE_Q));
+        }
+    }
+    if (duration == AV_NOPTS_VALUE || duration <= 0) return false;
+    if (channels != par->ch_layout.nb_channels) {
+        av_channel_layout_uninit(&par->ch_layout);
+        av_channel_layout_default(&par->ch_layout, channels);
+    }
+    par->sample_rate = rate;
+    if (bits) par->bits_per_raw_sample = bits;
+    ctx->duration = duration;
+    // The overall bit rate: the file's size over its duration.
+    const int64_t size = avio_size(ctx->pb);
+    if (size > 0) {
+        const double bit_rate = double(size) * 8.0 * AV_TIME_BASE / double(duration);
+        if (bit_rate >= 0 && bit_rate <= double(INT64_MAX)) ctx->bit_rate = int64_t(bit_rate);
+    }
+    return true;
+}
+
+}  // namespace
+
+int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
+                 AVIOInterruptCB* interrupt,
+                 std::unique_ptr<AVFormatContext, format_deleter>* out) {
+    int rc = open_input(source, io, kind, url, interrupt, nullptr, out);
+    return rc < 0 ? rc : find_stream_info(out->get());
+}
+
+int open_meta_demuxer(byte_source* source, AVIOContext* io, bool quick,
+                      std::unique_ptr<AVFormatContext, format_deleter>* out) {
+    const AVInputFormat* format = quick ? demuxer_by_signature(io) : nullptr;
+    int rc = open_input(source, io, "file", "", nullptr, format, out);
+    if (rc < 0) return rc;
+    if (quick && complete_from_header(out->get())) return 1;
+    return find_stream_info(out->get());
 }
