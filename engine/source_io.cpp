@@ -53,32 +53,65 @@ public:
         return element_->cls.set_property(element_, "source", path_.c_str(),
                                           int32_t(path_.size() * 2)) == 0;
     }
-    // The position is followed here, so that the many tells of the demuxer and TagLib cost no
-    // request (each one is a system call in the element); it is asked for only when unknown.
+    // Reads go through one block kept here, and seeks only move the position: the demuxer and
+    // TagLib jump about the head and tail of a file in small steps, and each request the element
+    // answers is a system call. The element itself is moved only to fill the block or to serve
+    // a read larger than it.
     int32_t read(void* buffer, int32_t count) override {
-        int32_t n = pin_request(QN_REQ_READ, intptr_t(buffer), count);
-        if (n > 0 && position_ >= 0) position_ += n;
-        if (n < 0) position_ = -1;
-        return n;
+        if (count <= 0) return 0;
+        if (position_ < 0 && (position_ = element_tell()) < 0) {
+            return pin_request(QN_REQ_READ, intptr_t(buffer), count);
+        }
+        auto* out = static_cast<uint8_t*>(buffer);
+        int32_t done = 0;
+        while (done < count) {
+            const int64_t kept_end = block_start_ + block_length_;
+            if (position_ >= block_start_ && position_ < kept_end) {
+                const int32_t n = int32_t(std::min<int64_t>(count - done, kept_end - position_));
+                std::memcpy(out + done, block_.get() + (position_ - block_start_), size_t(n));
+                done += n;
+                position_ += n;
+                continue;
+            }
+            // A block that came short ended at the end of the file: nothing lies past it.
+            if (block_length_ < kBlockBytes && block_length_ > 0 && position_ >= kept_end) break;
+            const bool direct = count - done >= kBlockBytes;
+            if (!place_element(position_)) return done > 0 ? done : SAE_IO;
+            if (!direct && !block_) block_ = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+            block_length_ = 0;  // about to be overwritten, or left behind
+            uint8_t* into = direct ? out + done : block_.get();
+            const int32_t n = pin_request(QN_REQ_READ, intptr_t(into), direct ? count - done : kBlockBytes);
+            if (n <= 0) {
+                element_at_ = -1;
+                return done > 0 ? done : n;
+            }
+            element_at_ += n;
+            if (direct) {
+                done += n;
+                position_ += n;
+                break;
+            }
+            block_start_ = position_;
+            block_length_ = n;
+        }
+        return done;
     }
     int64_t seek(int64_t offset, int32_t origin) override {
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? tell() : origin == 2 ? size() : -1;
+        if (base >= 0) {
+            // A target before the start leaves the position where it was, as a file does.
+            if (base + offset >= 0) position_ = base + offset;
+            return position_;
+        }
+        // An unknown base (the element's own position is then the current one): it decides.
         int64_t value = offset;
         int32_t rc = pin_request(QN_REQ_SEEK_SET + origin, intptr_t(&value), 8);
-        if (rc < 0) {
-            position_ = -1;
-            return rc;
-        }
-        int64_t base = origin == 0 ? 0 : origin == 1 ? position_ : origin == 2 ? size() : -1;
-        // A target before the start or from an unknown base: the element says where it stands.
-        position_ = base >= 0 && base + offset >= 0 ? base + offset : -1;
-        return tell();
+        element_at_ = position_ = -1;
+        return rc < 0 ? rc : tell();
     }
     int64_t tell() override {
-        if (position_ >= 0) return position_;
-        int64_t value = 0;
-        if (pin_request(QN_REQ_TELL, intptr_t(&value), 8) < 0) return -1;
-        position_ = value;
-        return value;
+        if (position_ < 0) position_ = element_tell();
+        return position_;
     }
     int64_t size() override {
         int64_t value = 0;
@@ -87,14 +120,35 @@ public:
     void abort() override { pin_request(QN_REQ_ABORT, 0, 0); }
 
 private:
+    static constexpr int32_t kBlockBytes = 64 * 1024;
     int32_t pin_request(int32_t code, intptr_t value, int32_t size) {
         qn_media_pin& pin = element_->cls.pins[0];
         return pin.data ? pin.data(&pin, code, value, size) : SAE_NO_SOURCE;
     }
+    int64_t element_tell() {
+        int64_t value = 0;
+        if (pin_request(QN_REQ_TELL, intptr_t(&value), 8) < 0) return -1;
+        element_at_ = value;
+        return value;
+    }
+    bool place_element(int64_t at) {
+        if (element_at_ == at) return true;
+        int64_t value = at;
+        if (pin_request(QN_REQ_SEEK_SET, intptr_t(&value), 8) < 0) {
+            element_at_ = -1;
+            return false;
+        }
+        element_at_ = at;
+        return true;
+    }
     std::u16string path_;
     qn_media_element* element_ = nullptr;
     int32_t* live_ = nullptr;
-    int64_t position_ = -1;  // -1: not known
+    int64_t position_ = -1;    // where the next read starts; -1: ask the element
+    int64_t element_at_ = -1;  // where the element stands; -1: not known
+    std::unique_ptr<uint8_t[]> block_;  // block_length_ bytes of the source from block_start_ on
+    int64_t block_start_ = 0;
+    int32_t block_length_ = 0;
 };
 
 // A network stream through FFmpeg's protocols.
