@@ -331,20 +331,25 @@ const AVInputFormat* demuxer_by_signature(AVIOContext* io) {
     int n = avio_read(io, head, sizeof head);
     // Back to the start: the bytes are still in the context's buffer, nothing is read again.
     if (avio_seek(io, 0, SEEK_SET) != 0 || n != int(sizeof head)) return nullptr;
-    const char* name = nullptr;
+    enum { flac, wav, aiff, mov, ogg, none };
+    // Looked up once: the lookup walks every demuxer FFmpeg has.
+    static const AVInputFormat* const kDemuxers[] = {
+        av_find_input_format("flac"), av_find_input_format("wav"), av_find_input_format("aiff"),
+        av_find_input_format("mov"), av_find_input_format("ogg"), nullptr};
+    int which = none;
     if (std::memcmp(head, "fLaC", 4) == 0) {
-        name = "flac";
+        which = flac;
     } else if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
-        name = "wav";
+        which = wav;
     } else if (std::memcmp(head, "FORM", 4) == 0 &&
                (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0)) {
-        name = "aiff";
+        which = aiff;
     } else if (std::memcmp(head + 4, "ftyp", 4) == 0) {
-        name = "mov";
+        which = mov;
     } else if (std::memcmp(head, "OggS", 4) == 0) {
-        name = "ogg";
+        which = ogg;
     }
-    return name ? av_find_input_format(name) : nullptr;
+    return kDemuxers[which];
 }
 
 // Plain PCM whose sample width the header states as the codec's own: the decoder reports no

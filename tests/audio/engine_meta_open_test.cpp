@@ -1,19 +1,25 @@
-// Metadata handles take a file's stream facts from its container header where the header fixes
-// them (FLAC, PCM WAV, AAC-LC M4A), skipping the demuxer's probe and the decoding of frames. The
-// items must be the very ones the full path (probe, stream info) gives: every item of every kind
-// of file is compared between the two paths, over tones of several rates, channel counts and
-// lengths, with and without tags, cover, lyric and ReplayGain.
+// How the engine opens files for their metadata, checked inside its own code:
+//  - the stream facts come from the container header where the header fixes them (FLAC, PCM
+//    WAV, AAC-LC M4A), skipping the demuxer's probe and the decoding of frames; the items must be
+//    the very ones the full path (probe, stream info) gives: every item of every kind of file is
+//    compared between the two paths, over tones of several rates, channel counts and lengths,
+//    with and without tags, cover, lyric and ReplayGain;
+//  - the player's "file" element is read through a block kept by the engine: reads, seeks and
+//    tells must answer as the file itself does.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <random>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/tags.h"
+#include "quarn/audio/audio.h"
+#include "tests/fs/data_tree.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
@@ -170,6 +176,54 @@ TEST(EngineMetaHeader, BrokenHeadersFailLikeTheFullPath) {
         if (full) meta_end(full);
     }
     fs::remove_all(dir);
+}
+
+class EngineFileSource : public qf_test::DataTree {
+protected:
+    void SetUp() override {
+        DataTree::SetUp();
+        ASSERT_EQ(engine_module_load(&file_stdio), 0);
+    }
+    void TearDown() override {
+        engine_module_unload(&file_stdio);
+        DataTree::TearDown();
+    }
+};
+
+// A random walk of reads (small, across the block, larger than it), seeks from every origin
+// (before the start, past the end) and tells, answered as a plain model of the file answers.
+TEST_F(EngineFileSource, AnswersAsTheFileDoes) {
+    std::string bytes(300000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919) >> 3);
+    write("sys/big.bin", bytes);
+    auto source = open_element_source(u"a:\\big.bin");
+    ASSERT_TRUE(source);
+    const int64_t size = int64_t(bytes.size());
+    EXPECT_EQ(source->size(), size);
+    std::mt19937 random(28);
+    int64_t at = 0;
+    std::vector<char> got(200000);
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " at " + std::to_string(at));
+        const int what = int(random() % 4);
+        if (what <= 1) {
+            static const int32_t kCounts[] = {1, 4, 10, 128, 1024, 4096, 32768, 65535, 65536, 150000};
+            const int32_t count = kCounts[random() % 10];
+            const int32_t n = source->read(got.data(), count);
+            const int64_t expect = std::max<int64_t>(0, std::min<int64_t>(count, size - at));
+            ASSERT_EQ(n, expect);
+            ASSERT_EQ(std::memcmp(got.data(), bytes.data() + at, size_t(n)), 0);
+            at += n;
+        } else if (what == 2) {
+            const int32_t origin = int32_t(random() % 3);
+            const int64_t offset = int64_t(random() % 400000) - 200000;
+            const int64_t target = (origin == 0 ? 0 : origin == 1 ? at : size) + offset;
+            if (target >= 0) at = target;
+            ASSERT_EQ(source->seek(offset, origin), at);
+        } else {
+            ASSERT_EQ(source->tell(), at);
+        }
+    }
 }
 
 }  // namespace
