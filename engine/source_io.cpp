@@ -30,6 +30,31 @@ qn_media_element_class* find_class(const char* name) {
     return nullptr;
 }
 
+// Read blocks of the file sources, kept for the next source: a library scan opens thousands of
+// files one after the other, and a fresh block each time would have the allocator hand the
+// memory back to the system and fault it in again for every file.
+constexpr int32_t kBlockBytes = 64 * 1024;
+std::mutex g_blocks_lock;
+std::vector<std::unique_ptr<uint8_t[]>> g_spare_blocks;  // guarded by g_blocks_lock
+
+std::unique_ptr<uint8_t[]> take_block() {
+    {
+        std::lock_guard<std::mutex> hold(g_blocks_lock);
+        if (!g_spare_blocks.empty()) {
+            std::unique_ptr<uint8_t[]> block = std::move(g_spare_blocks.back());
+            g_spare_blocks.pop_back();
+            return block;
+        }
+    }
+    return std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+}
+
+void give_block(std::unique_ptr<uint8_t[]> block) {
+    if (!block) return;
+    std::lock_guard<std::mutex> hold(g_blocks_lock);
+    if (g_spare_blocks.size() < 4) g_spare_blocks.push_back(std::move(block));
+}
+
 // One "file" element instance, talked to through its output pin.
 class element_source final : public byte_source {
 public:
@@ -46,6 +71,7 @@ public:
         if (element_->cls.destruct) element_->cls.destruct(element_);
         if (live_) --*live_;
         std::free(element_);
+        give_block(std::move(block_));
     }
     bool open() {
         if (!element_->cls.set_property) return false;
@@ -77,7 +103,7 @@ public:
             if (block_length_ < kBlockBytes && block_length_ > 0 && position_ >= kept_end) break;
             const bool direct = count - done >= kBlockBytes;
             if (!place_element(position_)) return done > 0 ? done : SAE_IO;
-            if (!direct && !block_) block_ = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+            if (!direct && !block_) block_ = take_block();
             block_length_ = 0;  // about to be overwritten, or left behind
             uint8_t* into = direct ? out + done : block_.get();
             const int32_t n = pin_request(QN_REQ_READ, intptr_t(into), direct ? count - done : kBlockBytes);
@@ -120,7 +146,6 @@ public:
     void abort() override { pin_request(QN_REQ_ABORT, 0, 0); }
 
 private:
-    static constexpr int32_t kBlockBytes = 64 * 1024;
     int32_t pin_request(int32_t code, intptr_t value, int32_t size) {
         qn_media_pin& pin = element_->cls.pins[0];
         return pin.data ? pin.data(&pin, code, value, size) : SAE_NO_SOURCE;
