@@ -26,7 +26,7 @@ bool load_picture(bio_handle* h, const char* kind, const char16_t* path) {
     if (!source) return false;
     auto io = make_avio(source.get());
     std::unique_ptr<AVFormatContext, format_deleter> format;
-    if (!io || open_demuxer(source.get(), io.get(), "file", "", nullptr, &format) < 0) return false;
+    if (!io || open_meta_demuxer(source.get(), io.get(), true, &format) < 0) return false;
     int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     tag_file tags(source.get(), container_of(format.get()),
                   format->streams[stream]->codecpar->codec_id);

@@ -61,6 +61,12 @@ struct format_deleter {
 int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
                  AVIOInterruptCB* interrupt,
                  std::unique_ptr<AVFormatContext, format_deleter>* out);
+// The same over a byte source, for metadata only. `quick`: a demuxer named by the file's
+// signature skips the probe, and where the header fixes the stream's facts they are taken from
+// it instead of from decoded frames. The items built from the context are the same either way.
+// Answers 1 when the header sufficed, 0 when frames were read, or an FFmpeg error.
+int open_meta_demuxer(byte_source* source, AVIOContext* io, bool quick,
+                      std::unique_ptr<AVFormatContext, format_deleter>* out);
 
 // ---------------------------------------------------------------------------------------------
 // Code tables.

@@ -239,13 +239,13 @@ std::unique_ptr<byte_source> open_any_source(const char* kind, const char16_t* p
     return nullptr;
 }
 
-intptr_t meta_start(const char* kind, const char16_t* path, uint32_t) {
+intptr_t meta_start_source(std::unique_ptr<byte_source> source, bool quick) {
     auto h = std::make_unique<meta_handle>();
-    h->source = open_any_source(kind, path);
+    h->source = std::move(source);
     if (!h->source) return 0;
     h->io = make_avio(h->source.get());
     if (!h->io) return 0;
-    int rc = open_demuxer(h->source.get(), h->io.get(), "file", "", nullptr, &h->format);
+    int rc = open_meta_demuxer(h->source.get(), h->io.get(), quick, &h->format);
     if (!h->format) return 0;
     h->stream = rc < 0 ? -1 : av_find_best_stream(h->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (h->stream < 0) return 0;
@@ -254,6 +254,10 @@ intptr_t meta_start(const char* kind, const char16_t* path, uint32_t) {
     h->tags = std::make_unique<tag_file>(h->source.get(), h->container, codec);
     put_tag_items(h.get());
     return g_handles.add(std::move(h));
+}
+
+intptr_t meta_start(const char* kind, const char16_t* path, uint32_t) {
+    return meta_start_source(open_any_source(kind, path), true);
 }
 
 const sa_meta_item* meta_get(intptr_t handle, int32_t key, int32_t) {

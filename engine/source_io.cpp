@@ -5,10 +5,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "engine/engine_private.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace {
 
@@ -23,6 +28,31 @@ qn_media_element_class* find_class(const char* name) {
         }
     }
     return nullptr;
+}
+
+// Read blocks of the file sources, kept for the next source: a library scan opens thousands of
+// files one after the other, and a fresh block each time would have the allocator hand the
+// memory back to the system and fault it in again for every file.
+constexpr int32_t kBlockBytes = 64 * 1024;
+std::mutex g_blocks_lock;
+std::vector<std::unique_ptr<uint8_t[]>> g_spare_blocks;  // guarded by g_blocks_lock
+
+std::unique_ptr<uint8_t[]> take_block() {
+    {
+        std::lock_guard<std::mutex> hold(g_blocks_lock);
+        if (!g_spare_blocks.empty()) {
+            std::unique_ptr<uint8_t[]> block = std::move(g_spare_blocks.back());
+            g_spare_blocks.pop_back();
+            return block;
+        }
+    }
+    return std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+}
+
+void give_block(std::unique_ptr<uint8_t[]> block) {
+    if (!block) return;
+    std::lock_guard<std::mutex> hold(g_blocks_lock);
+    if (g_spare_blocks.size() < 4) g_spare_blocks.push_back(std::move(block));
 }
 
 // One "file" element instance, talked to through its output pin.
@@ -41,6 +71,7 @@ public:
         if (element_->cls.destruct) element_->cls.destruct(element_);
         if (live_) --*live_;
         std::free(element_);
+        give_block(std::move(block_));
     }
     bool open() {
         if (!element_->cls.set_property) return false;
@@ -48,17 +79,65 @@ public:
         return element_->cls.set_property(element_, "source", path_.c_str(),
                                           int32_t(path_.size() * 2)) == 0;
     }
+    // Reads go through one block kept here, and seeks only move the position: the demuxer and
+    // TagLib jump about the head and tail of a file in small steps, and each request the element
+    // answers is a system call. The element itself is moved only to fill the block or to serve
+    // a read larger than it.
     int32_t read(void* buffer, int32_t count) override {
-        return pin_request(QN_REQ_READ, intptr_t(buffer), count);
+        if (count <= 0) return 0;
+        if (position_ < 0 && (position_ = element_tell()) < 0) {
+            return pin_request(QN_REQ_READ, intptr_t(buffer), count);
+        }
+        auto* out = static_cast<uint8_t*>(buffer);
+        int32_t done = 0;
+        while (done < count) {
+            const int64_t kept_end = block_start_ + block_length_;
+            if (position_ >= block_start_ && position_ < kept_end) {
+                const int32_t n = int32_t(std::min<int64_t>(count - done, kept_end - position_));
+                std::memcpy(out + done, block_.get() + (position_ - block_start_), size_t(n));
+                done += n;
+                position_ += n;
+                continue;
+            }
+            // A block that came short ended at the end of the file: nothing lies past it.
+            if (block_length_ < kBlockBytes && block_length_ > 0 && position_ >= kept_end) break;
+            const bool direct = count - done >= kBlockBytes;
+            if (!place_element(position_)) return done > 0 ? done : SAE_IO;
+            if (!direct && !block_) block_ = take_block();
+            block_length_ = 0;  // about to be overwritten, or left behind
+            uint8_t* into = direct ? out + done : block_.get();
+            const int32_t n = pin_request(QN_REQ_READ, intptr_t(into), direct ? count - done : kBlockBytes);
+            if (n <= 0) {
+                element_at_ = -1;
+                return done > 0 ? done : n;
+            }
+            element_at_ += n;
+            if (direct) {
+                done += n;
+                position_ += n;
+                break;
+            }
+            block_start_ = position_;
+            block_length_ = n;
+        }
+        return done;
     }
     int64_t seek(int64_t offset, int32_t origin) override {
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? tell() : origin == 2 ? size() : -1;
+        if (base >= 0) {
+            // A target before the start leaves the position where it was, as a file does.
+            if (base + offset >= 0) position_ = base + offset;
+            return position_;
+        }
+        // An unknown base (the element's own position is then the current one): it decides.
         int64_t value = offset;
         int32_t rc = pin_request(QN_REQ_SEEK_SET + origin, intptr_t(&value), 8);
+        element_at_ = position_ = -1;
         return rc < 0 ? rc : tell();
     }
     int64_t tell() override {
-        int64_t value = 0;
-        return pin_request(QN_REQ_TELL, intptr_t(&value), 8) < 0 ? -1 : value;
+        if (position_ < 0) position_ = element_tell();
+        return position_;
     }
     int64_t size() override {
         int64_t value = 0;
@@ -71,9 +150,30 @@ private:
         qn_media_pin& pin = element_->cls.pins[0];
         return pin.data ? pin.data(&pin, code, value, size) : SAE_NO_SOURCE;
     }
+    int64_t element_tell() {
+        int64_t value = 0;
+        if (pin_request(QN_REQ_TELL, intptr_t(&value), 8) < 0) return -1;
+        element_at_ = value;
+        return value;
+    }
+    bool place_element(int64_t at) {
+        if (element_at_ == at) return true;
+        int64_t value = at;
+        if (pin_request(QN_REQ_SEEK_SET, intptr_t(&value), 8) < 0) {
+            element_at_ = -1;
+            return false;
+        }
+        element_at_ = at;
+        return true;
+    }
     std::u16string path_;
     qn_media_element* element_ = nullptr;
     int32_t* live_ = nullptr;
+    int64_t position_ = -1;    // where the next read starts; -1: ask the element
+    int64_t element_at_ = -1;  // where the element stands; -1: not known
+    std::unique_ptr<uint8_t[]> block_;  // block_length_ bytes of the source from block_start_ on
+    int64_t block_start_ = 0;
+    int32_t block_length_ = 0;
 };
 
 // A network stream through FFmpeg's protocols.
@@ -212,9 +312,13 @@ std::unique_ptr<AVIOContext, avio_deleter> make_avio(byte_source* source) {
     return std::unique_ptr<AVIOContext, avio_deleter>(io);
 }
 
-int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
-                 AVIOInterruptCB* interrupt,
-                 std::unique_ptr<AVFormatContext, format_deleter>* out) {
+namespace {
+
+// avformat_open_input over a byte source or on a URL; `format` names the demuxer, or null to
+// probe for it.
+int open_input(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
+               AVIOInterruptCB* interrupt, const AVInputFormat* format,
+               std::unique_ptr<AVFormatContext, format_deleter>* out) {
     AVFormatContext* ctx = avformat_alloc_context();
     if (!ctx) return AVERROR(ENOMEM);
     if (interrupt) ctx->interrupt_callback = *interrupt;
@@ -229,13 +333,157 @@ int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const s
         av_dict_set(&options, "reconnect", "0", 0);
         av_dict_set(&options, "rw_timeout", "10000000", 0);
     }
-    int rc = avformat_open_input(&ctx, source ? nullptr : url.c_str(), nullptr, &options);
+    int rc = avformat_open_input(&ctx, source ? nullptr : url.c_str(), format, &options);
     av_dict_free(&options);
     if (rc < 0) return rc;  // avformat_open_input frees the context on failure
     out->reset(ctx);
-    rc = avformat_find_stream_info(ctx, nullptr);
+    return 0;
+}
+
+int find_stream_info(AVFormatContext* ctx) {
+    int rc = avformat_find_stream_info(ctx, nullptr);
     if (rc < 0) return rc;
     return av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) < 0
                ? AVERROR_STREAM_NOT_FOUND
                : 0;
+}
+
+// The demuxer that a file's first bytes name beyond doubt: these signatures are the ones
+// FFmpeg's own probe gives its highest score. Anything else (an ID3 tag in front, MPEG frames,
+// raw streams) is left to the probe.
+const AVInputFormat* demuxer_by_signature(AVIOContext* io) {
+    uint8_t head[12];
+    int n = avio_read(io, head, sizeof head);
+    // Back to the start: the bytes are still in the context's buffer, nothing is read again.
+    if (avio_seek(io, 0, SEEK_SET) != 0 || n != int(sizeof head)) return nullptr;
+    enum { flac, wav, aiff, mov, ogg, none };
+    // Looked up once: the lookup walks every demuxer FFmpeg has.
+    static const AVInputFormat* const kDemuxers[] = {
+        av_find_input_format("flac"), av_find_input_format("wav"), av_find_input_format("aiff"),
+        av_find_input_format("mov"), av_find_input_format("ogg"), nullptr};
+    int which = none;
+    if (std::memcmp(head, "fLaC", 4) == 0) {
+        which = flac;
+    } else if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+        which = wav;
+    } else if (std::memcmp(head, "FORM", 4) == 0 &&
+               (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0)) {
+        which = aiff;
+    } else if (std::memcmp(head + 4, "ftyp", 4) == 0) {
+        which = mov;
+    } else if (std::memcmp(head, "OggS", 4) == 0) {
+        which = ogg;
+    }
+    return kDemuxers[which];
+}
+
+// Plain PCM whose sample width the header states as the codec's own: the decoder reports no
+// other width.
+bool pcm_fixed_by_header(const AVCodecParameters* par) {
+    return par->codec_id >= AV_CODEC_ID_FIRST_AUDIO && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT &&
+           par->bits_per_coded_sample > 0 &&
+           par->bits_per_coded_sample == av_get_bits_per_sample(par->codec_id);
+}
+
+// AAC whose header fixes what the decoder will report: an AAC-LC configuration naming the same
+// rate and channels as the container, with a known bit rate, that rules out SBR and PS (they
+// double the rate or widen mono to stereo once the decoder meets them). It rules them out when
+// it says so (the sync extension with SBR absent, as FFmpeg's encoder writes it), or when it is
+// bare and the rate is above the ones SBR is used with and the sound not mono.
+bool aac_fixed_by_header(const AVCodecParameters* par) {
+    static const int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                 22050, 16000, 12000, 11025, 8000,  7350};
+    if (par->bits_per_coded_sample <= 0 || par->bit_rate <= 0) return false;
+    const uint8_t* asc = par->extradata;
+    if (!asc || (par->extradata_size != 2 && par->extradata_size != 5)) return false;
+    const int object_type = asc[0] >> 3;
+    const int rate_index = ((asc[0] & 7) << 1) | (asc[1] >> 7);
+    const int layout = (asc[1] >> 3) & 15;
+    // The last three bits: frame length (either is fine), core coder and extension (neither).
+    if (object_type != 2 || rate_index >= 13 || layout < 1 || layout > 6 || (asc[1] & 3) != 0 ||
+        kRates[rate_index] != par->sample_rate || layout != par->ch_layout.nb_channels) {
+        return false;
+    }
+    if (par->extradata_size == 5) {
+        const uint32_t ext = (uint32_t(asc[2]) << 16) | (uint32_t(asc[3]) << 8) | asc[4];
+        return (ext >> 13) == 0x2B7 && ((ext >> 8) & 31) == 5 && ((ext >> 7) & 1) == 0;
+    }
+    return par->sample_rate > 24000 && layout >= 2;
+}
+
+// Completes from the container's header what avformat_find_stream_info would add for the
+// metadata items (channels, rate, bits, duration, bit rate), without decoding anything. Answers
+// false, touching nothing, for any file whose facts the header does not fix.
+bool complete_from_header(AVFormatContext* ctx) {
+    const char* name = ctx->iformat->name;
+    int audio = -1;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || audio >= 0) return false;
+        audio = int(i);
+    }
+    if (audio < 0) return false;
+    AVStream* st = ctx->streams[audio];
+    AVCodecParameters* par = st->codecpar;
+    int channels = par->ch_layout.nb_channels, rate = par->sample_rate, bits = 0;
+    if (std::strcmp(name, "flac") == 0 && par->codec_id == AV_CODEC_ID_FLAC) {
+        // STREAMINFO: rate (20 bits), channels - 1 (3), bits - 1 (5), from byte 10.
+        if (par->extradata_size < 34) return false;
+        const uint8_t* si = par->extradata;
+        rate = int((uint32_t(si[10]) << 12) | (uint32_t(si[11]) << 4) | (si[12] >> 4));
+        channels = ((si[12] >> 1) & 7) + 1;
+        bits = (((si[12] & 1) << 4) | (si[13] >> 4)) + 1;
+    } else if ((std::strcmp(name, "wav") == 0 || std::strcmp(name, "aiff") == 0) &&
+               pcm_fixed_by_header(par)) {
+    } else if (std::strncmp(name, "mov,", 4) == 0 && par->codec_id == AV_CODEC_ID_AAC &&
+               aac_fixed_by_header(par)) {
+    } else {
+        return false;
+    }
+    if (rate <= 0 || channels <= 0) return false;
+    // The whole-file duration as FFmpeg derives it from the streams' own, when the header gave
+    // none: the longest stream, in microseconds.
+    int64_t duration = ctx->duration;
+    if (duration == AV_NOPTS_VALUE) {
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream* s = ctx->streams[i];
+            if (s->start_time != AV_NOPTS_VALUE) return false;
+            if (s->duration == AV_NOPTS_VALUE) continue;
+            duration = std::max(duration, av_rescale_q(s->duration, s->time_base, AV_TIME_BASE_Q));
+        }
+    }
+    if (duration == AV_NOPTS_VALUE || duration <= 0) return false;
+    if (channels != par->ch_layout.nb_channels) {
+        av_channel_layout_uninit(&par->ch_layout);
+        av_channel_layout_default(&par->ch_layout, channels);
+    }
+    par->sample_rate = rate;
+    if (bits) par->bits_per_raw_sample = bits;
+    ctx->duration = duration;
+    // The overall bit rate: the file's size over its duration.
+    const int64_t size = avio_size(ctx->pb);
+    if (size > 0) {
+        const double bit_rate = double(size) * 8.0 * AV_TIME_BASE / double(duration);
+        if (bit_rate >= 0 && bit_rate <= double(INT64_MAX)) ctx->bit_rate = int64_t(bit_rate);
+    }
+    return true;
+}
+
+}  // namespace
+
+int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
+                 AVIOInterruptCB* interrupt,
+                 std::unique_ptr<AVFormatContext, format_deleter>* out) {
+    int rc = open_input(source, io, kind, url, interrupt, nullptr, out);
+    return rc < 0 ? rc : find_stream_info(out->get());
+}
+
+int open_meta_demuxer(byte_source* source, AVIOContext* io, bool quick,
+                      std::unique_ptr<AVFormatContext, format_deleter>* out) {
+    const AVInputFormat* format = quick ? demuxer_by_signature(io) : nullptr;
+    int rc = open_input(source, io, "file", "", nullptr, format, out);
+    if (rc < 0) return rc;
+    if (quick && complete_from_header(out->get())) return 1;
+    return find_stream_info(out->get());
 }

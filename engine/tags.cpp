@@ -79,6 +79,8 @@ TagLib::ByteVector flac_picture(const TagLib::List<TagLib::FLAC::Picture*>& list
 struct tag_file::impl {
     source_stream stream;
     std::unique_ptr<TagLib::File> file;
+    // Built once: a file's property map is assembled anew on every call to properties().
+    TagLib::PropertyMap properties;
     explicit impl(byte_source* source) : stream(source) {}
 };
 
@@ -104,6 +106,7 @@ tag_file::tag_file(byte_source* source, int32_t container, int codec)
     default: break;
     }
     if (impl_->file && !impl_->file->isValid()) impl_->file.reset();
+    if (impl_->file) impl_->properties = impl_->file->properties();
 }
 
 tag_file::~tag_file() = default;
@@ -112,7 +115,7 @@ bool tag_file::valid() const { return impl_->file != nullptr; }
 
 std::u16string tag_file::text(const char* key) const {
     if (!impl_->file) return {};
-    TagLib::PropertyMap map = impl_->file->properties();
+    const TagLib::PropertyMap& map = impl_->properties;
     auto it = map.find(key);
     if (it == map.end() || it->second.isEmpty()) return {};
     TagLib::ByteVector bytes = it->second.front().data(TagLib::String::UTF16LE);

@@ -25,6 +25,8 @@ private:
 
 // Meta handles (sa_meta_*), kept here so the byte reader can find a picture through them.
 intptr_t meta_start(const char* kind, const char16_t* path, uint32_t flags);
+// The same over an open source; `quick` as for open_meta_demuxer (meta_start passes true).
+intptr_t meta_start_source(std::unique_ptr<byte_source> source, bool quick);
 const sa_meta_item* meta_get(intptr_t handle, int32_t key, int32_t variant);
 int32_t meta_select_track(intptr_t handle, int32_t mode, int32_t track);
 int32_t meta_end(intptr_t handle);
