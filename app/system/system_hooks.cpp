@@ -47,6 +47,7 @@ qn_activity_hooks make_activity_hooks() {
     hooks.touch_dialog_show = show_touch_dialog;
     qn_volume_dialog_fill_hooks(&hooks);
     hooks.check_locked_volume = qn_app_check_locked_volume;
+    hooks.player_state = qn_music_player_get_state;
     return hooks;
 }
 
@@ -61,6 +62,10 @@ const qn_input_activity_calls kInputCalls = {
 
 void qn_system_install_hooks(void) {
     qn_volume_dialog_register();
+    // The status bar's play icon and the launcher's player icon ask the player.
+    static qn_topbar_sources player_sources{};
+    player_sources.player_open = qn_music_player_is_open;
+    qn_topbar_set_sources(&player_sources);
     qn_activity_set_hooks(&kActivityHooks);
     qn_input_set_activity_calls(&kInputCalls);
 }
