@@ -1,5 +1,5 @@
 // INTERIM: the least the start-up and the main activity need of the list item player, the
-// now-playing plane, the lyric view class and the link's cover loader. Every call is logged
+// now-playing plane and the link's cover loader. Every call is logged
 // under the tag "interim" (tests read the order from the log). Their own work replaces this file.
 #include <cstring>
 #include <string>
@@ -30,7 +30,5 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
 wmt_view* qn_playing_plane_get_view(void* plane) {
     return plane ? static_cast<qn_theme_view*>(plane)->view : nullptr;
 }
-int32_t qn_lyric_view_register(void) { note("qn_lyric_view_register"); return 0; }
-int32_t qn_lyric_view_unregister(void) { note("qn_lyric_view_unregister"); return 0; }
 void qn_orlolink_cover_init(void) { note("qn_orlolink_cover_init"); }
 void qn_orlolink_cover_free(int32_t) { note("qn_orlolink_cover_free"); }
