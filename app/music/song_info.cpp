@@ -117,8 +117,8 @@ bool open_page(qn_song_info_view_state* state, qn_activity* activity) {
     char path[260];
     if (!state->layout_file || sys_data_layout_path(path, state->layout_file) == 0) return false;
     qn_layout_add_file(activity->layout, path, nullptr);
-    state->root = qn_layout_find_view(activity->layout, "lv_vg_info_orlo", QN_LAYOUT_KIND_VIEWGROUP);
-    if (!state->root) return false;
+    if (!qn_layout_find_node(activity->layout, "lv_vg_info_orlo", QN_LAYOUT_KIND_VIEWGROUP))
+        return false;
     state->page = static_cast<qn_theme_view*>(qn_malloc(sizeof(qn_theme_view)));
     if (!state->page) return false;
     *state->page = {};
@@ -127,6 +127,9 @@ bool open_page(qn_song_info_view_state* state, qn_activity* activity) {
     }, state);
     if (!view) return false;
     state->page->view = view;
+    // The widgets of the file exist once its layer does.
+    state->root = qn_layout_find_view(activity->layout, "lv_vg_info_orlo", QN_LAYOUT_KIND_VIEWGROUP);
+    if (!state->root) return false;
     qn_view_set_user_data(state->root, state);
     qn_activity_attach_view(activity, view);
     qn_canvas_create(&activity->canvases, view, 0, nullptr);
