@@ -145,6 +145,15 @@ TEST_F(LyricParser, MarksOddBytesAndInvalidUtf8) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(dump(parse(c.bytes)), c.entries);
     }
+    // A lyric from the track's tags is UTF-16LE without a mark, whatever its first bytes.
+    const std::string tag = utf16(u"[00:02]歌词", false);
+    qn_lrc_record embedded;
+    ASSERT_EQ(qn_lrc_decode(&embedded, reinterpret_cast<const uint8_t*>(tag.data()),
+                            int32_t(tag.size()), true), 0);
+    EXPECT_EQ(embedded.skip, 0);
+    qn_lrc_parse(&embedded);
+    qn_lrc_finish(&embedded);
+    EXPECT_EQ(dump(embedded), "2000:歌词|");
 }
 
 TEST_F(LyricParser, WrapsAtTheBandWidth) {
