@@ -52,7 +52,7 @@ const qn_gui_msg_handler qn_gui_msg_table[QN_GUI_MSG_TABLE_ROWS] = {
     M{QN_MSG_OUTPUT_CHANGED, D}, M{QN_MSG_PLAYER_RESET_FLAG, D}, M{QN_MSG_LIST_REFRESH, D},
     M{QN_MSG_PLAYFAIL, D}, M{QN_MSG_USER_PWD_ERR, D}, M{QN_MSG_REPEAT_NAME, D},
     M{QN_MSG_MAX_COUNT, D}, M{QN_MSG_SCREENSAVER, qn_gui_msg_screensaver}, M{QN_MSG_EULA, D},
-    M{QN_MSG_ROTATION, qn_gui_msg_rotation},
+    M{QN_MSG_ROTATION, qn_gui_msg_rotation}, M{QN_MSG_GUI_CALL, qn_gui_msg_call},
 };
 
 const qn_gui_msg_handler qn_gui_msg_charge_table[QN_GUI_MSG_TABLE_ROWS] = {
@@ -60,6 +60,11 @@ const qn_gui_msg_handler qn_gui_msg_charge_table[QN_GUI_MSG_TABLE_ROWS] = {
     M{QN_MSG_KEY_LONG, qn_gui_msg_charge_key}, M{QN_MSG_KEY_REPEAT, qn_gui_msg_charge_key},
     M{QN_MSG_RENDER_ALL, qn_gui_msg_render_all},
 };
+
+int32_t qn_gui_msg_call(qn_activity*, const qn_gui_msg* message) {
+    if (message->first) reinterpret_cast<void (*)(intptr_t)>(message->first)(message->second);
+    return 0;
+}
 
 void qn_gui_message_dispatch(qn_activity* activity) { dispatch(activity, qn_gui_msg_table); }
 

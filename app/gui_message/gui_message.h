@@ -39,5 +39,7 @@ int32_t qn_gui_msg_screensaver(qn_activity* activity, const qn_gui_msg* message)
 int32_t qn_gui_msg_rotation(qn_activity* activity, const qn_gui_msg* message);
 int32_t qn_gui_msg_power_off(qn_activity* activity, const qn_gui_msg* message);
 int32_t qn_gui_msg_empty(qn_activity* activity, const qn_gui_msg* message);
+// Runs the function a worker thread posted with QN_MSG_GUI_CALL.
+int32_t qn_gui_msg_call(qn_activity* activity, const qn_gui_msg* message);
 // The storage, device, notice and list rows (interim: logged only).
 int32_t qn_gui_msg_device_pending(qn_activity* activity, const qn_gui_msg* message);

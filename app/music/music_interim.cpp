@@ -1,5 +1,5 @@
 // INTERIM: the least the start-up and the main activity need of the list item player, the
-// lyric view class, the link's cover loader and the player commands of the keys. Every call is logged
+// link's cover loader and the player commands of the keys. Every call is logged
 // under the tag "interim" (tests read the order from the log). Their own work replaces this file.
 #include <cstring>
 #include <string>
@@ -20,8 +20,6 @@ int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode) {
     return index < 0 ? -1 : 0;
 }
 
-int32_t qn_lyric_view_register(void) { note("qn_lyric_view_register"); return 0; }
-int32_t qn_lyric_view_unregister(void) { note("qn_lyric_view_unregister"); return 0; }
 void qn_orlolink_cover_init(void) { note("qn_orlolink_cover_init"); }
 void qn_orlolink_cover_free(int32_t) { note("qn_orlolink_cover_free"); }
 

@@ -72,6 +72,9 @@ enum : int32_t {
     QN_MSG_SCREENSAVER = 0x151,
     QN_MSG_EULA = 0x152,
     QN_MSG_ROTATION = 0x153,
+    // Runs a function on the GUI thread: first = a void (*)(intptr_t), second = its argument.
+    // How worker threads hand view updates to the GUI thread instead of touching views.
+    QN_MSG_GUI_CALL = 0x160,
     QN_MSG_POWER_OFF = 0x1001,
     QN_MSG_USB_INSERT = 0x1003,
     QN_MSG_USB_REMOVE = 0x1004,
