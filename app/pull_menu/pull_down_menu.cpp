@@ -165,7 +165,7 @@ qn_pull_down_menu* menu_of(qn_activity* a) {
 
 wmt_view* bar_of(qn_activity* a, wmt_view* view) {
     char name[QN_VIEW_NAME_SIZE];
-    std::snprintf(name, sizeof name, "vg_topbar##%d", qn_activity_view_zorder(a, view->name) + 1);
+    std::snprintf(name, sizeof name, "vg_topbar##%d", view->z + 1);
     return qn_activity_find_view(a, name);
 }
 

@@ -67,7 +67,7 @@ protected:
     }
     wmt_view* bar() {
         const std::string name =
-            "vg_topbar##" + std::to_string(qn_activity_view_zorder(a, menu->view->name) + 1);
+            "vg_topbar##" + std::to_string(menu->view->z + 1);
         return qn_activity_find_view(a, name.c_str());
     }
     void gesture(qn_view_gesture_fn fn, int32_t type, int32_t x = 0, int32_t y = 0, float vy = 0) {
@@ -89,9 +89,12 @@ protected:
         gesture(root->gestures.up, WMT_EV_ACTION_UP);
     }
     void drag(int32_t dy) { gesture(root->gestures.drag, WMT_EV_GESTURE_DRAG, 0, dy); }
-    // The fling, then the end of the timed scroll it started (if any).
+    // The fling, then the end of the timed scroll it started (if any), reached before the
+    // scroll's drag steps: the snap alone must bring the menu to its end position.
     void fling(float vy) {
         gesture(root->gestures.fling, WMT_EV_GESTURE_FLING, 0, 0, vy);
+        if (wmt_scene_scroll_target(system.scene) != menu->view) return;
+        wmt_scene_scroll_abort(system.scene);
         gesture(root->gestures.scroll_end, WMT_EV_SCROLL_END);
     }
     int32_t y() { return menu->view->y; }
