@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/pull_menu/pull_menu.h"
+#include "quarn/window/window.h"
 #include "tests/app/topbar_fixture.h"
 
 namespace {
@@ -16,7 +17,8 @@ std::vector<std::string>& calls() {
     static std::vector<std::string> c;
     return c;
 }
-int32_t g_locked = 0;  // the item locked on the current output, 0 for none
+int32_t g_locked = 0;    // the item locked on the current output, 0 for none
+int32_t g_language = 2;  // the settings' language code: 2 English, 0 simplified Chinese
 
 const qn_pull_menu_services kRecorded = {
     .item_locked = [](int32_t item) { return item == g_locked ? 1 : 0; },
@@ -49,6 +51,7 @@ protected:
         calls().clear();
         g_locked = 0;
         qn_pull_menu_set_services(&kRecorded);
+        sys_data_set(SYS_DATA_LANGUAGE, g_language);
         open_page();
         a->pull.enabled = 1;
         a->pull.menu = QN_PULL_NONE;
@@ -256,5 +259,41 @@ TEST_F(PullDown, ReplayGainTrackAndAlbumBothShowOn) {
         EXPECT_EQ(state("replaygain"), value ? 1 : 0) << value;
     }
 }
+
+// The menu open over a page, all toggles on except gain (locked on this output) and line out,
+// USB in storage mode, as a person sees it in English and in simplified Chinese.
+class PullDownPictures : public PullDown, public ::testing::WithParamInterface<int32_t> {
+protected:
+    void SetUp() override {
+        g_language = GetParam();
+        PullDown::SetUp();
+    }
+    void TearDown() override {
+        PullDown::TearDown();
+        g_language = 2;
+    }
+};
+
+TEST_P(PullDownPictures, Open) {
+    for (uint32_t item : {SYS_DATA_WIFI, SYS_DATA_BLUETOOTH, SYS_DATA_DLNA, SYS_DATA_AIRPLAY,
+                          SYS_DATA_SPDIF, SYS_DATA_SLEEP_TIMER, SYS_DATA_GAIN}) {
+        sys_data_set(item, 1);
+    }
+    sys_data_set(SYS_DATA_REPLAYGAIN, 2);
+    sys_data_set(SYS_DATA_LINE_OUT, 0);
+    sys_data_set(SYS_DATA_USB_MODE, 1);
+    g_locked = SYS_DATA_GAIN;
+    a->drag_axis = 0;
+    drag(open - rest);  // leaving rest refreshes every toggle
+    ASSERT_EQ(y(), open);
+    render();
+    const uint32_t* px = qn_window_get_front_buffer();
+    std::vector<uint32_t> shot(px, px + 360 * 480);
+    for (uint32_t& p : shot) p |= 0xFF000000u;
+    const char* name = GetParam() == 2 ? "pull_down_menu_en" : "pull_down_menu_zh";
+    EXPECT_TRUE(qn_test::matches_reference(name, shot.data(), 360, 480, 360, 2, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PullDownPictures, ::testing::Values(2, 0));
 
 }  // namespace
