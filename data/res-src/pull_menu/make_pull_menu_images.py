@@ -16,20 +16,13 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "topbar"))
+from make_topbar_images import LINE, icon_path  # noqa: E402
 from palette import THEMES, check, colours  # noqa: E402
 from svg_render import render  # noqa: E402
 
-ICON_DIR = os.path.join(HERE, "..", "icons")
 PX = 48
 PLATE = 64
-LINE = ('fill="none" stroke="%s" stroke-width="2" stroke-linecap="round" '
-        'stroke-linejoin="round"')
-
-
-def icon_path(name):
-    with open(os.path.join(ICON_DIR, name + ".svg"), encoding="utf-8") as f:
-        text = f.read()
-    return text[text.index("<path"):text.rindex("</svg>")]
 
 
 GAIN = '<path d="M4 18l16-12M4 18h16"/><path d="M16 9v9M12 12v6M8 15v3"/>'
