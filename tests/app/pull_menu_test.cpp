@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/pull_menu/pull_menu.h"
-#include "quarn/window/window.h"
+#include "quarn/guifonts/guifonts.h"
 #include "tests/app/topbar_fixture.h"
 
 namespace {
@@ -52,6 +52,7 @@ protected:
         g_locked = 0;
         qn_pull_menu_set_services(&kRecorded);
         sys_data_set(SYS_DATA_LANGUAGE, g_language);
+        before_create();
         open_page();
         a->pull.enabled = 1;
         a->pull.menu = QN_PULL_NONE;
@@ -68,6 +69,7 @@ protected:
         qn_pull_menu_set_services(nullptr);
         TopbarTest::TearDown();
     }
+    virtual void before_create() {}
     wmt_view* bar() {
         const std::string name =
             "vg_topbar##" + std::to_string(menu->view->z + 1);
@@ -266,11 +268,22 @@ class PullDownPictures : public PullDown, public ::testing::WithParamInterface<i
 protected:
     void SetUp() override {
         g_language = GetParam();
+        qn_font_log_register();
+        qn_font_ft2_register();
         PullDown::SetUp();
     }
     void TearDown() override {
         PullDown::TearDown();
+        qn_guimain_free_fonts();
+        qn_font_log_unregister();
+        qn_font_ft2_unregister();
         g_language = 2;
+    }
+    // The labels' faces follow the language, so the fonts load after the language is set.
+    void before_create() override {
+        ::testing::internal::CaptureStdout();
+        qn_guimain_init_fonts();
+        ::testing::internal::GetCapturedStdout();
     }
 };
 
