@@ -80,18 +80,17 @@ qn_imageview* image(qn_activity* a, const char* word) {
         qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_IMAGEVIEW));
 }
 
-void show(qn_activity* a, wmt_view* layer, qn_imageview* v, int32_t value, int32_t hidden) {
+void show(wmt_view* layer, qn_imageview* v, int32_t value, int32_t hidden) {
     if (!v) return;
     if (v->select) v->select(v, value);
     v->base.hidden = static_cast<uint8_t>(hidden);
     qn_view_mark_changed(&v->base);
     if (layer) qn_view_invalidate(layer, &v->base);
-    (void)a;
 }
 
 void select_plain(qn_activity* a, wmt_view* layer, const char* word, int32_t value) {
     qn_imageview* v = image(a, word);
-    if (v) show(a, layer, v, value, v->base.hidden);
+    if (v) show(layer, v, value, v->base.hidden);
 }
 
 // A toggle with a greyed twin: the twin stands in while the item is locked on this output.
@@ -104,11 +103,11 @@ void select_shaded(qn_activity* a, wmt_view* layer, const char* word, uint32_t i
     qn_imageview* toggle = image(a, word);
     qn_imageview* twin = image(a, shade);
     if (shade_first) {
-        show(a, layer, twin, value, !locked);
-        show(a, layer, toggle, value, locked);
+        show(layer, twin, value, !locked);
+        show(layer, toggle, value, locked);
     } else {
-        show(a, layer, toggle, value, locked);
-        show(a, layer, twin, value, !locked);
+        show(layer, toggle, value, locked);
+        show(layer, twin, value, !locked);
     }
 }
 
