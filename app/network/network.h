@@ -13,3 +13,6 @@ void smb_list_done(void);
 struct qn_activity;
 // The Bluetooth device list.
 void* qn_bt_listview_create(qn_activity* activity);
+// Reloads the Wi-Fi and the Bluetooth lists when their screens are open.
+void qn_wifi_listview_refresh(qn_activity* activity);
+void qn_bt_listview_refresh(qn_activity* activity);

@@ -29,3 +29,11 @@ void* qn_bt_listview_create(qn_activity*) {
     qn_log_debug("interim", "qn_bt_listview_create\n");
     return nullptr;
 }
+
+void qn_wifi_listview_refresh(qn_activity*) {
+    qn_log_debug("interim", "qn_wifi_listview_refresh\n");
+}
+
+void qn_bt_listview_refresh(qn_activity*) {
+    qn_log_debug("interim", "qn_bt_listview_refresh\n");
+}

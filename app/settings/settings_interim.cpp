@@ -41,3 +41,36 @@ void* qn_about_dev_create(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_about_dev_create %s\n", name);
     return &g_object;
 }
+
+int32_t qn_play_settings_item_locked(int32_t item) {
+    qn_log_debug("interim", "qn_play_settings_item_locked %d\n", item);
+    return 0;
+}
+
+void qn_output_select_dialog_show(qn_activity*) {
+    qn_log_debug("interim", "qn_output_select_dialog_show\n");
+}
+
+void qn_settings_replaygain_dialog_show(qn_activity*) {
+    qn_log_debug("interim", "qn_settings_replaygain_dialog_show\n");
+}
+
+void qn_settings_sleep_time_dialog_show(qn_activity*) {
+    qn_log_debug("interim", "qn_settings_sleep_time_dialog_show\n");
+}
+
+void qn_settings_usb_mode_dialog_show(qn_activity*) {
+    qn_log_debug("interim", "qn_settings_usb_mode_dialog_show\n");
+}
+
+void qn_play_settings_refresh_item(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_play_settings_refresh_item %s\n", name);
+}
+
+void qn_sys_settings_refresh_item(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_sys_settings_refresh_item %s\n", name);
+}
+
+void qn_net_settings_refresh_item(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_net_settings_refresh_item %s\n", name);
+}

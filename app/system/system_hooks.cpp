@@ -5,6 +5,7 @@
 #include "app/gui_message/gui_message.h"
 #include "app/link/link.h"
 #include "app/music/music.h"
+#include "app/pull_menu/pull_menu.h"
 #include "app/volume/volume.h"
 #include "app/topbar/topbar.h"
 #include "app/system/system.h"
@@ -40,6 +41,7 @@ qn_activity_hooks make_activity_hooks() {
     hooks.link_close_wait = bluetooth_orlo_close_wait;
     hooks.set_start_mode = set_start_mode;
     hooks.topbar_refresh = qn_topbar_refresh_group;
+    hooks.pull_menu_reset = qn_pull_menu_reset;
     qn_dialog_fill_hooks(&hooks);
     qn_broadcast_fill_hooks(&hooks);
     hooks.touch_dialog_list_create = [] { qn_touch_dialog_list_create(); };
