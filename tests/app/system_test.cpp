@@ -72,7 +72,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "running activity qn_activity_main", "qn_power_off", "interim: bluetooth_orlo_deinit",
         "system_lister_stop",
         // The player's shutdown drops the temporary list tables.
-        "interim: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
+        "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
         "interim: qn_explorer_scan_destroy", "interim: qn_tidal_logout",
         "interim: qn_qobuz_logout", "interim: qn_orlolink_cover_free", "interim: qn_dlna_done",
