@@ -14,3 +14,5 @@ void* qn_sleep_shutdown_timer_dialog_show(void* view, qn_activity* activity);
 // The system settings list and the device information screen.
 void qn_sys_set_listview_open(qn_activity* activity);
 void* qn_about_dev_create(qn_activity* activity, const char* name);
+// Places the side menu and the icon strip at their x beside the module tab bar (flags 1).
+void qn_settings_set_geometry(qn_activity* activity, int32_t flags);

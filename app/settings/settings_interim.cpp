@@ -41,3 +41,7 @@ void* qn_about_dev_create(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_about_dev_create %s\n", name);
     return &g_object;
 }
+
+void qn_settings_set_geometry(qn_activity*, int32_t flags) {
+    qn_log_debug("interim", "qn_settings_set_geometry %d\n", flags);
+}
