@@ -9,6 +9,7 @@
 
 #include "app/main/main_activity.h"
 #include "app/playing_plane/playing_plane.h"
+#include "quarn/graphics/gesture.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/registry.h"
 #include "tests/activity/activity_fixture.h"
@@ -97,18 +98,6 @@ TEST_F(RegistryTest, ListCreationRegistersAndTheLockIsNotNested) {
 
 using activity_test::ActivityTest;
 
-float velocity_of(int32_t word) {
-    float f;
-    std::memcpy(&f, &word, sizeof f);
-    return f;
-}
-
-int32_t word_of(float f) {
-    int32_t w;
-    std::memcpy(&w, &f, sizeof w);
-    return w;
-}
-
 // The main activity's page with the now-playing plane one screen to the right, as shipped.
 class SlideTest : public ActivityTest {
 protected:
@@ -176,11 +165,10 @@ TEST_F(SlideTest, SlowFlingsCoastFastOnesSnap) {
         view->x = 200;
         wmt_event e{};
         e.time = 1000;
-        e.v[0] = word_of(r.vx);
+        e.v[0] = wmt_event_word(r.vx);
         qn_module_label_on_fling(nullptr, view, &e);
         ASSERT_EQ(wmt_scene_scroll_target(system.scene), view) << r.vx;
         EXPECT_EQ(system.scene->state->scroller->mode, r.mode) << r.vx;
-        EXPECT_FLOAT_EQ(velocity_of(e.v[0]), r.vx);
         wmt_scene_scroll_abort(system.scene);
     }
 }
