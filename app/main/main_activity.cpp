@@ -47,11 +47,25 @@ void create_menus(qn_activity_main* a) {
     if (theme_has_pull_down()) qn_pull_down_menu_create(a, "orlo_pull_down_menu");
 }
 
-// The oldest live entry, read under the live-view lock: false when there is none.
+// The registry of the main activity only; other activities keep none.
+qn_listview_entry* registry_of(qn_activity* a) {
+    if (a->on_create != qn_activity_main_on_create) return nullptr;
+    qn_activity_main* m = main_of(a);
+    return m->registry_head.next ? &m->registry_head : nullptr;
+}
+
+const qn_listview_registry_hooks kRegistryHooks = {
+    .head = registry_of,
+    .lock = [](qn_activity* a) { return main_of(a)->lock(main_of(a)); },
+    .unlock = [](qn_activity* a) { return main_of(a)->unlock(main_of(a)); },
+};
 }  // namespace
 
-int32_t qn_activity_main_register(void) { qn_class_register(&kClass);
-    return 0; }
+int32_t qn_activity_main_register(void) {
+    qn_class_register(&kClass);
+    qn_listview_registry_set_hooks(&kRegistryHooks);
+    return 0;
+}
 
 int32_t qn_activity_main_unregister(void) {
     if (g_live > 0) {
@@ -59,6 +73,7 @@ int32_t qn_activity_main_unregister(void) {
         return -5;
     }
     qn_class_unregister(&kClass);
+    qn_listview_registry_set_hooks(nullptr);
     return 0;
 }
 
@@ -98,13 +113,18 @@ int32_t qn_activity_registry_unlock(qn_activity_main* a) {
     return qn_mutex_unlock(a->registry_lock);
 }
 
-int32_t qn_activity_main_on_create(qn_activity* activity) {
-    qn_activity_main* a = main_of(activity);
-    const intptr_t theme = sys_data_get(SYS_DATA_THEME);
+void qn_activity_main_init_registry(qn_activity_main* a) {
     a->registry_lock = qn_mutex_create(1);
     a->lock = qn_activity_registry_lock;
     a->unlock = qn_activity_registry_unlock;
-    a->registry_head[0] = a->registry_head[1] = &a->registry_head;
+    a->registry_head.next = a->registry_head.prev = &a->registry_head;
+    qn_listview_registry_set_hooks(&kRegistryHooks);
+}
+
+int32_t qn_activity_main_on_create(qn_activity* activity) {
+    qn_activity_main* a = main_of(activity);
+    const intptr_t theme = sys_data_get(SYS_DATA_THEME);
+    qn_activity_main_init_registry(a);
     char layout[64];
     std::snprintf(layout, sizeof layout, "z:\\layout\\theme%d\\main.json", int(theme + 1));
     qn_activity_on_create(a, layout);
@@ -148,6 +168,13 @@ void qn_activity_main_show_player(qn_activity_main* a) {
 int32_t qn_activity_main_on_destroy(qn_activity* activity) {
     qn_activity_main* a = main_of(activity);
     qn_activity_close_all_live(a, kTag);
+    // The registry never owns its list views: only the entries left are freed.
+    for (qn_listview_entry* e = a->registry_head.next; e && e != &a->registry_head;) {
+        qn_listview_entry* next = e->next;
+        qn_free(e);
+        e = next;
+    }
+    a->registry_head.next = a->registry_head.prev = nullptr;
     if (a->registry_lock) qn_mutex_destroy(a->registry_lock);
     a->registry_lock = nullptr;
     qn_activity_destroy(a);

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "quarn/activity/activity.h"
+#include "quarn/graphics/scroller.h"
+#include "quarn/listview/registry.h"
 
 struct qn_media_record;
 
@@ -15,7 +17,7 @@ struct qn_activity_main : qn_activity {
     void* playing_plane;
     qn_mutex registry_lock;
     int32_t lock_depth;
-    void* registry_head[2];
+    qn_listview_entry registry_head;  // of the list-view registry; its list view is unused
     int32_t reserved;
     int32_t (*lock)(qn_activity_main* activity);
     int32_t (*unlock)(qn_activity_main* activity);
@@ -36,6 +38,8 @@ int32_t qn_activity_main_on_create(qn_activity* activity);
 int32_t qn_activity_main_on_destroy(qn_activity* activity);
 int32_t qn_activity_registry_lock(qn_activity_main* activity);
 int32_t qn_activity_registry_unlock(qn_activity_main* activity);
+// The empty list-view registry with its lock; the registry operations reach it from then on.
+void qn_activity_main_init_registry(qn_activity_main* activity);
 
 void qn_activity_main_show_launcher(qn_activity_main* activity);
 void qn_activity_main_show_player(qn_activity_main* activity);
@@ -50,5 +54,16 @@ int32_t qn_activity_main_restore_explorer(qn_activity_main* activity, const char
 using qn_record_position_fn = int32_t (*)(const char16_t* key, const qn_media_record* record);
 void qn_activity_main_set_position_lookup(qn_record_position_fn lookup);
 void qn_listview_scroll_to_row(qn_listview* listview, int32_t row);
-// Slides the now-playing plane into view (interim until the horizontal sliding).
+// The horizontal sliding of the library screens. slide moves every sliding view by the offset's
+// x (1; 0 without activity or offset); set_offset also redraws the status bars.
+int32_t qn_activity_main_slide(qn_activity* activity, const wmt_rect* offset);
+int32_t qn_module_label_set_offset(qn_activity* activity, int32_t dx);
+// Slides the views by the now-playing page's horizontal range so that page is in view.
 void qn_activity_main_show_playing_plane(qn_activity_main* activity);
+// Drag handler of the library lists and the now-playing plane: the movement, kept inside the
+// dragged group's range, slides everything. 0; -1 for a null view or event.
+int32_t qn_module_label_on_scroll(qn_view* unused, wmt_view* view, wmt_event* event);
+int32_t qn_module_label_on_fling(qn_view* unused, wmt_view* view, wmt_event* event);
+// Below 200 units a second the view coasts inside its range; faster, it snaps to a page.
+void qn_activity_main_fling(qn_activity* activity, wmt_view* view, const wmt_event* event,
+                            const wmt_fling_params* fling);

@@ -189,8 +189,8 @@ void qn_activity_main_restore_lists(qn_activity_main* a, const char16_t* saved, 
     for (const qn_restore_row& row : kRestoreTable) {
         const key_text prefix(row.prefix);
         if (key.compare(0, prefix.size(), prefix) != 0) continue;
-        qn_label_set_module_of_list(row.groups[0]);
-        qn_label_select_list(row.groups[0]);
+        qn_label_set_module_of_list(a, row.groups[0]);
+        qn_label_select_list(a, row.groups[0]);
         qn_label_create(a, row.label);
         row.restore(a, row.groups, key, &record, index);
         matched = true;

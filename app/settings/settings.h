@@ -25,3 +25,5 @@ void qn_settings_usb_mode_dialog_show(qn_activity* activity);
 void qn_play_settings_refresh_item(qn_activity* activity, const char* name);
 void qn_sys_settings_refresh_item(qn_activity* activity, const char* name);
 void qn_net_settings_refresh_item(qn_activity* activity, const char* name);
+// Places the side menu and the icon strip at their x beside the module tab bar (flags 1).
+void qn_settings_set_geometry(qn_activity* activity, int32_t flags);

@@ -74,3 +74,7 @@ void qn_sys_settings_refresh_item(qn_activity*, const char* name) {
 void qn_net_settings_refresh_item(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_net_settings_refresh_item %s\n", name);
 }
+
+void qn_settings_set_geometry(qn_activity*, int32_t flags) {
+    qn_log_debug("interim", "qn_settings_set_geometry %d\n", flags);
+}

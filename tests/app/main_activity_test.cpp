@@ -133,7 +133,7 @@ TEST_F(MainActivityTest, ResumePlaysAndRestoresTheAlbum) {
         "qn_listview_create vg_listview_album album",
         "qn_listview_create vg_listview_songs_of_an_album album\\Blue Train",
         "scroll vg_listview_songs_of_an_album to row 7",
-        "qn_activity_main_show_playing_plane"}));
+        "show playing plane"}));
     EXPECT_EQ(sys_data_get(SYS_DATA_BREAKPOINT_RESUME), 0);
 }
 
@@ -188,7 +188,7 @@ TEST_F(MainActivityTest, ExplorerRestoreOpensOneListPerFolderLevel) {
         "position a:\\* name= path=a:\\music\\* cue=-2", "vg_listview_explorer a:\\*",
         "position a:\\music\\* name= path=a:\\music\\rock\\* cue=-2",
         "vg_listview_explorer##1 a:\\music\\*", "vg_listview_explorer##2 a:\\music\\rock\\*",
-        "scroll vg_listview_explorer##2 to row 5", "qn_activity_main_show_playing_plane"}));
+        "scroll vg_listview_explorer##2 to row 5", "show playing plane"}));
 }
 
 TEST_F(MainActivityTest, ExplorerKeyDeeperThanTheLevelSlotsStopsAtTheLastLevelThatFits) {
