@@ -2,8 +2,8 @@
 // file's tags, the resume file, the index kept right across list edits, what is told to the
 // Bluetooth sink; the shared application helpers (audio extensions, streaming keys, scan roots,
 // default covers, conversions, path helpers), tag files, storage capacity and CUE track texts.
-// Still stand-ins here (music_interim.cpp): the list item player, the now-playing plane, the
-// lyric view class and the link's cover loader.
+// Still stand-ins here (music_interim.cpp): the list item player, the now-playing plane and the
+// lyric view class. Cover pictures and their loaders: covers.h.
 //
 // Locking: the player lock guards the state record and is not re-entrant: no operation that
 // holds it calls another locked player operation. The request list has its own lock, taken
@@ -305,5 +305,3 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name);
 wmt_view* qn_playing_plane_get_view(void* plane);
 int32_t qn_lyric_view_register(void);
 int32_t qn_lyric_view_unregister(void);
-void qn_orlolink_cover_init(void);
-void qn_orlolink_cover_free(int32_t unused);

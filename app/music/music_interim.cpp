@@ -1,6 +1,6 @@
 // INTERIM: the least the start-up and the main activity need of the list item player, the
-// now-playing plane, the lyric view class and the link's cover loader. Every call is logged
-// under the tag "interim" (tests read the order from the log). Their own work replaces this file.
+// now-playing plane and the lyric view class. Every call is logged under the tag "interim"
+// (tests read the order from the log). Their own work replaces this file.
 #include <cstring>
 #include <string>
 
@@ -32,5 +32,3 @@ wmt_view* qn_playing_plane_get_view(void* plane) {
 }
 int32_t qn_lyric_view_register(void) { note("qn_lyric_view_register"); return 0; }
 int32_t qn_lyric_view_unregister(void) { note("qn_lyric_view_unregister"); return 0; }
-void qn_orlolink_cover_init(void) { note("qn_orlolink_cover_init"); }
-void qn_orlolink_cover_free(int32_t) { note("qn_orlolink_cover_free"); }

@@ -9,3 +9,12 @@ void qn_dlna_done(void);
 void qn_airplay_init(void);
 void smb_list_init(void);
 void smb_list_done(void);
+
+// The DLNA bridge's current tracks: the track's address and its album-art address (empty when
+// none); the album art's download event (2: finished, written to "z:\dlna_album.jpg").
+struct qn_dlna_track {
+    char16_t url[1024];
+    char album_art[1024];
+};
+const qn_dlna_track* qn_dlna_get_track(int32_t index);  // null when there is none
+int32_t qn_dlna_get_cover_event(void);

@@ -24,3 +24,7 @@ void smb_list_init(void) {
 void smb_list_done(void) {
     qn_log_debug("interim", "smb_list_done\n");
 }
+
+// No DLNA track is ever current here.
+const qn_dlna_track* qn_dlna_get_track(int32_t) { return nullptr; }
+int32_t qn_dlna_get_cover_event(void) { return 0; }
