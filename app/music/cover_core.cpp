@@ -73,6 +73,10 @@ int32_t cover_core_take_path(cover_core& core, const char16_t* path) {
     if (state == 1) {
         cover_copy_path(core.pending, path);
         core.cancel = 1;
+    } else if (state == 0) {
+        // Not started yet: the newer song takes the waiting one's place, or the screen and the
+        // controller would end on the cover of a song that is no longer playing.
+        cover_copy_path(core.current, path);
     }
     return -2;
 }

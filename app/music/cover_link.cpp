@@ -55,8 +55,10 @@ void send_if_playing(qn_orlolink_cover* l, const char16_t* path, const qn_bitmap
 cover_run_result run(void* self) {
     auto* l = static_cast<qn_orlolink_cover*>(self);
     char16_t path[QN_COVER_PATH_UNITS];
+    qn_mutex_lock(l->core.lock, QN_WAIT_FOREVER);  // requests change the paths meanwhile
     cover_copy_path(path, l->core.current);
     cover_core_set_state(l->core, 1);
+    qn_mutex_unlock(l->core.lock);
     cover_wait_player(l->core.cancel);
     qn_bitmap* picture = find_picture(l, path, g_width.load(), g_height.load());
     if (picture == nullptr) {
@@ -66,7 +68,10 @@ cover_run_result run(void* self) {
         qn_bitmap_free(picture);
     }
     // This loader's runs end "done" (state 3) unless replaced.
-    return cover_core_end_run(l->core, true);
+    qn_mutex_lock(l->core.lock, QN_WAIT_FOREVER);
+    const cover_run_result result = cover_core_end_run(l->core, true);
+    qn_mutex_unlock(l->core.lock);
+    return result;
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ typedef void (*qn_album_cover_done_fn)(qn_album_cover* loader, const char16_t* p
 
 qn_album_cover* qn_album_cover_init(void);
 int32_t qn_album_cover_free(qn_album_cover* loader);
-// 0 taken, -2 queued behind a run (or a request already waiting), -3 the same song, -1 null.
+// 0 taken, -2 queued behind a run (or replacing a request not started yet), -3 the same song,
+// -1 null.
 int32_t qn_album_cover_request(qn_album_cover* loader, const char* picture_text,
                                const char16_t* path, qn_bitmap* target,
                                qn_album_cover_done_fn done, void* user);

@@ -132,6 +132,13 @@ TEST_F(AlbumCoverTest, FolderPictureFillsTheTargetAndSameSongAnswersMinus3) {
     look_up(u"a:\\m\\Song.flac");
     EXPECT_EQ(seen.calls, 2);
     // No picture anywhere: state 2, found 0, the target keeps its pixels.
+    // A newer song replaces one that was asked for but not started.
+    ASSERT_EQ(qn_album_cover_request(loader, "", u"a:\\x\\Old.flac", target, reports::done, &seen), 0);
+    EXPECT_EQ(qn_album_cover_request(loader, "", u"a:\\m\\Song.flac", target, reports::done, &seen), -2);
+    qn_album_cover_signal(loader, 0);
+    ASSERT_TRUE(seen.wait_calls(3));
+    EXPECT_EQ(seen.path, u"a:\\m\\Song.flac");
+    ASSERT_TRUE(eventually([&] { return qn_album_cover_state() == 3; }));
     look_up(u"a:\\empty\\Other.flac");
     EXPECT_EQ(seen.found, 0);
     EXPECT_EQ(qn_album_cover_state(), 2);
