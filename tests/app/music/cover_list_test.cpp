@@ -9,6 +9,7 @@
 #include "app/music/music.h"
 #include "tests/app/music/cover_fixture.h"
 #include "tests/guiservices/data_root.h"
+#include "tests/support/http_test_server.h"
 
 namespace {
 
@@ -186,6 +187,69 @@ TEST_F(ListCoverTest, StoppedLoaderHandsNothingBackAndRowsStopAtTheTargets) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(seen.calls, 0);
     EXPECT_EQ(qn_cover_parser_cache_count(loader), 0);
+}
+
+// The covers one streaming list received, by loader.
+struct side {
+    std::mutex m;
+    std::vector<uint32_t> colours;
+    static void done(qn_cover_parser* p, const char*, qn_cover_item* row) {
+        EXPECT_EQ(qn_cover_parser_online(p), 1);
+        auto* s = static_cast<side*>(g_sides[p]);
+        const qn_rgb c = at(row->target, 8, 8);
+        std::lock_guard<std::mutex> hold(s->m);
+        s->colours.push_back((c.r > 128 ? 0xFF0000u : 0) | (c.b > 128 ? 0xFFu : 0));
+    }
+    static inline std::map<qn_cover_parser*, void*> g_sides;
+};
+
+// Two loaders of streaming lists download at the same time; each shows its own pictures.
+TEST(ListCoverOnline, TwoLoadersDownloadingAtOnceDecodeTheirOwnCovers) {
+    qn_test::temp_data_root tree;
+    const std::string served = tree.path("served").string();
+    for (int i = 0; i < 4; ++i) {
+        write_bytes(served + "/r" + std::to_string(i) + ".jpg", jpeg_bytes(64, 64, solid(0xFF0000)));
+        write_bytes(served + "/b" + std::to_string(i) + ".jpg", jpeg_bytes(64, 64, solid(0x0000FF)));
+    }
+    qn_test::HttpTestServer server(served);
+    ASSERT_TRUE(server.ok());
+
+    side red, blue;
+    qn_bitmap* templ = qn_bitmap_create(16, 16, QN_FORMAT_RGB565);
+    struct loader_rows {
+        qn_cover_parser* loader;
+        std::vector<qn_cover_item> items;
+        std::vector<qn_cover_item*> pointers;
+    } loaders[2];
+    for (int l = 0; l < 2; ++l) {
+        loaders[l].loader = qn_cover_parser_init(side::done, "qobuz_album_listview", templ, 5);
+        side::g_sides[loaders[l].loader] = l == 0 ? static_cast<void*>(&red) : &blue;
+        loaders[l].items.resize(4);
+        for (int i = 0; i < 4; ++i) {
+            qn_cover_item& item = loaders[l].items[i];
+            item = qn_cover_item{};
+            const std::string url = server.url((l == 0 ? "/r" : "/b") + std::to_string(i) + ".jpg");
+            url.copy(item.picture_text, 259);
+            std::u16string(u"qobuz_album").copy(item.list_key, 259);
+            std::u16string(u"row").copy(item.path, 259);
+            loaders[l].pointers.push_back(&item);
+        }
+        qn_cover_parser_request(loaders[l].loader, QN_COVER_REQ_ONLINE, 1, 0);
+        qn_cover_parser_request(loaders[l].loader, QN_COVER_REQ_ROWS,
+                                reinterpret_cast<intptr_t>(loaders[l].pointers.data()), 4);
+        qn_cover_parser_request(loaders[l].loader, QN_COVER_REQ_RUNNING, 1, 0);
+    }
+    for (auto& l : loaders) qn_cover_parser_wake(l.loader);
+    for (side* s : {&red, &blue})
+        EXPECT_TRUE(eventually([s] {
+            std::lock_guard<std::mutex> hold(s->m);
+            return s->colours.size() == 4;
+        }));
+    EXPECT_EQ(red.colours, std::vector<uint32_t>(4, 0xFF0000u));
+    EXPECT_EQ(blue.colours, std::vector<uint32_t>(4, 0x0000FFu));
+    for (auto& l : loaders) qn_cover_parser_free(l.loader);
+    side::g_sides.clear();
+    qn_bitmap_free(templ);
 }
 
 TEST(ListCoverNames, OnlineSizesAndKeptFilesStayInTheirFolder) {
