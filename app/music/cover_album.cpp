@@ -31,12 +31,6 @@ std::atomic<int32_t> g_state_word{3};
 
 bool key_is(const char16_t* key, const char16_t* text) { return cover_same_path(key, text); }
 
-bool starts_with(const char16_t* text, const char16_t* prefix) {
-    for (; *prefix; ++prefix, ++text)
-        if (*text != *prefix) return false;
-    return true;
-}
-
 qn_bitmap* look_by_source(qn_album_cover* a, const char16_t* path) {
     char16_t key[QN_COVER_PATH_UNITS] = {};
     qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
@@ -68,7 +62,7 @@ qn_bitmap* look_embedded(qn_album_cover* a, const char16_t* path) {
     qn_music_player_copy_song_info(&info);  // a shallow copy: its texts stay the player's
     if (info.picture_size == 0 || a->core.cancel.load() != 0 || path[0] == 0) return nullptr;
     const char* source = "file";
-    if (starts_with(path, u"http")) {
+    if (cover_starts_with(path, u"http")) {
         const qn_dlna_track* track = qn_dlna_get_track(0);
         if (track == nullptr || track->album_art[0] != 0) return nullptr;
         source = "http";
@@ -117,12 +111,6 @@ cover_run_result run(void* self) {
     return cover_core_end_run(a->core, decoded);
 }
 
-struct lock_guard {
-    explicit lock_guard(qn_mutex m) : m(m) { qn_mutex_lock(m, QN_WAIT_FOREVER); }
-    ~lock_guard() { qn_mutex_unlock(m); }
-    qn_mutex m;
-};
-
 }  // namespace
 
 qn_album_cover* qn_album_cover_init(void) {
@@ -146,7 +134,7 @@ int32_t qn_album_cover_request(qn_album_cover* loader, const char* picture_text,
                                const char16_t* path, qn_bitmap* target,
                                qn_album_cover_done_fn done, void* user) {
     if (loader == nullptr) return -1;
-    lock_guard hold(loader->core.lock);
+    cover_hold hold(loader->core.lock);
     loader->user = user;
     loader->target = target;
     loader->target_width = target ? target->width : 0;
@@ -167,7 +155,7 @@ int32_t qn_album_cover_set_path(qn_album_cover* loader, const char16_t* path) {
     if (loader == nullptr) return -1;
     int32_t answer;
     {
-        lock_guard hold(loader->core.lock);
+        cover_hold hold(loader->core.lock);
         answer = cover_core_take_path(loader->core, path);
     }
     qn_mutex_unlock(loader->core.wake);
@@ -176,7 +164,7 @@ int32_t qn_album_cover_set_path(qn_album_cover* loader, const char16_t* path) {
 
 int32_t qn_album_cover_cancel(qn_album_cover* loader) {
     if (loader == nullptr) return -1;
-    lock_guard hold(loader->core.lock);
+    cover_hold hold(loader->core.lock);
     loader->core.cancel = 1;
     cover_core_set_state(loader->core, 0);
     return 0;

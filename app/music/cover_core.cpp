@@ -25,6 +25,12 @@ bool cover_same_path(const char16_t* a, const char16_t* b) {
     return true;
 }
 
+bool cover_starts_with(const char16_t* text, const char16_t* prefix) {
+    for (; *prefix; ++prefix, ++text)
+        if (*text != *prefix) return false;
+    return true;
+}
+
 void cover_copy_text(char* destination, const char* source) {
     int32_t i = 0;
     if (source)

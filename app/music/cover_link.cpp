@@ -55,10 +55,11 @@ void send_if_playing(qn_orlolink_cover* l, const char16_t* path, const qn_bitmap
 cover_run_result run(void* self) {
     auto* l = static_cast<qn_orlolink_cover*>(self);
     char16_t path[QN_COVER_PATH_UNITS];
-    qn_mutex_lock(l->core.lock, QN_WAIT_FOREVER);  // requests change the paths meanwhile
-    cover_copy_path(path, l->core.current);
-    cover_core_set_state(l->core, 1);
-    qn_mutex_unlock(l->core.lock);
+    {
+        cover_hold hold(l->core.lock);  // requests change the paths meanwhile
+        cover_copy_path(path, l->core.current);
+        cover_core_set_state(l->core, 1);
+    }
     cover_wait_player(l->core.cancel);
     qn_bitmap* picture = find_picture(l, path, g_width.load(), g_height.load());
     if (picture == nullptr) {
@@ -68,10 +69,8 @@ cover_run_result run(void* self) {
         qn_bitmap_free(picture);
     }
     // This loader's runs end "done" (state 3) unless replaced.
-    qn_mutex_lock(l->core.lock, QN_WAIT_FOREVER);
-    const cover_run_result result = cover_core_end_run(l->core, true);
-    qn_mutex_unlock(l->core.lock);
-    return result;
+    cover_hold hold(l->core.lock);
+    return cover_core_end_run(l->core, true);
 }
 
 }  // namespace
@@ -102,11 +101,12 @@ int32_t qn_orlolink_cover_set_param(qn_orlolink_cover* loader, const char* pictu
     qn_orlolink_cover* l = resolve(loader);
     if (l == nullptr || bluetooth_orlo_get(0) == 0) return -1;
     int32_t answer;
-    qn_mutex_lock(l->core.lock, QN_WAIT_FOREVER);
-    if (picture_text) cover_copy_text(l->core.picture_text, picture_text);
-    l->core.skip_embedded = skip_embedded;
-    answer = cover_core_take_path(l->core, path);
-    qn_mutex_unlock(l->core.lock);
+    {
+        cover_hold hold(l->core.lock);
+        if (picture_text) cover_copy_text(l->core.picture_text, picture_text);
+        l->core.skip_embedded = skip_embedded;
+        answer = cover_core_take_path(l->core, path);
+    }
     if (answer == -3) {
         qn_log_debug(kTag, "ORLOLINK_COVER_ERR_SAME_PATH\n");
         return -3;
@@ -132,11 +132,10 @@ int32_t qn_orlolink_cover_signal(qn_orlolink_cover* loader, int32_t value) {
 
 int32_t qn_orlolink_cover_cancel(qn_orlolink_cover* loader) {
     if (loader == nullptr) return -1;
-    qn_mutex_lock(loader->core.lock, QN_WAIT_FOREVER);
+    cover_hold hold(loader->core.lock);
     loader->core.cancel = 1;
     cover_core_set_state(loader->core, 0);
     qn_log_debug(kTag, "line=%d,act->state=%d\n", __LINE__, loader->core.state.load());
-    qn_mutex_unlock(loader->core.lock);
     return 0;
 }
 

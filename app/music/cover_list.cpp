@@ -19,18 +19,12 @@ namespace {
 
 constexpr const char* kTag = "cover_parser";
 
-struct hold {
-    explicit hold(qn_mutex m) : m(m) { qn_mutex_lock(m, QN_WAIT_FOREVER); }
-    ~hold() { qn_mutex_unlock(m); }
-    qn_mutex m;
-};
-
 void wait_album_loader(qn_cover_parser* p) {
     while (qn_album_cover_state() == 1 && p->quit.load() == 0) qn_sleep(10);
 }
 
 bool take_requests(qn_cover_parser* p) {
-    hold h(p->lock);
+    cover_hold h(p->lock);
     if (p->requests.empty()) return false;
     for (const qn_cover_item& row : p->requests) {
         if (p->running.load() == 0) {
@@ -53,7 +47,7 @@ bool process(qn_cover_parser* p) {
         row.target = p->targets[i];
         const bool found = cover_list_lookup(p, row);
         {
-            hold h(p->lock);
+            cover_hold h(p->lock);
             row.found = found ? 1 : 0;
             if (found && p->online.load() != 0 && p->done) p->done(p, p->list_name, &row);
         }
@@ -81,7 +75,7 @@ void hand_back(qn_cover_parser* p) {
             return;
         }
         {
-            hold h(p->lock);
+            cover_hold h(p->lock);
             qn_cover_item& row = p->finished[i];
             row.mqa = is_mqa_row(p, row);
             if (p->done) p->done(p, p->list_name, &row);
@@ -156,7 +150,7 @@ qn_cover_parser* qn_cover_parser_init(qn_cover_parser_done_fn done, const char* 
 
 void qn_cover_parser_request(qn_cover_parser* p, int32_t kind, intptr_t a, intptr_t b) {
     if (p == nullptr) return;
-    hold h(p->lock);
+    cover_hold h(p->lock);
     switch (kind) {
     case QN_COVER_REQ_ROWS: {
         // Never more rows than row targets: row i is looked up into target i.
@@ -202,6 +196,6 @@ int32_t qn_cover_parser_row_count(const qn_cover_parser* p) { return p ? p->row_
 
 int32_t qn_cover_parser_cache_count(qn_cover_parser* p) {
     if (p == nullptr) return 0;
-    hold h(p->lock);
+    cover_hold h(p->lock);
     return static_cast<int32_t>(p->cache.size());
 }

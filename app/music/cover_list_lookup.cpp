@@ -12,19 +12,7 @@
 
 namespace {
 
-struct hold {
-    explicit hold(qn_mutex m) : m(m) { qn_mutex_lock(m, QN_WAIT_FOREVER); }
-    ~hold() { qn_mutex_unlock(m); }
-    qn_mutex m;
-};
-
 char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool starts_with(const char16_t* text, const char16_t* prefix) {
-    for (; *prefix; ++prefix, ++text)
-        if (*text != *prefix) return false;
-    return true;
-}
 
 bool contains(const char16_t* text, const char16_t* part) {
     const std::u16string_view t(text), p(part);
@@ -68,7 +56,7 @@ const qn_cover_cache_entry* find_cached(qn_cover_parser* p, const qn_cover_item&
             return &e;
     }
     if (online || row.album[0] == 0 || cover_same_path(row.album, p->no_album) ||
-        !starts_with(row.list_key, u"album\\"))
+        !cover_starts_with(row.list_key, u"album\\"))
         return nullptr;
     for (const auto& e : p->cache)
         if (cover_same_path(e.album, row.album) && e.size == row.target->size) return &e;
@@ -150,7 +138,7 @@ bool cover_list_lookup(qn_cover_parser* p, qn_cover_item& row) {
     }
     row.state = 1;
     {
-        hold h(p->lock);
+        cover_hold h(p->lock);
         if (p->drop_path[0] != 0 && cover_same_path(p->drop_path, row.path)) {
             drop_cached(p, row.path);
             p->drop_path[0] = 0;
@@ -165,7 +153,7 @@ bool cover_list_lookup(qn_cover_parser* p, qn_cover_item& row) {
     put_into(row.target, picture->pixels, picture->size, picture->format);
     row.state = 3;
     qn_bitmap_free(picture);
-    hold h(p->lock);
+    cover_hold h(p->lock);
     add_cached(p, row);
     return true;
 }

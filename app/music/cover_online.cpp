@@ -9,12 +9,7 @@
 
 namespace {
 
-bool is_qobuz(const char16_t* key) {
-    static constexpr char16_t kPrefix[] = u"qobuz_";
-    for (int32_t i = 0; i < 6; ++i)
-        if (key == nullptr || key[i] != kPrefix[i]) return false;
-    return true;
-}
+bool is_qobuz(const char16_t* key) { return key != nullptr && cover_starts_with(key, u"qobuz_"); }
 
 uint8_t* take_bytes(const uint8_t* data, int32_t count, int32_t* size) {
     if (data == nullptr || count <= 0) return nullptr;

@@ -18,7 +18,17 @@ inline constexpr int32_t QN_COVER_PATH_UNITS = 260;
 int32_t cover_find_folder_picture(const char16_t* song_path, char16_t* out, bool (*stop)(void*),
                                   void* user);
 
+// Holds one of the loaders' locks (auto-reset events created set) for a scope.
+struct cover_hold {
+    explicit cover_hold(qn_mutex m) : m(m) { qn_mutex_lock(m, QN_WAIT_FOREVER); }
+    ~cover_hold() { qn_mutex_unlock(m); }
+    cover_hold(const cover_hold&) = delete;
+    cover_hold& operator=(const cover_hold&) = delete;
+    qn_mutex m;
+};
+
 void cover_copy_path(char16_t* destination, const char16_t* source);  // 260 units
+bool cover_starts_with(const char16_t* text, const char16_t* prefix);
 bool cover_same_path(const char16_t* a, const char16_t* b);
 void cover_copy_text(char* destination, const char* source);  // 260 bytes
 
