@@ -80,10 +80,10 @@ void add_cached(qn_cover_parser* p, const qn_cover_item& row) {
     p->cache.push_back(std::move(e));
 }
 
-// A kept download; the name comes from the identifier, so it cannot leave the folder.
-void keep_download(const char* identifier, const uint8_t* bytes, int32_t size) {
+// A kept download, named after the row's path made safe as a file name.
+void keep_download(const char16_t* row_path, const uint8_t* bytes, int32_t size) {
     char16_t file[QN_COVER_PATH_UNITS];
-    qf_file* f = qn_list_cover_file(identifier, file) == 0 ? qfopenW(file, "wb") : nullptr;
+    qf_file* f = qn_list_cover_file(row_path, file) == 0 ? qfopenW(file, "wb") : nullptr;
     const bool whole = f && qfwrite(bytes, 1, size, f) == size;
     if (f) qfclose(f);
     if (!whole) qn_log_error("cover_parser", "save http album cover fail\n");
@@ -99,7 +99,7 @@ qn_bitmap* online_cover(qn_cover_parser* p, const qn_cover_item& row) {
         qn_free(bytes);
         return nullptr;
     }
-    if (bytes && p->cover_switch == 1) keep_download(row.picture_text, bytes, size);
+    if (bytes && p->cover_switch == 1) keep_download(row.path, bytes, size);
     qn_bitmap* picture = cover_decode_memory(bytes, size, row.target->width, row.target->height,
                                              cover_list_cancel_test, p);
     qn_free(bytes);
@@ -170,20 +170,20 @@ void qn_cover_online_size(const char16_t* key, int32_t cover_switch, int32_t* wi
     if (cover_switch) *width = *height = 320;
 }
 
-int32_t qn_list_cover_file(const char* identifier, char16_t* out) {
+int32_t qn_list_cover_file(const char16_t* row_path, char16_t* out) {
     out[0] = 0;
-    if (identifier == nullptr || identifier[0] == 0) return -1;
+    if (row_path == nullptr || row_path[0] == 0) return -1;
     int32_t n = 0;
     for (const char16_t* c = QN_LIST_COVER_FOLDER; *c; ++c) out[n++] = *c;
-    for (const char* c = identifier; *c; ++c) {
+    for (const char16_t* c = row_path; *c; ++c) {
         if (n >= QN_COVER_PATH_UNITS - 5) {
             out[0] = 0;
             return -1;
         }
-        const unsigned char u = static_cast<unsigned char>(*c);
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-                           (u >= '0' && u <= '9') || u == '_' || u == '-';
-        out[n++] = plain ? static_cast<char16_t>(u) : u'_';
+        const char16_t u = *c;
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                           (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
+        out[n++] = plain ? u : u'_';
     }
     for (const char16_t* c = u".jpg"; *c; ++c) out[n++] = *c;
     out[n] = 0;

@@ -124,9 +124,10 @@ int32_t qn_cover_parser_cache_count(qn_cover_parser* loader);
 // The online size asked for a list key (80, 160 x 107, 160, or 320 with the cover switch).
 void qn_cover_online_size(const char16_t* list_key, int32_t cover_switch, int32_t* width,
                           int32_t* height);
-// "a:\list_cover\" + the identifier with every character outside [A-Za-z0-9_-] replaced by
-// '_' + ".jpg"; 0, or -1 when it does not fit 260 units.
-int32_t qn_list_cover_file(const char* identifier, char16_t* out);
+// Where a streaming row's downloaded cover is kept: "a:\list_cover\" + the row's path with every
+// character outside [A-Za-z0-9_-] replaced by '_' + ".jpg", so the name never leaves the folder;
+// 0, or -1 when it does not fit 260 units.
+int32_t qn_list_cover_file(const char16_t* row_path, char16_t* out);
 
 // ---------------------------------------------------------------------------------------------
 // Link cover loader (thread "orlolink_cover_parser").

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/music/cover_list_private.h"
 #include "app/music/music.h"
 #include "tests/app/music/cover_fixture.h"
 #include "tests/guiservices/data_root.h"
@@ -247,7 +248,28 @@ TEST(ListCoverOnline, TwoLoadersDownloadingAtOnceDecodeTheirOwnCovers) {
         }));
     EXPECT_EQ(red.colours, std::vector<uint32_t>(4, 0xFF0000u));
     EXPECT_EQ(blue.colours, std::vector<uint32_t>(4, 0x0000FFu));
+    EXPECT_FALSE(std::filesystem::exists(tree.path("sys/list_cover")));
     for (auto& l : loaders) qn_cover_parser_free(l.loader);
+
+    // With the cover switch, downloads are kept under a:\list_cover\, named after the row.
+    std::filesystem::create_directories(tree.path("sys/list_cover"));
+    qn_cover_parser* keeper = qn_cover_parser_init(side::done, "qobuz_album_listview", templ, 5);
+    keeper->cover_switch = 1;
+    side::g_sides[keeper] = &red;
+    red.colours.clear();
+    qn_cover_item kept = loaders[0].items[0];
+    std::u16string(u"album/../../x").copy(kept.path, 259);
+    qn_cover_item* one[] = {&kept};
+    qn_cover_parser_request(keeper, QN_COVER_REQ_ONLINE, 1, 0);
+    qn_cover_parser_request(keeper, QN_COVER_REQ_ROWS, reinterpret_cast<intptr_t>(one), 1);
+    qn_cover_parser_request(keeper, QN_COVER_REQ_RUNNING, 1, 0);
+    qn_cover_parser_wake(keeper);
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> hold(red.m);
+        return red.colours.size() == 1;
+    }));
+    EXPECT_TRUE(std::filesystem::exists(tree.path("sys/list_cover/album_______x.jpg")));
+    qn_cover_parser_free(keeper);
     side::g_sides.clear();
     qn_bitmap_free(templ);
 }
@@ -267,21 +289,21 @@ TEST(ListCoverNames, OnlineSizesAndKeptFilesStayInTheirFolder) {
         EXPECT_EQ(std::make_pair(w, h), std::make_pair(s.w, s.h)) << s.cover_switch;
     }
     struct name_case {
-        const char* id;
+        const char16_t* path;
         const char16_t* file;
     } const names[] = {
-        {"ab12-cd_34", u"a:\\list_cover\\ab12-cd_34.jpg"},
-        {"..\\..\\z:\\user", u"a:\\list_cover\\______z__user.jpg"},
-        {"/etc/passwd", u"a:\\list_cover\\_etc_passwd.jpg"},
+        {u"ab12-cd_34", u"a:\\list_cover\\ab12-cd_34.jpg"},
+        {u"..\\..\\z:\\user", u"a:\\list_cover\\______z__user.jpg"},
+        {u"/etc/passwd", u"a:\\list_cover\\_etc_passwd.jpg"},
     };
     for (const name_case& n : names) {
         char16_t out[260];
-        ASSERT_EQ(qn_list_cover_file(n.id, out), 0);
+        ASSERT_EQ(qn_list_cover_file(n.path, out), 0);
         EXPECT_EQ(std::u16string(out), std::u16string(n.file));
     }
     char16_t out[260];
-    EXPECT_EQ(qn_list_cover_file("", out), -1);
-    EXPECT_EQ(qn_list_cover_file(std::string(300, 'a').c_str(), out), -1);
+    EXPECT_EQ(qn_list_cover_file(u"", out), -1);
+    EXPECT_EQ(qn_list_cover_file(std::u16string(300, u'a').c_str(), out), -1);
 }
 
 }  // namespace
