@@ -63,7 +63,8 @@ cover_run_result run(void* self) {
     cover_wait_player(l->core.cancel);
     qn_bitmap* picture = find_picture(l, path, g_width.load(), g_height.load());
     if (picture == nullptr) {
-        bluetooth_orlo_cover_ready("", 0);
+        // A replaced run says nothing: the song that replaced it answers for itself.
+        if (l->core.cancel.load() == 0) bluetooth_orlo_cover_ready("", 0);
     } else {
         send_if_playing(l, path, picture);
         qn_bitmap_free(picture);
