@@ -19,3 +19,10 @@ void bluetooth_sink_set_status(const char* status);  // "stopped", "playing", "p
 void bluetooth_sink_set_position(int32_t ms);
 void bluetooth_sink_send_mediainfo(const char16_t* title, const char16_t* artist,
                                    const char16_t* album, const char16_t* genre, int32_t length);
+
+// The controller app: 1 when one is connected (`what` 0); the cover for its "getCover" signal
+// (size 0: no cover).
+int32_t bluetooth_orlo_get(int32_t what);
+void bluetooth_orlo_cover_ready(const void* data, uint32_t size);
+// INTERIM: tests stand in for the controller: whether it is connected and where covers go.
+void bluetooth_orlo_interim_set_peer(int32_t connected, void (*cover_sink)(const void*, uint32_t));

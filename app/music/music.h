@@ -2,8 +2,8 @@
 // file's tags, the resume file, the index kept right across list edits, what is told to the
 // Bluetooth sink; the shared application helpers (audio extensions, streaming keys, scan roots,
 // default covers, conversions, path helpers), tag files, storage capacity and CUE track texts.
-// Still stand-ins here (music_interim.cpp): the list item player, the lyric view class and the
-// link's cover loader, and the player commands the keys send.
+// Still stand-ins here (music_interim.cpp): the list item player and the player commands the
+// keys send. Cover pictures and their loaders: covers.h; lyrics and song information: lyrics.h.
 //
 // Locking: the player lock guards the state record and is not re-entrant: no operation that
 // holds it calls another locked player operation. The request list has its own lock, taken
@@ -301,11 +301,9 @@ void qn_cue_track_texts(const qn_cue_sheet* sheet, char16_t* title, char16_t* ar
 // ---------------------------------------------------------------------------------------------
 // Stand-ins until their own work lands (music_interim.cpp).
 int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode);
+// The lyric view class (lyric_view.cpp), registered at GUI start-up.
 int32_t qn_lyric_view_register(void);
 int32_t qn_lyric_view_unregister(void);
-void qn_orlolink_cover_init(void);
-void qn_orlolink_cover_free(int32_t unused);
-
 // Player commands the hardware keys send (stand-ins until the player thread lands). Post codes:
 // 1 previous, 2 next (with the open mode 0x10002, a user's step), 5 play/pause toggle, 6 pause.
 void qn_music_player_post(int32_t code, intptr_t value);

@@ -1,6 +1,6 @@
-// INTERIM: the least the start-up and the main activity need of the list item player, the
-// link's cover loader and the player commands of the keys. Every call is logged
-// under the tag "interim" (tests read the order from the log). Their own work replaces this file.
+// INTERIM: the least the start-up and the main activity need of the list item player and the
+// player commands of the keys. Every call is logged under the tag "interim" (tests read the
+// order from the log). Their own work replaces this file.
 #include <cstring>
 #include <string>
 
@@ -19,9 +19,6 @@ int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode) {
     qn_log_debug("interim", "qn_play_list_item %d %d 0x%x\n", index, start_ms, mode);
     return index < 0 ? -1 : 0;
 }
-
-void qn_orlolink_cover_init(void) { note("qn_orlolink_cover_init"); }
-void qn_orlolink_cover_free(int32_t) { note("qn_orlolink_cover_free"); }
 
 // The player's commands the hardware keys send, until the player thread takes them. Post codes:
 // 1 previous, 2 next (with the open mode 0x10002, a user's step), 5 play/pause toggle, 6 pause.

@@ -37,3 +37,7 @@ void qn_wifi_listview_refresh(qn_activity*) {
 void qn_bt_listview_refresh(qn_activity*) {
     qn_log_debug("interim", "qn_bt_listview_refresh\n");
 }
+
+// No DLNA track is ever current here.
+const qn_dlna_track* qn_dlna_get_track(int32_t) { return nullptr; }
+int32_t qn_dlna_get_cover_event(void) { return 0; }

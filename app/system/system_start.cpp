@@ -7,6 +7,7 @@
 
 #include "app/browse/browse.h"
 #include "app/link/link.h"
+#include "app/music/covers.h"
 #include "app/music/music.h"
 #include "app/network/network.h"
 #include "app/radio/radio.h"

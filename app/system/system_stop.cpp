@@ -9,6 +9,7 @@
 //                  shutdown animation, link ended, shutdown, done
 #include "app/browse/browse.h"
 #include "app/link/link.h"
+#include "app/music/covers.h"
 #include "app/music/music.h"
 #include "app/network/network.h"
 #include "app/system/system.h"
@@ -110,7 +111,7 @@ int32_t qn_system_done(qn_system* system) {
     qfmount_table_free();
     qn_tidal_logout();
     qn_qobuz_logout();
-    qn_orlolink_cover_free(0);
+    qn_orlolink_cover_free(nullptr);
     wmt_deinit(0);
     qn_dlna_done();
     qn_message_thread_done();

@@ -66,8 +66,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "qn_guimain: qn_activity_mng_init", "qn_guimain: qn_ial_init",
         "system_lister_start", "qn_system: qn_gui_init", "interim: bluetooth_orlo_init",
         "interim: qn_airplay_init", "interim: qn_tidal_drop_list_tables tidal",
-        "interim: qn_tidal_drop_list_tables qobuz",
-        "interim: qn_orlolink_cover_init", "running activity qn_activity_main"}));
+        "interim: qn_tidal_drop_list_tables qobuz", "running activity qn_activity_main"}));
     EXPECT_TRUE(in_order(log, {
         "running activity qn_activity_main", "qn_power_off", "interim: bluetooth_orlo_deinit",
         "system_lister_stop",
@@ -75,7 +74,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
         "interim: qn_explorer_scan_destroy", "interim: qn_tidal_logout",
-        "interim: qn_qobuz_logout", "interim: qn_orlolink_cover_free", "interim: qn_dlna_done",
+        "interim: qn_qobuz_logout", "interim: qn_dlna_done",
         "interim: qn_message_thread_done", "interim: smb_list_done",
         "interim: qn_http_msg_ota_stop", "interim: qn_http_msg_deinit", "killall"}));
     // The player and the shared helpers were started and are ended again.
