@@ -7,8 +7,6 @@
 void bluetooth_orlo_init(void);
 void bluetooth_orlo_deinit(void);
 void bluetooth_orlo_close_wait(void);
-// Link facts: which 0 answers 1 while a controller app is connected.
-int32_t bluetooth_orlo_get(int32_t which);
 
 // What the player tells the link peer and the Bluetooth sink.
 void bluetooth_orlo_play_mode_changed(int32_t mode);

@@ -15,9 +15,6 @@ void bluetooth_orlo_deinit(void) {
     qn_log_debug("interim", "bluetooth_orlo_deinit\n");
 }
 
-// No controller can connect before the link's own work lands.
-int32_t bluetooth_orlo_get(int32_t) { return 0; }
-
 void bluetooth_orlo_close_wait(void) {
     qn_log_debug("interim", "bluetooth_orlo_close_wait\n");
 }
