@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "quarn/input/input.h"
@@ -14,6 +16,18 @@ struct posted {
     intptr_t second;
     uint32_t tick;
 };
+
+// The posted messages are exactly these codes for these keys, in this order.
+void expect_keys(const std::vector<posted>& got,
+                 std::initializer_list<std::pair<int32_t, uint32_t>> want) {
+    ASSERT_EQ(got.size(), want.size());
+    size_t i = 0;
+    for (const auto& [code, key] : want) {
+        EXPECT_EQ(got[i].code, code) << "message " << i;
+        EXPECT_EQ(got[i].first, intptr_t(key)) << "message " << i;
+        ++i;
+    }
+}
 
 // A still clock that only the test moves: scripted keys fall due at exact ticks whatever the
 // machine's load.
@@ -94,14 +108,9 @@ TEST_F(KeyThread, APressAndReleaseBetweenTwoTurnsAreBothPosted) {
     qn_host_msg msg{};
     while (qn_window_peek(&msg) != 0) {
     }
-    std::vector<posted> got = take();
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
-    EXPECT_EQ(got[0].first, intptr_t(QN_KEY_PREV));
-    EXPECT_EQ(got[1].code, QN_MSG_KEY_UP);
-    EXPECT_EQ(got[1].first, intptr_t(QN_KEY_PREV));
-    EXPECT_EQ(got[2].code, QN_MSG_KEY_DOWN);
-    EXPECT_EQ(got[2].first, intptr_t(QN_KEY_NEXT));
+    expect_keys(take(), {{QN_MSG_KEY_DOWN, QN_KEY_PREV},
+                         {QN_MSG_KEY_UP, QN_KEY_PREV},
+                         {QN_MSG_KEY_DOWN, QN_KEY_NEXT}});
 }
 
 TEST_F(KeyThread, ClosingTheWindowPressesBack) {
@@ -153,14 +162,9 @@ TEST_F(KeyThread, WithoutAutoRepeatAHeldKeyGivesNoLongPress) {
 TEST_F(KeyThread, ASecondKeyReplacesTheFirst) {
     qn_null_host_push(QN_WM_KEYDOWN, 38, 1);
     qn_null_host_push_at(qn_get_tick_count() + 80, QN_WM_KEYDOWN, 40, 1);
-    std::vector<posted> got = pump(100);
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
-    EXPECT_EQ(got[0].first, intptr_t(QN_KEY_PREV));
-    EXPECT_EQ(got[1].code, QN_MSG_KEY_DOWN);
-    EXPECT_EQ(got[1].first, intptr_t(QN_KEY_NEXT));
-    EXPECT_EQ(got[2].code, QN_MSG_KEY_UP);
-    EXPECT_EQ(got[2].first, intptr_t(QN_KEY_PREV));
+    expect_keys(pump(100), {{QN_MSG_KEY_DOWN, QN_KEY_PREV},
+                            {QN_MSG_KEY_DOWN, QN_KEY_NEXT},
+                            {QN_MSG_KEY_UP, QN_KEY_PREV}});
 }
 
 TEST_F(KeyThread, DeviceKeysPostTheirMessagesOnRelease) {
