@@ -1,6 +1,7 @@
 // The host event source. The window procedure (GUI thread) writes key, touch and tick state
 // under the object's lock; the key thread takes it back out through get-event under the same
-// lock. Only one key is tracked at a time, and any key release releases it.
+// lock. Only one key is tracked at a time, and any key release releases it. Key changes queue
+// up until the key thread takes them, so none is lost when that thread runs late.
 #include <atomic>
 
 #include "quarn/device/device.h"
@@ -78,15 +79,33 @@ void post_device_event(uint32_t virtual_key) {
         if (row.virtual_key == virtual_key) row.act();
 }
 
+constexpr uint32_t kKeyQueueSize = sizeof(qn_event_win32::key_queue) / sizeof(qn_event_win32::key_change);
+
+// Called under the lock. A full queue keeps its older changes and lets the newest state replace
+// its last entry, so the key thread still ends on the keys as they are.
+void queue_key_change(qn_event_win32* self) {
+    uint32_t slot;
+    if (self->key_count == kKeyQueueSize) {
+        slot = (self->key_head + kKeyQueueSize - 1) % kKeyQueueSize;
+    } else {
+        slot = (self->key_head + self->key_count) % kKeyQueueSize;
+        ++self->key_count;
+    }
+    self->key_queue[slot] = {self->keys, self->pressed, self->released, qn_get_tick_count()};
+}
+
 qn_input_event* get_event(qn_event_win32* self) {
     qn_mutex_lock(self->lock, QN_WAIT_FOREVER);
     qn_input_event* result = &self->event;
     if (self->pending & QN_INPUT_KEY) {
-        self->pending &= ~uint32_t(QN_INPUT_KEY);
+        const qn_event_win32::key_change& change = self->key_queue[self->key_head];
+        self->key_head = (self->key_head + 1) % kKeyQueueSize;
+        if (--self->key_count == 0) self->pending &= ~uint32_t(QN_INPUT_KEY);
         self->event.type = QN_INPUT_KEY;
-        self->event.value1 = int32_t(self->pressed);
-        self->event.value2 = int32_t(self->released);
-        self->event.value3 = int32_t(self->keys);
+        self->event.value1 = int32_t(change.pressed);
+        self->event.value2 = int32_t(change.released);
+        self->event.value3 = int32_t(change.keys);
+        self->event.value4 = int32_t(change.tick);
     } else if (self->pending & QN_INPUT_TICK) {
         self->pending &= ~uint32_t(QN_INPUT_TICK);
         self->event.type = QN_INPUT_TICK;
@@ -117,6 +136,7 @@ void on_key(qn_event_win32* self, uint32_t virtual_key, bool down) {
         self->released = self->prev_keys & ~self->keys;
         self->prev_keys = self->keys;
     }
+    queue_key_change(self);
     self->pending |= QN_INPUT_KEY;
     qn_mutex_unlock(self->lock);
 }
@@ -147,6 +167,8 @@ int32_t construct(void* object) {
     qn_log_debug(kTag, "construct.\n");
     self->keys = 0;
     self->prev_keys = 0;
+    self->key_head = 0;
+    self->key_count = 0;
     self->lock = qn_mutex_create(1);
     g_current.store(self);
     qn_window_set_message_hook(qn_event_win32_on_message);

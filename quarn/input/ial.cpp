@@ -1,5 +1,5 @@
-// The key thread `qn_ial`. Every 10 ms it takes the event source's pending key event and turns
-// changes of the key bits into GUI messages:
+// The key thread `qn_ial`. Every 10 ms it takes the event source's queued key events, oldest
+// first, and turns changes of the key bits into GUI messages stamped with the tick of the change:
 //
 //   bit newly set    -> KEY_DOWN (press tick stored)
 //   bit newly clear  -> KEY_UP
@@ -8,6 +8,7 @@
 //
 // The timing rule runs only when a key event arrives, so holding a key relies on the host's
 // keyboard auto-repeat. The key state belongs to the thread alone.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -38,15 +39,16 @@ struct ial_module {
     qn_module_thread thread;
     int32_t running = 0;
     qn_event_win32* source = nullptr;
+    std::atomic<bool> taking{false};  // set while the thread takes and processes key changes
     key_state keys{};
 };
 
 ial_module g_ial;
 std::mutex g_keys_mutex;  // the thread and qn_ial_key_process share the key state
 
-void post(int32_t code, uint32_t bit) {
+void post(int32_t code, uint32_t bit, uint32_t tick) {
     if (!g_ial.queue) return;
-    qn_gui_msg msg = {0, code, intptr_t(bit), 0, qn_get_tick_count()};
+    qn_gui_msg msg = {0, code, intptr_t(bit), 0, tick};
     qn_messager_write(g_ial.queue, &msg, sizeof msg);  // a full queue drops the key
 }
 
@@ -86,25 +88,24 @@ int32_t held_code(key_state& k, int bit, uint32_t now) {
     return long_code(k, bit);
 }
 
-void process_keys(key_state& k, uint32_t current) {
+void process_keys(key_state& k, uint32_t current, uint32_t now) {
     if (current == 0 && k.previous == 0) return;
-    uint32_t now = qn_get_tick_count();
     for (int bit = 0; bit < 32; ++bit) {
         uint32_t mask = 1u << bit;
         if ((current & mask) && !(k.previous & mask)) {
-            post(QN_MSG_KEY_DOWN, mask);
+            post(QN_MSG_KEY_DOWN, mask, now);
             k.press_tick[bit] = now;
         }
     }
     for (int bit = 0; bit < 32; ++bit) {
         uint32_t mask = 1u << bit;
-        if (!(current & mask) && (k.previous & mask)) post(QN_MSG_KEY_UP, mask);
+        if (!(current & mask) && (k.previous & mask)) post(QN_MSG_KEY_UP, mask, now);
     }
     for (int bit = 0; bit < 32; ++bit) {
         uint32_t mask = 1u << bit;
         if (!(current & mask) || !(k.previous & mask)) continue;
         int32_t code = held_code(k, bit, now);
-        if (code) post(code, mask);
+        if (code) post(code, mask, now);
     }
     k.previous = current;
     k.current = current;
@@ -115,11 +116,14 @@ void ial_thread(void*) {
     qn_module_thread_enter(&g_ial.thread, "qn_ial");
     g_ial.running = 1;
     while (!g_ial.thread.quit) {
-        qn_input_event* ev = g_ial.source ? g_ial.source->get_event(g_ial.source) : nullptr;
-        if (ev && ev->type == QN_INPUT_KEY) {
+        // Everything queued since the last turn, so a late turn loses no press or release.
+        g_ial.taking = true;
+        while (qn_input_event* ev = g_ial.source ? g_ial.source->get_event(g_ial.source) : nullptr) {
+            if (ev->type != QN_INPUT_KEY) continue;
             std::lock_guard<std::mutex> lock(g_keys_mutex);
-            process_keys(g_ial.keys, uint32_t(ev->value3));
+            process_keys(g_ial.keys, uint32_t(ev->value3), uint32_t(ev->value4));
         }
+        g_ial.taking = false;
         qn_sleep(10);
     }
     g_ial.running = 0;
@@ -155,6 +159,17 @@ void qn_ial_done(void) {
     g_ial.queue = nullptr;
 }
 
+bool qn_ial_idle(void) {
+    qn_event_win32* source = g_ial.source;
+    if (!source) return true;
+    // The queue is read first: a change taken off it was taken inside a turn that has already
+    // raised `taking`, and that flag falls only once the change has been processed.
+    qn_mutex_lock(source->lock, QN_WAIT_FOREVER);
+    const bool queued = source->key_count != 0;
+    qn_mutex_unlock(source->lock);
+    return !queued && !g_ial.taking;
+}
+
 void qn_ial_post_wheel(int32_t kind, intptr_t first, intptr_t second) {
     if (!g_ial.queue) return;
     int32_t code = kind == 1 ? QN_MSG_KNOB_DOWN : QN_MSG_KNOB_UP;
@@ -172,5 +187,5 @@ void qn_ial_post_event(const qn_ial_touch* touch) {
 
 void qn_ial_key_process(uint32_t keys) {
     std::lock_guard<std::mutex> lock(g_keys_mutex);
-    if (g_ial.running) process_keys(g_ial.keys, keys);
+    if (g_ial.running) process_keys(g_ial.keys, keys, qn_get_tick_count());
 }

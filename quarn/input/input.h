@@ -27,8 +27,8 @@ enum : uint32_t {
 
 enum : int32_t { QN_INPUT_KEY = 1, QN_INPUT_TOUCH = 2, QN_INPUT_TICK = 4 };
 
-// The record get-event hands out. Key: pressed bits, released bits, current bits. Touch: x, y,
-// -, touch state (1 released, 2 pressed, 0 moved).
+// The record get-event hands out. Key: pressed bits, released bits, current bits, tick of the
+// change. Touch: x, y, -, touch state (1 released, 2 pressed, 0 moved).
 struct qn_input_event {
     int32_t type;
     int32_t value1;
@@ -50,6 +50,16 @@ struct qn_event_win32 {
     int32_t touch_state;
     uint32_t pending;  // QN_INPUT_KEY | QN_INPUT_TOUCH | QN_INPUT_TICK
     qn_mutex lock;
+    // Key changes not yet taken, oldest first, so a key thread that runs late still sees each
+    // press and release in order, with the tick it happened at.
+    struct key_change {
+        uint32_t keys;
+        uint32_t pressed;
+        uint32_t released;
+        uint32_t tick;
+    } key_queue[16];
+    uint32_t key_head;
+    uint32_t key_count;
 };
 
 extern const qn_class_desc qn_event_win32_class;
@@ -79,6 +89,9 @@ int32_t qn_monkey_rand(int32_t n);
 // each key event the host delivers while a key is held (keyboard auto-repeat).
 int32_t qn_ial_init(qn_messager* queue);
 void qn_ial_done(void);
+// True once every key change the source has queued has been turned into messages (always true
+// without a source), so a caller can wait for the key thread to catch up instead of sleeping.
+bool qn_ial_idle(void);
 void qn_ial_post_wheel(int32_t kind, intptr_t first, intptr_t second);
 // A touch record of x, y, kind and time posted as message 16 (kind 2), 17 (kind 3), 18 (kind 1).
 struct qn_ial_touch {

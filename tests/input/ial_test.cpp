@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "quarn/input/input.h"
@@ -13,9 +17,36 @@ struct posted {
     uint32_t tick;
 };
 
+// The posted messages are exactly these codes for these keys, in this order.
+void expect_keys(const std::vector<posted>& got,
+                 std::initializer_list<std::pair<int32_t, uint32_t>> want) {
+    ASSERT_EQ(got.size(), want.size());
+    size_t i = 0;
+    for (const auto& [code, key] : want) {
+        EXPECT_EQ(got[i].code, code) << "message " << i;
+        EXPECT_EQ(got[i].first, intptr_t(key)) << "message " << i;
+        ++i;
+    }
+}
+
+// A still clock that only the test moves: scripted keys fall due at exact ticks whatever the
+// machine's load.
+std::atomic<uint32_t> g_now{1000};
+uint32_t still_clock() { return g_now.load(); }
+
+// Bounds only a hang: under load the key thread may take a long time to run.
+void wait_for_key_thread() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!qn_ial_idle()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "key thread never caught up";
+        qn_sleep(1);
+    }
+}
+
 class KeyThread : public ::testing::Test {
 protected:
     void SetUp() override {
+        qn_set_tick_source(still_clock);
         qn_class_init();
         ASSERT_EQ(qn_event_win32_register(), 0);
         queue = qn_gui_queue_create();
@@ -29,19 +60,22 @@ protected:
         qn_window_done();
         qn_gui_queue_destroy();
         qn_event_win32_unregister();
+        qn_set_tick_source(nullptr);
     }
-    // Pumps the host window (which feeds the event source) for `ms` plus the idle sleep of one
-    // empty poll, so every scripted message due by then is played, lets the key thread see the
-    // last key event, then takes what was posted.
+    // Moves the clock on 1 ms at a time for `ms` plus a margin, playing every scripted message
+    // as it falls due and letting the key thread take each one before the clock moves on, then
+    // takes what was posted.
     std::vector<posted> pump(uint32_t ms) {
         ms += 70;
-        uint32_t start = qn_get_tick_count();
-        wmt_event ev{};
-        while (qn_get_tick_count() - start < ms) {
-            qn_display_poll_event(&ev);
-            qn_sleep(2);
+        for (uint32_t step = 0; step <= ms; ++step) {
+            qn_host_msg msg{};
+            while (qn_window_peek(&msg) != 0) wait_for_key_thread();
+            g_now += 1;
         }
-        qn_sleep(40);
+        return take();
+    }
+    std::vector<posted> take() {
+        wait_for_key_thread();
         std::vector<posted> out;
         qn_gui_msg msg;
         while (qn_messager_read(queue, &msg, sizeof msg) == 0)
@@ -64,6 +98,19 @@ TEST_F(KeyThread, PressAndReleasePostDownAndUp) {
     EXPECT_NE(got[0].tick, 0u);
     EXPECT_EQ(got[1].code, QN_MSG_KEY_UP);
     EXPECT_EQ(got[1].first, intptr_t(QN_KEY_PLAY));
+}
+
+TEST_F(KeyThread, APressAndReleaseBetweenTwoTurnsAreBothPosted) {
+    // Both reach the source before the key thread's next turn, as when that thread runs late.
+    qn_null_host_push(QN_WM_KEYDOWN, 38, 1);
+    qn_null_host_push(QN_WM_KEYUP, 38, 1);
+    qn_null_host_push(QN_WM_KEYDOWN, 40, 1);
+    qn_host_msg msg{};
+    while (qn_window_peek(&msg) != 0) {
+    }
+    expect_keys(take(), {{QN_MSG_KEY_DOWN, QN_KEY_PREV},
+                         {QN_MSG_KEY_UP, QN_KEY_PREV},
+                         {QN_MSG_KEY_DOWN, QN_KEY_NEXT}});
 }
 
 TEST_F(KeyThread, ClosingTheWindowPressesBack) {
@@ -115,14 +162,9 @@ TEST_F(KeyThread, WithoutAutoRepeatAHeldKeyGivesNoLongPress) {
 TEST_F(KeyThread, ASecondKeyReplacesTheFirst) {
     qn_null_host_push(QN_WM_KEYDOWN, 38, 1);
     qn_null_host_push_at(qn_get_tick_count() + 80, QN_WM_KEYDOWN, 40, 1);
-    std::vector<posted> got = pump(100);
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
-    EXPECT_EQ(got[0].first, intptr_t(QN_KEY_PREV));
-    EXPECT_EQ(got[1].code, QN_MSG_KEY_DOWN);
-    EXPECT_EQ(got[1].first, intptr_t(QN_KEY_NEXT));
-    EXPECT_EQ(got[2].code, QN_MSG_KEY_UP);
-    EXPECT_EQ(got[2].first, intptr_t(QN_KEY_PREV));
+    expect_keys(pump(100), {{QN_MSG_KEY_DOWN, QN_KEY_PREV},
+                            {QN_MSG_KEY_DOWN, QN_KEY_NEXT},
+                            {QN_MSG_KEY_UP, QN_KEY_PREV}});
 }
 
 TEST_F(KeyThread, DeviceKeysPostTheirMessagesOnRelease) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -257,16 +258,23 @@ TEST_F(LinkOverWifi, ReplyIsFramedOnTheWire) {
 }
 
 TEST_F(LinkOverWifi, ControlMessageOvertakesQueuedBulk) {
-    hook.action = [](orlolink_message* request) {
+    controller c(4096);
+    std::atomic<bool> control_queued{false};
+    hook.action = [&c, &control_queued](orlolink_message* request) {
         queue(reply_with_body(request, 200 * 2008, 2));  // fills every buffer on the way
         queue(reply_with_body(request, 10 * 2008, 2));
-        std::this_thread::sleep_for(300ms);  // the send thread is now stuck in a write
+        // The control reply must come while the first bulk reply is under way: wait until its
+        // first bytes reach the controller, which reads nothing, so the rest stays queued.
+        EXPECT_TRUE(wait_until([&c] {
+            int pending = 0;
+            return ioctl(c.fd, FIONREAD, &pending) == 0 && pending > 0;
+        }));
         queue(reply_with_body(request, 3 * 2008, 0));
+        control_queued = true;
     };
-    controller c(4096);
     c.request(51);
-    ASSERT_TRUE(wait_until([] { return seen_serial(51); }));
-    std::this_thread::sleep_for(400ms);
+    // Longer than the hook's own wait, so the hook never outlives what it refers to.
+    ASSERT_TRUE(wait_until([&control_queued] { return control_queued.load(); }, 120s));
     const auto frames = c.frames(201 + 11 + 4);
     ASSERT_EQ(frames.size(), 216u);
     const uint32_t a = frames[0].id;

@@ -192,14 +192,18 @@ TEST_F(HttpClientTest, FailuresEndWithLibcurlCodesWithinTheBound) {
         const char* what;
         std::string url;
         int32_t result;
+        int32_t low_speed_time_s;  // the stall ends on this short bound; the rest keep a long one
     } cases[] = {
-        {"a stall past the low-speed time", server.url("/stall"), CURLE_OPERATION_TIMEDOUT},
-        {"a body past the bound", server.url("/big"), CURLE_WRITE_ERROR},
-        {"a peer off the loopback network", "http://192.0.2.1:9/", CURLE_COULDNT_CONNECT},
-        {"a scheme other than http", "file:///etc/passwd", CURLE_UNSUPPORTED_PROTOCOL},
+        {"a stall past the low-speed time", server.url("/stall"), CURLE_OPERATION_TIMEDOUT, 1},
+        {"a body past the bound", server.url("/big"), CURLE_WRITE_ERROR, 60},
+        {"a peer off the loopback network", "http://192.0.2.1:9/", CURLE_COULDNT_CONNECT, 60},
+        {"a scheme other than http", "file:///etc/passwd", CURLE_UNSUPPORTED_PROTOCOL, 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        s.low_speed_time_s = c.low_speed_time_s;
+        online_settings_set(s);
+        client_->reset(client_.get());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(get(c.url), c.result);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));

@@ -1,4 +1,4 @@
-// Shared pieces of the HTTP client tests: a client per test with short transfer bounds, the GT
+// Shared pieces of the HTTP client tests: a client per test with hang-only transfer bounds, the GT
 // log captured, and reading the test server's request record.
 #pragma once
 
@@ -29,9 +29,11 @@ class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         online_settings s;
-        s.connect_timeout_s = 2;
+        // Long enough to bound only a hang: under load a loopback TLS handshake or the Python
+        // server's answer can take seconds. A test that wants a time-out sets its own bound.
+        s.connect_timeout_s = 60;
         s.low_speed_limit_bps = 1;
-        s.low_speed_time_s = 1;
+        s.low_speed_time_s = 60;
         online_settings_set(s);
         gt_log_set_sink(
             [](const char* record, void* user) {
