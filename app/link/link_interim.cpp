@@ -43,3 +43,7 @@ void bluetooth_sink_send_mediainfo(const char16_t*, const char16_t*, const char1
                                    const char16_t*, int32_t length) {
     qn_log_debug("interim", "bluetooth_sink_send_mediainfo %d\n", length);
 }
+
+void bluetooth_orlo_reset_data(const char* key) {
+    qn_log_debug("interim", "bluetooth_orlo_reset_data %s\n", key);
+}

@@ -29,3 +29,17 @@ void* qn_bt_listview_create(qn_activity*) {
     qn_log_debug("interim", "qn_bt_listview_create\n");
     return nullptr;
 }
+
+// Only the address is traced: a share login's user and password never reach the log.
+void smb_list_save_login(const smb_login* login) {
+    if (login) qn_log_debug("interim", "smb_list_save_login %.15s\n", login->address);
+}
+
+void smb_list_clear_shares(void) { qn_log_debug("interim", "smb_list_clear_shares\n"); }
+
+void smb_list_replay_logins(void) { qn_log_debug("interim", "smb_list_replay_logins\n"); }
+
+// Without the device-file reader the list stays empty.
+void bluetooth_parse_devices(const char* path, qn_list*) {
+    qn_log_debug("interim", "bluetooth_parse_devices %s\n", path);
+}
