@@ -7,6 +7,8 @@
 void bluetooth_orlo_init(void);
 void bluetooth_orlo_deinit(void);
 void bluetooth_orlo_close_wait(void);
+// Tells a connected controller that the list under `key` changed.
+void bluetooth_orlo_reset_data(const char* key);
 
 // What the player tells the link peer and the Bluetooth sink.
 void bluetooth_orlo_play_mode_changed(int32_t mode);

@@ -62,3 +62,7 @@ void bluetooth_orlo_interim_set_peer(int32_t connected, void (*cover_sink)(const
     g_peer_connected = connected;
     g_cover_sink = cover_sink;
 }
+
+void bluetooth_orlo_reset_data(const char* key) {
+    qn_log_debug("interim", "bluetooth_orlo_reset_data %s\n", key);
+}

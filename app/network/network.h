@@ -10,6 +10,26 @@ void qn_airplay_init(void);
 void smb_list_init(void);
 void smb_list_done(void);
 
+// A saved network-share login as the share list keeps it.
+struct smb_login {
+    char address[16];
+    char host[260];
+    char user[260];
+    char password[260];
+    int32_t reserved;
+};
+static_assert(sizeof(smb_login) == 800, "a share login is 800 bytes");
+// Adds the login, or updates user and password of the known address, and rewrites the saved
+// logins; frees every share list; asks the device for the shares of every saved login.
+void smb_list_save_login(const smb_login* login);
+void smb_list_clear_shares(void);
+void smb_list_replay_logins(void);
+
+struct qn_list;
+struct bluetooth_device;
+// Reads the device file (a "DEVICE" array) into `list` as `bluetooth_device` records.
+void bluetooth_parse_devices(const char* path, qn_list* list);
+
 struct qn_activity;
 // The Bluetooth device list.
 void* qn_bt_listview_create(qn_activity* activity);

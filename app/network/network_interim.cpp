@@ -41,3 +41,17 @@ void qn_bt_listview_refresh(qn_activity*) {
 // No DLNA track is ever current here.
 const qn_dlna_track* qn_dlna_get_track(int32_t) { return nullptr; }
 int32_t qn_dlna_get_cover_event(void) { return 0; }
+
+// Only the address is traced: a share login's user and password never reach the log.
+void smb_list_save_login(const smb_login* login) {
+    if (login) qn_log_debug("interim", "smb_list_save_login %.15s\n", login->address);
+}
+
+void smb_list_clear_shares(void) { qn_log_debug("interim", "smb_list_clear_shares\n"); }
+
+void smb_list_replay_logins(void) { qn_log_debug("interim", "smb_list_replay_logins\n"); }
+
+// Without the device-file reader the list stays empty.
+void bluetooth_parse_devices(const char* path, qn_list*) {
+    qn_log_debug("interim", "bluetooth_parse_devices %s\n", path);
+}

@@ -5,6 +5,8 @@
 
 
 int32_t qn_radio_create_table(const char* path);
+// Asks for a refresh of the station database; answers 0.
+int32_t qn_radio_update_request(void);
 
 struct qn_activity;
 // The FM radio screen and the step counter, opened over the current screen.

@@ -20,3 +20,8 @@ void* qn_step_create(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_step_create %s\n", name);
     return nullptr;
 }
+
+int32_t qn_radio_update_request(void) {
+    qn_log_debug("interim", "qn_radio_update_request\n");
+    return 0;
+}

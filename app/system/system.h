@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/system/message_thread.h"
 #include "quarn/guiservices/system_record.h"
 
 // Called once by the program entry on the main thread, which stays the GUI thread.

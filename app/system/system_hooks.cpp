@@ -13,6 +13,7 @@
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/input/input.h"
+#include "quarn/sysdata/sys_data_hooks.h"
 
 namespace {
 
@@ -70,4 +71,8 @@ void qn_system_install_hooks(void) {
     qn_topbar_set_sources(&player_sources);
     qn_activity_set_hooks(&kActivityHooks);
     qn_input_set_activity_calls(&kInputCalls);
+    // Switching the link protocol on asks the device once whether Wi-Fi is up.
+    sys_data_hooks sys{};
+    sys.qn_message_thread_check_wifi_once = qn_message_thread_check_wifi_once;
+    sys_data_install_hooks(&sys);
 }

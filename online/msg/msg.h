@@ -17,3 +17,6 @@ void qn_qobuz_set_login_info(const char* user, const char* password);
 void qn_tidal_drop_list_tables(const char16_t* prefix);
 void qn_tidal_logout(void);
 void qn_qobuz_logout(void);
+// Reports the firmware version to the update service; fetches its user agreement.
+void qn_http_msg_update_device_version(void);
+void qn_http_msg_get_disclaimer(void);

@@ -53,3 +53,7 @@ void qn_tidal_drop_list_tables(const char16_t* prefix) {
 }
 void qn_tidal_logout(void) { note("qn_tidal_logout"); }
 void qn_qobuz_logout(void) { note("qn_qobuz_logout"); }
+
+void qn_http_msg_update_device_version(void) { note("qn_http_msg_update_device_version"); }
+
+void qn_http_msg_get_disclaimer(void) { note("qn_http_msg_get_disclaimer"); }

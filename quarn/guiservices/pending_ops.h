@@ -54,8 +54,3 @@ int32_t qn_message_thread_slot_row(int32_t slot);
 void qn_message_thread_check_timeouts(void);
 // Forgets every slot and callback (start of the system message thread).
 void qn_message_thread_reset_slots(void);
-
-// The system message thread (interim: its start and stop only; the thread's own work replaces
-// them). Its stop releases the connected Bluetooth device list.
-void qn_message_thread_init(void);
-void qn_message_thread_done(void);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/system/message_thread_private.h"
 #include "app/system/system.h"
 #include "app/music/music.h"
 #include "online/msg/msg_interim.h"
@@ -60,7 +61,8 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "qn_system: build time:", "qn_system: sys->scene:", "interim: qn_http_msg_init",
         "interim: qn_http_msg_ota_setup", "qn_system: qn_platform_init",
         "interim: qn_explorer_scan_create a:", "interim: smb_list_init",
-        "interim: qn_message_thread_init", "interim: qn_dlna_init",
+        // The system message thread names itself when it starts.
+        "win32: qn_message_thread", "interim: qn_dlna_init",
         "interim: qn_radio_create_table ..\\..\\data\\res\\radio.db",
         "qn_guimain: qn_topbar_init",
         "qn_guimain: qn_activity_mng_init", "qn_guimain: qn_ial_init",
@@ -74,10 +76,11 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
         "interim: qn_explorer_scan_destroy", "interim: qn_tidal_logout",
-        "interim: qn_qobuz_logout", "interim: qn_dlna_done",
-        "interim: qn_message_thread_done", "interim: smb_list_done",
+        "interim: qn_qobuz_logout", "interim: qn_dlna_done", "interim: smb_list_done",
         "interim: qn_http_msg_ota_stop", "interim: qn_http_msg_deinit", "killall"}));
-    // The player and the shared helpers were started and are ended again.
+    // The player, the system message thread and the shared helpers were started and are ended
+    // again.
+    EXPECT_EQ(qn_message_thread_mailbox(), nullptr);
     EXPECT_EQ(qn_music_player_get_instance()->lock, nullptr);
     EXPECT_EQ(qn_app_get_scan_roots(), nullptr);
     // The activity ran once, and the settings were saved at shutdown.
