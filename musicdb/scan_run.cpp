@@ -269,6 +269,7 @@ int32_t qn_music_db_scan_roots(qn_scan_state* s) {
     for (int32_t kind : {3, 4, 5, 16, 17, 21})
         insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
     qn_scan_write_counts(s);
+    if (s->import_playlists) qn_import_scanned_playlists();
     commit_transaction(s->connection);
     s->merging = 0;
     return 0;
