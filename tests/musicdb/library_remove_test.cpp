@@ -2,6 +2,7 @@
 // formats, time-order rows, folder lists and the climb above an emptied one.
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "music_db_fixture.h"
@@ -58,6 +59,20 @@ protected:
     int64_t count_row(int row) {
         return value("SELECT cn FROM COUNT_TABLE WHERE rowid = " + std::to_string(row));
     }
+    // A registered folder list of folder rows.
+    static int32_t folder_list(const std::u16string& key,
+                               std::initializer_list<const char16_t*> folders) {
+        const int32_t n = create_list_table();
+        for (const char16_t* p : folders) {
+            qn_media_record row{};
+            copy16(row.path, p);
+            row.has_child_file = 3;
+            row.cue_id = -2;
+            qn_insert_list_table_records(n, &row);
+        }
+        qn_register_list(n, key.c_str(), int32_t(folders.size()), 0, int32_t(folders.size()));
+        return n;
+    }
     int64_t rows(const std::string& table, const std::string& where) {
         return value("SELECT count(*) FROM " + table + " WHERE " + where);
     }
@@ -107,15 +122,7 @@ TEST_F(LibraryRemove, EmptiedFolderListIsDroppedAndItsParentShrinks) {
     const int32_t a = create_list_table();
     qn_insert_list_table_records(a, &one);
     qn_register_list(a, solo.c_str(), 1, 1);
-    const int32_t b = create_list_table();
-    for (const char16_t* p : {u"a:\\music\\solo\\*", u"a:\\music\\duo\\*"}) {
-        qn_media_record row{};
-        copy16(row.path, p);
-        row.has_child_file = 3;
-        row.cue_id = -2;
-        qn_insert_list_table_records(b, &row);
-    }
-    qn_register_list(b, music.c_str(), 2, 0, 2);
+    const int32_t b = folder_list(music, {u"a:\\music\\solo\\*", u"a:\\music\\duo\\*"});
 
     qn_music_db_remove_song(&one, nullptr, solo.c_str());
     EXPECT_LT(qn_get_table_id_by_path(solo.c_str()), 0);
@@ -132,15 +139,7 @@ TEST_F(LibraryRemove, EmptiedFolderListIsDroppedAndItsParentShrinks) {
 
 TEST_F(LibraryRemove, FolderTakesEverySongBelowItAndNoNeighbour) {
     const std::u16string music = u"a:\\music\\*";
-    const int32_t b = create_list_table();
-    for (const char16_t* p : {u"a:\\music\\rock\\*", u"a:\\music\\rock_x\\*"}) {
-        qn_media_record row{};
-        copy16(row.path, p);
-        row.has_child_file = 3;
-        row.cue_id = -2;
-        qn_insert_list_table_records(b, &row);
-    }
-    qn_register_list(b, music.c_str(), 2, 0, 2);
+    const int32_t b = folder_list(music, {u"a:\\music\\rock\\*", u"a:\\music\\rock_x\\*"});
 
     EXPECT_EQ(qn_music_db_remove_path(u"a:\\music\\rock\\%", nullptr, music.c_str()), 0);
     EXPECT_EQ(rows("MEDIA_TABLE", "id = 6"), 0);
