@@ -84,13 +84,9 @@ void deliver(int32_t mode, void* item, const qn_media_record& r) {
         *static_cast<qn_media_record*>(item) = r;
 }
 
-int32_t select_books(sqlite3_stmt* s, void* item, int32_t offset, int32_t count, int32_t mode) {
-    if (!item) return 1;
-    if (!s || sqlite3_bind_int(s, 1, count) != SQLITE_OK ||
-        sqlite3_bind_int(s, 2, offset) != SQLITE_OK) {
-        qn_log_error("select_from_book_table", "err!!! sqlite3_bind album fail errcode:%d\n", 1);
-        return -1;
-    }
+// Every row of a book or bookmark read: id, path and name into a zeroed record, then `finish`.
+template <typename F>
+int32_t read_rows(sqlite3_stmt* s, F&& finish) {
     int32_t rows = 0;
     auto r = std::make_unique<qn_media_record>();
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -98,11 +94,23 @@ int32_t select_books(sqlite3_stmt* s, void* item, int32_t offset, int32_t count,
         r->id = sqlite3_column_int(s, 0);
         column_text(s, 1, r->path);
         column_text(s, 2, r->name);
-        r->cue_id = -4;
-        deliver(mode, item, *r);
+        finish(*r);
         ++rows;
     }
     return rows;
+}
+
+int32_t select_books(sqlite3_stmt* s, void* item, int32_t offset, int32_t count, int32_t mode) {
+    if (!item) return 1;
+    if (!s || sqlite3_bind_int(s, 1, count) != SQLITE_OK ||
+        sqlite3_bind_int(s, 2, offset) != SQLITE_OK) {
+        qn_log_error("select_from_book_table", "err!!! sqlite3_bind album fail errcode:%d\n", 1);
+        return -1;
+    }
+    return read_rows(s, [&](qn_media_record& r) {
+        r.cue_id = -4;
+        deliver(mode, item, r);
+    });
 }
 
 int32_t select_bookmarks(sqlite3_stmt* s, qn_book_request* q) {
@@ -114,19 +122,11 @@ int32_t select_bookmarks(sqlite3_stmt* s, qn_book_request* q) {
     sqlite3_bind_text16(s, 2, &type, 2, SQLITE_TRANSIENT);
     sqlite3_bind_int(s, 3, q->count);
     sqlite3_bind_int(s, 4, q->offset);
-    int32_t rows = 0;
-    auto r = std::make_unique<qn_media_record>();
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        std::memset(r.get(), 0, sizeof *r);
-        r->id = sqlite3_column_int(s, 0);
-        column_text(s, 1, r->path);
-        column_text(s, 2, r->name);
-        r->begin_time = sqlite3_column_int(s, 3);
-        if (q->mode == 1 && !r->name[0]) std::copy_n(key.data(), key.size(), r->name);
-        deliver(q->mode, q->item, *r);
-        ++rows;
-    }
-    return rows;
+    return read_rows(s, [&](qn_media_record& r) {
+        r.begin_time = sqlite3_column_int(s, 3);
+        if (q->mode == 1 && !r.name[0]) std::copy_n(key.data(), key.size(), r.name);
+        deliver(q->mode, q->item, r);
+    });
 }
 
 int32_t insert_book(sqlite3_stmt* s, int32_t id, const char16_t* path, const char16_t* name,
