@@ -10,33 +10,6 @@ using namespace qn_musicdb;
 
 namespace {
 
-constexpr int32_t kCountRowSongs = 1;
-
-// Holds a (nested) transaction on the handle's connection for a scope.
-class write_scope {
-public:
-    write_scope() : guard_(), db_(qn_get_music_db_connection()) { begin_transaction(db_); }
-    ~write_scope() { commit_transaction(db_); }
-
-private:
-    db_guard guard_;
-    sqlite3* db_;
-};
-
-int32_t select_int(int32_t entry) {
-    sqlite3_stmt* s = stmt(entry);
-    const int32_t value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
-    sqlite3_reset(s);
-    return value;
-}
-
-void write_count(int32_t row, int32_t value) {
-    sqlite3_stmt* s = stmt(160);
-    sqlite3_bind_int(s, 1, value);
-    sqlite3_bind_int(s, 2, row);
-    step_logged(s, "update_count_table");
-}
-
 struct table_kind {
     int32_t kind, entry;
 };
@@ -145,7 +118,7 @@ int32_t delete_record_from_ab_ar_gn(const char16_t* key) {
     mark_if_corrupt(step);
     sqlite3_reset(s);
     delete_media_table_data_update_ar_ab_gn();
-    write_count(kCountRowSongs, select_int(126));
+    write_count(QN_COUNT_ROW_SONGS, select_int(126));
     qn_delete_folder_list(key);
     return step;
 }

@@ -346,3 +346,5 @@ void qn_music_db_rebuild(void) {
     qn_log_error(kFileTag, "qfremove ret = %d\n", removed);
     qn_music_db_init("MEMORY", 1024, g_path);
 }
+
+const char* qn_music_db_path(void) { return g_path; }

@@ -119,4 +119,41 @@ void column_text(sqlite3_stmt* stmt, int32_t column, char (&out)[N]) {
     column_text(text, sqlite3_column_bytes(stmt, column), out);
 }
 
+// COUNT_TABLE's rows by row number.
+inline constexpr int32_t QN_COUNT_ROW_SONGS = 1;
+inline constexpr int32_t QN_COUNT_ROW_ALBUMS = 2;
+inline constexpr int32_t QN_COUNT_ROW_ARTISTS = 3;
+inline constexpr int32_t QN_COUNT_ROW_GENRES = 4;
+
+// Holds the lock and a (nested) transaction on the handle's connection for a scope.
+class write_scope {
+public:
+    write_scope() : guard_(), db_(qn_get_music_db_connection()) { begin_transaction(db_); }
+    ~write_scope() { commit_transaction(db_); }
+    write_scope(const write_scope&) = delete;
+    write_scope& operator=(const write_scope&) = delete;
+
+private:
+    db_guard guard_;
+    sqlite3* db_;
+};
+
+// Column 0 of the first row of a statement of the table (0 without one); resets it.
+inline int32_t select_int(int32_t entry) {
+    sqlite3_stmt* s = stmt(entry);
+    if (!s) return 0;
+    const int32_t value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    sqlite3_reset(s);
+    return value;
+}
+
+// Rewrites one COUNT_TABLE row.
+inline void write_count(int32_t row, int32_t value) {
+    sqlite3_stmt* s = stmt(160);
+    if (!s) return;
+    sqlite3_bind_int(s, 1, value);
+    sqlite3_bind_int(s, 2, row);
+    step_logged(s, "update_count_table");
+}
+
 }  // namespace qn_musicdb

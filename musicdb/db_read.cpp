@@ -364,7 +364,8 @@ int32_t qn_select_music_db(void* out, int32_t offset, int32_t count, int32_t mod
     } else if (is_search_key(k)) {
         select_from_media_table(stmt(169), out, offset, count, mode, key);
     } else if (k.starts_with(u"step")) {
-        // The step counter's rows are read by its own part of the module; none yet.
+        const int32_t entry = k == u"step" ? 236 : k == u"step_max" ? 240 : 237;
+        select_from_step_table(stmt(entry), out, offset, count, mode, key);
     } else if (k == u"recent") {
         select_from_media_table(stmt(249), out, offset, count, mode, key);
     } else if (k == u"info_table") {

@@ -114,6 +114,8 @@ int32_t qn_music_db_scan_run(void);  // 9 when the tables could not be emptied; 
 int32_t qn_music_db_scan_destroy(void);
 int32_t qn_music_db_scan_roots(qn_scan_state* state);
 int32_t qn_music_db_scan_books(qn_scan_state* state);
+// Rebuilds the book list from the roots of the scan state (text files only); 1 without state.
+int32_t qn_music_db_book_update(void);
 int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* state);
 int32_t qn_scan_open_file(const char* source, const char16_t* path, qn_scan_state* state);
 int32_t qn_scan_dispatch(intptr_t meta, const char16_t* path, qn_scan_state* state);

@@ -273,6 +273,12 @@ int32_t qn_delete_from_list_by_path(const char16_t* key, const qn_media_record* 
     return delete_from_list(key, record, true, &removed);
 }
 
+int32_t qn_delete_from_list_by_path_counted(const char16_t* key, const qn_media_record* record,
+                                            int32_t* removed) {
+    int32_t local = 0;
+    return delete_from_list(key, record, true, removed ? removed : &local);
+}
+
 int32_t qn_delete_from_list_by_id(const char16_t* key, const qn_media_record* record) {
     int32_t removed = 0;
     return delete_from_list(key, record, false, &removed);

@@ -69,6 +69,9 @@ int32_t qn_insert_into_list_by_key(const char16_t* key, const qn_media_record* r
 // the new count, -1 when the key has no list.
 int32_t qn_delete_from_list_by_path(const char16_t* key, const qn_media_record* record);
 int32_t qn_delete_from_list_by_id(const char16_t* key, const qn_media_record* record);
+// As by path, also telling how many rows really left the list.
+int32_t qn_delete_from_list_by_path_counted(const char16_t* key, const qn_media_record* record,
+                                            int32_t* removed);
 // qn_delete_folder_list (music_db.h) drops one key's list; qn_drop_list_tables_except
 // (musicdb.h) every list but the key's.
 void qn_drop_list_tables_like(const char16_t* text);

@@ -142,7 +142,17 @@ struct qn_book_request {
     int32_t mode;
     char16_t key[260];
 };
-int32_t qn_book_op(const char* operation, void* argument);  // -1: no book database yet
+// -1 when "book.db" cannot be opened.
+int32_t qn_book_op(const char* operation, void* argument);
+// The path the database was opened with ("" before the first open).
+const char* qn_music_db_path(void);
+// Days of STEP_TABLE for the keys "step", "step_max" and "step\<prefix>".
+int32_t select_from_step_table(sqlite3_stmt* stmt, void* out, int32_t offset, int32_t count,
+                               int32_t mode, const char16_t* key);
+int32_t qn_bookmark_save(sqlite3* db, const qn_media_record* record, int32_t type);
+// Removes a deleted book from BOOK_TABLE and its folder list (and the emptied lists above),
+// then its file: 0, -1 for a null record.
+int32_t qn_music_db_remove_book(const qn_media_record* record, const char16_t* key);
 int32_t qn_delete_folder_list(const char16_t* key);  // list_manager.cpp: drops one key's list
 // Walk mode of the running library scan, -1 while no scan state exists.
 int32_t qn_music_db_scan_walk_mode(void);

@@ -51,8 +51,6 @@ int32_t qn_rename_table(sqlite3* db, const char* old_name, const char* new_name)
 
 // Drops every list table but the one registered under the key (exact text).
 void qn_drop_list_tables_except(const char16_t* key);
-// Adds a played song to the history, keeping at most `limit` rows (interim until the history).
-int32_t qn_update_history_table(const qn_media_record* record, int32_t limit);
 
 #include "musicdb/cue_sheet.h"
 #include "musicdb/music_db.h"
@@ -60,3 +58,5 @@ int32_t qn_update_history_table(const qn_media_record* record, int32_t limit);
 #include "musicdb/pinyin_compare.h"
 #include "musicdb/library_scan.h"
 #include "musicdb/list_tables.h"
+#include "musicdb/system_lists.h"
+#include "musicdb/playlists.h"

@@ -243,6 +243,20 @@ int32_t qn_music_db_scan_run(void) {
     return answer;
 }
 
+// The book update: BOOK_TABLE is rebuilt from the text files of the roots.
+int32_t qn_music_db_book_update(void) {
+    qn_scan_state* s = g_state.load();
+    if (!s) return 1;
+    pause_ms(g_pause_before);
+    if (s->callbacks.on_start) s->callbacks.on_start(0);
+    qn_book_op("book_table_delete", nullptr);
+    s->mode_bits = 2;
+    s->connection = qn_get_music_db_connection();
+    const int32_t answer = qn_music_db_scan_books(s);
+    if (s->callbacks.on_done) s->callbacks.on_done(0);
+    return answer;
+}
+
 namespace {
 void walk_all_roots(qn_scan_state* s) {
     begin_transaction(s->connection);
@@ -269,6 +283,7 @@ int32_t qn_music_db_scan_roots(qn_scan_state* s) {
     for (int32_t kind : {3, 4, 5, 16, 17, 21})
         insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
     qn_scan_write_counts(s);
+    if (s->import_playlists) qn_import_scanned_playlists();
     commit_transaction(s->connection);
     s->merging = 0;
     return 0;

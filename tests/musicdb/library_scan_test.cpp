@@ -505,5 +505,15 @@ TEST(ScanCuePaths, AudioPathAndSwappedExtensionFitOrFail) {
     }
 }
 
+TEST_F(LibraryScan, BookUpdateFillsTheBookTable) {
+    touch("novel.txt");
+    touch("shelf/story.TXT");
+    touch("song.flac");
+    ASSERT_EQ(create(params()), 0);
+    EXPECT_EQ(qn_music_db_book_update(), 0);
+    qn_music_db_scan_destroy();
+    EXPECT_EQ(qn_get_table_record_count(u"book"), 2);
+}
+
 }  // namespace
 }  // namespace musicdb_test

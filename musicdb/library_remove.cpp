@@ -1,0 +1,196 @@
+// Removing a song or a folder the user deleted from the drive: its rows leave the library
+// tables, the category rows and counts follow, and the folder lists it was shown in shrink.
+// Each removal is one transaction.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "musicdb/db_private.h"
+#include "musicdb/library_scan.h"
+#include "musicdb/list_tables.h"
+#include "musicdb/music_db_read.h"
+#include "musicdb/system_lists.h"
+
+using namespace qn_musicdb;
+
+namespace {
+
+constexpr const char* kTag = "qn_music_db_remove";
+
+// Binds one value to every parameter of a statement and steps it.
+int32_t step_with_text(int32_t entry, const char16_t* text, int32_t params) {
+    sqlite3_stmt* s = stmt(entry);
+    if (!s) return SQLITE_MISUSE;
+    for (int32_t i = 1; i <= params; ++i) bind_text16(s, i, text, 128, kTag, "name");
+    return step_logged(s, kTag);
+}
+
+int32_t step_with_id(int32_t entry, int32_t id) {
+    sqlite3_stmt* s = stmt(entry);
+    if (!s) return SQLITE_MISUSE;
+    sqlite3_bind_int(s, 1, id);
+    return step_logged(s, kTag);
+}
+
+int32_t step_with_pattern(int32_t entry, const char16_t* pattern) {
+    sqlite3_stmt* s = stmt(entry);
+    if (!s) return SQLITE_MISUSE;
+    bind_text16(s, 1, pattern, 0x7FFFFFFF, kTag, "path");
+    return step_logged(s, kTag);
+}
+
+// Drops a folder list a removal emptied, then climbs: the parent's list loses its row for the
+// emptied folder ("<folder>\*"), and is dropped in turn when that row really left it and nothing
+// is left. Counts change, and lists go, only for rows really removed.
+void drop_emptied_and_climb(const char16_t* key, int32_t left, int32_t removed) {
+    std::u16string k(key);
+    while (left == 0 && removed > 0) {
+        qn_delete_folder_list(k.c_str());
+        if (!k.ends_with(u"\\*")) break;
+        const std::u16string folder = k.substr(0, k.size() - 2);
+        const auto cut = folder.rfind(u'\\');
+        if (cut == std::u16string::npos) break;
+        auto row = std::make_unique<qn_media_record>();
+        std::copy_n(k.c_str(), std::min<size_t>(k.size(), 259), row->path);
+        row->has_child_file = 3;
+        row->cue_id = -2;
+        k = folder.substr(0, cut) + u"\\*";
+        removed = 0;
+        left = qn_delete_from_list_by_path_counted(k.c_str(), row.get(), &removed);
+    }
+}
+
+}  // namespace
+
+void qn_music_db_decrement_categories(const qn_media_record* r) {
+    if (!r) return;
+    db_guard guard;
+    static constexpr struct {
+        int32_t select, update;
+        char16_t (qn_media_record::*field)[128];
+    } kPasses[] = {{186, 183, &qn_media_record::genre},
+                   {185, 182, &qn_media_record::artist},
+                   {184, 181, &qn_media_record::album}};
+    for (const auto& p : kPasses) {
+        sqlite3_stmt* select = stmt(p.select);
+        sqlite3_stmt* update = stmt(p.update);
+        if (!select || !update) continue;
+        const char16_t* name = r->*p.field;
+        bind_like(select, 1, name, 128, kTag);
+        const bool found = sqlite3_step(select) == SQLITE_ROW;
+        const int32_t cn = found ? sqlite3_column_int(select, 0) : 0;
+        sqlite3_reset(select);
+        if (!found) continue;
+        sqlite3_bind_int(update, 1, cn - 1);
+        bind_text16(update, 2, name, 128, kTag, "name");
+        step_logged(update, kTag);
+    }
+}
+
+void qn_music_db_drop_orphan_format(const qn_media_record* r) {
+    if (!r) return;
+    const std::u16string_view path(r->path, text_length(r->path, 260));
+    const auto dot = path.rfind(u'.');
+    if (dot == std::u16string_view::npos) return;
+    const std::u16string extension(path.substr(dot, 30));
+    db_guard guard;
+    sqlite3_stmt* count = stmt(246);
+    if (!count) return;
+    bind_text16_copy(count, 1, u"%" + qn_music_db_like_escape(extension.c_str()), kTag, "path");
+    const int32_t left = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : 0;
+    sqlite3_reset(count);
+    if (left != 0) return;
+    sqlite3_stmt* remove = stmt(245);
+    if (!remove) return;
+    bind_like(remove, 1, extension.c_str() + 1, 30, kTag);
+    step_logged(remove, kTag);
+}
+
+int32_t qn_music_db_remove_song(const qn_media_record* record, void*, const char16_t* key) {
+    if (!record) return -1;
+    const std::u16string list_key = key ? key : u"";
+    write_scope scope;
+    qn_delete_music_db(u"recent", record);
+    qn_delete_music_db(u"history", record);
+
+    // The tags as the library holds them (the caller's copy may be stale).
+    auto song = std::make_unique<qn_media_record>(*record);
+    song->artist[0] = song->album[0] = song->genre[0] = 0;
+    if (sqlite3_stmt* s = stmt(143)) {
+        bind_like(s, 1, record->path, 260, kTag);
+        sqlite3_bind_int(s, 2, record->cue_id);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            column_text(s, 0, song->artist);
+            column_text(s, 1, song->album);
+            column_text(s, 2, song->genre);
+        }
+        sqlite3_reset(s);
+    }
+
+    if (list_key == u"all") {
+        step_with_id(122, record->id);
+        step_with_id(123, record->id);
+    } else {
+        step_with_id(124, record->id);
+        auto found = std::make_unique<qn_media_record>(*record);
+        if (qn_select_record_by_path(u"all", found.get()) == 0 && found->path[0]) {
+            step_with_id(122, found->id);
+            step_with_id(123, found->id);
+        }
+    }
+
+    static constexpr struct {
+        int32_t entry, count_row, count_kind;
+        char16_t (qn_media_record::*field)[128];
+    } kCategories[] = {{110, QN_COUNT_ROW_ARTISTS, 2, &qn_media_record::artist},
+                       {111, QN_COUNT_ROW_ALBUMS, 1, &qn_media_record::album},
+                       {112, QN_COUNT_ROW_GENRES, 3, &qn_media_record::genre}};
+    for (const auto& c : kCategories) {
+        const char16_t* name = (*song).*c.field;
+        if (!name[0]) continue;
+        if (step_with_text(c.entry, name, 2) == SQLITE_DONE)
+            write_count(c.count_row, qn_music_db_category_count(c.count_kind));
+    }
+
+    if (sqlite3_stmt* s = stmt(109)) {
+        bind_text16(s, 1, record->path, 260, kTag, "path");
+        sqlite3_bind_int(s, 2, record->cue_id);
+        // The count of "all" reads this very row: the new total is counted from the songs.
+        if (step_logged(s, kTag) == SQLITE_DONE) write_count(QN_COUNT_ROW_SONGS, select_int(126));
+    }
+    qn_delete_music_db(u"collect", record);
+    qn_music_db_drop_orphan_format(record);
+    qn_music_db_decrement_categories(song.get());
+
+    int32_t removed = 0;
+    const int32_t left =
+        qn_delete_from_list_by_path_counted(list_key.c_str(), record, &removed);
+    drop_emptied_and_climb(list_key.c_str(), left, removed);
+    return 0;
+}
+
+int32_t qn_music_db_remove_path(const char16_t* pattern, void*, const char16_t* key) {
+    if (!pattern) return -1;
+    const std::u16string list_key = key ? key : u"";
+    // The folder's own part is matched literally; only its trailing "%" is a wildcard.
+    std::u16string folder(pattern);
+    if (folder.ends_with(u"%")) folder.pop_back();
+    const std::u16string like = qn_music_db_like_escape(folder.c_str()) + u"%";
+    write_scope scope;
+    step_with_pattern(172, like.c_str());
+    if (step_with_pattern(171, like.c_str()) == SQLITE_DONE)
+        write_count(QN_COUNT_ROW_SONGS, select_int(126));
+    step_with_pattern(173, like.c_str());
+    delete_media_table_data_update_ar_ab_gn();
+
+    auto row = std::make_unique<qn_media_record>();
+    const std::u16string row_path = folder + u"*";
+    std::copy_n(row_path.c_str(), std::min<size_t>(row_path.size(), 259), row->path);
+    row->has_child_file = 3;
+    row->cue_id = -2;
+    int32_t removed = 0;
+    const int32_t left = qn_delete_from_list_by_path_counted(list_key.c_str(), row.get(), &removed);
+    drop_emptied_and_climb(list_key.c_str(), left, removed);
+    return 0;
+}

@@ -1,0 +1,55 @@
+// Playlists: PLAYLIST_TABLE rows and each playlist's own table m3u_<id>, found by their path
+// "a:\playlist\<file name>"; adding songs, renaming, copying lists in, the playlist files found
+// by the scan, the exchange folder "a:\playlist_data\" and the backup "a:\playlist.orlo".
+//
+// Every call holds the database lock; the ones that write several statements run in one
+// transaction. A playlist path names one playlist exactly (its LIKE value is escaped).
+#pragma once
+
+#include <cstdint>
+
+#include "musicdb/media_record.h"
+
+inline constexpr const char16_t* QN_PLAYLIST_FOLDER = u"a:\\playlist\\";
+inline constexpr const char16_t* QN_PLAYLIST_EXCHANGE = u"a:\\playlist_data\\";
+inline constexpr const char* QN_PLAYLIST_BACKUP = "a:\\playlist.orlo";
+
+// Answers of the sync's conflict question.
+enum qn_playlist_conflict_action : int32_t {
+    QN_CONFLICT_UNANSWERED = 0,
+    QN_CONFLICT_IGNORE = 1,
+    QN_CONFLICT_COVER = 2,
+    QN_CONFLICT_RESERVE = 3,
+    QN_CONFLICT_STOP = 4,
+};
+// Asks about a file whose playlist exists (base name); blocks until answered, leaving the
+// action and the "for all" box.
+using qn_playlist_conflict_ask = int32_t (*)(const char16_t* base_name, int32_t* action,
+                                             int32_t* for_all);
+
+// A name a playlist may take: no '\', '/', ':', '*' or control character, not "." or "..",
+// not empty.
+bool qn_playlist_name_is_valid(const char16_t* name);
+
+int32_t qn_get_playlist_path_by_id(char16_t* destination, int32_t id);  // 0
+int32_t qn_delete_playlist_table(const char16_t* path);                  // 0
+int32_t qn_remove_record_from_m3u_table(const qn_media_record* record, const char16_t* path);
+// 0; -1 when the new name is refused or the path names no playlist.
+int32_t qn_rename_playlist(const char16_t* old_path, const char16_t* new_file_name);
+// One song into playlist id: 0 added, 1 already there, 2 failed.
+int32_t qn_import_m3u_records(int32_t id, const qn_media_record* record);
+// What a list row stands for into a playlist: 0 added, -1 already there or another kind.
+int32_t qn_insert_into_m3u_table(const qn_media_record* record, const char16_t* path);
+// Rows gained by the favourites ("collect") or the playlist of the key.
+int32_t qn_add_to_playlist(const char16_t* key, const qn_media_record* record);
+// A library sub-list into the favourites or a playlist: the songs not there yet, numbered on
+// from the largest id. The rows gained.
+int32_t qn_copy_list_to_playlist(const char16_t* source, const char16_t* destination);
+// The playlist files the scan listed in M3U_TABLE become playlists (skipping known ones).
+int32_t qn_import_scanned_playlists(void);
+// Imports the playlist files of the exchange folder: 0; 1 when stopped; -1 without the folder.
+int32_t qn_sync_playlist_files(int32_t reserved, qn_playlist_conflict_ask ask);
+int32_t qn_backup_playlists(int32_t which, const char16_t* path);
+int32_t qn_backup_playlist_database(void);  // 0, or -1
+int32_t qn_export_playlist_files(const char16_t* path);  // 0; an empty path: every playlist
+int32_t qn_copy_file(const char16_t* source, const char16_t* destination);  // 0, or -1
