@@ -8,6 +8,7 @@
 #include "app/pull_menu/pull_menu.h"
 #include "app/volume/volume.h"
 #include "app/topbar/topbar.h"
+#include "musicdb/system_lists.h"
 #include "app/system/system.h"
 #include "quarn/activity/activity.h"
 #include "quarn/broadcast/broadcast.h"
@@ -66,6 +67,10 @@ const qn_input_activity_calls kInputCalls = {
 void qn_system_install_hooks(void) {
     qn_volume_dialog_register();
     // The status bar's play icon and the launcher's player icon ask the player.
+    // The music database completes song records through the player's tag reader.
+    static qn_system_list_hooks list_hooks{};
+    list_hooks.complete_record = qn_music_player_complete_record;
+    qn_system_list_set_hooks(&list_hooks);
     static qn_topbar_sources player_sources{};
     player_sources.player_open = qn_music_player_is_open;
     qn_topbar_set_sources(&player_sources);
