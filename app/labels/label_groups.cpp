@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/labels/labels.h"
-#include "app/tabbar/tabbar.h"
 
 namespace {
 
@@ -79,6 +78,8 @@ void copy_name(char* out, const char* text) {
     out[QN_LABEL_NAME_BYTES - 1] = '\0';
 }
 
+qn_label_module_sink g_module_sink = nullptr;
+
 void select_only(int32_t group) {
     for (int32_t g = 0; g < QN_LABEL_GROUPS; ++g) g_groups[g].selected = g == group;
 }
@@ -144,11 +145,13 @@ void qn_label_select_list(qn_activity* a, const char* list) {
 
 void qn_label_set_module_of_list(qn_activity* a, const char* list) {
     int32_t g = 0, i = 0;
-    if (a && list && locate(list, &g, &i))
-        qn_module_label_set_module(a, "vg_module_label_orlo", g_groups[g].module);
+    if (a && list && g_module_sink && locate(list, &g, &i))
+        g_module_sink(a, "vg_module_label_orlo", g_groups[g].module);
 }
 
 void qn_label_reset_groups(void) {
     for (label_group& g : g_groups) g.index = 0;
     select_only(0);
 }
+
+void qn_label_set_module_sink(qn_label_module_sink sink) { g_module_sink = sink; }

@@ -61,18 +61,23 @@ TEST_F(LabelGroupsTest, Queries) {
 }
 
 TEST_F(LabelGroupsTest, ModuleOfAListGoesToTheModuleBar) {
+    static std::string stored;
+    qn_label_set_module_sink([](qn_activity*, const char* view_group, int32_t code) {
+        stored = std::string(view_group) + " " + std::to_string(code);
+    });
     const struct {
         const char* list;
-        const char* line;
+        const char* stored;
     } rows[] = {{"vg_listview_album", "vg_module_label_orlo 1"},
                 {"vg_listview_qobuz_collect", "vg_module_label_orlo 7"},
-                {"vg_listview_online_home_t", "vg_module_label_orlo 6"}};
+                {"vg_listview_online_home_t", "vg_module_label_orlo 6"},
+                {"vg_listview_explorer", ""}};
     for (const auto& r : rows) {
-        ::testing::internal::CaptureStdout();
+        stored.clear();
         qn_label_set_module_of_list(&a, r.list);
-        const std::string log = ::testing::internal::GetCapturedStdout();
-        EXPECT_NE(log.find(r.line), std::string::npos) << r.list << "\n" << log;
+        EXPECT_EQ(stored, r.stored) << r.list;
     }
+    qn_label_set_module_sink(nullptr);
     EXPECT_EQ(current(), "vg_listview_all");
 }
 
