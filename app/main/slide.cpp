@@ -41,9 +41,9 @@ int32_t qn_activity_main_slide(qn_activity* a, const wmt_rect* offset) {
     qn_listview* current = nullptr;
     qn_activity_current_listview(a, &current);
     if (!current || qn_listview_has_feature(current, kBarsSlide)) {
-        qn_module_label_move(a, &move, kRelativeX);
+        qn_module_label_move(a, &move, 0, kRelativeX);
         qn_tidal_search_event(a, &move, 0, kRelativeX);
-        qn_label_move(a, &move, kRelativeX);
+        qn_label_move(a, &move, 0, kRelativeX);
     }
     qn_settings_set_geometry(a, 1);
     return 1;

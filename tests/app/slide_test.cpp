@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/labels/labels.h"
 #include "app/main/main_activity.h"
+#include "app/tabbar/tabbar.h"
 #include "app/playing_plane/playing_plane.h"
 #include "quarn/graphics/gesture.h"
 #include "quarn/listview/listview.h"
@@ -134,16 +136,36 @@ protected:
 };
 
 TEST_F(SlideTest, ShowingThePlaneSlidesEveryViewByItsRange) {
+    // The module tab bar and a label bar, as small as their screens accept.
+    for (const char* bar : {"vg_module_label_orlo", "vg_category_label_orlo"}) {
+        const std::string file = std::string(bar) == "vg_module_label_orlo" ? "orlo_module_label.view"
+                                                                            : "orlo_category_label.view";
+        tree.write("layout/theme1/" + file,
+                   std::string(R"({"viewgroup": {"name": ")") + bar +
+                       R"(", "type": "wmt_view", "wmtview_y": 32, "wmtview_w": 360,
+                       "wmtview_h": 40, "w": 360, "h": 40, "zorder": 500, "viewgroup": true},
+                       "add_layout": true})");
+    }
+    qn_label_reset_groups();
     ::testing::internal::CaptureStdout();
+    qn_module_label* module_bar = qn_module_label_create(a, "orlo_module_label");
+    qn_label_bar* label_bar = qn_label_create(a, "orlo_category_label");
     qn_activity_main_show_playing_plane(static_cast<qn_activity_main*>(a));
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(view->x, 0);
     // Without a current list view the module bar, the search view and the label bar slide too.
+    ASSERT_NE(module_bar, nullptr);
+    ASSERT_NE(label_bar, nullptr);
+    EXPECT_EQ(module_bar->view->x, -360);
+    EXPECT_EQ(label_bar->view->x, -360);
     for (const char* line :
          {"qn_listview_move_all -360 0x10001", "qn_list_overlays_set_geometry -360 0x10001",
-          "qn_module_label_move -360 0x10001", "qn_tidal_search_event -360 0 0x10001",
-          "qn_label_move -360 0x10001", "qn_settings_set_geometry 1"})
+          "qn_tidal_search_event -360 0 0x10001", "qn_settings_set_geometry 1"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    ::testing::internal::CaptureStdout();
+    qn_activity_close_view(a, "vg_category_label_orlo");
+    qn_activity_close_view(a, "vg_module_label_orlo");
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(SlideTest, DragsStayInsideTheRange) {
