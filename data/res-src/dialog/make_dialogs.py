@@ -96,6 +96,9 @@ EXTRA_TEXTS = {
     "dlg_tidal_subs_1": ("Your subscription does not include this.", "您的订阅不包含此内容。"),
     "dlg_tidal_subs_2": ("Please check your account.", "请检查您的账户。"),
     "dlg_cancel": ("Cancel", "取消"),
+    "dlg_online_module": ("Online service", "在线服务"),
+    "dlg_online_tidal": ("Tidal", "Tidal"),
+    "dlg_online_qobuz": ("Qobuz", "Qobuz"),
 }
 
 CARD_W = 312
@@ -202,6 +205,21 @@ def custom(name):
             text_view("tv_music_update_count", PAD, 96, body_w, 32, size=13,
                       colour=C["text_secondary"]),
             cancel])
+    if name == "online_module":
+        # Two choices, the one in force marked by its select picture's focus image, and back.
+        def choice(service, y):
+            mark = image_view("online_module_iv_%s_select" % service, body_w - ICON - 8, 10,
+                              ICON, ICON, ["module_label\\select.png"])
+            del mark["imageview"]
+            mark.update({"img_focus_path": ["module_label\\select_f.png"], "imageview": True})
+            return group("online_module_vg_" + service, PAD, y, body_w, 44, C["surface"], [
+                text_view("online_module_tv_" + service, 8, 0, body_w - ICON - 24, 44,
+                          "dlg_online_" + service, align="left"), mark])
+        back = group("online_module_vg_back", PAD, 164, body_w, 44, C["plate"],
+                     [text_view("online_module_tv_back", 0, 0, body_w, 44, "dlg_cancel")])
+        return card(name, 224, [
+            text_view("online_module_tv_title", PAD, 12, body_w, 36, "dlg_online_module", size=19),
+            choice("tidal", 56), choice("qobuz", 104), back])
     return None
 
 
@@ -221,8 +239,8 @@ def to_json(node, indent=0):
     for key, value in node.items():
         if key == "children":
             continue
-        if key == "img_path":
-            lines.extend('%s"img_path": %s' % (pad, json.dumps(p)) for p in value)
+        if key in ("img_path", "img_focus_path"):
+            lines.extend('%s"%s": %s' % (pad, key, json.dumps(p)) for p in value)
             continue
         lines.append("%s%s: %s" % (pad, json.dumps(key), json.dumps(value, ensure_ascii=False)))
     return "{\n" + ",\n".join(lines) + "\n" + "  " * indent + "}"
