@@ -1,10 +1,12 @@
 // The table through which the label and module bars reach screens built elsewhere, and the
 // small steps both bars take through it.
+#include <cstdio>
 #include <cstring>
 
 #include "app/labels/labels.h"
 #include "quarn/activity/activity.h"
 #include "quarn/device/device.h"
+#include "quarn/graphics/graphics.h"
 #include "quarn/layout/layout.h"
 
 namespace {
@@ -43,4 +45,13 @@ void qn_bar_close_search(qn_activity* a) {
     void* screen = group ? group->user_data : nullptr;
     const qn_bar_services& s = qn_bar_services_get();
     if (screen && s.tidal_search_destroy) s.tidal_search_destroy(screen);
+}
+
+void qn_bar_take_down(wmt_view* view, qn_bitmap* background) {
+    if (view) {
+        char name[QN_VIEW_NAME_SIZE];
+        std::snprintf(name, sizeof name, "%s", view->name);
+        qn_activity_take_down_layer(qn_activity_of(view), name);
+    }
+    if (background) qn_bitmap_release(background);
 }

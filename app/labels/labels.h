@@ -116,5 +116,8 @@ void qn_bar_show_dialog(qn_activity* activity, const char* name, int32_t ms);
 // Creates the streaming search screen of the service ("tidal_record" or "qobuz_record") and
 // opens its history list.
 void qn_bar_open_search(qn_activity* activity, const char* service_key);
+// What both bars' destroy functions do: their layer, canvas, live view and layout subtree go,
+// and the background picture (either may be null).
+void qn_bar_take_down(wmt_view* view, qn_bitmap* background);
 // Closes the streaming search screen when one is shown.
 void qn_bar_close_search(qn_activity* activity);

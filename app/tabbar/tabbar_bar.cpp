@@ -117,16 +117,7 @@ qn_module_label* qn_module_label_create(qn_activity* a, const char* name) {
 
 int32_t qn_module_label_destroy(qn_module_label* bar) {
     if (!bar) return -1;
-    qn_activity* a = bar->view ? qn_activity_of(bar->view) : nullptr;
-    if (a) {
-        char name[QN_VIEW_NAME_SIZE];
-        std::snprintf(name, sizeof name, "%s", bar->view->name);
-        qn_canvas_destroy(&a->canvases, name);
-        qn_activity_detach_view(a, name);
-        qn_activity_remove_view(a, name);
-        qn_layout_remove_viewgroup(a->layout, name);
-    }
-    if (bar->background) qn_bitmap_release(bar->background);
+    qn_bar_take_down(bar->view, bar->background);
     qn_free(bar);
     return 0;
 }

@@ -12,20 +12,10 @@
 #include "quarn/host/host.h"
 #include "quarn/system/utf.h"
 #include "quarn/sysdata/sysdata.h"
+#include "tests/app/log_order.h"
 #include "tests/guiservices/data_root.h"
 
 namespace {
-
-::testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& needles) {
-    size_t at = 0;
-    for (const std::string& n : needles) {
-        const size_t found = log.find(n, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing or out of order: " << n << "\n" << log;
-        at = found + n.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // Stands in for the database's row lookup and logs what the restore asked (answers row 0).
 int32_t record_position(const char16_t* key, const qn_media_record* record) {

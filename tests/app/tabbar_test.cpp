@@ -13,22 +13,12 @@
 #include "quarn/system/utf.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
+#include "tests/app/log_order.h"
 #include "tests/app/topbar_fixture.h"
 
 namespace {
 
 using namespace topbar_test;
-
-::testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& needles) {
-    size_t at = 0;
-    for (const std::string& n : needles) {
-        const size_t found = log.find(n, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing or out of order: " << n << "\n" << log;
-        at = found + n.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // The activity's list views, as the main activity keeps them.
 qn_listview_entry g_head;
