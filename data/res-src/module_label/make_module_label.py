@@ -6,7 +6,7 @@ to the English and simplified Chinese text sources.
 
 The bar is a strip of six line icons under the status bar: grey at rest, in the accent when
 marked; the online tab carries a Tidal and a Qobuz picture pair, the now-playing tab four
-equalizer frames. A label bar is a row of text tabs under it, the current one in the accent.
+equalizer frames (and their accent twins as focus pictures). A label bar is a row of text tabs under it, the current one in the accent.
 
 Run from anywhere: python3 data/res-src/module_label/make_module_label.py
 """
@@ -66,11 +66,12 @@ def draw_theme(theme):
     for name, body in pictures.items():
         render(ICON, ICON, stroked(body, rest), os.path.join(out, name + ".png"))
         render(ICON, ICON, stroked(body, marked), os.path.join(out, name + "_f.png"))
-    render(ICON, ICON, stroked(playing_body(PLAYING_FRAMES[0]), rest),
-           os.path.join(out, "playing.png"))
+    # The activity steps the now-playing tab through its pictures while music plays.
     for i, heights in enumerate(PLAYING_FRAMES):
-        render(ICON, ICON, stroked(playing_body(heights), marked),
+        render(ICON, ICON, stroked(playing_body(heights), rest),
                os.path.join(out, "playing_%d.png" % i))
+        render(ICON, ICON, stroked(playing_body(heights), marked),
+               os.path.join(out, "playing_%d_f.png" % i))
     # The marks of the online service dialog: an empty ring, and the ring with a tick.
     ring = '<circle cx="12" cy="12" r="8.5"/>'
     render(ICON, ICON, stroked(ring, rest), os.path.join(out, "select.png"))
@@ -118,7 +119,8 @@ def module_bar(c):
         tab("songs_list", ["songs_list"], ["songs_list_f"], 2 * CELL),
         tab("tidal", ["tidal", "qobuz"], ["tidal_f", "qobuz_f"], 3 * CELL),
         tab("radio", ["radio"], ["radio_f"], 4 * CELL),
-        tab("playing", ["playing"], ["playing_%d" % i for i in range(4)], 5 * CELL),
+        tab("playing", ["playing_%d" % i for i in range(4)], ["playing_%d_f" % i for i in range(4)],
+            5 * CELL),
         ("imageview", {"name": "module_label_iv_line", "img_path": ["module_label\\line.png"],
                        "x": CELL + (CELL - 24) // 2, "y": BAR_H - 5, "w": 24, "h": 3,
                        "visible": "hide", "imageview": True}),
