@@ -81,7 +81,7 @@ protected:
         qn_label_reset_groups();
         g_network = 1, g_tidal = 0, g_qobuz = 0;
         before_create();
-        open_page();
+        open_page(page_colour());
         g_activity = a;
         ::testing::internal::CaptureStdout();
         bar = qn_module_label_create(a, "orlo_module_label");
@@ -97,6 +97,7 @@ protected:
         TopbarTest::TearDown();
     }
     virtual void before_create() {}
+    virtual uint32_t page_colour() { return 0x111317; }
     qn_view* find(const char* name, const char* kind) { return qn_layout_find_view(a->layout, name, kind); }
     // A gesture on a view of the module bar or of a label bar (the layer found by its root).
     std::string gesture(const char* name, const char* kind, int32_t type, wmt_view* layer = nullptr) {
@@ -458,8 +459,14 @@ TEST_F(OnlineModuleTest, TheSameChoiceOrBackChangesNothing) {
 }
 
 // Player mode's top as a person sees it: the module bar with local music marked over the
-// category bar on its first tab, in English and simplified Chinese; and the service dialog.
-class BarPictures : public BarsTest, public ::testing::WithParamInterface<int32_t> {
+// category bar on its first tab, in English and simplified Chinese on the dark theme and in
+// English on the light one; and the service dialog.
+struct look {
+    int32_t language, theme;
+    const char* suffix;
+};
+
+class BarPictures : public BarsTest, public ::testing::WithParamInterface<look> {
 protected:
     void SetUp() override {
         qn_font_log_register();
@@ -473,18 +480,19 @@ protected:
         qn_font_ft2_unregister();
     }
     void before_create() override {
-        sys_data_set(SYS_DATA_LANGUAGE, GetParam());
+        sys_data_set(SYS_DATA_LANGUAGE, GetParam().language);
+        layout_test::data_tree::set_theme(GetParam().theme);
         ::testing::internal::CaptureStdout();
         qn_guimain_init_fonts();
         ::testing::internal::GetCapturedStdout();
     }
+    uint32_t page_colour() override { return GetParam().theme ? 0xF7F4EE : 0x111317; }
     ::testing::AssertionResult matches(const std::string& name) {
         render();
         const uint32_t* px = qn_window_get_front_buffer();
         std::vector<uint32_t> shot(px, px + 360 * 480);
         for (uint32_t& p : shot) p |= 0xFF000000u;
-        return qn_test::matches_reference(name + (GetParam() == 2 ? "_en" : "_zh"), shot.data(), 360,
-                                          480, 360, 2, 0);
+        return qn_test::matches_reference(name + GetParam().suffix, shot.data(), 360, 480, 360, 2, 0);
     }
 };
 
@@ -508,6 +516,7 @@ TEST_P(BarPictures, OnlineModuleDialog) {
     ::testing::internal::GetCapturedStdout();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, BarPictures, ::testing::Values(2, 0));
+INSTANTIATE_TEST_SUITE_P(Looks, BarPictures,
+                         ::testing::Values(look{2, 0, "_en"}, look{0, 0, "_zh"}, look{2, 1, "_light"}));
 
 }  // namespace
