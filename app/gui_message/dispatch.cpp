@@ -1,6 +1,7 @@
 // The dispatchers and their two tables. A dispatcher reads nothing while the scene scrolls (a
 // fling is never interrupted), then takes the oldest message and runs the first row of its code;
-// a code without a row, or with an empty row, is consumed and dropped. At most one message per
+// a code without a row, or with an empty row, is consumed and dropped (with the list name it
+// carries). At most one message per
 // loop turn, so a burst is worked off over several turns in arrival order.
 #include "app/gui_message/gui_message.h"
 
@@ -19,8 +20,10 @@ void dispatch(qn_activity* activity, const qn_gui_msg_handler* table) {
     for (int32_t i = 0; i < QN_GUI_MSG_TABLE_ROWS; ++i) {
         if (table[i].code != uint32_t(message.code)) continue;
         if (table[i].handler) table[i].handler(activity, &message);
-        return;
+        break;
     }
+    // A list name posted with the message is the message's own; handlers copy what they keep.
+    qn_gui_msg_release(&message);
 }
 
 }  // namespace
