@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "quarn/guiservices/guiservices.h"
 #include "musicdb/library_scan.h"
+#include "quarn/guiservices/guiservices.h"
 
 struct qn_activity;
 struct qn_touch_dialog;

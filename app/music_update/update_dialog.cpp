@@ -50,8 +50,8 @@ void show_count(qn_touch_dialog* d, int32_t mode, int32_t count) {
 
 void next_icon(qn_touch_dialog* d, qn_music_update_dialog_state* s) {
     s->frame = (s->frame + 1) % QN_MUSIC_UPDATE_ICON_FRAMES;
-    auto* icon = reinterpret_cast<qn_imageview*>(find(d, "iv_update_icon",
-                                                      QN_LAYOUT_KIND_IMAGEVIEW));
+    auto* icon =
+        reinterpret_cast<qn_imageview*>(find(d, "iv_update_icon", QN_LAYOUT_KIND_IMAGEVIEW));
     if (icon) icon->select(icon, s->frame);
 }
 
