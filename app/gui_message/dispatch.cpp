@@ -101,8 +101,8 @@ const qn_gui_msg_handler qn_gui_msg_table[QN_GUI_MSG_TABLE_ROWS] = {
 };
 
 const qn_gui_msg_handler qn_gui_msg_charge_table[QN_GUI_MSG_TABLE_ROWS] = {
-    M{QN_MSG_KEY_UP, qn_gui_msg_charge_key},     M{QN_MSG_KEY_DOWN, qn_gui_msg_charge_key},
-    M{QN_MSG_KEY_LONG, qn_gui_msg_charge_key},   M{QN_MSG_KEY_REPEAT, qn_gui_msg_charge_key},
+    M{QN_MSG_KEY_UP, qn_gui_msg_charge_key}, M{QN_MSG_KEY_DOWN, qn_gui_msg_charge_key},
+    M{QN_MSG_KEY_LONG, qn_gui_msg_charge_key}, M{QN_MSG_KEY_REPEAT, qn_gui_msg_charge_key},
     M{QN_MSG_RENDER_ALL, qn_gui_msg_render_all},
 };
 

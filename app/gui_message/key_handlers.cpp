@@ -77,8 +77,7 @@ int32_t qn_gui_msg_charge_key(qn_activity* activity, const qn_gui_msg* message) 
             system_if_charge_power_key();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
