@@ -154,9 +154,9 @@ qn_touch_dialog* qn_music_update_dialog_show(void*, qn_activity* activity, int32
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_KEEP_OPEN, 1);
     qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
     if (qn_music_update_dialog_state* open = state_of(d); open && open != s) {
-        // The dialog was already open: it takes the new request's state and its thread keeps
-        // reading the block it has, so the new block is the one to free.
-        *open = *s;
+        // The dialog was already open: it takes the new request's mode. Its thread keeps the
+        // block it has (and alone turns its frame), so the new block is the one to free.
+        open->mode = s->mode;
         delete s;
     } else {
         d->user = reinterpret_cast<intptr_t>(s);
