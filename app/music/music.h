@@ -314,3 +314,11 @@ void qn_music_player_resume(void);
 // player's refresh move the bar again.
 void qn_playing_plane_update_progress(void* plane, int32_t position_ms);
 void qn_playing_plane_release_seek(void* plane);
+// A request to the now-playing refresh thread (12: the song count).
+void qn_playing_plane_post(void* page, int32_t code, intptr_t argument);
+// Stops playback and forgets the current list (a drive with the track went away).
+void qn_music_player_stop_and_clear(void);
+// The "song_nosupport" notice with the song's name, and the playlist name-conflict dialog.
+struct qn_touch_dialog;
+qn_touch_dialog* qn_song_nosupport_dialog_show(void* unused, qn_activity* activity);
+qn_touch_dialog* qn_repeat_name_op_dialog_show(void* unused, qn_activity* activity);

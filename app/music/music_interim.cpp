@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/music/music.h"
+#include "quarn/dialog/dialog.h"
 #include "quarn/activity/activity.h"
 #include "quarn/host/host.h"
 #include "quarn/system/utf.h"
@@ -35,3 +36,17 @@ void qn_playing_plane_update_progress(void*, int32_t position_ms) {
     qn_log_debug("interim", "qn_playing_plane_update_progress %d\n", position_ms);
 }
 void qn_playing_plane_release_seek(void*) { note("qn_playing_plane_release_seek"); }
+
+void qn_playing_plane_post(void*, int32_t code, intptr_t) {
+    qn_log_debug("interim", "qn_playing_plane_post %d\n", code);
+}
+void qn_music_player_stop_and_clear(void) { note("qn_music_player_stop_and_clear"); }
+// The notice without the song's name, shown for two seconds.
+qn_touch_dialog* qn_song_nosupport_dialog_show(void*, qn_activity* activity) {
+    note("qn_song_nosupport_dialog_show");
+    return qn_touch_dialog_show("song_nosupport", activity, 2000, nullptr);
+}
+qn_touch_dialog* qn_repeat_name_op_dialog_show(void*, qn_activity*) {
+    note("qn_repeat_name_op_dialog_show");
+    return nullptr;
+}

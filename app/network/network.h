@@ -44,3 +44,9 @@ struct qn_dlna_track {
 };
 const qn_dlna_track* qn_dlna_get_track(int32_t index);  // null when there is none
 int32_t qn_dlna_get_cover_event(void);
+// The Bluetooth input screen "vg_bt_input_orlo" (its screen object is the view group's user
+// data), the AirPlay screen "vg_airplay_orlo", and a DLNA play request.
+void* qn_bt_input_create(qn_activity* activity, const char* name);
+void* qn_airplay_create(qn_activity* activity, const char* name);
+void qn_bt_input_destroy(void* screen);
+void deal_dlna_play(void);

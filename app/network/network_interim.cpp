@@ -55,3 +55,18 @@ void smb_list_replay_logins(void) { qn_log_debug("interim", "smb_list_replay_log
 void bluetooth_parse_devices(const char* path, qn_list*) {
     qn_log_debug("interim", "bluetooth_parse_devices %s\n", path);
 }
+
+// The Bluetooth input and AirPlay screens and the DLNA play request.
+void* qn_bt_input_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_bt_input_create %s\n", name);
+    return nullptr;
+}
+
+void* qn_airplay_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_airplay_create %s\n", name);
+    return nullptr;
+}
+
+void qn_bt_input_destroy(void*) { qn_log_debug("interim", "qn_bt_input_destroy\n"); }
+
+void deal_dlna_play(void) { qn_log_debug("interim", "deal_dlna_play\n"); }

@@ -31,3 +31,8 @@ void* qn_record_create(qn_activity* activity, const char* name) {
     qn_activity_register_view(activity, &entry);
     return view;
 }
+
+void* qn_record_operation_listview_create(qn_activity*, const char16_t*) {
+    qn_log_debug("interim", "qn_record_operation_listview_create\n");
+    return nullptr;
+}

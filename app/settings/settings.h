@@ -27,3 +27,10 @@ void qn_sys_settings_refresh_item(qn_activity* activity, const char* name);
 void qn_net_settings_refresh_item(qn_activity* activity, const char* name);
 // Places the side menu and the icon strip at their x beside the module tab bar (flags 1).
 void qn_settings_set_geometry(qn_activity* activity, int32_t flags);
+// The USB storage and USB DAC screens ("vg_usb_orlo", "vg_dac_orlo"), the close of a list page
+// through its title bar, the user agreement buttons and the firmware update check.
+void* qn_usb_create(qn_activity* activity, const char* name);
+void* qn_dac_create(qn_activity* activity, const char* name);
+void qn_set_sub_back_destroy(void* title_bar);
+void* qn_eula_op_create(qn_activity* activity, const char* name);
+void* qn_check_upgrade_dialog_show(void* unused, qn_activity* activity, int32_t mode);

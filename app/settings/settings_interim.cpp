@@ -78,3 +78,26 @@ void qn_net_settings_refresh_item(qn_activity*, const char* name) {
 void qn_settings_set_geometry(qn_activity*, int32_t flags) {
     qn_log_debug("interim", "qn_settings_set_geometry %d\n", flags);
 }
+
+// The mode screens of the USB cable and the screens the system messages open.
+void* qn_usb_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_usb_create %s\n", name);
+    return &g_object;
+}
+
+void* qn_dac_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_dac_create %s\n", name);
+    return &g_object;
+}
+
+void qn_set_sub_back_destroy(void*) { qn_log_debug("interim", "qn_set_sub_back_destroy\n"); }
+
+void* qn_eula_op_create(qn_activity*, const char* name) {
+    qn_log_debug("interim", "qn_eula_op_create %s\n", name);
+    return &g_object;
+}
+
+void* qn_check_upgrade_dialog_show(void*, qn_activity*, int32_t mode) {
+    qn_log_debug("interim", "qn_check_upgrade_dialog_show %d\n", mode);
+    return nullptr;
+}

@@ -5,6 +5,7 @@
 #include "app/gui_message/gui_message.h"
 #include "app/link/link.h"
 #include "app/music/music.h"
+#include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
 #include "app/volume/volume.h"
 #include "app/topbar/topbar.h"
@@ -52,6 +53,8 @@ qn_activity_hooks make_activity_hooks() {
     qn_volume_dialog_fill_hooks(&hooks);
     hooks.check_locked_volume = qn_app_check_locked_volume;
     hooks.player_state = qn_music_player_get_state;
+    hooks.music_update_stop = qn_music_update_stop;
+    hooks.music_update_is_done = qn_music_update_is_done;
     return hooks;
 }
 

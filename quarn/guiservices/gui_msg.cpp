@@ -5,6 +5,8 @@
 #include "quarn/guiservices/gui_msg.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <shared_mutex>
@@ -17,12 +19,25 @@ std::shared_mutex g_queue_lock;  // shared: posting and reading; exclusive: open
 qn_messager* g_queue = nullptr;
 std::atomic<int32_t> g_usb_state{2};
 
-int32_t post(int32_t code, intptr_t first, intptr_t second, uint32_t tick) {
+int32_t post_typed(int32_t type, int32_t code, intptr_t first, intptr_t second, uint32_t tick) {
     if (code == 0) return -1;
     std::shared_lock<std::shared_mutex> guard(g_queue_lock);
     if (!g_queue) return -1;
-    qn_gui_msg msg{0, code, first, second, tick};
+    qn_gui_msg msg{type, code, first, second, tick};
     return qn_messager_write(g_queue, &msg, int32_t(sizeof(msg)));
+}
+
+int32_t post(int32_t code, intptr_t first, intptr_t second, uint32_t tick) {
+    return post_typed(QN_GUI_MSG_PLAIN, code, first, second, tick);
+}
+
+char* copy_list_name(const char* name) {
+    size_t n = strnlen(name, QN_GUI_LIST_NAME_CHARS);
+    char* copy = static_cast<char*>(std::malloc(n + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, name, n);
+    copy[n] = 0;
+    return copy;
 }
 
 // Wired-output codes by kind: state 1, state 0, state -1 (0 posts nothing).
@@ -48,6 +63,10 @@ qn_messager* qn_gui_queue_create(void) {
 
 void qn_gui_queue_destroy(void) {
     std::unique_lock<std::shared_mutex> guard(g_queue_lock);
+    if (g_queue) {
+        qn_gui_msg left{};
+        while (qn_messager_read(g_queue, &left, sizeof left) == 0) qn_gui_msg_release(&left);
+    }
     qn_messager_close(g_queue);
     g_queue = nullptr;
 }
@@ -61,6 +80,33 @@ int32_t qn_gui_post_message(int32_t code) { return post(code, 0, 0, 0); }
 
 int32_t qn_gui_post_message_ex(int32_t code, intptr_t first, intptr_t second) {
     return post(code, first, second, qn_get_tick_count());
+}
+
+int32_t qn_post_list_message(int32_t code, int32_t slot, const char* name, intptr_t other) {
+    if (!name || (slot != QN_GUI_MSG_NAME_FIRST && slot != QN_GUI_MSG_NAME_SECOND)) return -1;
+    char* copy = copy_list_name(name);
+    if (!copy) return -1;
+    intptr_t owned = reinterpret_cast<intptr_t>(copy);
+    bool first = slot == QN_GUI_MSG_NAME_FIRST;
+    int32_t result = post_typed(slot, code, first ? owned : other, first ? other : owned,
+                                qn_get_tick_count());
+    if (result != 0) std::free(copy);
+    return result;
+}
+
+const char* qn_gui_msg_name(const qn_gui_msg* msg) {
+    if (!msg) return nullptr;
+    if (msg->type == QN_GUI_MSG_NAME_FIRST) return reinterpret_cast<const char*>(msg->first);
+    if (msg->type == QN_GUI_MSG_NAME_SECOND) return reinterpret_cast<const char*>(msg->second);
+    return nullptr;
+}
+
+void qn_gui_msg_release(qn_gui_msg* msg) {
+    if (!msg) return;
+    std::free(const_cast<char*>(qn_gui_msg_name(msg)));
+    if (msg->type == QN_GUI_MSG_NAME_FIRST) msg->first = 0;
+    if (msg->type == QN_GUI_MSG_NAME_SECOND) msg->second = 0;
+    msg->type = QN_GUI_MSG_PLAIN;
 }
 
 int32_t qn_gui_post_state_message(int32_t kind, int32_t state) {

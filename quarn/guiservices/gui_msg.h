@@ -11,7 +11,7 @@
 // One GUI message. The arguments may carry pointers (list names, records), so they are
 // pointer-sized; the record exists only in memory.
 struct qn_gui_msg {
-    int32_t type;     // 0 for every message
+    int32_t type;     // QN_GUI_MSG_PLAIN, or the argument that holds an owned list-name copy
     int32_t code;     // QN_MSG_*; 0 is never posted
     intptr_t first;   // 0 when not used
     intptr_t second;  // 0 when not used
@@ -20,9 +20,17 @@ struct qn_gui_msg {
 
 enum : int32_t { QN_GUI_QUEUE_SLOTS = 128 };
 
+// Message types: which argument, if any, carries a list name the message owns.
+enum : int32_t {
+    QN_GUI_MSG_PLAIN = 0,
+    QN_GUI_MSG_NAME_FIRST = 1,
+    QN_GUI_MSG_NAME_SECOND = 2,
+};
+enum : int32_t { QN_GUI_LIST_NAME_CHARS = 259 };
+
 // Opens the GUI queue (GUI start-up); answers it, or null. A queue already open is kept.
 qn_messager* qn_gui_queue_create(void);
-// Closes the queue and frees what it still holds; posting is a silent no-op from then on.
+// Closes the queue and frees what it still holds (list-name copies included); posting is a silent no-op from then on.
 void qn_gui_queue_destroy(void);
 // The open queue, or null. Only the GUI thread reads from it.
 qn_messager* qn_gui_queue(void);
@@ -31,6 +39,19 @@ qn_messager* qn_gui_queue(void);
 // nothing (no queue, code 0, a state without a message).
 int32_t qn_gui_post_message(int32_t code);
 int32_t qn_gui_post_message_ex(int32_t code, intptr_t first, intptr_t second);
+// Posts code with a heap copy of a list name (at most QN_GUI_LIST_NAME_CHARS bytes) in the
+// argument `slot` names (QN_GUI_MSG_NAME_FIRST or _SECOND) and `other` in the remaining one. The
+// poster's text may be gone before the GUI thread reads the message, and a plain integer in
+// that argument is never mistaken for a name: the message's type says which argument is owned.
+// The dispatcher frees the copy after the handler ran (qn_gui_msg_release); a handler that
+// keeps the name copies it. Answers as qn_gui_post_message_ex (-1 also for a null name or a
+// bad slot); a copy that was not queued is freed here.
+int32_t qn_post_list_message(int32_t code, int32_t slot, const char* name, intptr_t other);
+// The list name a message carries, or null when its type marks none.
+const char* qn_gui_msg_name(const qn_gui_msg* msg);
+// Frees the list-name copy a message carries and marks it plain; other messages are untouched.
+void qn_gui_msg_release(qn_gui_msg* msg);
+
 // Wired-output plug events of kinds 0..3 (state 1 in, 0 out; kind 2 also -1 error).
 int32_t qn_gui_post_state_message(int32_t kind, int32_t state);
 // USB storage: 1 inserted, 0 removed.

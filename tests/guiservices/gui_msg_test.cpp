@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,6 +161,43 @@ TEST_F(GuiQueue, ClosingWhilePostersRun) {
     }
     stop = true;
     for (auto& p : posters) p.join();
+}
+
+}  // namespace
+
+namespace {
+
+// A list name travels as the message's own copy: the poster's buffer may change or vanish
+// before the GUI thread reads it, and the type marks which argument is the copy.
+TEST_F(GuiQueue, ListNamesTravelAsOwnedCopiesInTheNamedArgument) {
+    char name[300];
+    std::memset(name, 'n', sizeof name - 1);
+    name[sizeof name - 1] = 0;
+    EXPECT_EQ(qn_post_list_message(QN_MSG_LOAD_FAIL, QN_GUI_MSG_NAME_FIRST, name, 404), 0);
+    EXPECT_EQ(qn_post_list_message(QN_MSG_LIST_REFRESH, QN_GUI_MSG_NAME_SECOND, "vg_b", 4), 0);
+    EXPECT_EQ(qn_post_list_message(QN_MSG_LIST_REFRESH, 3, "vg_c", 4), -1);
+    EXPECT_EQ(qn_post_list_message(QN_MSG_LIST_REFRESH, QN_GUI_MSG_NAME_FIRST, nullptr, 4), -1);
+    name[0] = 'X';  // the poster reuses its buffer
+    std::vector<qn_gui_msg> got = drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].type, QN_GUI_MSG_NAME_FIRST);
+    EXPECT_EQ(got[0].second, 404);
+    EXPECT_EQ(std::string(qn_gui_msg_name(&got[0])), std::string(259, 'n'));
+    EXPECT_EQ(got[1].first, 4);
+    EXPECT_STREQ(qn_gui_msg_name(&got[1]), "vg_b");
+    for (qn_gui_msg& m : got) {
+        qn_gui_msg_release(&m);
+        EXPECT_EQ(m.type, QN_GUI_MSG_PLAIN);
+        EXPECT_EQ(qn_gui_msg_name(&m), nullptr);
+    }
+    EXPECT_EQ(got[1].first, 4);
+    // A plain message's integer argument is never taken for a name, and copies left in the
+    // queue at close are freed (the leak checker watches the teardown).
+    qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 77, 0);
+    qn_post_list_message(QN_MSG_NO_SONG, QN_GUI_MSG_NAME_FIRST, "left", -1);
+    qn_gui_msg plain{};
+    ASSERT_EQ(qn_messager_read(qn_gui_queue(), &plain, sizeof plain), 0);
+    EXPECT_EQ(qn_gui_msg_name(&plain), nullptr);
 }
 
 }  // namespace
