@@ -106,7 +106,8 @@ int32_t trim(sqlite3* db, const table& t, int32_t limit) {
     if (limit < 1) return 0;
     statement count = prepare(db, format_name("SELECT COUNT(*) FROM %s", t.name));
     if (!count) return -1;
-    const int32_t rows = sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int(count.get(), 0) : 0;
+    const int32_t rows =
+        sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int(count.get(), 0) : 0;
     if (rows <= limit) return 0;
     statement del =
         prepare(db, format_name("DELETE FROM %s WHERE rowid=(SELECT MIN(rowid) FROM %s)", t.name));
@@ -197,7 +198,8 @@ int32_t op_delete(const service& svc, C* self, const obj_class* cls, const void*
     const int ti = table_of(svc, cls);
     if (ti < 0 || key == nullptr) return -1;
     const table& t = kTables[ti];
-    statement s = prepare(self->db, "DELETE FROM " + std::string(t.name) + " WHERE " + t.key + "=?");
+    statement s =
+        prepare(self->db, "DELETE FROM " + std::string(t.name) + " WHERE " + t.key + "=?");
     if (!s || bind_key(s.get(), t, key) != SQLITE_OK) return -1;
     return sqlite3_step(s.get()) == SQLITE_DONE ? 0 : 1;
 }
@@ -337,18 +339,12 @@ C* open_in(const obj_class* cls, const char* folder) {
 
 using namespace stream_cache;
 
-const obj_class tidal_cache_class = {sizeof(tidal_cache),
-                                     construct<tidal_cache, kTidal>,
-                                     destruct<tidal_cache>,
-                                     nullptr,
-                                     obj_differ_identity,
-                                     obj_is_exactly};
-const obj_class qobuz_cache_class = {sizeof(qobuz_cache),
-                                     construct<qobuz_cache, kQobuz>,
-                                     destruct<qobuz_cache>,
-                                     nullptr,
-                                     obj_differ_identity,
-                                     obj_is_exactly};
+const obj_class tidal_cache_class = {sizeof(tidal_cache),   construct<tidal_cache, kTidal>,
+                                     destruct<tidal_cache>, nullptr,
+                                     obj_differ_identity,   obj_is_exactly};
+const obj_class qobuz_cache_class = {sizeof(qobuz_cache),   construct<qobuz_cache, kQobuz>,
+                                     destruct<qobuz_cache>, nullptr,
+                                     obj_differ_identity,   obj_is_exactly};
 
 tidal_cache* tidal_cache_open(const char* folder) {
     return open_in<tidal_cache>(&tidal_cache_class, folder);
@@ -359,26 +355,26 @@ qobuz_cache* qobuz_cache_open(const char* folder) {
 void tidal_cache_close(tidal_cache* cache) { obj_delete(cache); }
 void qobuz_cache_close(qobuz_cache* cache) { obj_delete(cache); }
 
-#define STREAM_CACHE_DEFINE_WRAPPERS(P, T)                                                    \
-    int32_t P##_clear(T* c, const obj_class* k) { return c ? c->clear(c, k) : -1; }          \
-    int32_t P##_clear_all(T* c) { return c ? c->clear_all(c) : -1; }                         \
-    int32_t P##_delete(T* c, const obj_class* k, const void* key) {                           \
-        return c ? c->del(c, k, key) : -1;                                                    \
-    }                                                                                         \
-    int32_t P##_drop(T* c, const obj_class* k) { return c ? c->drop(c, k) : -1; }             \
-    void* P##_get(T* c, const obj_class* k, const void* key) {                                \
-        return c ? c->get(c, k, key) : nullptr;                                               \
-    }                                                                                         \
-    obj_list* P##_get_list(T* c, const obj_class* k, const void* key) {                       \
-        return c ? c->get_list(c, k, key) : nullptr;                                          \
-    }                                                                                         \
+#define STREAM_CACHE_DEFINE_WRAPPERS(P, T)                                                     \
+    int32_t P##_clear(T* c, const obj_class* k) { return c ? c->clear(c, k) : -1; }            \
+    int32_t P##_clear_all(T* c) { return c ? c->clear_all(c) : -1; }                           \
+    int32_t P##_delete(T* c, const obj_class* k, const void* key) {                            \
+        return c ? c->del(c, k, key) : -1;                                                     \
+    }                                                                                          \
+    int32_t P##_drop(T* c, const obj_class* k) { return c ? c->drop(c, k) : -1; }              \
+    void* P##_get(T* c, const obj_class* k, const void* key) {                                 \
+        return c ? c->get(c, k, key) : nullptr;                                                \
+    }                                                                                          \
+    obj_list* P##_get_list(T* c, const obj_class* k, const void* key) {                        \
+        return c ? c->get_list(c, k, key) : nullptr;                                           \
+    }                                                                                          \
     obj_list* P##_get_all(T* c, const obj_class* k) { return c ? c->get_all(c, k) : nullptr; } \
-    int32_t P##_get_version(T* c) { return c ? c->get_version(c) : -1; }                      \
-    int32_t P##_set_limit(T* c, const obj_class* k, int32_t n) {                              \
-        return c ? c->set_limit(c, k, n) : -1;                                                \
-    }                                                                                         \
-    int32_t P##_open_file(T* c, const char* path) { return c ? c->open_file(c, path) : -1; }  \
-    int32_t P##_put(T* c, void* x) { return c ? c->put(c, x) : -1; }                         \
+    int32_t P##_get_version(T* c) { return c ? c->get_version(c) : -1; }                       \
+    int32_t P##_set_limit(T* c, const obj_class* k, int32_t n) {                               \
+        return c ? c->set_limit(c, k, n) : -1;                                                 \
+    }                                                                                          \
+    int32_t P##_open_file(T* c, const char* path) { return c ? c->open_file(c, path) : -1; }   \
+    int32_t P##_put(T* c, void* x) { return c ? c->put(c, x) : -1; }                           \
     int32_t P##_set_version(T* c, int32_t v) { return c ? c->set_version(c, v) : -1; }
 STREAM_CACHE_DEFINE_WRAPPERS(tidal_cache, tidal_cache)
 STREAM_CACHE_DEFINE_WRAPPERS(qobuz_cache, qobuz_cache)

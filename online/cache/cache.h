@@ -16,21 +16,21 @@
 
 struct sqlite3;
 
-#define STREAM_CACHE_RECORD(T)                                                      \
-    const obj_class* cls;                                                           \
-    sqlite3* db; /* null while no file is open */                                   \
-    char* path;  /* owned copy of the open file's path */                           \
-    int32_t (*clear)(T * self, const obj_class* cls);                               \
-    int32_t (*clear_all)(T * self);                                                 \
-    int32_t (*del)(T * self, const obj_class* cls, const void* key);                \
-    int32_t (*drop)(T * self, const obj_class* cls);                                \
-    void* (*get)(T * self, const obj_class* cls, const void* key);                  \
-    obj_list* (*get_list)(T * self, const obj_class* cls, const void* key);         \
-    obj_list* (*get_all)(T * self, const obj_class* cls);                           \
-    int32_t (*get_version)(T * self);                                               \
-    int32_t (*set_limit)(T * self, const obj_class* cls, int32_t count);            \
-    int32_t (*open_file)(T * self, const char* path);                               \
-    int32_t (*put)(T * self, void* object_or_list);                                 \
+#define STREAM_CACHE_RECORD(T)                                              \
+    const obj_class* cls;                                                   \
+    sqlite3* db; /* null while no file is open */                           \
+    char* path;  /* owned copy of the open file's path */                   \
+    int32_t (*clear)(T * self, const obj_class* cls);                       \
+    int32_t (*clear_all)(T * self);                                         \
+    int32_t (*del)(T * self, const obj_class* cls, const void* key);        \
+    int32_t (*drop)(T * self, const obj_class* cls);                        \
+    void* (*get)(T * self, const obj_class* cls, const void* key);          \
+    obj_list* (*get_list)(T * self, const obj_class* cls, const void* key); \
+    obj_list* (*get_all)(T * self, const obj_class* cls);                   \
+    int32_t (*get_version)(T * self);                                       \
+    int32_t (*set_limit)(T * self, const obj_class* cls, int32_t count);    \
+    int32_t (*open_file)(T * self, const char* path);                       \
+    int32_t (*put)(T * self, void* object_or_list);                         \
     int32_t (*set_version)(T * self, int32_t value)
 
 struct tidal_cache {
@@ -55,18 +55,18 @@ void tidal_cache_close(tidal_cache* cache);
 void qobuz_cache_close(qobuz_cache* cache);
 
 // Null-safe calls of the operations: a null cache answers -1 (null for the lookups).
-#define STREAM_CACHE_WRAPPERS(P, T)                                              \
-    int32_t P##_clear(T* cache, const obj_class* cls);                            \
-    int32_t P##_clear_all(T* cache);                                              \
-    int32_t P##_delete(T* cache, const obj_class* cls, const void* key);          \
-    int32_t P##_drop(T* cache, const obj_class* cls);                             \
-    void* P##_get(T* cache, const obj_class* cls, const void* key);               \
-    obj_list* P##_get_list(T* cache, const obj_class* cls, const void* key);      \
-    obj_list* P##_get_all(T* cache, const obj_class* cls);                        \
-    int32_t P##_get_version(T* cache);                                            \
-    int32_t P##_set_limit(T* cache, const obj_class* cls, int32_t count);         \
-    int32_t P##_open_file(T* cache, const char* path);                            \
-    int32_t P##_put(T* cache, void* object_or_list);                              \
+#define STREAM_CACHE_WRAPPERS(P, T)                                          \
+    int32_t P##_clear(T* cache, const obj_class* cls);                       \
+    int32_t P##_clear_all(T* cache);                                         \
+    int32_t P##_delete(T* cache, const obj_class* cls, const void* key);     \
+    int32_t P##_drop(T* cache, const obj_class* cls);                        \
+    void* P##_get(T* cache, const obj_class* cls, const void* key);          \
+    obj_list* P##_get_list(T* cache, const obj_class* cls, const void* key); \
+    obj_list* P##_get_all(T* cache, const obj_class* cls);                   \
+    int32_t P##_get_version(T* cache);                                       \
+    int32_t P##_set_limit(T* cache, const obj_class* cls, int32_t count);    \
+    int32_t P##_open_file(T* cache, const char* path);                       \
+    int32_t P##_put(T* cache, void* object_or_list);                         \
     int32_t P##_set_version(T* cache, int32_t value);
 STREAM_CACHE_WRAPPERS(tidal_cache, tidal_cache)
 STREAM_CACHE_WRAPPERS(qobuz_cache, qobuz_cache)

@@ -99,40 +99,47 @@ int bind_row(sqlite3_stmt* stmt, const table& t, void* object, artist_texts* tex
         const int at = c + 1;
         int rc = SQLITE_OK;
         switch (k.kind) {
-            case col::i32: rc = sqlite3_bind_int(stmt, at, field<int32_t>(object, k.offset)); break;
-            case col::text: rc = bind_text(stmt, at, field<char*>(object, k.offset)); break;
-            case col::real: rc = sqlite3_bind_double(stmt, at, field<double>(object, k.offset)); break;
-            case col::artist_ids:
-                *texts = make_artist_texts(field<obj_list*>(object, k.offset));
-                rc = texts->present ? sqlite3_bind_text(stmt, at, texts->ids.c_str(),
-                                                        int(texts->ids.size()), SQLITE_STATIC)
-                                    : sqlite3_bind_null(stmt, at);
-                break;
-            case col::artist_names:
-                rc = texts->present ? sqlite3_bind_text(stmt, at, texts->names.c_str(),
-                                                        int(texts->names.size()), SQLITE_STATIC)
-                                    : sqlite3_bind_null(stmt, at);
-                break;
-            case col::ref_id: {
-                const auto* ref = field<tidal_album_ref*>(object, k.offset);
-                rc = ref ? sqlite3_bind_int(stmt, at, ref->id) : sqlite3_bind_null(stmt, at);
-                break;
-            }
-            case col::ref_title:
-            case col::ref_cover: {
-                const auto* ref = field<tidal_album_ref*>(object, k.offset);
-                const char* text =
-                    ref == nullptr ? nullptr : k.kind == col::ref_title ? ref->title : ref->cover;
-                rc = bind_text(stmt, at, text);
-                break;
-            }
-            case col::blob: {
-                const auto* data = field<uint8_t*>(object, k.offset);
-                const int32_t size = field<int32_t>(object, t.columns[c - 1].offset);
-                rc = data ? sqlite3_bind_blob(stmt, at, data, size > 0 ? size : 0, SQLITE_STATIC)
-                          : sqlite3_bind_null(stmt, at);
-                break;
-            }
+        case col::i32:
+            rc = sqlite3_bind_int(stmt, at, field<int32_t>(object, k.offset));
+            break;
+        case col::text:
+            rc = bind_text(stmt, at, field<char*>(object, k.offset));
+            break;
+        case col::real:
+            rc = sqlite3_bind_double(stmt, at, field<double>(object, k.offset));
+            break;
+        case col::artist_ids:
+            *texts = make_artist_texts(field<obj_list*>(object, k.offset));
+            rc = texts->present ? sqlite3_bind_text(stmt, at, texts->ids.c_str(),
+                                                    int(texts->ids.size()), SQLITE_STATIC)
+                                : sqlite3_bind_null(stmt, at);
+            break;
+        case col::artist_names:
+            rc = texts->present ? sqlite3_bind_text(stmt, at, texts->names.c_str(),
+                                                    int(texts->names.size()), SQLITE_STATIC)
+                                : sqlite3_bind_null(stmt, at);
+            break;
+        case col::ref_id: {
+            const auto* ref = field<tidal_album_ref*>(object, k.offset);
+            rc = ref ? sqlite3_bind_int(stmt, at, ref->id) : sqlite3_bind_null(stmt, at);
+            break;
+        }
+        case col::ref_title:
+        case col::ref_cover: {
+            const auto* ref = field<tidal_album_ref*>(object, k.offset);
+            const char* text = ref == nullptr             ? nullptr
+                               : k.kind == col::ref_title ? ref->title
+                                                          : ref->cover;
+            rc = bind_text(stmt, at, text);
+            break;
+        }
+        case col::blob: {
+            const auto* data = field<uint8_t*>(object, k.offset);
+            const int32_t size = field<int32_t>(object, t.columns[c - 1].offset);
+            rc = data ? sqlite3_bind_blob(stmt, at, data, size > 0 ? size : 0, SQLITE_STATIC)
+                      : sqlite3_bind_null(stmt, at);
+            break;
+        }
         }
         if (rc != SQLITE_OK) return rc;
     }
@@ -147,50 +154,56 @@ void* read_row(sqlite3_stmt* stmt, const table& t, const obj_class* cls) {
     for (int c = 0; c < t.count && ok; ++c) {
         const column& k = t.columns[c];
         switch (k.kind) {
-            case col::i32: field<int32_t>(object, k.offset) = sqlite3_column_int(stmt, c); break;
-            case col::text:
-                set_text(&field<char*>(object, k.offset), copy_column_text(stmt, c));
-                break;
-            case col::real: field<double>(object, k.offset) = sqlite3_column_double(stmt, c); break;
-            case col::artist_ids: ids = copy_column_text(stmt, c); break;
-            case col::artist_names: {
-                char* names = copy_column_text(stmt, c);
-                if (ids != nullptr && names != nullptr) {
-                    auto*& artists = field<obj_list*>(object, k.offset);
-                    obj_delete(artists);
-                    artists = split_artist_texts(ids, names);
-                }
-                std::free(names);
+        case col::i32:
+            field<int32_t>(object, k.offset) = sqlite3_column_int(stmt, c);
+            break;
+        case col::text:
+            set_text(&field<char*>(object, k.offset), copy_column_text(stmt, c));
+            break;
+        case col::real:
+            field<double>(object, k.offset) = sqlite3_column_double(stmt, c);
+            break;
+        case col::artist_ids:
+            ids = copy_column_text(stmt, c);
+            break;
+        case col::artist_names: {
+            char* names = copy_column_text(stmt, c);
+            if (ids != nullptr && names != nullptr) {
+                auto*& artists = field<obj_list*>(object, k.offset);
+                obj_delete(artists);
+                artists = split_artist_texts(ids, names);
+            }
+            std::free(names);
+            break;
+        }
+        case col::ref_id:
+            if (tidal_album_ref* ref = album_ref_of(object, k.offset))
+                ref->id = sqlite3_column_int(stmt, c);
+            break;
+        case col::ref_title:
+        case col::ref_cover:
+            if (tidal_album_ref* ref = album_ref_of(object, k.offset))
+                set_text(k.kind == col::ref_title ? &ref->title : &ref->cover,
+                         copy_column_text(stmt, c));
+            break;
+        case col::blob: {
+            // Only a picture whose bytes are all there is handed out: a row without bytes,
+            // or whose blob disagrees with its recorded size, yields nothing.
+            const int32_t size = field<int32_t>(object, t.columns[c - 1].offset);
+            const void* blob = sqlite3_column_blob(stmt, c);
+            const int bytes = sqlite3_column_bytes(stmt, c);
+            auto* data = size > 0 && blob && bytes == size
+                             ? static_cast<uint8_t*>(std::malloc(size_t(size)))
+                             : nullptr;
+            if (data == nullptr) {
+                ok = false;
                 break;
             }
-            case col::ref_id:
-                if (tidal_album_ref* ref = album_ref_of(object, k.offset))
-                    ref->id = sqlite3_column_int(stmt, c);
-                break;
-            case col::ref_title:
-            case col::ref_cover:
-                if (tidal_album_ref* ref = album_ref_of(object, k.offset))
-                    set_text(k.kind == col::ref_title ? &ref->title : &ref->cover,
-                             copy_column_text(stmt, c));
-                break;
-            case col::blob: {
-                // Only a picture whose bytes are all there is handed out: a row without bytes,
-                // or whose blob disagrees with its recorded size, yields nothing.
-                const int32_t size = field<int32_t>(object, t.columns[c - 1].offset);
-                const void* blob = sqlite3_column_blob(stmt, c);
-                const int bytes = sqlite3_column_bytes(stmt, c);
-                auto* data = size > 0 && blob && bytes == size
-                                 ? static_cast<uint8_t*>(std::malloc(size_t(size)))
-                                 : nullptr;
-                if (data == nullptr) {
-                    ok = false;
-                    break;
-                }
-                std::memcpy(data, blob, size_t(size));
-                set_text(reinterpret_cast<char**>(&field<uint8_t*>(object, k.offset)),
-                         reinterpret_cast<char*>(data));
-                break;
-            }
+            std::memcpy(data, blob, size_t(size));
+            set_text(reinterpret_cast<char**>(&field<uint8_t*>(object, k.offset)),
+                     reinterpret_cast<char*>(data));
+            break;
+        }
         }
     }
     std::free(ids);

@@ -6,32 +6,52 @@
 namespace stream_cache {
 namespace {
 
-#define I(S, f) {#f, col::i32, offsetof(S, f)}
-#define T(S, f) {#f, col::text, offsetof(S, f)}
-#define R(S, f) {#f, col::real, offsetof(S, f)}
+#define I(S, f) \
+    { #f, col::i32, offsetof(S, f) }
+#define T(S, f) \
+    { #f, col::text, offsetof(S, f) }
+#define R(S, f) \
+    { #f, col::real, offsetof(S, f) }
 
 const column kAlbum[] = {
-    I(tidal_album, id), T(tidal_album, created), T(tidal_album, title),
-    I(tidal_album, duration), I(tidal_album, streamReady), T(tidal_album, streamStartDate),
-    I(tidal_album, allowStreaming), I(tidal_album, premiumStreamingOnly),
-    I(tidal_album, numberOfTracks), I(tidal_album, numberOfVideos),
-    I(tidal_album, numberOfVolumes), T(tidal_album, releaseDate), T(tidal_album, copyright),
-    T(tidal_album, type), T(tidal_album, version), T(tidal_album, url), T(tidal_album, cover),
-    T(tidal_album, videoCover), {"explicit", col::i32, offsetof(tidal_album, explicit_)},
-    T(tidal_album, upc), I(tidal_album, popularity), T(tidal_album, audioQuality),
+    I(tidal_album, id),
+    T(tidal_album, created),
+    T(tidal_album, title),
+    I(tidal_album, duration),
+    I(tidal_album, streamReady),
+    T(tidal_album, streamStartDate),
+    I(tidal_album, allowStreaming),
+    I(tidal_album, premiumStreamingOnly),
+    I(tidal_album, numberOfTracks),
+    I(tidal_album, numberOfVideos),
+    I(tidal_album, numberOfVolumes),
+    T(tidal_album, releaseDate),
+    T(tidal_album, copyright),
+    T(tidal_album, type),
+    T(tidal_album, version),
+    T(tidal_album, url),
+    T(tidal_album, cover),
+    T(tidal_album, videoCover),
+    {"explicit", col::i32, offsetof(tidal_album, explicit_)},
+    T(tidal_album, upc),
+    I(tidal_album, popularity),
+    T(tidal_album, audioQuality),
     {"artistInfosId", col::artist_ids, offsetof(tidal_album, artists)},
     {"artistInfosName", col::artist_names, offsetof(tidal_album, artists)},
 };
 
 const column kArtist[] = {
-    I(tidal_artist, id),      T(tidal_artist, created), T(tidal_artist, name),
-    T(tidal_artist, url),     T(tidal_artist, picture), I(tidal_artist, popularity),
+    I(tidal_artist, id),  T(tidal_artist, created), T(tidal_artist, name),
+    T(tidal_artist, url), T(tidal_artist, picture), I(tidal_artist, popularity),
 };
 
 // Both families' images share one record layout.
 const column kImage[] = {
-    T(tidal_image, uuid),     I(tidal_image, width), I(tidal_image, height),
-    I(tidal_image, dataSize), {"data", col::blob, offsetof(tidal_image, data)},
+    T(tidal_image, uuid),
+    I(tidal_image, width),
+    I(tidal_image, height),
+    I(tidal_image, dataSize),
+    {"data", col::blob, offsetof(tidal_image, data)},
 };
 
 const column kPlaylist[] = {
@@ -46,14 +66,26 @@ const column kPlaylist[] = {
 };
 
 const column kTrack[] = {
-    I(tidal_track, id), T(tidal_track, created), T(tidal_track, title),
-    I(tidal_track, duration), R(tidal_track, replayGain), R(tidal_track, peak),
-    I(tidal_track, allowStreaming), I(tidal_track, streamReady),
-    T(tidal_track, streamStartDate), I(tidal_track, premiumStreamingOnly),
-    I(tidal_track, trackNumber), I(tidal_track, volumeNumber), T(tidal_track, version),
-    I(tidal_track, popularity), T(tidal_track, copyright), T(tidal_track, url),
-    T(tidal_track, isrc), I(tidal_track, editable),
-    {"explicit", col::i32, offsetof(tidal_track, explicit_)}, T(tidal_track, audioQuality),
+    I(tidal_track, id),
+    T(tidal_track, created),
+    T(tidal_track, title),
+    I(tidal_track, duration),
+    R(tidal_track, replayGain),
+    R(tidal_track, peak),
+    I(tidal_track, allowStreaming),
+    I(tidal_track, streamReady),
+    T(tidal_track, streamStartDate),
+    I(tidal_track, premiumStreamingOnly),
+    I(tidal_track, trackNumber),
+    I(tidal_track, volumeNumber),
+    T(tidal_track, version),
+    I(tidal_track, popularity),
+    T(tidal_track, copyright),
+    T(tidal_track, url),
+    T(tidal_track, isrc),
+    I(tidal_track, editable),
+    {"explicit", col::i32, offsetof(tidal_track, explicit_)},
+    T(tidal_track, audioQuality),
     {"artistInfosId", col::artist_ids, offsetof(tidal_track, artists)},
     {"artistInfosName", col::artist_names, offsetof(tidal_track, artists)},
     {"albumInfoId", col::ref_id, offsetof(tidal_track, album)},

@@ -1,6 +1,8 @@
 // The streaming cache on one fixture database in a temporary folder: the stored bytes and rows,
 // the artist list texts and their split, the playlist round trip, row limits, refusals, an
 // unopenable file and two connections on two threads.
+#include "online/cache/cache.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "online/cache/cache.h"
 #include "online/cache/cache_private.h"
 
 namespace {
@@ -138,8 +139,8 @@ TEST_F(CacheTest, RefusalsWriteNothing) {
     // The Qobuz cache keeps pictures only: other objects are refused rather than stored as
     // rows of NULLs.
     qobuz_cache* q = qobuz_cache_open(dir_.c_str());
-    for (const obj_class* cls : {&qobuz_album_class, &qobuz_artist_class, &qobuz_playlist_class,
-                                 &qobuz_track_class}) {
+    for (const obj_class* cls :
+         {&qobuz_album_class, &qobuz_artist_class, &qobuz_playlist_class, &qobuz_track_class}) {
         void* o = obj_new(cls);
         EXPECT_EQ(qobuz_cache_put(q, o), -1);
         int32_t id = 0;
@@ -147,8 +148,8 @@ TEST_F(CacheTest, RefusalsWriteNothing) {
         obj_delete(o);
     }
     qobuz_cache_close(q);
-    for (const char* t : {"TIDAL_ALBUM", "TIDAL_ARTIST", "TIDAL_PLAYLIST", "TIDAL_TRACK",
-                          "TIDAL_IMAGE"})
+    for (const char* t :
+         {"TIDAL_ALBUM", "TIDAL_ARTIST", "TIDAL_PLAYLIST", "TIDAL_TRACK", "TIDAL_IMAGE"})
         EXPECT_EQ(count(t), 0) << t;
 
     // Every wrapper with a null cache answers its fixed value.
@@ -182,7 +183,11 @@ TEST_F(CacheTest, ArtistListTextsAndTheirSplit) {
     } const cases[] = {
         {"two artists", {{12, "A"}, {34, "B"}}, false, "12,34", "A,B", {{12, "A"}, {34, "B"}}},
         {"empty list", {}, false, "", "", {{0, ""}}},
-        {"a comma in a name", {{1, "X, Y"}, {2, "Z"}}, false, "1,2", "X, Y,Z",
+        {"a comma in a name",
+         {{1, "X, Y"}, {2, "Z"}},
+         false,
+         "1,2",
+         "X, Y,Z",
          {{1, "X"}, {2, " Y"}}},
         {"first without a name", {{5, nullptr}, {6, "B"}}, false, "5,6", ",B", {{5, ""}, {6, "B"}}},
         {"no list", {}, true, "NULL", "NULL", {}},
@@ -269,7 +274,8 @@ TEST_F(CacheTest, PlaylistsAndTracksComeBackWhole) {
     t->replayGain = -7.5;
     t->copyright = strdup("(c)");
     t->artists = list_of({artist(3, "C")});
-    if (t->album == nullptr) t->album = static_cast<tidal_album_ref*>(obj_new(&tidal_album_ref_class));
+    if (t->album == nullptr)
+        t->album = static_cast<tidal_album_ref*>(obj_new(&tidal_album_ref_class));
     t->album->id = 8;
     t->album->title = strdup("Alb");
     t->album->cover = strdup("cov");
