@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 
 #include "app/qobuz/qobuz.h"
 #include "app/tidal_search/tidal_search.h"
+#include "musicdb/musicdb.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/system_record.h"
 #include "quarn/system/list.h"
@@ -63,6 +66,9 @@ std::vector<Reply> service_replies(const std::string& subscription_status = "200
               "{\"url\":\"http://media/q.flac\",\"mime_type\":\"audio/flac\",\"sampling_rate\":96,"
               "\"bit_depth\":24,\"duration\":200}"),
         route("/q/api.json/0.2/logout", "POST", 200, "{}"),
+        route("/q/api.json/0.2/album/get", "GET", 200,
+              "{\"id\":\"alb1\",\"description\":\"About the album\","
+              "\"tracks\":{\"items\":[{\"id\":12,\"title\":\"t\"}]}}"),
     };
     return r;
 }
@@ -314,6 +320,64 @@ TEST_F(Accounts, LogoutsRacingAddressRequestsStayClean) {
     posted();
     EXPECT_EQ(system_.tidal_session, nullptr);
     EXPECT_EQ(system_.qobuz_session, nullptr);
+}
+
+// The stored row gives the performers; the album's description, missing there, comes from the
+// service.
+TEST_F(Accounts, QobuzTrackInformationFromTheStoredRow) {
+    qn_test::temp_data_root tree;
+    ::testing::internal::CaptureStdout();
+    qn_music_db_init("MEMORY", 1024, "..\\..\\data\\res\\usrlocal_media.db");
+    ::testing::internal::GetCapturedStdout();
+    qn_info_record info{12, const_cast<char*>("Ann\rBob"), const_cast<char*>("alb1"), nullptr, 0};
+    ASSERT_EQ(qn_insert_into_list_table(32, 0, nullptr, &info), 0);
+    stream_test::StreamFake fake(service_replies());
+    ASSERT_EQ(qn_qobuz_login("bob", "pw", nullptr), 0);
+    qn_list* lines = qn_list_create_default(8, sizeof(qn_info_line));
+    EXPECT_EQ(qn_qobuz_get_track_info(12, lines), 0);
+    std::vector<std::pair<int32_t, std::u16string>> got;
+    for (int32_t i = 0; i < qn_list_get_count(lines); ++i) {
+        auto* line = static_cast<qn_info_line*>(qn_list_get(lines, i));
+        got.emplace_back(line->kind, line->text);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<int32_t, std::u16string>>{
+                       {QN_INFO_SECTION, u"Description : "},
+                       {QN_INFO_VALUE, u"About the album"},
+                       {QN_INFO_SECTION, u"Performers : "},
+                       {QN_INFO_VALUE, u"Ann"},
+                       {QN_INFO_VALUE, u"Bob"}}));
+    EXPECT_NE(fake.requests().back().query.find("album_id=alb1"), std::string::npos);
+    qn_list_destroy(lines);
+    qn_music_db_close();
+}
+
+// A service that never answers its logouts can't hold the power-off: each shutdown logout is
+// bounded, and the sessions end either way.
+TEST_F(Accounts, ShutdownLogoutsEndWhenTheServiceIsSilent) {
+    {
+        stream_test::StreamFake fake(service_replies());
+        ASSERT_EQ(qn_tidal_login("ann", "pw", nullptr), 0);
+        ASSERT_EQ(qn_qobuz_login("bob", "pw", nullptr), 0);
+    }
+    const std::string root = std::filesystem::temp_directory_path() / "qn_silent_logout";
+    std::filesystem::create_directories(root);
+    qn_test::HttpTestServer silent(
+        root, R"([{"path":"/tv1/logout","delay_ms":60000,"body":"{}"},)"
+              R"({"path":"/q/api.json/0.2/logout","delay_ms":60000,"body":"{}"}])");
+    ASSERT_TRUE(silent.ok());
+    online_settings settings;
+    settings.tidal_api_base = silent.url("/tv1/");
+    settings.qobuz_api_base = silent.url("/q/api.json/0.2");
+    settings.tidal_token = "token";
+    online_settings_set(settings);
+    const auto start = std::chrono::steady_clock::now();
+    qn_streaming_logout_at_shutdown();
+    const auto took = std::chrono::steady_clock::now() - start;
+    online_settings_set(online_settings());
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_EQ(system_.tidal_session, nullptr);
+    EXPECT_EQ(system_.qobuz_session, nullptr);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
