@@ -119,6 +119,14 @@ void account_write_url(const char* url, char16_t* destination) {
     qn_utf8_to_utf16(url, destination, room);
 }
 
+bool account_address_usable(const char* url, int32_t status) {
+    if (url == nullptr) {
+        account_report_failure(status);
+        return false;
+    }
+    return account_check_url(url, status) == 0;
+}
+
 void account_report_failure(int32_t status) {
     if (status >= 5001 && status <= 5003)
         qn_gui_post_message_ex(QN_MSG_TIDAL_SUBSCRIPTION, 0, status);

@@ -25,6 +25,21 @@ void account_write_login_file(account_service service, const char* user, const c
 void account_set_login(account_service service, const char* user, const char* password);
 void account_get_login(account_service service, char* user, char* password);
 
+// The four login-info calls of one service (read and write the file, set and get the fields).
+#define ACCOUNT_LOGIN_INFO_CALLS(prefix, service)                            \
+    void prefix##_read_login_info(char* user, char* password) {              \
+        account_read_login_file(service, user, password);                    \
+    }                                                                        \
+    void prefix##_write_login_info(const char* user, const char* password) { \
+        account_write_login_file(service, user, password);                   \
+    }                                                                        \
+    void prefix##_set_login_info(const char* user, const char* password) {   \
+        account_set_login(service, user, password);                          \
+    }                                                                        \
+    void prefix##_get_login_info(char* user, char* password) {               \
+        account_get_login(service, user, password);                          \
+    }
+
 // Copies `text` (null: nothing) without its terminator, at most `room` bytes.
 void account_copy_unterminated(char* destination, const char* text, int32_t room);
 
@@ -33,6 +48,9 @@ void account_copy_unterminated(char* destination, const char* text, int32_t room
 int32_t account_check_url(const char* url, int32_t status);
 // Writes a checked address into the buffer.
 void account_write_url(const char* url, char16_t* destination);
+// Whether an address request gave an address the player can take: false after posting the
+// notice its status calls for (no address) or the load failure (one that doesn't fit).
+bool account_address_usable(const char* url, int32_t status);
 // The notice of a failed address request: 5001-5003 the subscription notice, 200 nothing,
 // anything else the load failure.
 void account_report_failure(int32_t status);

@@ -81,18 +81,7 @@ char* album_description(const std::string& token, const char* album_id) {
 
 }  // namespace
 
-void qn_qobuz_read_login_info(char* user, char* password) {
-    account_read_login_file(ACCOUNT_QOBUZ, user, password);
-}
-void qn_qobuz_write_login_info(const char* user, const char* password) {
-    account_write_login_file(ACCOUNT_QOBUZ, user, password);
-}
-void qn_qobuz_set_login_info(const char* user, const char* password) {
-    account_set_login(ACCOUNT_QOBUZ, user, password);
-}
-void qn_qobuz_get_login_info(char* user, char* password) {
-    account_get_login(ACCOUNT_QOBUZ, user, password);
-}
+ACCOUNT_LOGIN_INFO_CALLS(qn_qobuz, ACCOUNT_QOBUZ)
 
 int32_t qn_qobuz_login(const char* user, const char* password, int32_t* status) {
     qobuz_session* session = qobuz_login(user, password, status);
@@ -150,12 +139,7 @@ int32_t qn_qobuz_get_stream_url(qn_media_record* record, char16_t* url) {
     qn_utf16_to_utf8(record->path, track_id, sizeof track_id - 1);
     int32_t status = 0;
     qobuz_file_url* answer = qobuz_get_file_url(s.token.c_str(), format_for(s), track_id, &status);
-    if (answer == nullptr || answer->url == nullptr) {
-        obj_delete(answer);
-        account_report_failure(status);
-        return -1;
-    }
-    if (account_check_url(answer->url, status) != 0) {
+    if (!account_address_usable(answer ? answer->url : nullptr, status)) {
         obj_delete(answer);
         return -1;
     }

@@ -108,18 +108,7 @@ void append_text(qn_list* lines, int32_t kind, const char* text) {
 
 }  // namespace
 
-void qn_tidal_read_login_info(char* user, char* password) {
-    account_read_login_file(ACCOUNT_TIDAL, user, password);
-}
-void qn_tidal_write_login_info(const char* user, const char* password) {
-    account_write_login_file(ACCOUNT_TIDAL, user, password);
-}
-void qn_tidal_set_login_info(const char* user, const char* password) {
-    account_set_login(ACCOUNT_TIDAL, user, password);
-}
-void qn_tidal_get_login_info(char* user, char* password) {
-    account_get_login(ACCOUNT_TIDAL, user, password);
-}
+ACCOUNT_LOGIN_INFO_CALLS(qn_tidal, ACCOUNT_TIDAL)
 
 int32_t qn_tidal_login(const char* user, const char* password, int32_t* status) {
     tidal_session* session = tidal_login(user, password, status);
@@ -178,12 +167,7 @@ int32_t qn_tidal_get_stream_url(qn_media_record* record, char16_t* url) {
     int32_t status = 0;
     tidal_playback* answer = tidal_get_playback_from_track_by_urlpostpaywall(
         s.session_id.c_str(), quality, record->id, &status);
-    if (answer == nullptr || answer->url == nullptr) {
-        obj_delete(answer);
-        account_report_failure(status);
-        return -1;
-    }
-    if (account_check_url(answer->url, status) != 0) {
+    if (!account_address_usable(answer ? answer->url : nullptr, status)) {
         obj_delete(answer);
         return -1;
     }
