@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +71,15 @@ std::vector<Reply> service_replies(const std::string& subscription_status = "200
               "\"tracks\":{\"items\":[{\"id\":12,\"title\":\"t\"}]}}"),
     };
     return r;
+}
+
+std::vector<std::pair<int32_t, std::u16string>> lines_of(qn_list* lines) {
+    std::vector<std::pair<int32_t, std::u16string>> got;
+    for (int32_t i = 0; i < qn_list_get_count(lines); ++i) {
+        auto* line = static_cast<qn_info_line*>(qn_list_get(lines, i));
+        got.emplace_back(line->kind, line->text);
+    }
+    return got;
 }
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -139,8 +148,7 @@ TEST_F(Accounts, TidalLoginAddressesAndTheirNotices) {
         EXPECT_EQ(qn_tidal_get_stream_url(&record, url.data()), r.result);
         const std::string log = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(posted(), r.messages);
-        EXPECT_EQ(log.find("the http url is too long (>1024)") != std::string::npos,
-                  r.id == 5);
+        EXPECT_EQ(log.find("the http url is too long (>1024)") != std::string::npos, r.id == 5);
         if (r.result == 0) {
             EXPECT_EQ(std::u16string(url.data()), u16(r.url));
             EXPECT_EQ(record.format, r.id == 1 ? 5 : 8);
@@ -244,11 +252,7 @@ TEST_F(Accounts, ContributorsGroupedUnderTheirRoles) {
     stream_test::StreamFake fake(service_replies());
     qn_list* lines = qn_list_create_default(8, sizeof(qn_info_line));
     EXPECT_EQ(qn_tidal_get_track_info(9, lines), 0);
-    std::vector<std::pair<int32_t, std::u16string>> got;
-    for (int32_t i = 0; i < qn_list_get_count(lines); ++i) {
-        auto* line = static_cast<qn_info_line*>(qn_list_get(lines, i));
-        got.emplace_back(line->kind, line->text);
-    }
+    const auto got = lines_of(lines);
     EXPECT_EQ(got, (std::vector<std::pair<int32_t, std::u16string>>{{QN_INFO_HEADING, u"Composer"},
                                                                     {QN_INFO_ENTRY, u"Ann"},
                                                                     {QN_INFO_ENTRY, u"Bob"},
@@ -335,17 +339,13 @@ TEST_F(Accounts, QobuzTrackInformationFromTheStoredRow) {
     ASSERT_EQ(qn_qobuz_login("bob", "pw", nullptr), 0);
     qn_list* lines = qn_list_create_default(8, sizeof(qn_info_line));
     EXPECT_EQ(qn_qobuz_get_track_info(12, lines), 0);
-    std::vector<std::pair<int32_t, std::u16string>> got;
-    for (int32_t i = 0; i < qn_list_get_count(lines); ++i) {
-        auto* line = static_cast<qn_info_line*>(qn_list_get(lines, i));
-        got.emplace_back(line->kind, line->text);
-    }
-    EXPECT_EQ(got, (std::vector<std::pair<int32_t, std::u16string>>{
-                       {QN_INFO_SECTION, u"Description : "},
-                       {QN_INFO_VALUE, u"About the album"},
-                       {QN_INFO_SECTION, u"Performers : "},
-                       {QN_INFO_VALUE, u"Ann"},
-                       {QN_INFO_VALUE, u"Bob"}}));
+    const auto got = lines_of(lines);
+    EXPECT_EQ(got,
+              (std::vector<std::pair<int32_t, std::u16string>>{{QN_INFO_SECTION, u"Description : "},
+                                                               {QN_INFO_VALUE, u"About the album"},
+                                                               {QN_INFO_SECTION, u"Performers : "},
+                                                               {QN_INFO_VALUE, u"Ann"},
+                                                               {QN_INFO_VALUE, u"Bob"}}));
     EXPECT_NE(fake.requests().back().query.find("album_id=alb1"), std::string::npos);
     qn_list_destroy(lines);
     qn_music_db_close();
