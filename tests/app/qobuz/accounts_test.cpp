@@ -263,6 +263,35 @@ TEST_F(Accounts, ContributorsGroupedUnderTheirRoles) {
     qn_list_destroy(lines);
 }
 
+// The lookup takes the picture of exactly the asked size among those stored under one id.
+TEST(CachedImages, FoundByExactSize) {
+    char pattern[] = "/tmp/qn_find_XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    tidal_cache* cache = tidal_cache_open(dir.c_str());
+    for (int size : {320, 640, 160}) {
+        auto* im = static_cast<tidal_image*>(obj_new(&tidal_image_class));
+        im->set_uuid(im, "cover");
+        im->set_size(im, size, size);
+        im->set_data(im, "jpg", 3);
+        tidal_cache_put(cache, im);
+        obj_delete(im);
+    }
+    tidal_image* found = qn_tidal_cache_find_image(cache, "cover", 640, 640);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->width, 640);
+    obj_delete(found);
+    EXPECT_EQ(qn_tidal_cache_find_image(cache, "cover", 640, 320), nullptr);
+    EXPECT_EQ(qn_tidal_cache_find_image(cache, "other", 640, 640), nullptr);
+    EXPECT_EQ(qn_tidal_cache_find_image(nullptr, "cover", 640, 640), nullptr);
+    qobuz_cache* q = qobuz_cache_open(dir.c_str());
+    qobuz_image* shared = qn_qobuz_cache_find_image(q, "cover", 160, 160);
+    ASSERT_NE(shared, nullptr);
+    obj_delete(shared);
+    qobuz_cache_close(q);
+    tidal_cache_close(cache);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(LoginFiles, LayoutOwnerOnlyAndShortFiles) {
     qn_test::temp_data_root tree;
     qn_tidal_write_login_info("ann", "secret");
