@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/music/cover_private.h"
+#include "app/tidal_search/tidal_search.h"
+#include "online/cache/cache.h"
 #include "online/stream/stream.h"
 #include "quarn/graphics/image_load.h"
 
@@ -21,24 +23,24 @@ uint8_t* take_bytes(const uint8_t* data, int32_t count, int32_t* size) {
 }
 
 // One service's calls, so both run the same steps.
-template <typename Image>
+template <typename Cache, typename Image>
 struct service {
-    stream_image_cache* (*open)(const char*);
-    Image* (*find)(stream_image_cache*, const char*, int32_t, int32_t);
+    Cache* (*open)(const char*);
+    Image* (*find)(Cache*, const char*, int32_t, int32_t);
     Image* (*get)(const char*, int32_t, int32_t, int32_t*);
-    int32_t (*put)(stream_image_cache*, const Image*);
-    void (*close)(stream_image_cache*);
+    int32_t (*put)(Cache*, void*);
+    void (*close)(Cache*);
 };
 
-constexpr service<tidal_image> kTidal{tidal_cache_open, qn_tidal_cache_find_image,
+constexpr service<tidal_cache, tidal_image> kTidal{tidal_cache_open, qn_tidal_cache_find_image,
                                       tidal_get_image, tidal_cache_put, tidal_cache_close};
-constexpr service<qobuz_image> kQobuz{qobuz_cache_open, qn_qobuz_cache_find_image,
+constexpr service<qobuz_cache, qobuz_image> kQobuz{qobuz_cache_open, qn_qobuz_cache_find_image,
                                       qobuz_get_image, qobuz_cache_put, qobuz_cache_close};
 
-template <typename Image>
-uint8_t* fetch(const service<Image>& s, const char* id, int32_t width, int32_t height,
+template <typename Cache, typename Image>
+uint8_t* fetch(const service<Cache, Image>& s, const char* id, int32_t width, int32_t height,
                int32_t* size) {
-    stream_image_cache* cache = s.open(".");
+    Cache* cache = s.open(".");
     Image* image = cache ? s.find(cache, id, width, height) : nullptr;
     qn_log_debug("cover_parser", image ? "------------- CACHE YES\n" : "------------- CACHE NO \n");
     if (image == nullptr) {

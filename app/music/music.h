@@ -200,6 +200,10 @@ int32_t qn_music_player_get_state_nolock(void);
 int32_t qn_music_player_is_busy(void);
 void qn_music_player_set_busy(int32_t value);
 void qn_music_player_clear_busy(void);
+// A streaming track's playback address into `url` (1024 units): source kind 1 Tidal, 2 Qobuz.
+// Marks the player busy first; 0, or -1 (any other kind, or no address).
+int32_t qn_music_player_get_stream_url(int32_t source_kind, qn_media_record* record,
+                                       char16_t* url);
 qn_track_info* qn_music_player_get_song_info(void);
 void qn_music_player_copy_song_info(qn_track_info* destination);
 int32_t qn_music_player_is_mqa(void);

@@ -12,6 +12,7 @@
 #include "app/network/network.h"
 #include "app/radio/radio.h"
 #include "app/system/system.h"
+#include "app/tidal_search/tidal_search.h"
 #include "musicdb/musicdb.h"
 #include "online/msg/msg.h"
 #include "quarn/activity/activity.h"

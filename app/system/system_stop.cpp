@@ -13,6 +13,7 @@
 #include "app/music/music.h"
 #include "app/network/network.h"
 #include "app/system/system.h"
+#include "app/tidal_search/tidal_search.h"
 #include "musicdb/musicdb.h"
 #include "online/msg/msg.h"
 #include "quarn/activity/activity.h"
@@ -109,8 +110,7 @@ int32_t qn_system_done(qn_system* system) {
     if (!system) return 0;
     qn_explorer_scan_destroy(system->folder_scanner);
     qfmount_table_free();
-    qn_tidal_logout();
-    qn_qobuz_logout();
+    qn_streaming_logout_at_shutdown();
     qn_orlolink_cover_free(nullptr);
     wmt_deinit(0);
     qn_dlna_done();

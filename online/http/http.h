@@ -33,6 +33,10 @@ void gt_log_error(const char* tag, const char* format, ...) __attribute__((forma
 // Sends the records to `sink` instead of standard output (tests); null restores standard output.
 void gt_log_set_sink(void (*sink)(const char* record, void* user), void* user);
 
+// A bound on the whole of every transfer that this thread sets up from now on, in seconds (0:
+// none). Shutdown's last requests use it, so a dead network can't hold the power-off.
+void http_set_thread_time_limit(int32_t seconds);
+
 // ---------------------------------------------------------------------------------------------
 // The parsed status line and headers of one reply. Texts are own copies, null until a line
 // sets them; a second line of one name replaces the first.

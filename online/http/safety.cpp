@@ -18,6 +18,7 @@
 namespace {
 
 std::atomic<int64_t> sink_bound{32 << 20};
+thread_local int32_t t_time_limit_s = 0;
 
 bool loopback_only() {
     static const bool on = [] {
@@ -123,12 +124,19 @@ void http_apply_safe_defaults(http_client* client) {
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(settings.low_speed_limit_bps));
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(settings.low_speed_time_s));
     }
+    if (t_time_limit_s > 0) {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT, long(t_time_limit_s));
+        if (settings.connect_timeout_s <= 0 || settings.connect_timeout_s > t_time_limit_s)
+            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(t_time_limit_s));
+    }
     if (!settings.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, settings.ca_file.c_str());
     if (loopback_only()) {
         curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_loopback_socket);
         curl_easy_setopt(h, CURLOPT_PROXY, "");  // a proxy from the environment is no loopback peer
     }
 }
+
+void http_set_thread_time_limit(int32_t seconds) { t_time_limit_s = seconds > 0 ? seconds : 0; }
 
 bool http_url_is_web(const char* url) {
     std::string origin = origin_of(url);

@@ -10,13 +10,7 @@ void qn_http_msg_ota_setup(void);
 void qn_http_msg_ota_stop(void);
 void qn_http_msg_set_status(int32_t code, int32_t status);
 int32_t qn_http_msg_post(int32_t code, int32_t value);
-void qn_tidal_read_login_info(char* user, char* password);
-void qn_qobuz_read_login_info(char* user, char* password);
-void qn_tidal_set_login_info(const char* user, const char* password);
-void qn_qobuz_set_login_info(const char* user, const char* password);
 void qn_tidal_drop_list_tables(const char16_t* prefix);
-void qn_tidal_logout(void);
-void qn_qobuz_logout(void);
 // Reports the firmware version to the update service; fetches its user agreement.
 void qn_http_msg_update_device_version(void);
 void qn_http_msg_get_disclaimer(void);

@@ -283,17 +283,3 @@ qobuz_paged_list* qobuz_get_tracks_by_isrc(const char* token, const char* countr
                                            int32_t* status);
 qobuz_subscription* qobuz_get_user_subscription(const char* token, int32_t* status);
 
-// ---------------------------------------------------------------------------------------------
-// The services' image caches (stream_cache_interim.cpp until the cache database lands): open in
-// a folder, look an image up by identifier and size, store a fetched one, close.
-struct stream_image_cache;
-stream_image_cache* tidal_cache_open(const char* folder);
-stream_image_cache* qobuz_cache_open(const char* folder);
-tidal_image* qn_tidal_cache_find_image(stream_image_cache* cache, const char* id, int32_t width,
-                                       int32_t height);
-qobuz_image* qn_qobuz_cache_find_image(stream_image_cache* cache, const char* id, int32_t width,
-                                       int32_t height);
-int32_t tidal_cache_put(stream_image_cache* cache, const tidal_image* image);
-int32_t qobuz_cache_put(stream_image_cache* cache, const qobuz_image* image);
-void tidal_cache_close(stream_image_cache* cache);
-void qobuz_cache_close(stream_image_cache* cache);

@@ -13,7 +13,7 @@
 #include "app/system/message_thread_private.h"
 #include "app/system/system.h"
 #include "app/music/music.h"
-#include "online/msg/msg_interim.h"
+#include "app/tidal_search/tidal_search.h"
 #include "quarn/activity/activity.h"
 #include "quarn/device/device.h"
 #include "quarn/host/host.h"
@@ -75,8 +75,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         // The player's shutdown drops the temporary list tables.
         "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
-        "interim: qn_explorer_scan_destroy", "interim: qn_tidal_logout",
-        "interim: qn_qobuz_logout", "interim: qn_dlna_done", "interim: smb_list_done",
+        "interim: qn_explorer_scan_destroy", "interim: qn_dlna_done", "interim: smb_list_done",
         "interim: qn_http_msg_ota_stop", "interim: qn_http_msg_deinit", "killall"}));
     // The player, the system message thread and the shared helpers were started and are ended
     // again.
@@ -113,10 +112,13 @@ TEST(SystemTest, SavedLoginsQueueOnlyCompleteLogins) {
         {"complete tidal, no qobuz login", "ann", "secret-t", nullptr, nullptr, true, false},
         {"no logins at all", nullptr, nullptr, nullptr, nullptr, false, false},
     };
+    qn_test::temp_data_root tree;
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        online_interim_set_saved_login(0, r.tidal_user, r.tidal_password);
-        online_interim_set_saved_login(1, r.qobuz_user, r.qobuz_password);
+        std::filesystem::remove(tree.path("res/MIREL/tidal_info"));
+        std::filesystem::remove(tree.path("res/MIREL/qobuz_info"));
+        if (r.tidal_user) qn_tidal_write_login_info(r.tidal_user, r.tidal_password);
+        if (r.qobuz_user) qn_qobuz_write_login_info(r.qobuz_user, r.qobuz_password);
         ::testing::internal::CaptureStdout();
         qn_system_login_saved_accounts();
         const std::string log = ::testing::internal::GetCapturedStdout();
@@ -127,8 +129,6 @@ TEST(SystemTest, SavedLoginsQueueOnlyCompleteLogins) {
         EXPECT_EQ(log.find("secret"), std::string::npos);
         EXPECT_EQ(log.find("ann"), std::string::npos);
     }
-    online_interim_set_saved_login(0, nullptr, nullptr);
-    online_interim_set_saved_login(1, nullptr, nullptr);
 }
 
 // With a charger in, the power-off leads to the battery screen; a stop request there unplugs
