@@ -31,6 +31,10 @@ qn_messager* qn_gui_queue(void);
 // nothing (no queue, code 0, a state without a message).
 int32_t qn_gui_post_message(int32_t code);
 int32_t qn_gui_post_message_ex(int32_t code, intptr_t first, intptr_t second);
+// A list message (refresh, load failure, no song): the list name travels as a heap copy
+// (qn_malloc) in `first`, which the handler frees; wparam in `second`. A copy that could not be
+// queued is freed here.
+int32_t qn_post_list_message(int32_t code, const char* list_name, int32_t wparam);
 // Wired-output plug events of kinds 0..3 (state 1 in, 0 out; kind 2 also -1 error).
 int32_t qn_gui_post_state_message(int32_t kind, int32_t state);
 // USB storage: 1 inserted, 0 removed.
