@@ -27,19 +27,15 @@ constexpr uint32_t kInitDelayMs = 10;
 std::atomic<const qn_listblock_loader*> g_loaders{nullptr};
 qn_list_thread_services g_services{};
 
-bool same_key(const char16_t* a, const char16_t* b) {
-    for (; *a && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
-
 struct queue_guard {
-    explicit queue_guard(qn_list_thread* t) : t_(t) { qn_mutex_lock(t->queue_lock, QN_WAIT_FOREVER); }
+    explicit queue_guard(qn_list_thread* t) : t_(t) {
+        qn_mutex_lock(t->queue_lock, QN_WAIT_FOREVER);
+    }
     ~queue_guard() { qn_mutex_unlock(t_->queue_lock); }
     queue_guard(const queue_guard&) = delete;
     queue_guard& operator=(const queue_guard&) = delete;
 
-   private:
+private:
     qn_list_thread* t_;
 };
 
@@ -193,7 +189,7 @@ void qn_list_thread_reset(qn_list_thread* t, qn_view* root, const char16_t* key)
     if (!t || !root) return;
     queue_guard g(t);
     if (!key || qn_get_table_id_by_path(key) == -1) qn_list_set_ready(root, 0);
-    if (key && same_key(key, u"recent") && qn_list_thread_explorer_busy() != 1)
+    if (key && qn_list_key_equal(key, u"recent") && qn_list_thread_explorer_busy() != 1)
         qn_list_set_ready(root, 1);
     t->init_state = 0;
 }
@@ -206,7 +202,7 @@ void qn_list_thread_cancel(qn_list_thread* t, const char16_t* key) {
         const int32_t n = qn_list_get_count(t->requests);
         for (int32_t i = 0; i < n; ++i) {
             auto* r = static_cast<qn_listblock_req*>(qn_list_get(t->requests, i));
-            if (same_key(r->key, key)) {
+            if (qn_list_key_equal(r->key, key)) {
                 qn_list_remove(t->requests, i);
                 break;
             }
@@ -220,7 +216,7 @@ int32_t qn_list_thread_request_value(qn_list_thread* t, const char16_t* key) {
     const int32_t n = qn_list_get_count(t->requests);
     for (int32_t i = 0; i < n; ++i) {
         auto* r = static_cast<qn_listblock_req*>(qn_list_get(t->requests, i));
-        if (same_key(r->key, key)) return r->type;
+        if (qn_list_key_equal(r->key, key)) return r->type;
     }
     return 0;
 }
@@ -282,6 +278,13 @@ void qn_list_thread_set_services(const qn_list_thread_services* services) {
 
 int32_t qn_list_thread_explorer_busy(void) {
     return g_services.explorer_scan_is_busy ? g_services.explorer_scan_is_busy() : 0;
+}
+
+int32_t qn_list_key_equal(const char16_t* a, const char16_t* b) {
+    if (!a || !b) return 0;
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return *a == *b ? 1 : 0;
 }
 
 void qn_list_set_ready(qn_view* root, int32_t ready) {

@@ -129,6 +129,9 @@ struct qn_list_thread_services {
 void qn_list_thread_set_services(const qn_list_thread_services* services);
 int32_t qn_list_thread_explorer_busy(void);
 
+// 1 when two data keys are the same text (both non-null).
+int32_t qn_list_key_equal(const char16_t* a, const char16_t* b);
+
 // The ready flag of a list's root view group: 1 once rows may be used.
 void qn_list_set_ready(qn_view* root, int32_t ready);
 int32_t qn_list_is_ready(qn_view* root);

@@ -57,15 +57,9 @@ struct page_guard {
     page_guard(const page_guard&) = delete;
     page_guard& operator=(const page_guard&) = delete;
 
-   private:
+private:
     qn_listview* lv_;
 };
-
-bool same_key(const char16_t* a, const char16_t* b) {
-    for (; *a && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
 
 qn_listview* find_listview(qn_list_thread* t, const qn_listblock_req* r) {
     qn_listview* lv = nullptr;
@@ -162,7 +156,7 @@ int32_t load_stored_page(qn_list_thread* t, qn_listblock_req* r, bool recount) {
             lv->touch->row_count = total;
         }
     }
-    if (same_key(lv->key, r->key)) {
+    if (qn_list_key_equal(lv->key, r->key)) {
         qn_post_list_message(QN_MSG_LIST_REFRESH, r->list_name, 0);
         qn_list_set_ready(lv->root, 1);
     }
@@ -266,7 +260,7 @@ int32_t qn_listblock_load_book(qn_list_thread* t, qn_listblock_req* r) {
             lv->touch->block_size = page_rows(r);
         }
     }
-    if (same_key(lv->key, r->key)) qn_list_set_ready(lv->root, 1);
+    if (qn_list_key_equal(lv->key, r->key)) qn_list_set_ready(lv->root, 1);
     return 0;
 }
 
@@ -282,7 +276,7 @@ int32_t qn_listblock_load_play_info(qn_list_thread* t, qn_listblock_req* r) {
     if (!t || !r) return -1;
     qn_listview* lv = find_listview(t, r);
     if (!lv) return -1;
-    if (same_key(lv->key, r->key)) {
+    if (qn_list_key_equal(lv->key, r->key)) {
         // 6: the GUI thread redraws the list from its first row.
         qn_post_list_message(QN_MSG_LIST_REFRESH, r->list_name, 6);
         qn_list_set_ready(lv->root, 1);

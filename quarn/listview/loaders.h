@@ -94,6 +94,5 @@ tidal_paged_list* qn_tidal_fetch_artist_albums(int32_t id, int32_t* status);
 tidal_paged_list* qn_tidal_fetch_artist_top_tracks(int32_t id, int32_t* status);
 tidal_search_result* qn_tidal_fetch_search(const char* type, const char* query, int32_t* status);
 // Pages of 100; every page but the last is stored at once for the request's key.
-tidal_paged_list* qn_tidal_fetch_playlist_tracks(qn_list_thread* thread,
-                                                 qn_listblock_req* request, const char* uuid,
-                                                 int32_t* status);
+tidal_paged_list* qn_tidal_fetch_playlist_tracks(qn_list_thread* thread, qn_listblock_req* request,
+                                                 const char* uuid, int32_t* status);

@@ -141,11 +141,10 @@ constexpr search_type kSearchTypes[] = {
 
 tidal_paged_list* take_section(tidal_search_result* result, const char* type) {
     if (!result) return nullptr;
-    tidal_paged_list** section = std::strcmp(type, "TRACKS") == 0   ? &result->tracks
-                                 : std::strcmp(type, "ALBUMS") == 0 ? &result->albums
-                                 : std::strcmp(type, "ARTISTS") == 0
-                                     ? &result->artists
-                                     : &result->playlists;
+    tidal_paged_list** section = std::strcmp(type, "TRACKS") == 0    ? &result->tracks
+                                 : std::strcmp(type, "ALBUMS") == 0  ? &result->albums
+                                 : std::strcmp(type, "ARTISTS") == 0 ? &result->artists
+                                                                     : &result->playlists;
     tidal_paged_list* list = *section;
     *section = nullptr;  // the section now belongs to the caller
     return list;
@@ -216,9 +215,9 @@ tidal_paged_list* fetch_by_key(fetch_args& a, int32_t* status) {
     if (k == u"tidal_collect_albums") return qn_tidal_fetch_user_list(1, status);
     if (k == u"tidal_collect_artists") return qn_tidal_fetch_user_list(2, status);
     if (contains(k, u"tidal_search")) {
-        return backslashes(k) == 1 ? fetch_search(a, status) : backslashes(k) >= 2
-                                                                  ? fetch_search_item(a, status)
-                                                                  : nullptr;
+        return backslashes(k) == 1   ? fetch_search(a, status)
+               : backslashes(k) >= 2 ? fetch_search_item(a, status)
+                                     : nullptr;
     }
     return nullptr;
 }
@@ -241,9 +240,9 @@ int32_t publish_total(qn_list_thread* t, qn_listblock_req* r) {
 }
 
 int32_t store(fetch_args& a, tidal_paged_list* list) {
-    const int32_t stored =
-        g_client.item_list_load ? g_client.item_list_load(a.thread, list, a.request, a.key.data())
-                                : 0;
+    const int32_t stored = g_client.item_list_load
+                               ? g_client.item_list_load(a.thread, list, a.request, a.key.data())
+                               : 0;
     if (stored > 0) return publish_total(a.thread, a.request);
     if (g_client.drop_list_tables) g_client.drop_list_tables(a.key.data());
     qn_log_error(kTag, "add data to db fail,should find the reason!\n");
@@ -303,8 +302,7 @@ tidal_paged_list* qn_tidal_fetch_artist_top_tracks(int32_t id, int32_t* status) 
     return not_empty(fetch_whole(ask, kShortLimit, kShortLimit + 1, status), status);
 }
 
-tidal_search_result* qn_tidal_fetch_search(const char* type, const char* query,
-                                           int32_t* status) {
+tidal_search_result* qn_tidal_fetch_search(const char* type, const char* query, int32_t* status) {
     const session_ids s = current_session();
     if (!s.present || !g_client.search || !type || !query) return nullptr;
     return g_client.search(s.id, kCountry, type, query, kShortLimit, 0, status);
@@ -314,7 +312,8 @@ tidal_paged_list* qn_tidal_fetch_playlist_tracks(qn_list_thread* t, qn_listblock
                                                  const char* uuid, int32_t* status) {
     const session_ids s = current_session();
     if (!s.present || !g_client.playlist_tracks || !uuid) return nullptr;
-    tidal_paged_list* page = g_client.playlist_tracks(s.id, kCountry, uuid, kPlaylistPage, 0, status);
+    tidal_paged_list* page =
+        g_client.playlist_tracks(s.id, kCountry, uuid, kPlaylistPage, 0, status);
     const int32_t total = page ? capped(page->totalNumberOfItems) : 0;
     for (int32_t offset = kPlaylistPage; page && offset < total; offset += kPlaylistPage) {
         // Every page but the last is stored at once; the last goes back to the caller.

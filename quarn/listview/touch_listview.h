@@ -39,8 +39,7 @@ struct qn_touch_listview {
     // view or list.
     int32_t (*set_data_list)(qn_touch_listview* view, qn_list* list, int32_t first, int32_t rows,
                              int32_t clear);
-    qn_view* (*make_row)(qn_touch_listview* view, int32_t row, qn_view* existing,
-                         int32_t selected);
+    qn_view* (*make_row)(qn_touch_listview* view, int32_t row, qn_view* existing, int32_t selected);
     int32_t (*get_selected_row)(qn_touch_listview* view);
     // Removes and destroys row views: only the first for mode 1, all otherwise. The count.
     int32_t (*free_row_views)(qn_touch_listview* view, int32_t mode);

@@ -1,5 +1,7 @@
 // The list worker: newest request served, init after a reset only, deferred action turns, the
 // notices of failed inits (with heap-copied list names), loader binding and stopping.
+#include "quarn/listthread/listthread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "quarn/activity/activity.h"
 #include "quarn/guiservices/gui_msg.h"
-#include "quarn/listthread/listthread.h"
 #include "quarn/system/messager.h"
 #include "quarn/widgets/view_base.h"
 
@@ -247,6 +249,20 @@ TEST_F(ListThread, FreeEndsAWaitingWorkerAndWaitsForALoad) {
     t_ = nullptr;
     EXPECT_EQ(loaded_count(), 1u);  // the load ended before the free returned
     opener.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListThreadHooks, TheActivityGetsItsOwnWorker) {
+    qn_activity_hooks hooks{};
+    qn_list_thread_fill_hooks(&hooks);
+    ASSERT_NE(hooks.list_thread_create, nullptr);
+    void* t = hooks.list_thread_create(nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(static_cast<qn_list_thread*>(t)->init_state, -1);
+    hooks.list_thread_free(t);
 }
 
 }  // namespace

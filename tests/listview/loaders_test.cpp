@@ -2,6 +2,9 @@
 // list view's layout and the class's unregistering.
 #include <atomic>
 
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/system/messager.h"
+
 #include "tests/listview/listview_fixture.h"
 
 namespace {
@@ -37,8 +40,8 @@ TEST_F(ListView, PageStartsOfTheDatabaseAndStoredLoaders) {
         place_page(lv_.get(), c.page_start, c.block);
         qn_list_set_ready(&root_, 0);
         qn_listblock_req r = request(c.start, 10, c.page, 400);
-        const int32_t result = c.online ? qn_listblock_load_online(&worker_, &r)
-                                        : qn_listblock_load_db(&worker_, &r);
+        const int32_t result =
+            c.online ? qn_listblock_load_online(&worker_, &r) : qn_listblock_load_db(&worker_, &r);
         EXPECT_EQ(result, c.online ? -2 : 0);
         EXPECT_EQ(lv_->touch->page_start, c.want);
         EXPECT_EQ(lv_->touch->block_size, c.page);
@@ -145,6 +148,46 @@ TEST(TidalErrorText, KnownAndUnknownCodes) {
     EXPECT_EQ(qn_tidal_error_text(4007, text), 0);
     EXPECT_STREQ(text, "The track is not available in TIDAL");
     EXPECT_EQ(qn_tidal_error_text(400, nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+using listview_test::ListView;
+
+TEST_F(ListView, PlayInformationRowsAndTheRefreshMessage) {
+    static const qn_listview_services services = {
+        .playing_key = nullptr,
+        .track_info = [](int32_t qobuz, const qn_media_record*, qn_list* rows) {
+            char line[QN_INFO_LINE_SIZE] = {};
+            for (int i = 0; i < 2 + qobuz; ++i) qn_list_append(rows, line);
+        },
+    };
+    qn_listview_set_services(&services);
+    qn_list_destroy(lv_->page_list);
+    lv_->page_list = qn_list_create_default(4, QN_INFO_LINE_SIZE);
+    copy_key(lv_->key, u"qobuz_play_info");
+    qn_listblock_req r = request(0, 10, 48, 0);
+    EXPECT_EQ(qn_play_info_fetch(&worker_, &r), 0);
+    EXPECT_EQ(lv_->row_total, 3);
+    EXPECT_EQ(lv_->touch->row_count, 3);
+    EXPECT_EQ(qn_list_get_count(lv_->page_list), 3);
+    qn_listview_set_services(nullptr);
+
+    // The refresh names the list by a copy of its own.
+    qn_gui_queue_create();
+    EXPECT_EQ(qn_listblock_load_play_info(&worker_, &r), 0);
+    qn_gui_msg m{};
+    ASSERT_EQ(qn_messager_read(qn_gui_queue(), &m, sizeof m), 0);
+    EXPECT_EQ(m.code, QN_MSG_LIST_REFRESH);
+    EXPECT_EQ(m.second, 6);
+    auto* name = reinterpret_cast<char*>(m.first);
+    ASSERT_NE(name, nullptr);
+    EXPECT_NE(name, r.list_name);
+    EXPECT_STREQ(name, "vg_listview_all");
+    qn_free(name);
+    qn_gui_queue_destroy();
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ TEST_F(ListView, BindingRowsWhileAWorkerLoadsPages) {
     lv_->touch->row_count = kSongs;
 
     qn_list_thread* worker = nullptr;
-    ASSERT_EQ(qn_create_listblock_thread(&worker, listview_test::fake_activity(), nullptr,
-                                         nullptr, lv_->name),
+    ASSERT_EQ(qn_create_listblock_thread(&worker, listview_test::fake_activity(), nullptr, nullptr,
+                                         lv_->name),
               0);
     std::atomic<bool> done{false};
     std::atomic<int64_t> bound{0};

@@ -36,45 +36,49 @@ tidal_paged_list* reply(int32_t limit, int32_t offset) {
 }
 
 const qn_tidal_list_client kFake = {
-    .promoted = [](int32_t what, const char*, const char*, const char*, int32_t limit,
-                   int32_t offset, int32_t* status) {
-        g_asked.push_back({"promoted" + std::to_string(what), limit, offset});
-        *status = 200;
-        return reply(limit, offset);
-    },
-    .user_list = [](int32_t what, const char*, int32_t, const char*, int32_t limit, int32_t offset,
-                    int32_t* status) {
-        g_asked.push_back({"user" + std::to_string(what), limit, offset});
-        *status = 200;
-        return reply(limit, offset);
-    },
+    .promoted =
+        [](int32_t what, const char*, const char*, const char*, int32_t limit, int32_t offset,
+           int32_t* status) {
+            g_asked.push_back({"promoted" + std::to_string(what), limit, offset});
+            *status = 200;
+            return reply(limit, offset);
+        },
+    .user_list =
+        [](int32_t what, const char*, int32_t, const char*, int32_t limit, int32_t offset,
+           int32_t* status) {
+            g_asked.push_back({"user" + std::to_string(what), limit, offset});
+            *status = 200;
+            return reply(limit, offset);
+        },
     .album_tracks = nullptr,
     .artist_albums = nullptr,
     .artist_top_tracks = nullptr,
-    .playlist_tracks = [](const char*, const char*, const char* uuid, int32_t limit,
-                          int32_t offset, int32_t* status) {
-        g_asked.push_back({std::string("playlist ") + uuid, limit, offset});
-        *status = 200;
-        return reply(limit, offset);
-    },
+    .playlist_tracks =
+        [](const char*, const char*, const char* uuid, int32_t limit, int32_t offset,
+           int32_t* status) {
+            g_asked.push_back({std::string("playlist ") + uuid, limit, offset});
+            *status = 200;
+            return reply(limit, offset);
+        },
     .search = [](const char*, const char*, const char* type, const char* query, int32_t limit,
                  int32_t offset, int32_t* status) -> tidal_search_result* {
         g_asked.push_back({std::string("search ") + type + " " + query, limit, offset});
         *status = 500;
         return nullptr;
     },
-    .session = [](char* id, int32_t* user) {
-        std::strcpy(id, "session");
-        *user = 7;
-        return 1;
-    },
-    .item_list_load = [](qn_list_thread*, tidal_paged_list* list, qn_listblock_req* r,
-                         const char16_t*) {
-        const int32_t n = int32_t(list->items->count);
-        g_stored.push_back(n);
-        r->total = list->totalNumberOfItems;
-        return n;
-    },
+    .session =
+        [](char* id, int32_t* user) {
+            std::strcpy(id, "session");
+            *user = 7;
+            return 1;
+        },
+    .item_list_load =
+        [](qn_list_thread*, tidal_paged_list* list, qn_listblock_req* r, const char16_t*) {
+            const int32_t n = int32_t(list->items->count);
+            g_stored.push_back(n);
+            r->total = list->totalNumberOfItems;
+            return n;
+        },
     .drop_list_tables = nullptr,
     .release = [](void* object) { delete reinterpret_cast<fake_list*>(object); },
 };
