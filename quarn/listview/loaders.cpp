@@ -105,6 +105,14 @@ void keep_edges(qn_listview* lv, const qn_listblock_req* r) {
         qn_listview_keep_rows(lv, lv->page_list, tail, v->page_start + v->block_size - 1);
 }
 
+// Whether a load is needed, and where its page starts, read under the page lock.
+bool plan_page(qn_list_thread* t, qn_listblock_req* r, qn_listview* lv, bool rounded,
+               int32_t* start) {
+    page_guard g(lv);
+    *start = new_page_start(lv->touch, r, rounded);
+    return qn_listblock_needs_load(t, r, lv->touch) == 1;
+}
+
 bool db_request_bad(qn_list_thread* t, const qn_listblock_req* r) {
     return !t || !r || r->start < 0 || r->count <= 0 || r->start > r->total;
 }
@@ -113,14 +121,8 @@ bool db_request_bad(qn_list_thread* t, const qn_listblock_req* r) {
 int32_t load_db_page(qn_list_thread* t, qn_listblock_req* r, const char16_t* key, bool cache) {
     qn_listview* lv = find_listview(t, r);
     if (!lv || !lv->touch) return -1;
-    bool needed;
     int32_t start;
-    {
-        page_guard g(lv);
-        needed = qn_listblock_needs_load(t, r, lv->touch) == 1;
-        start = new_page_start(lv->touch, r, true);
-    }
-    if (needed) {
+    if (plan_page(t, r, lv, true, &start)) {
         const int32_t rows = page_rows(r);
         qn_list* page = read_page(key, start, rows);
         page_guard g(lv);
@@ -137,14 +139,8 @@ int32_t load_stored_page(qn_list_thread* t, qn_listblock_req* r, bool recount) {
     if (!r) return -1;
     qn_listview* lv = t ? find_listview(t, r) : nullptr;
     if (!lv || !lv->touch) return 0;
-    bool needed;
     int32_t start;
-    {
-        page_guard g(lv);
-        needed = qn_listblock_needs_load(t, r, lv->touch) == 1;
-        start = new_page_start(lv->touch, r, false);
-    }
-    if (needed) {
+    if (plan_page(t, r, lv, false, &start)) {
         const int32_t rows = page_rows(r);
         qn_list* page = read_page(lv->key, start, rows);
         const int32_t total = recount ? qn_get_table_record_count(lv->key) : 0;

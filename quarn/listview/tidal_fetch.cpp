@@ -106,6 +106,15 @@ tidal_paged_list* fetch_whole(Ask ask, int32_t first_limit, int32_t again_at, in
     return list;
 }
 
+// A list of an album or artist by id: asked with `first_limit`, again whole when larger.
+tidal_paged_list* fetch_by_id(tidal_paged_list* (*call)(const char*, int32_t, int32_t, int32_t,
+                                                        int32_t*),
+                              int32_t id, int32_t first_limit, int32_t* status) {
+    if (!call) return nullptr;
+    auto ask = [call, id](int32_t limit, int32_t* st) { return call(kCountry, id, limit, 0, st); };
+    return not_empty(fetch_whole(ask, first_limit, first_limit + 1, status), status);
+}
+
 bool contains(std::u16string_view key, std::u16string_view part) {
     return key.find(part) != std::u16string_view::npos;
 }
@@ -279,27 +288,15 @@ tidal_paged_list* qn_tidal_fetch_user_list(int32_t what, int32_t* status) {
 }
 
 tidal_paged_list* qn_tidal_fetch_album_tracks(int32_t id, int32_t* status) {
-    if (!g_client.album_tracks) return nullptr;
-    auto ask = [id](int32_t limit, int32_t* st) {
-        return g_client.album_tracks(kCountry, id, limit, 0, st);
-    };
-    return not_empty(fetch_whole(ask, kFirstLimit, kFirstLimit + 1, status), status);
+    return fetch_by_id(g_client.album_tracks, id, kFirstLimit, status);
 }
 
 tidal_paged_list* qn_tidal_fetch_artist_albums(int32_t id, int32_t* status) {
-    if (!g_client.artist_albums) return nullptr;
-    auto ask = [id](int32_t limit, int32_t* st) {
-        return g_client.artist_albums(kCountry, id, limit, 0, st);
-    };
-    return not_empty(fetch_whole(ask, kFirstLimit, kFirstLimit + 1, status), status);
+    return fetch_by_id(g_client.artist_albums, id, kFirstLimit, status);
 }
 
 tidal_paged_list* qn_tidal_fetch_artist_top_tracks(int32_t id, int32_t* status) {
-    if (!g_client.artist_top_tracks) return nullptr;
-    auto ask = [id](int32_t limit, int32_t* st) {
-        return g_client.artist_top_tracks(kCountry, id, limit, 0, st);
-    };
-    return not_empty(fetch_whole(ask, kShortLimit, kShortLimit + 1, status), status);
+    return fetch_by_id(g_client.artist_top_tracks, id, kShortLimit, status);
 }
 
 tidal_search_result* qn_tidal_fetch_search(const char* type, const char* query, int32_t* status) {
