@@ -15,6 +15,7 @@
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/input/input.h"
+#include "quarn/listthread/listthread.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 
 namespace {
@@ -47,6 +48,7 @@ qn_activity_hooks make_activity_hooks() {
     hooks.pull_menu_reset = qn_pull_menu_reset;
     qn_dialog_fill_hooks(&hooks);
     qn_broadcast_fill_hooks(&hooks);
+    qn_list_thread_fill_hooks(&hooks);
     hooks.touch_dialog_list_create = [] { qn_touch_dialog_list_create(); };
     hooks.touch_dialog_list_destroy = qn_touch_dialog_list_destroy;
     hooks.touch_dialog_show = show_touch_dialog;

@@ -4,10 +4,30 @@
 
 #include <cstdint>
 
+#include "musicdb/media_record.h"
+
+#include "quarn/graphics/graphics.h"
+#include "quarn/host/host.h"
+#include "quarn/listview/loaders.h"
+#include "quarn/listview/touch_listview.h"
+
 struct qn_activity;
-struct wmt_view;
-struct wmt_rect;
-// The fields of a list view that the frame reads.
+struct qn_list;
+struct qn_list_thread;
+struct qn_view;
+
+// One cached edge row of the previous page: drawn while the next page loads.
+struct qn_cached_item {
+    qn_media_record record;
+    int32_t row;  // absolute row index
+};
+
+// The fields of a list view that the frame, the loaders and the row binder read.
+//
+// The page list, the item cache, the row total and the touch list view's counters are
+// rewritten by loads on a list worker and read by the GUI thread: both sides hold the page lock
+// (qn_listview_lock_page) while they touch them. A load builds its page outside the lock and
+// swaps it in, so the lock is held only for the swap.
 struct qn_listview {
     char name[64];
     char16_t key[260];
@@ -15,7 +35,23 @@ struct qn_listview {
     int32_t row_height;
     int32_t content_height;  // of its scrolled area
     uint32_t features;       // feature bits (bit 4: the module bars slide with it, bit 10: snaps to two pages)
+    qn_activity* activity;
+    wmt_rect rect;              // the list's content rect
+    qn_view* root;              // the layout view group named like the list (tag, ready flag)
+    qn_touch_listview* touch;   // holds the row views and the page counters
+    qn_list* page_list;         // page lock: qn_media_record rows of the loaded page
+    qn_list* item_cache;        // page lock: qn_cached_item edge rows of the previous page
+    int32_t row_total;          // page lock
+    qn_mutex page_lock;
+    qn_list_thread* own_thread;  // null when the activity's worker serves the list
 };
+
+// The page state of a list view: the page list, the item cache and the page lock. 0, or -1
+// when something could not be made (nothing is left allocated then).
+int32_t qn_listview_page_state_create(qn_listview* listview);
+void qn_listview_page_state_free(qn_listview* listview);
+void qn_listview_lock_page(qn_listview* listview);
+void qn_listview_unlock_page(qn_listview* listview);
 
 qn_listview* qn_listview_create(qn_activity* activity, const char* name, const char16_t* key);
 void qn_listview_destroy(qn_listview* listview);

@@ -30,16 +30,6 @@ void qn_language_listview_open(qn_activity*) {
     qn_log_debug("interim", "qn_language_listview_open\n");
 }
 
-int32_t qn_touch_listview_register(void) {
-    qn_log_debug("interim", "qn_touch_listview_register\n");
-    return 0;
-}
-
-int32_t qn_touch_listview_unregister(void) {
-    qn_log_debug("interim", "qn_touch_listview_unregister\n");
-    return 0;
-}
-
 void qn_listview_history_refresh(void) { qn_log_debug("interim", "qn_listview_history_refresh\n"); }
 
 void qn_listview_move_all(qn_activity*, const wmt_rect* rect, uint32_t flags) {

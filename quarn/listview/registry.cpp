@@ -39,12 +39,6 @@ qn_listview_entry* first(qn_listview_entry* head, Match match) {
     return nullptr;
 }
 
-bool same_key(const char16_t* a, const char16_t* b) {
-    for (; *a && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
-
 // Finds by name under the lock: the entry, or null.
 qn_listview* find_named(qn_activity* a, const char* name) {
     walk w(a);
@@ -100,7 +94,8 @@ int32_t qn_activity_find_listview(qn_activity* a, const char* name, qn_listview*
 int32_t qn_activity_find_listview_by_key(qn_activity* a, const char16_t* key, qn_listview** out) {
     if (!key) return -1;
     walk w(a);
-    qn_listview_entry* e = first(w.head, [key](qn_listview* lv) { return same_key(lv->key, key); });
+    qn_listview_entry* e =
+        first(w.head, [key](qn_listview* lv) { return qn_list_key_equal(lv->key, key) == 1; });
     if (out) *out = e ? e->listview : nullptr;
     return 0;
 }
