@@ -1,0 +1,122 @@
+// The pull menus' shared pieces: the replaceable services table, the canvas fill, the close of
+// a menu's scene view and the timed scroll that opens and closes both menus.
+#include <cstdio>
+
+#include "app/music/music.h"
+#include "app/network/network.h"
+#include "app/pull_menu/pull_menu_private.h"
+#include "app/settings/settings.h"
+#include "quarn/device/device.h"
+#include "quarn/dialog/dialog.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/layout/layout.h"
+
+namespace qn_pull_menu_impl {
+
+namespace {
+
+constexpr int32_t kScrollMs = 180;
+
+void play_refresh(qn_activity* a, const char* name) { qn_play_settings_refresh_item(a, name); }
+void sys_refresh(qn_activity* a, const char* name) { qn_sys_settings_refresh_item(a, name); }
+void net_refresh(qn_activity* a, const char* name) { qn_net_settings_refresh_item(a, name); }
+void notice(const char* name, qn_activity* a, int32_t ms) {
+    qn_touch_dialog_show(name, a, ms, nullptr);
+}
+
+const qn_pull_menu_services kBuiltIn = {
+    .item_locked = qn_play_settings_item_locked,
+    .output_select_dialog = qn_output_select_dialog_show,
+    .replaygain_dialog = qn_settings_replaygain_dialog_show,
+    .sleep_time_dialog = qn_settings_sleep_time_dialog_show,
+    .usb_mode_dialog = qn_settings_usb_mode_dialog_show,
+    .net_settings_refresh = net_refresh,
+    .play_settings_refresh = play_refresh,
+    .sys_settings_refresh = sys_refresh,
+    .wifi_list_refresh = qn_wifi_listview_refresh,
+    .bt_list_refresh = qn_bt_listview_refresh,
+    .post_message = qn_gui_post_message,
+    .set_volume_mode = system_if_set_volume_mode,
+    .output_device = system_if_get_output_device,
+    .set_volume = system_if_set_volume,
+    .locked_volume = qn_app_check_locked_volume,
+    .notice = notice,
+    .player_state = qn_music_player_get_state,
+    .player_param = qn_music_player_get_param,
+    .player_post = qn_music_player_post,
+    .dlna_track = qn_dlna_get_track,
+};
+qn_pull_menu_services g_services = kBuiltIn;
+
+}  // namespace
+
+const qn_pull_menu_services& svc() { return g_services; }
+
+int32_t fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
+    qn_activity* a = qn_activity_of(layer);
+    if (a) qn_activity_canvas_ready(a, canvas);
+    if (!group || !canvas || !canvas->pixels) return 0;
+    const uint32_t c = group->bg_color;
+    const size_t count = static_cast<size_t>(canvas->stride) * static_cast<size_t>(canvas->height);
+    if (canvas->format == 2) {
+        const auto r = static_cast<uint16_t>((c >> 19) & 0x1F);
+        const auto g = static_cast<uint16_t>((c >> 10) & 0x3F);
+        const auto b = static_cast<uint16_t>((c >> 3) & 0x1F);
+        const uint16_t pixel = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+        auto* p = reinterpret_cast<uint16_t*>(canvas->pixels);
+        for (size_t i = 0; i < count; ++i) p[i] = pixel;
+    } else {
+        for (size_t i = 0; i < count; ++i) canvas->pixels[i] = c;
+    }
+    return 0;
+}
+
+void close_scene_view(qn_activity* a, wmt_view* view) {
+    if (!a || !view) return;
+    char name[QN_VIEW_NAME_SIZE];
+    std::snprintf(name, sizeof name, "%s", view->name);
+    qn_canvas_destroy(&a->canvases, name);
+    qn_activity_detach_view(a, name);
+    qn_activity_remove_view(a, name);
+    qn_layout_remove_viewgroup(a->layout, name);
+}
+
+void timed_scroll(qn_activity* a, wmt_view* view, const wmt_event* e, int32_t dy) {
+    wmt_scene_scroll_start(a->scene, view, e ? e->time : 0, 0, dy, kScrollMs);
+}
+
+}  // namespace qn_pull_menu_impl
+
+void qn_pull_menu_set_services(const qn_pull_menu_services* s) {
+    using qn_pull_menu_impl::g_services;
+    g_services = qn_pull_menu_impl::kBuiltIn;
+    if (!s) return;
+#define TAKE(f) \
+    if (s->f) g_services.f = s->f
+    TAKE(item_locked);
+    TAKE(output_select_dialog);
+    TAKE(replaygain_dialog);
+    TAKE(sleep_time_dialog);
+    TAKE(usb_mode_dialog);
+    TAKE(net_settings_refresh);
+    TAKE(play_settings_refresh);
+    TAKE(sys_settings_refresh);
+    TAKE(wifi_list_refresh);
+    TAKE(bt_list_refresh);
+    TAKE(post_message);
+    TAKE(set_volume_mode);
+    TAKE(output_device);
+    TAKE(set_volume);
+    TAKE(locked_volume);
+    TAKE(notice);
+    TAKE(player_state);
+    TAKE(player_param);
+    TAKE(player_post);
+    TAKE(dlna_track);
+#undef TAKE
+}
+
+void qn_pull_menu_reset(qn_activity* a, int32_t menu) {
+    if (menu == QN_PULL_DOWN) qn_pull_down_menu_reset(a);
+    if (menu == QN_PULL_UP) qn_pull_up_menu_reset(a);
+}

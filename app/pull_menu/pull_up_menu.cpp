@@ -1,0 +1,711 @@
+// The pull-up menu: its layout with the two bars, the track block with its transport buttons and
+// the nine quick buttons; the movement of the panel from below the screen (drags, flings as
+// 180 ms timed scrolls, the snap at the scroll end, the tap outside the panel); the 200 ms sync
+// that keeps every control in step while the menu stands open.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "app/music/music.h"
+#include "app/network/network.h"
+#include "app/pull_menu/pull_menu_private.h"
+#include "quarn/dialog/dialog.h"
+#include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
+#include "quarn/layout/layout_records.h"
+#include "quarn/layout/scroll.h"
+#include "quarn/sysdata/sysdata.h"
+#include "quarn/system/timer.h"
+#include "quarn/widgets/imageview.h"
+#include "quarn/widgets/progress_bar.h"
+#include "quarn/widgets/textview.h"
+
+using namespace qn_pull_menu_impl;
+
+namespace {
+
+constexpr const char* kRoot = "vg_pull_up_menu_orlo";
+constexpr const char* kTag = "qn_pull_up_menu_create";
+constexpr float kAxisRatio = 0.55f;
+constexpr float kFastFling = 300.0f;
+constexpr int32_t kScreenBottom = 480;  // last y starts here: the menu wholly below the screen
+constexpr uint32_t kSyncMs = 200;
+constexpr int32_t kNoticeMs = 1000;
+constexpr int32_t kStepMode = 0x10002;  // a user's step to the next or previous song
+constexpr int32_t kPostPrev = 1, kPostNext = 2, kPostPlayPause = 5, kPostPause = 6;
+constexpr int32_t kTextUnits = 260;
+
+const char* const kWords[QN_PULL_UP_SLOTS] = {
+    "pb_brightness", "pb_vol",  "tv_music",   "tv_title",   "tv_artist", "iv_next",
+    "iv_play",       "iv_prev", "iv_bt",      "iv_wifi",    "iv_airplay", "iv_dlna",
+    "iv_gain",       "iv_replaygain", "iv_output", "iv_usb", "iv_sleep"};
+
+// One menu per program, on the GUI thread.
+struct motion {
+    int32_t direction = 0;  // -1 opening, 1 closing, 0 none
+    int32_t down_y = 0;     // screen y of the last press and release on the menu (0: none)
+    int32_t up_y = 0;
+    int32_t last_y = kScreenBottom;  // the menu's y after the previous drag step
+};
+motion g_motion;
+
+// The progress bar's own handlers of the volume bar's track and cursor, wrapped so that a
+// fixed-level output refuses the touch first.
+qn_view_touch_fn g_track_touch = nullptr;
+qn_view_touch_fn g_cursor_touch = nullptr;
+
+const char* kind_of(const char* word) {
+    if (std::strstr(word, "tv")) return QN_LAYOUT_KIND_TEXTVIEW;
+    if (std::strstr(word, "pb")) return QN_LAYOUT_KIND_PROGRESS_BAR;
+    return QN_LAYOUT_KIND_IMAGEVIEW;
+}
+
+qn_pull_up_menu* menu_of(qn_activity* a) {
+    qn_view* root = a ? a->pull.root[QN_PULL_UP] : nullptr;
+    return root ? static_cast<qn_pull_up_menu*>(root->user_data) : nullptr;
+}
+
+qn_pull_up_menu* menu_of_view(qn_view* v) {
+    return v ? static_cast<qn_pull_up_menu*>(v->user_data) : nullptr;
+}
+
+qn_imageview* image(qn_pull_up_menu* m, int32_t slot) {
+    return reinterpret_cast<qn_imageview*>(m->views[slot]);
+}
+qn_textview* text(qn_pull_up_menu* m, int32_t slot) {
+    return reinterpret_cast<qn_textview*>(m->views[slot]);
+}
+qn_progress_bar* bar(qn_pull_up_menu* m, int32_t slot) {
+    return reinterpret_cast<qn_progress_bar*>(m->views[slot]);
+}
+
+int32_t setting(uint32_t item) { return static_cast<int32_t>(sys_data_get(item)); }
+
+void redraw(qn_pull_up_menu* m, qn_view* v) {
+    if (!v) return;
+    qn_view_mark_changed(v);
+    if (m->view) qn_view_invalidate(m->view, v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Player.
+
+struct player_now {
+    int32_t state;  // 0 playing, 1 paused, 2 no track open
+    qn_media_record record;
+};
+
+bool dlna_list() {
+    char16_t key[kTextUnits] = {};
+    svc().player_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
+    return std::u16string_view(key).starts_with(u"dlna");
+}
+
+bool list_has_songs() {
+    int32_t count = 0;
+    svc().player_param(QN_PLAYER_PARAM_COUNT, &count, nullptr);
+    return count != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bars.
+
+void set_bar(qn_progress_bar* b, float range, float value) {
+    if (!b) return;
+    b->set_range(b, range);
+    b->set_value(b, value);
+}
+
+void show_brightness(qn_pull_up_menu* m) {
+    set_bar(bar(m, QN_PULL_UP_BRIGHTNESS), 99.0f, float(99 - (setting(SYS_DATA_BRIGHTNESS) - 1)));
+}
+
+void show_volume(qn_pull_up_menu* m) {
+    const int32_t ceiling = setting(SYS_DATA_MAX_VOLUME);
+    set_bar(bar(m, QN_PULL_UP_VOLUME), float(ceiling), float(ceiling - setting(SYS_DATA_VOLUME)));
+}
+
+// The top of the bar is the brightest: 100 there, 1 at the bottom.
+void on_brightness_change(qn_progress_bar* b, float fraction) {
+    qn_pull_up_menu* m = menu_of_view(b ? &b->base : nullptr);
+    const int32_t value = 1 + int32_t(99.0 * (1.0 - double(fraction)));
+    if (value == setting(SYS_DATA_BRIGHTNESS)) return;
+    sys_data_set(SYS_DATA_BRIGHTNESS, value);
+    svc().sys_settings_refresh(m ? m->activity : nullptr, "sys_settings_tv_brightness_attr");
+}
+
+// The top of the bar is the ceiling, the bottom silence.
+void on_volume_change(qn_progress_bar* b, float fraction) {
+    qn_pull_up_menu* m = menu_of_view(b ? &b->base : nullptr);
+    if (svc().locked_volume(m ? m->activity : nullptr)) return;
+    const int32_t value = int32_t(double(setting(SYS_DATA_MAX_VOLUME)) * (1.0 - double(fraction)));
+    if (value == setting(SYS_DATA_VOLUME)) return;
+    sys_data_set(SYS_DATA_VOLUME, value);
+    svc().set_volume(value, value);
+}
+
+void setup_bar(qn_pull_up_menu* m, int32_t slot) {
+    qn_progress_bar* b = bar(m, slot);
+    if (!b) return;
+    b->base.user_data = m;
+    qn_view_mark_changed_tree(&b->base);
+    if (slot == QN_PULL_UP_BRIGHTNESS) {
+        show_brightness(m);
+        b->on_change = on_brightness_change;
+        b->on_release = on_brightness_change;
+    } else {
+        show_volume(m);
+        b->on_change = on_volume_change;
+        b->on_release = nullptr;
+    }
+}
+
+// A fixed-level output cannot change the volume: say so instead of moving the bar.
+int32_t volume_touch(wmt_view* layer, qn_view* view, wmt_event* e, qn_view_touch_fn own) {
+    if (!e) return 1;
+    const bool press = e->type == WMT_EV_ACTION_DOWN || e->type == WMT_EV_ACTION_MOVE;
+    if (press && svc().output_device() == 1) {
+        auto* b = static_cast<qn_progress_bar*>(view ? view->user_data : nullptr);
+        qn_pull_up_menu* m = b ? menu_of_view(&b->base) : nullptr;
+        svc().notice("vol_not_adjust_s", m ? m->activity : qn_activity_of(layer), kNoticeMs);
+        return 1;
+    }
+    if (own) own(layer, view, e);
+    return 1;
+}
+
+int32_t volume_on_touch_first(wmt_view* layer, qn_view* view, wmt_event* e) {
+    return volume_touch(layer, view, e, g_track_touch);
+}
+
+int32_t volume_on_touch(wmt_view* layer, qn_view* view, wmt_event* e) {
+    return volume_touch(layer, view, e, g_cursor_touch);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quick buttons.
+
+// The setting, or with toggle its next value stored and answered.
+int32_t read_toggle(uint32_t item, bool toggle) {
+    const intptr_t old = sys_data_get(item);
+    if (!toggle) return static_cast<int32_t>(old);
+    const int32_t value = next_toggle(old);
+    sys_data_set(item, value);
+    return value;
+}
+
+void mirror_net(qn_activity* a, const char* name) {
+    if (qn_activity_find_view(a, "vg_net_settings_orlo")) svc().net_settings_refresh(a, name);
+}
+
+void mirror_play(qn_activity* a, const char* name) { svc().play_settings_refresh(a, name); }
+
+void open_dialog(qn_activity* a, void (*dialog)(qn_activity*)) {
+    dialog(a);
+    qn_pull_up_menu_reset(a);
+}
+
+// The greyed cover of gain or line out: hidden first, shown again while the item is locked.
+// Answers whether it was hidden (first) and shown again (second).
+struct shade_change {
+    bool hid = false;
+    bool shown = false;
+};
+
+shade_change update_shade(qn_pull_up_menu* m, const char* name, bool locked) {
+    shade_change c;
+    auto* shade = reinterpret_cast<qn_imageview*>(
+        qn_layout_find_view(m->activity->layout, name, QN_LAYOUT_KIND_IMAGEVIEW));
+    if (!shade) return c;
+    if (!shade->base.hidden) {
+        shade->base.hidden = 1;
+        c.hid = true;
+    }
+    if (locked) {
+        shade->base.hidden = 0;
+        c.shown = true;
+    }
+    if (c.hid || c.shown) redraw(m, &shade->base);
+    return c;
+}
+
+int32_t find_slot(const char* name) {
+    for (int32_t i = 0; i < QN_PULL_UP_SLOTS; ++i) {
+        char full[QN_VIEW_NAME_SIZE];
+        std::snprintf(full, sizeof full, "pull_up_menu_%s", kWords[i]);
+        if (name && std::strcmp(name, full) == 0) return i;
+    }
+    return QN_PULL_UP_SLOTS;
+}
+
+// Touch down and up on a button belong to it; a click runs the button.
+int32_t toggle_on_touch(wmt_view* layer, qn_view* view, wmt_event* e) {
+    if (!e || !view) return 0;
+    if (e->type == WMT_EV_ACTION_DOWN || e->type == WMT_EV_ACTION_UP) return 1;
+    if (e->type != WMT_EV_GESTURE_CLICK) return 0;
+    qn_pull_up_menu* m = menu_of_view(view);
+    const int32_t slot = find_slot(view->name);
+    if (m) m->last_slot = slot;
+    qn_pull_up_menu_refresh_item(layer, view, QN_PULL_UP_CLICK, slot);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transport buttons.
+
+void set_button_state(qn_pull_up_menu* m, int32_t slot, int32_t state) {
+    qn_imageview* v = image(m, slot);
+    if (!v) return;
+    if (v->select) v->select(v, state);
+    redraw(m, &v->base);
+}
+
+int32_t step_down(qn_view* view, int32_t slot) {
+    qn_pull_up_menu* m = menu_of_view(view);
+    if (m && !dlna_list()) set_button_state(m, slot, 1);
+    return 1;
+}
+
+int32_t step_up(qn_view* view, int32_t slot) {
+    if (qn_pull_up_menu* m = menu_of_view(view)) set_button_state(m, slot, 0);
+    return 1;
+}
+
+int32_t next_on_down(qn_view* v, wmt_view*, wmt_event*) { return step_down(v, QN_PULL_UP_NEXT); }
+int32_t next_on_up(qn_view* v, wmt_view*, wmt_event*) { return step_up(v, QN_PULL_UP_NEXT); }
+int32_t prev_on_down(qn_view* v, wmt_view*, wmt_event*) { return step_down(v, QN_PULL_UP_PREV); }
+int32_t prev_on_up(qn_view* v, wmt_view*, wmt_event*) { return step_up(v, QN_PULL_UP_PREV); }
+
+int32_t next_on_click(qn_view*, wmt_view*, wmt_event*) {
+    if (list_has_songs()) svc().player_post(kPostNext, kStepMode);
+    return 1;
+}
+
+int32_t prev_on_click(qn_view*, wmt_view*, wmt_event*) {
+    if (list_has_songs()) svc().player_post(kPostPrev, kStepMode);
+    return 1;
+}
+
+int32_t play_on_click(qn_view*, wmt_view*, wmt_event*) {
+    if (!list_has_songs()) return 1;
+    if (svc().player_state() == 0) {
+        svc().player_post(kPostPause, 1);
+    } else {
+        svc().player_post(kPostPlayPause, 0);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sync.
+
+void set_text(qn_pull_up_menu* m, int32_t slot, const char16_t* value) {
+    qn_textview* t = text(m, slot);
+    if (!t) return;
+    t->set_text(t, value);
+    redraw(m, &t->base);
+}
+
+void show_placeholder(qn_pull_up_menu* m, bool shown) {
+    if (qn_view* v = m->views[QN_PULL_UP_MUSIC]) {
+        v->hidden = shown ? 0 : 1;
+        redraw(m, v);
+    }
+}
+
+bool same_track(const qn_media_record& a, const qn_media_record& b) {
+    return a.cue_id == b.cue_id &&
+           std::u16string_view(a.path, std::char_traits<char16_t>::length(a.path)) ==
+               std::u16string_view(b.path, std::char_traits<char16_t>::length(b.path));
+}
+
+void show_track(qn_pull_up_menu* m, int32_t state, const qn_media_record& record) {
+    if (state == 2) {
+        set_text(m, QN_PULL_UP_TITLE, u"");
+        set_text(m, QN_PULL_UP_ARTIST, u"");
+        show_placeholder(m, true);
+        return;
+    }
+    if (same_track(record, m->last_track) && state == m->last_state) return;
+    const char16_t* title = record.name;
+    const char16_t* artist = record.artist;
+    if (dlna_list()) {
+        const qn_dlna_track* t = svc().dlna_track(0);
+        if (t && (t->source == 1 || t->source == 2)) {
+            title = t->title;
+            artist = t->artist;
+        }
+    }
+    set_text(m, QN_PULL_UP_TITLE, title);
+    set_text(m, QN_PULL_UP_ARTIST, artist);
+    show_placeholder(m, false);
+    m->last_track = record;
+}
+
+void sync_timer(intptr_t id, void* user) {
+    qn_pull_up_menu_sync(id, static_cast<qn_pull_up_menu*>(user));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Movement.
+
+void move_to(wmt_view* view, int32_t y) {
+    const wmt_rect r = {0, y, 0, 0};
+    wmt_view_set_geometry(view, &r, 0, WMT_GEOM_Y);
+}
+
+int32_t on_drag(qn_view*, wmt_view* view, wmt_event* e) {
+    qn_activity* a = qn_activity_of(view);
+    if (!a || !e) return 1;
+    int32_t dx = 0, dy = 0;
+    qn_scroll_axis_lock(a, e, &dx, &dy, kAxisRatio);
+    int32_t min = 0, max = 0;
+    qn_scroll_get_range_y(a, view, &min, &max);
+    int32_t step = 0;
+    qn_scroll_clamp_y(view, min, max, dy, &step);
+    if (step != 0) {
+        const wmt_rect r = {0, step, 0, 0};
+        wmt_view_set_geometry(view, &r, 0, WMT_GEOM_RELATIVE | WMT_GEOM_Y);
+    }
+    // Coming up from wholly below the screen: every control catches up at once.
+    if (g_motion.last_y >= kScreenBottom && view->y < a->pull.rest_y[QN_PULL_UP]) {
+        qn_pull_up_menu_force_sync(menu_of(a));
+    }
+    g_motion.last_y = view->y;
+    return 1;
+}
+
+int32_t on_fling(qn_view*, wmt_view* view, wmt_event* e) {
+    qn_activity* a = qn_activity_of(view);
+    if (!a || !e) return 1;
+    const float vy = wmt_event_float(e->v[1]);
+    const bool slow = std::fabs(vy) < kFastFling;
+    if (slow && view->y <= a->pull.open_y[QN_PULL_UP]) return 1;
+    bool opening;
+    if (slow) {
+        opening = g_motion.down_y == 0 || g_motion.up_y - g_motion.down_y < 0;
+    } else {
+        opening = vy < 0;
+    }
+    if (opening) {
+        g_motion.direction = -1;
+        timed_scroll(a, view, e, -view->h);
+    } else {
+        g_motion.direction = 1;
+        timed_scroll(a, view, e, a->pull.rest_y[QN_PULL_UP]);
+    }
+    return 1;
+}
+
+int32_t on_scroll_end(qn_view*, wmt_view* view, wmt_event*) {
+    qn_activity* a = qn_activity_of(view);
+    if (!a) return 1;
+    g_motion.down_y = 0;
+    g_motion.up_y = 0;
+    const int32_t open = a->pull.open_y[QN_PULL_UP];
+    const int32_t rest = a->pull.rest_y[QN_PULL_UP];
+    if (g_motion.direction == 1 && view->y != rest) move_to(view, rest);
+    if (g_motion.direction == -1 && view->y != open) move_to(view, open);
+    qn_touch_dialog* brightness = nullptr;
+    if (qn_touch_dialog_find("settings_brightness", &brightness) == 1) {
+        qn_touch_dialog_control(brightness, QN_DIALOG_CTRL_CLOSE, 0);
+    }
+    return 1;
+}
+
+int32_t on_click(qn_view*, wmt_view* view, wmt_event* e) {
+    qn_activity* a = qn_activity_of(view);
+    if (!a) return 1;
+    g_motion.direction = 0;
+    g_motion.down_y = 0;
+    g_motion.up_y = 0;
+    const wmt_rect r = {view->x, view->y, view->w, view->h};
+    if (!qn_point_in_rect(a->raw_x, a->raw_y, &r)) {
+        timed_scroll(a, view, e, a->pull.rest_y[QN_PULL_UP]);
+    }
+    return 1;
+}
+
+int32_t on_touch_down(qn_view*, wmt_view* view, wmt_event*) {
+    qn_activity* a = qn_activity_of(view);
+    if (a) g_motion.down_y = a->raw_y;
+    g_motion.up_y = 0;
+    return 1;
+}
+
+int32_t on_touch_up(qn_view*, wmt_view* view, wmt_event*) {
+    qn_activity* a = qn_activity_of(view);
+    if (a) g_motion.up_y = a->raw_y;
+    return 1;
+}
+
+int32_t on_touch_move(qn_view*, wmt_view*, wmt_event*) { return 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Life.
+
+void bind_views(qn_pull_up_menu* m) {
+    for (int32_t i = 0; i < QN_PULL_UP_SLOTS; ++i) {
+        char name[QN_VIEW_NAME_SIZE];
+        std::snprintf(name, sizeof name, "pull_up_menu_%s", kWords[i]);
+        const char* kind = kind_of(kWords[i]);
+        qn_view* v = qn_layout_find_view(m->activity->layout, name, kind);
+        m->views[i] = v;
+        if (!v) continue;
+        v->user_data = m;
+        if (std::strcmp(kind, QN_LAYOUT_KIND_IMAGEVIEW) == 0) v->on_touch = toggle_on_touch;
+    }
+    qn_progress_bar* volume = bar(m, QN_PULL_UP_VOLUME);
+    if (!volume) return;
+    if (volume->progress_view) {
+        if (volume->progress_view->base.on_touch != volume_on_touch_first) {
+            g_track_touch = volume->progress_view->base.on_touch;
+        }
+        volume->progress_view->base.on_touch = volume_on_touch_first;
+    }
+    if (volume->cursor_view) {
+        if (volume->cursor_view->base.on_touch != volume_on_touch) {
+            g_cursor_touch = volume->cursor_view->base.on_touch;
+        }
+        volume->cursor_view->base.on_touch = volume_on_touch;
+    }
+}
+
+void init_controls(qn_pull_up_menu* m) {
+    setup_bar(m, QN_PULL_UP_BRIGHTNESS);
+    setup_bar(m, QN_PULL_UP_VOLUME);
+    for (int32_t slot = QN_PULL_UP_BT; slot <= QN_PULL_UP_SLEEP; ++slot) {
+        qn_pull_up_menu_refresh_item(m->view, m->views[slot], QN_PULL_UP_SHOW, slot);
+    }
+}
+
+qn_view_handler record(const char* name, qn_view_gesture_fn click, qn_view_gesture_fn down,
+                       qn_view_gesture_fn up) {
+    qn_view_handler h{};
+    std::snprintf(h.name, sizeof h.name, "%s", name);
+    h.handlers.click = click;
+    h.handlers.down = down;
+    h.handlers.up = up;
+    return h;
+}
+
+void bind_handlers(qn_activity* a) {
+    qn_view_handler root{};
+    std::snprintf(root.name, sizeof root.name, "%s", kRoot);
+    root.handlers = {on_drag, on_fling, on_click, on_touch_down, nullptr, on_scroll_end,
+                     on_touch_up, on_touch_move};
+    qn_activity_bind_handlers(a, &root, 1);
+    const qn_view_handler buttons[] = {
+        record("pull_up_menu_iv_next", next_on_click, next_on_down, next_on_up),
+        record("pull_up_menu_iv_play", play_on_click, nullptr, nullptr),
+        record("pull_up_menu_iv_prev", prev_on_click, prev_on_down, prev_on_up),
+    };
+    qn_activity_bind_handlers(a, buttons, 3);
+}
+
+void destroy_live(void* instance) {
+    qn_pull_up_menu_destroy(static_cast<qn_pull_up_menu*>(instance));
+}
+
+int32_t on_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
+    return fill_canvas(group, layer, canvas);
+}
+
+}  // namespace
+
+int32_t qn_pull_up_menu_refresh_item(wmt_view* layer, qn_view* view, int32_t action, int32_t slot) {
+    qn_activity* a = qn_activity_of(layer);
+    if (!layer || !a) return -1;
+    if (!view) return 1;
+    qn_pull_up_menu* m = menu_of_view(view);
+    if (!m) return 1;
+    auto* button = reinterpret_cast<qn_imageview*>(view);
+    const bool click = action == QN_PULL_UP_CLICK;
+    int32_t value = 0;
+    bool force = false;
+    switch (slot) {
+    case QN_PULL_UP_BT:
+    case QN_PULL_UP_WIFI: {
+        const bool bt = slot == QN_PULL_UP_BT;
+        value = read_toggle(bt ? SYS_DATA_BLUETOOTH : SYS_DATA_WIFI, click);
+        if (value != button->state) {
+            (bt ? svc().bt_list_refresh : svc().wifi_list_refresh)(a);
+            mirror_net(a, bt ? "net_settings_tv_bt_attr" : "net_settings_tv_wifi_attr");
+        }
+        break;
+    }
+    case QN_PULL_UP_AIRPLAY:
+    case QN_PULL_UP_DLNA: {
+        const bool airplay = slot == QN_PULL_UP_AIRPLAY;
+        value = read_toggle(airplay ? SYS_DATA_AIRPLAY : SYS_DATA_DLNA, click);
+        if (click && value != button->state) {
+            const int32_t on = airplay ? QN_MSG_AIRPLAY_TURN_ON : QN_MSG_DLNA_TURN_ON;
+            const int32_t off = airplay ? QN_MSG_AIRPLAY_TURN_OFF : QN_MSG_DLNA_TURN_OFF;
+            svc().post_message(value == 1 ? on : off);
+        }
+        if (!airplay) mirror_net(a, "net_settings_iv_dlna");
+        break;
+    }
+    case QN_PULL_UP_GAIN: {
+        const bool locked = svc().item_locked(SYS_DATA_GAIN) != 0;
+        if (click && !locked) read_toggle(SYS_DATA_GAIN, true);
+        const shade_change c = update_shade(m, "pull_up_menu_iv_gain_shade", locked);
+        if (!locked) {
+            value = setting(SYS_DATA_GAIN);
+            svc().set_volume_mode(value);
+            mirror_play(a, "play_settings_iv_gain");
+        }
+        force = c.hid;
+        break;
+    }
+    case QN_PULL_UP_REPLAYGAIN:
+        if (click) open_dialog(a, svc().replaygain_dialog);
+        value = setting(SYS_DATA_REPLAYGAIN);
+        break;
+    case QN_PULL_UP_OUTPUT: {
+        const bool locked = svc().item_locked(SYS_DATA_LINE_OUT) != 0;
+        if (click && !locked) {
+            if (next_toggle(sys_data_get(SYS_DATA_LINE_OUT)) == 1) {
+                // Line out on needs the user's confirmation first: the dialog writes it.
+                open_dialog(a, svc().output_select_dialog);
+            } else {
+                sys_data_set(SYS_DATA_LINE_OUT, 0);
+                svc().set_volume_mode(0);
+                mirror_play(a, "play_settings_iv_lo");
+            }
+        }
+        value = setting(SYS_DATA_LINE_OUT);
+        const shade_change c = update_shade(m, "pull_up_menu_iv_output_shade", locked);
+        force = c.hid || c.shown;
+        break;
+    }
+    case QN_PULL_UP_USB:
+        if (click) open_dialog(a, svc().usb_mode_dialog);
+        value = setting(SYS_DATA_USB_MODE);
+        break;
+    case QN_PULL_UP_SLEEP:
+        if (click) open_dialog(a, svc().sleep_time_dialog);
+        value = setting(SYS_DATA_SLEEP_TIMER);
+        break;
+    default:
+        return 0;
+    }
+    if ((value != button->state || force) && button->select) {
+        button->select(button, value);
+        redraw(m, view);
+    }
+    return 0;
+}
+
+void qn_pull_up_menu_sync(intptr_t, qn_pull_up_menu* m) {
+    if (!m || !m->view || !m->activity) return;
+    if (m->view->y != m->open_y && m->force != 1) return;
+    player_now now{};
+    now.state = svc().player_state();
+    svc().player_param(QN_PLAYER_PARAM_RECORD, &now.record, nullptr);
+    for (int32_t slot = QN_PULL_UP_BT; slot <= QN_PULL_UP_SLEEP; ++slot) {
+        qn_pull_up_menu_refresh_item(m->view, m->views[slot], QN_PULL_UP_SHOW, slot);
+    }
+    if (now.state == 0 && m->last_state == 2) {
+        qn_log_debug(kTag, "play_status=%d,thiz->play_status=%d\n", now.state, m->last_state);
+    }
+    show_track(m, now.state, now.record);
+    if (now.state != m->last_state) {
+        set_button_state(m, QN_PULL_UP_PLAY, now.state == 0 ? 1 : 0);
+        m->last_state = now.state;
+    }
+    if (m->force == 1 || setting(SYS_DATA_BRIGHTNESS) != m->last_brightness) {
+        m->last_brightness = setting(SYS_DATA_BRIGHTNESS);
+        show_brightness(m);
+        redraw(m, m->views[QN_PULL_UP_BRIGHTNESS]);
+    }
+    if (m->force == 1 || setting(SYS_DATA_VOLUME) != m->last_volume) {
+        m->last_volume = setting(SYS_DATA_VOLUME);
+        show_volume(m);
+        redraw(m, m->views[QN_PULL_UP_VOLUME]);
+    }
+    m->force = 0;
+}
+
+void qn_pull_up_menu_force_sync(qn_pull_up_menu* m) {
+    if (!m) return;
+    m->force = 1;
+    qn_pull_up_menu_sync(reinterpret_cast<intptr_t>(m), m);
+}
+
+qn_pull_up_menu* qn_pull_up_menu_create(qn_activity* a, const char* name) {
+    qn_log_debug(kTag, "qn_pull_up_menu_create %s\n", name ? name : "");
+    if (!a || !a->layout || qn_activity_find_view(a, kRoot)) return nullptr;
+    auto* m = static_cast<qn_pull_up_menu*>(std::calloc(1, sizeof(qn_pull_up_menu)));
+    if (!m) return nullptr;
+    m->activity = a;
+    char path[260];
+    if (!sys_data_layout_path(path, "orlo_pull_up_menu.view")) {
+        std::free(m);
+        return nullptr;
+    }
+    m->screen = strdup(path);
+    qn_layout_add_file(a->layout, path, nullptr);
+    m->view = qn_activity_create_view(a, destroy_live, m);
+    qn_view* root = qn_layout_find_view(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP);
+    auto* node = static_cast<qn_layout_viewgroup_node*>(
+        qn_layout_find_node(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP));
+    if (!m->view || !root || !node) {
+        if (m->view) qn_activity_remove_view(a, kRoot);
+        qn_layout_remove_viewgroup(a->layout, kRoot);
+        std::free(m->screen);
+        std::free(m);
+        return nullptr;
+    }
+    g_motion = motion{};
+    m->last_slot = QN_PULL_UP_SLOTS;
+    bind_views(m);
+    init_controls(m);
+    root->user_data = m;
+    qn_view_set_on_refresh(root, on_refresh);
+    qn_activity_attach_view(a, m->view);
+    qn_canvas_create(&a->canvases, m->view, 0, nullptr);
+    bind_handlers(a);
+    a->pull.root[QN_PULL_UP] = root;
+    a->pull.view[QN_PULL_UP] = m->view;
+    a->pull.rest_y[QN_PULL_UP] = node->scroll_max_y;
+    a->pull.open_y[QN_PULL_UP] = node->scroll_min_y;
+    m->open_y = node->scroll_min_y;
+    m->last_state = -1;
+    m->force = 0;
+    m->last_volume = setting(SYS_DATA_VOLUME);
+    m->last_brightness = setting(SYS_DATA_BRIGHTNESS);
+    qn_timer_set(reinterpret_cast<intptr_t>(m), kSyncMs, sync_timer, m);
+    return m;
+}
+
+int32_t qn_pull_up_menu_destroy(qn_pull_up_menu* m) {
+    if (!m || !m->view) return -1;
+    qn_timer_kill(reinterpret_cast<intptr_t>(m));
+    qn_activity* a = m->activity;
+    close_scene_view(a, m->view);
+    if (a) {
+        a->pull.root[QN_PULL_UP] = nullptr;
+        a->pull.view[QN_PULL_UP] = nullptr;
+    }
+    std::free(m->screen);
+    std::free(m);
+    return 0;
+}
+
+void qn_pull_up_menu_reset(qn_activity* a) {
+    g_motion.down_y = 0;
+    g_motion.up_y = 0;
+    if (!a) return;
+    wmt_view* view = a->pull.view[QN_PULL_UP];
+    const int32_t rest = a->pull.rest_y[QN_PULL_UP];
+    if (view && view->y != rest) {
+        g_motion.last_y = rest;
+        move_to(view, rest);
+    }
+    a->pull.menu = QN_PULL_NONE;
+    a->pull.state = QN_PULL_IDLE;
+}
