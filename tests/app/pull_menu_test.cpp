@@ -382,6 +382,7 @@ protected:
         sys_data_set(SYS_DATA_MAX_VOLUME, 60);
         sys_data_set(SYS_DATA_VOLUME, 20);
         sys_data_set(SYS_DATA_BRIGHTNESS, 50);
+        sys_data_set(SYS_DATA_SLEEP_TIMER, 1);
         before_create();
         open_page();
         a->pull.enabled = 1;
@@ -472,7 +473,10 @@ TEST_F(PullUp, RestsBelowTheScreenWithEveryControlAndItsTimer) {
     EXPECT_LT(open, rest);
     EXPECT_EQ(y(), rest);
     EXPECT_EQ(menu->open_y, open);
-    for (int32_t slot = 0; slot < QN_PULL_UP_SLOTS; ++slot) EXPECT_NE(menu->views[slot], nullptr) << slot;
+    for (int32_t slot = 0; slot < QN_PULL_UP_SLOTS; ++slot) {
+        EXPECT_NE(menu->views[slot], nullptr) << slot;
+    }
+    EXPECT_EQ(image(QN_PULL_UP_SLEEP)->state, 1);  // the buttons show their settings at once
     EXPECT_EQ(qn_timer_exists(reinterpret_cast<intptr_t>(menu)), 1);
     // A second menu on the same activity is refused.
     ::testing::internal::CaptureStdout();

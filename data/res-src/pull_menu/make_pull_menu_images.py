@@ -9,6 +9,7 @@ quarn/themeN/pull_menu/:
 
 and the pull-up menu's:
 
+  (the pull-up sheet is dark in every theme, with the theme's accent)
   up_<name>_off.png, up_<name>_on.png   the 56 px quick buttons (icon on its plate), off and on
   up_<name>_shade.png                   the greyed cover of gain and line out
   up_usb0..2.png                        the USB modes on a quiet plate
@@ -27,7 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "topbar"))
 from make_topbar_images import LINE, icon_path  # noqa: E402
-from palette import THEMES, check, colours  # noqa: E402
+from palette import BASES, THEMES, check, colours, is_dark  # noqa: E402
 from svg_render import render  # noqa: E402
 
 PX = 48
@@ -90,6 +91,18 @@ def plated(size, plate_fill, plate_line, colour, paths, opacity=1.0):
                            LINE % colour, paths))
 
 
+def sheet_colours(theme):
+    """The pull-up sheet is dark in every theme (its layout is shared) and carries the theme's
+    accent; a pressed transport button takes the accent where the theme's accent text is meant
+    for a light background."""
+    c = colours(theme)
+    if not is_dark(theme):
+        c.update(BASES["dark"])
+        c["icon"] = c["text"]
+        c["accent_text"] = c["accent"]
+    return c
+
+
 def pull_up_pictures(save, c):
     for name, source in TOGGLES:
         paths = body_of(name, source)
@@ -141,7 +154,7 @@ def main():
                         % (half, half, half - 1, c["surface"], c["line"])))
         save("bg_on", (PLATE, PLATE, '<circle cx="%g" cy="%g" r="%g" fill="%s"/>'
                        % (half, half, half - 1, c["accent"])))
-        pull_up_pictures(save, c)
+        pull_up_pictures(save, sheet_colours(theme))
     return 0
 
 
