@@ -27,18 +27,12 @@ namespace {
 
 constexpr const char* kRoot = "vg_pull_down_menu_orlo";
 constexpr const char* kPrefix = "pull_down_menu_iv_";
-constexpr float kAxisRatio = 0.55f;
 constexpr float kFastFling = 300.0f;
 constexpr int32_t kLastYStart = -152;
 
-// One menu per program, on the GUI thread.
-struct motion {
-    int32_t direction = 0;  // 1 opening, -1 closing, 0 none
-    int32_t down_y = 0;     // screen y of the last press and release on the menu (0: none)
-    int32_t up_y = 0;
-    int32_t last_y = kLastYStart;  // the menu's y after the previous drag step
-};
-motion g_motion;
+// Direction: 1 opening, -1 closing.
+constexpr motion kMotionStart = {0, 0, 0, kLastYStart};
+motion g_motion = kMotionStart;
 
 // ---------------------------------------------------------------------------------------------
 // Views.
@@ -159,12 +153,7 @@ void move_to(qn_activity* a, wmt_view* view, int32_t y) {
 int32_t on_drag(qn_view*, wmt_view* view, wmt_event* e) {
     qn_activity* a = qn_activity_of(view);
     if (!a || !e) return 1;
-    int32_t dx = 0, dy = 0;
-    qn_scroll_axis_lock(a, e, &dx, &dy, kAxisRatio);
-    int32_t min = 0, max = 0;
-    qn_scroll_get_range_y(a, view, &min, &max);
-    int32_t step = 0;
-    qn_scroll_clamp_y(view, min, max, dy, &step);
+    const int32_t step = drag_step(a, view, e);
     if (step != 0) move_by(a, view, step);
     if (g_motion.last_y <= kLastYStart && view->y > a->pull.rest_y[QN_PULL_DOWN]) {
         // Leaving rest: every toggle catches up with settings changed elsewhere, drawn once.
@@ -226,18 +215,8 @@ int32_t on_click(qn_view*, wmt_view* view, wmt_event* e) {
     return 1;
 }
 
-int32_t on_touch_down(qn_view*, wmt_view* view, wmt_event*) {
-    qn_activity* a = qn_activity_of(view);
-    if (a) g_motion.down_y = a->raw_y;
-    g_motion.up_y = 0;
-    return 1;
-}
-
-int32_t on_touch_up(qn_view*, wmt_view* view, wmt_event*) {
-    qn_activity* a = qn_activity_of(view);
-    if (a) g_motion.up_y = a->raw_y;
-    return 1;
-}
+int32_t on_touch_down(qn_view*, wmt_view* view, wmt_event*) { return note_press(g_motion, view); }
+int32_t on_touch_up(qn_view*, wmt_view* view, wmt_event*) { return note_release(g_motion, view); }
 
 int32_t on_touch_move(qn_view*, wmt_view*, wmt_event*) { return 1; }
 
@@ -447,7 +426,7 @@ qn_pull_down_menu* qn_pull_down_menu_create(qn_activity* a, const char* name) {
         std::free(m);
         return nullptr;
     }
-    g_motion = motion{};
+    g_motion = kMotionStart;
     qn_pull_down_menu_refresh_all(m);
     root->user_data = m;
     qn_view_set_on_refresh(root, qn_pull_down_menu_on_refresh);

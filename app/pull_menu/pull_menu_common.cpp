@@ -10,12 +10,14 @@
 #include "quarn/dialog/dialog.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/layout/layout.h"
+#include "quarn/layout/scroll.h"
 
 namespace qn_pull_menu_impl {
 
 namespace {
 
 constexpr int32_t kScrollMs = 180;
+constexpr float kAxisRatio = 0.55f;
 
 void play_refresh(qn_activity* a, const char* name) { qn_play_settings_refresh_item(a, name); }
 void sys_refresh(qn_activity* a, const char* name) { qn_sys_settings_refresh_item(a, name); }
@@ -75,10 +77,28 @@ void close_scene_view(qn_activity* a, wmt_view* view) {
     if (!a || !view) return;
     char name[QN_VIEW_NAME_SIZE];
     std::snprintf(name, sizeof name, "%s", view->name);
-    qn_canvas_destroy(&a->canvases, name);
-    qn_activity_detach_view(a, name);
-    qn_activity_remove_view(a, name);
-    qn_layout_remove_viewgroup(a->layout, name);
+    qn_activity_take_down_layer(a, name);
+}
+
+int32_t note_press(motion& m, wmt_view* view) {
+    if (qn_activity* a = qn_activity_of(view)) m.down_y = a->raw_y;
+    m.up_y = 0;
+    return 1;
+}
+
+int32_t note_release(motion& m, wmt_view* view) {
+    if (qn_activity* a = qn_activity_of(view)) m.up_y = a->raw_y;
+    return 1;
+}
+
+int32_t drag_step(qn_activity* a, wmt_view* view, wmt_event* e) {
+    int32_t dx = 0, dy = 0;
+    qn_scroll_axis_lock(a, e, &dx, &dy, kAxisRatio);
+    int32_t min = 0, max = 0;
+    qn_scroll_get_range_y(a, view, &min, &max);
+    int32_t step = 0;
+    qn_scroll_clamp_y(view, min, max, dy, &step);
+    return step;
 }
 
 void timed_scroll(qn_activity* a, wmt_view* view, const wmt_event* e, int32_t dy) {

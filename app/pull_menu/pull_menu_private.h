@@ -15,6 +15,22 @@ int32_t fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canvas);
 // Takes a menu's scene view out: canvas, scene, live entry and layout subtree.
 void close_scene_view(qn_activity* activity, wmt_view* view);
 
+// The gesture state of one menu (one menu of each kind per program, on the GUI thread).
+struct motion {
+    int32_t direction;  // the last fling's way; 0 none
+    int32_t down_y;     // screen y of the last press and release on the menu (0: none)
+    int32_t up_y;
+    int32_t last_y;  // the menu's y after the previous drag step
+};
+
+// Touch down: the press's y, no release yet. Touch up: the release's y. Both answer 1.
+int32_t note_press(motion& m, wmt_view* view);
+int32_t note_release(motion& m, wmt_view* view);
+
+// A drag step of the menu: the vertical delta through the drag-axis lock, clamped so that the
+// view stays within its scroll range.
+int32_t drag_step(qn_activity* activity, wmt_view* view, wmt_event* event);
+
 // A timed scroll of the menu by dy, the length of every opening and closing.
 void timed_scroll(qn_activity* activity, wmt_view* view, const wmt_event* event, int32_t dy);
 

@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kRoot = "vg_pull_up_menu_orlo";
 constexpr const char* kTag = "qn_pull_up_menu_create";
-constexpr float kAxisRatio = 0.55f;
 constexpr float kFastFling = 300.0f;
 constexpr int32_t kScreenBottom = 480;  // last y starts here: the menu wholly below the screen
 constexpr uint32_t kSyncMs = 200;
@@ -43,14 +42,9 @@ const char* const kWords[QN_PULL_UP_SLOTS] = {
     "iv_play",       "iv_prev", "iv_bt",      "iv_wifi",    "iv_airplay", "iv_dlna",
     "iv_gain",       "iv_replaygain", "iv_output", "iv_usb", "iv_sleep"};
 
-// One menu per program, on the GUI thread.
-struct motion {
-    int32_t direction = 0;  // -1 opening, 1 closing, 0 none
-    int32_t down_y = 0;     // screen y of the last press and release on the menu (0: none)
-    int32_t up_y = 0;
-    int32_t last_y = kScreenBottom;  // the menu's y after the previous drag step
-};
-motion g_motion;
+// Direction: -1 opening, 1 closing.
+constexpr motion kMotionStart = {0, 0, 0, kScreenBottom};
+motion g_motion = kMotionStart;
 
 // The progress bar's own handlers of the volume bar's track and cursor, wrapped so that a
 // fixed-level output refuses the touch first.
@@ -360,12 +354,7 @@ void move_to(wmt_view* view, int32_t y) {
 int32_t on_drag(qn_view*, wmt_view* view, wmt_event* e) {
     qn_activity* a = qn_activity_of(view);
     if (!a || !e) return 1;
-    int32_t dx = 0, dy = 0;
-    qn_scroll_axis_lock(a, e, &dx, &dy, kAxisRatio);
-    int32_t min = 0, max = 0;
-    qn_scroll_get_range_y(a, view, &min, &max);
-    int32_t step = 0;
-    qn_scroll_clamp_y(view, min, max, dy, &step);
+    const int32_t step = drag_step(a, view, e);
     if (step != 0) {
         const wmt_rect r = {0, step, 0, 0};
         wmt_view_set_geometry(view, &r, 0, WMT_GEOM_RELATIVE | WMT_GEOM_Y);
@@ -429,18 +418,8 @@ int32_t on_click(qn_view*, wmt_view* view, wmt_event* e) {
     return 1;
 }
 
-int32_t on_touch_down(qn_view*, wmt_view* view, wmt_event*) {
-    qn_activity* a = qn_activity_of(view);
-    if (a) g_motion.down_y = a->raw_y;
-    g_motion.up_y = 0;
-    return 1;
-}
-
-int32_t on_touch_up(qn_view*, wmt_view* view, wmt_event*) {
-    qn_activity* a = qn_activity_of(view);
-    if (a) g_motion.up_y = a->raw_y;
-    return 1;
-}
+int32_t on_touch_down(qn_view*, wmt_view* view, wmt_event*) { return note_press(g_motion, view); }
+int32_t on_touch_up(qn_view*, wmt_view* view, wmt_event*) { return note_release(g_motion, view); }
 
 int32_t on_touch_move(qn_view*, wmt_view*, wmt_event*) { return 0; }
 
@@ -660,7 +639,7 @@ qn_pull_up_menu* qn_pull_up_menu_create(qn_activity* a, const char* name) {
         std::free(m);
         return nullptr;
     }
-    g_motion = motion{};
+    g_motion = kMotionStart;
     m->last_slot = QN_PULL_UP_SLOTS;
     bind_views(m);
     init_controls(m);
