@@ -381,10 +381,6 @@ void destroy_live(void* instance) {
 
 }  // namespace
 
-int32_t qn_pull_down_menu_on_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
-    return fill_canvas(group, layer, canvas);
-}
-
 int32_t qn_pull_down_menu_refresh_item(qn_activity* a, wmt_view* layer, const char* name) {
     const std::string_view word = word_of(name);
     if (!a || !a->layout || word.empty()) return 0;
@@ -409,34 +405,21 @@ qn_pull_down_menu* qn_pull_down_menu_create(qn_activity* a, const char* name) {
     auto* m = static_cast<qn_pull_down_menu*>(std::calloc(1, sizeof(qn_pull_down_menu)));
     if (!m) return nullptr;
     m->activity = a;
-    char path[260];
-    if (!sys_data_layout_path(path, "orlo_pull_down_menu.view")) {
+    menu_parts parts;
+    if (!load_menu(a, "orlo_pull_down_menu.view", kRoot, destroy_live, m, &parts)) {
         std::free(m);
         return nullptr;
     }
-    m->screen = strdup(path);
-    qn_layout_add_file(a->layout, path, nullptr);
-    m->view = qn_activity_create_view(a, destroy_live, m);
-    qn_view* root = qn_layout_find_view(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP);
-    auto* node = static_cast<qn_layout_viewgroup_node*>(
-        qn_layout_find_node(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP));
-    if (!m->view || !root || !node) {
-        qn_layout_remove_viewgroup(a->layout, kRoot);
-        std::free(m->screen);
-        std::free(m);
-        return nullptr;
-    }
+    m->screen = parts.screen;
+    m->view = parts.view;
     g_motion = kMotionStart;
     qn_pull_down_menu_refresh_all(m);
-    root->user_data = m;
-    qn_view_set_on_refresh(root, qn_pull_down_menu_on_refresh);
-    qn_activity_attach_view(a, m->view);
-    qn_canvas_create(&a->canvases, m->view, 0, nullptr);
+    show_menu(a, parts, m);
     bind_all(a);
-    a->pull.root[QN_PULL_DOWN] = root;
+    a->pull.root[QN_PULL_DOWN] = parts.root;
     a->pull.view[QN_PULL_DOWN] = m->view;
-    a->pull.rest_y[QN_PULL_DOWN] = node->scroll_min_y;
-    a->pull.open_y[QN_PULL_DOWN] = node->scroll_max_y;
+    a->pull.rest_y[QN_PULL_DOWN] = parts.node->scroll_min_y;
+    a->pull.open_y[QN_PULL_DOWN] = parts.node->scroll_max_y;
     m->topbar = qn_topbar_attach(a, "topbar", m->view);
     return m;
 }
@@ -445,12 +428,7 @@ int32_t qn_pull_down_menu_destroy(qn_pull_down_menu* m) {
     if (!m) return -1;
     qn_activity* a = m->activity;
     qn_topbar_detach_if_live(a, m->topbar);
-    close_scene_view(a, m->view);
-    if (a) {
-        a->pull.root[QN_PULL_DOWN] = nullptr;
-        a->pull.view[QN_PULL_DOWN] = nullptr;
-    }
-    std::free(m->screen);
+    close_menu(a, m->view, QN_PULL_DOWN, m->screen);
     std::free(m);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The pull menus' shared pieces: the replaceable services table, the canvas fill, the close of
 // a menu's scene view and the timed scroll that opens and closes both menus.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/music/music.h"
 #include "app/network/network.h"
@@ -9,7 +11,9 @@
 #include "quarn/device/device.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/guiservices/gui_msg.h"
+#include "quarn/sysdata/sysdata.h"
 #include "quarn/layout/layout.h"
+#include "quarn/layout/layout_records.h"
 #include "quarn/layout/scroll.h"
 
 namespace qn_pull_menu_impl {
@@ -73,11 +77,42 @@ int32_t fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
     return 0;
 }
 
-void close_scene_view(qn_activity* a, wmt_view* view) {
-    if (!a || !view) return;
-    char name[QN_VIEW_NAME_SIZE];
-    std::snprintf(name, sizeof name, "%s", view->name);
-    qn_activity_take_down_layer(a, name);
+bool load_menu(qn_activity* a, const char* file, const char* root_name,
+               qn_live_destroy_fn destroy, void* record, menu_parts* out) {
+    *out = {};
+    char path[260];
+    if (!sys_data_layout_path(path, file)) return false;
+    qn_layout_add_file(a->layout, path, nullptr);
+    out->view = qn_activity_create_view(a, destroy, record);
+    out->root = qn_layout_find_view(a->layout, root_name, QN_LAYOUT_KIND_VIEWGROUP);
+    out->node = static_cast<qn_layout_viewgroup_node*>(
+        qn_layout_find_node(a->layout, root_name, QN_LAYOUT_KIND_VIEWGROUP));
+    out->screen = out->view && out->root && out->node ? strdup(path) : nullptr;
+    if (out->screen) return true;
+    if (out->view) qn_activity_remove_view(a, root_name);
+    qn_layout_remove_viewgroup(a->layout, root_name);
+    *out = {};
+    return false;
+}
+
+void show_menu(qn_activity* a, const menu_parts& parts, void* record) {
+    parts.root->user_data = record;
+    qn_view_set_on_refresh(parts.root, fill_canvas);
+    qn_activity_attach_view(a, parts.view);
+    qn_canvas_create(&a->canvases, parts.view, 0, nullptr);
+}
+
+void close_menu(qn_activity* a, wmt_view* view, int32_t slot, char* screen) {
+    if (a && view) {
+        char name[QN_VIEW_NAME_SIZE];
+        std::snprintf(name, sizeof name, "%s", view->name);
+        qn_activity_take_down_layer(a, name);
+    }
+    if (a) {
+        a->pull.root[slot] = nullptr;
+        a->pull.view[slot] = nullptr;
+    }
+    std::free(screen);
 }
 
 int32_t note_press(motion& m, wmt_view* view) {

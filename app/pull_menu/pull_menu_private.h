@@ -4,6 +4,8 @@
 
 #include "app/pull_menu/pull_menu.h"
 
+struct qn_layout_viewgroup_node;
+
 namespace qn_pull_menu_impl {
 
 const qn_pull_menu_services& svc();
@@ -12,8 +14,25 @@ const qn_pull_menu_services& svc();
 // signal, then fills the whole canvas with the group's background colour (RGB565 on format 2).
 int32_t fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canvas);
 
-// Takes a menu's scene view out: canvas, scene, live entry and layout subtree.
-void close_scene_view(qn_activity* activity, wmt_view* view);
+// A menu's layout loaded and its scene view made, not yet shown.
+struct menu_parts {
+    char* screen;  // the full layout path (owned by the menu record)
+    wmt_view* view;
+    qn_view* root;
+    qn_layout_viewgroup_node* node;  // gives the scroll range
+};
+
+// Loads `file` of the theme's layout folder and makes the scene view of its root group
+// `root_name`, closed through `destroy` with `record`; false, with nothing left behind, when
+// either cannot be had.
+bool load_menu(qn_activity* activity, const char* file, const char* root_name,
+               qn_live_destroy_fn destroy, void* record, menu_parts* out);
+// Shows it: the record and the canvas fill on the root group, the scene view attached and its
+// canvas made.
+void show_menu(qn_activity* activity, const menu_parts& parts, void* record);
+// Takes its scene view down (canvas, scene, live entry, layout subtree), clears the activity's
+// root and view slots of the menu and frees the layout path.
+void close_menu(qn_activity* activity, wmt_view* view, int32_t slot, char* screen);
 
 // The gesture state of one menu (one menu of each kind per program, on the GUI thread).
 struct motion {

@@ -489,10 +489,6 @@ void destroy_live(void* instance) {
     qn_pull_up_menu_destroy(static_cast<qn_pull_up_menu*>(instance));
 }
 
-int32_t on_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
-    return fill_canvas(group, layer, canvas);
-}
-
 }  // namespace
 
 int32_t qn_pull_up_menu_refresh_item(wmt_view* layer, qn_view* view, int32_t action, int32_t slot) {
@@ -621,38 +617,24 @@ qn_pull_up_menu* qn_pull_up_menu_create(qn_activity* a, const char* name) {
     auto* m = static_cast<qn_pull_up_menu*>(std::calloc(1, sizeof(qn_pull_up_menu)));
     if (!m) return nullptr;
     m->activity = a;
-    char path[260];
-    if (!sys_data_layout_path(path, "orlo_pull_up_menu.view")) {
+    menu_parts parts;
+    if (!load_menu(a, "orlo_pull_up_menu.view", kRoot, destroy_live, m, &parts)) {
         std::free(m);
         return nullptr;
     }
-    m->screen = strdup(path);
-    qn_layout_add_file(a->layout, path, nullptr);
-    m->view = qn_activity_create_view(a, destroy_live, m);
-    qn_view* root = qn_layout_find_view(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP);
-    auto* node = static_cast<qn_layout_viewgroup_node*>(
-        qn_layout_find_node(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP));
-    if (!m->view || !root || !node) {
-        if (m->view) qn_activity_remove_view(a, kRoot);
-        qn_layout_remove_viewgroup(a->layout, kRoot);
-        std::free(m->screen);
-        std::free(m);
-        return nullptr;
-    }
+    m->screen = parts.screen;
+    m->view = parts.view;
     g_motion = kMotionStart;
     m->last_slot = QN_PULL_UP_SLOTS;
     bind_views(m);
     init_controls(m);
-    root->user_data = m;
-    qn_view_set_on_refresh(root, on_refresh);
-    qn_activity_attach_view(a, m->view);
-    qn_canvas_create(&a->canvases, m->view, 0, nullptr);
+    show_menu(a, parts, m);
     bind_handlers(a);
-    a->pull.root[QN_PULL_UP] = root;
+    a->pull.root[QN_PULL_UP] = parts.root;
     a->pull.view[QN_PULL_UP] = m->view;
-    a->pull.rest_y[QN_PULL_UP] = node->scroll_max_y;
-    a->pull.open_y[QN_PULL_UP] = node->scroll_min_y;
-    m->open_y = node->scroll_min_y;
+    a->pull.rest_y[QN_PULL_UP] = parts.node->scroll_max_y;
+    a->pull.open_y[QN_PULL_UP] = parts.node->scroll_min_y;
+    m->open_y = parts.node->scroll_min_y;
     m->last_state = -1;
     m->force = 0;
     m->last_volume = setting(SYS_DATA_VOLUME);
@@ -664,13 +646,7 @@ qn_pull_up_menu* qn_pull_up_menu_create(qn_activity* a, const char* name) {
 int32_t qn_pull_up_menu_destroy(qn_pull_up_menu* m) {
     if (!m || !m->view) return -1;
     qn_timer_kill(reinterpret_cast<intptr_t>(m));
-    qn_activity* a = m->activity;
-    close_scene_view(a, m->view);
-    if (a) {
-        a->pull.root[QN_PULL_UP] = nullptr;
-        a->pull.view[QN_PULL_UP] = nullptr;
-    }
-    std::free(m->screen);
+    close_menu(m->activity, m->view, QN_PULL_UP, m->screen);
     std::free(m);
     return 0;
 }
