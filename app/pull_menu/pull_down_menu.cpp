@@ -107,14 +107,14 @@ const plain_rule kPlain[] = {
     {"sleep_bg", SYS_DATA_SLEEP_TIMER, true},
 };
 
-const char* const kFirstList[] = {"wifi",       "wifi_bg",       "bt",       "bt_bg",
-                                  "dlna",       "dlna_bg",       "airplay",  "airplay_bg",
-                                  "gain",       "gain_bg",       "replaygain", "replaygain_bg",
-                                  "sleep_bg",   "sleep"};
+const char* const kFirstList[] = {"wifi",       "wifi_bg",       "bt",         "bt_bg", "dlna",
+                                  "dlna_bg",    "airplay",       "airplay_bg", "gain",  "gain_bg",
+                                  "replaygain", "replaygain_bg", "sleep_bg",   "sleep"};
 const char* const kDragList[] = {
-    "wifi",    "wifi_bg",    "bt",     "bt_bg",         "dlna",       "dlna_bg",    "airplay",
-    "airplay_bg", "gain",    "gain_bg", "replaygain",   "replaygain_bg", "spdif",   "spdif_bg",
-    "output",  "output_bg",  "gain_shade", "output_shade", "usb",     "sleep_bg",   "sleep"};
+    "wifi",    "wifi_bg",    "bt",     "bt_bg",     "dlna",       "dlna_bg",
+    "airplay", "airplay_bg", "gain",   "gain_bg",   "replaygain", "replaygain_bg",
+    "spdif",   "spdif_bg",   "output", "output_bg", "gain_shade", "output_shade",
+    "usb",     "sleep_bg",   "sleep"};
 
 void refresh_words(qn_activity* a, wmt_view* layer, const char* const* words, size_t count) {
     char name[QN_VIEW_NAME_SIZE];
@@ -141,7 +141,8 @@ wmt_view* bar_of(qn_activity* a, wmt_view* view) {
 void move_by(qn_activity* a, wmt_view* view, int32_t dy) {
     const wmt_rect r = {0, dy, 0, 0};
     wmt_view_set_geometry(view, &r, 0, WMT_GEOM_RELATIVE | WMT_GEOM_Y);
-    if (wmt_view* bar = bar_of(a, view)) wmt_view_set_geometry(bar, &r, 0, WMT_GEOM_RELATIVE | WMT_GEOM_Y);
+    if (wmt_view* bar = bar_of(a, view))
+        wmt_view_set_geometry(bar, &r, 0, WMT_GEOM_RELATIVE | WMT_GEOM_Y);
 }
 
 void move_to(qn_activity* a, wmt_view* view, int32_t y) {
@@ -354,8 +355,8 @@ constexpr int32_t kToggles = 10;
 void bind_all(qn_activity* a) {
     qn_view_handler root{};
     std::snprintf(root.name, sizeof root.name, "%s", kRoot);
-    root.handlers = {on_drag, on_fling, on_click, on_touch_down, nullptr, on_scroll_end,
-                     on_touch_up, on_touch_move};
+    root.handlers = {on_drag, on_fling,      on_click,    on_touch_down,
+                     nullptr, on_scroll_end, on_touch_up, on_touch_move};
     qn_activity_bind_handlers(a, &root, 1);
     const qn_view_handler toggles[kToggles] = {
         record("pull_down_menu_iv_wifi", click_wifi),

@@ -11,10 +11,10 @@
 #include "quarn/device/device.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/guiservices/gui_msg.h"
-#include "quarn/sysdata/sysdata.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
 #include "quarn/layout/scroll.h"
+#include "quarn/sysdata/sysdata.h"
 
 namespace qn_pull_menu_impl {
 
@@ -77,8 +77,8 @@ int32_t fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
     return 0;
 }
 
-bool load_menu(qn_activity* a, const char* file, const char* root_name,
-               qn_live_destroy_fn destroy, void* record, menu_parts* out) {
+bool load_menu(qn_activity* a, const char* file, const char* root_name, qn_live_destroy_fn destroy,
+               void* record, menu_parts* out) {
     *out = {};
     char path[260];
     if (!sys_data_layout_path(path, file)) return false;

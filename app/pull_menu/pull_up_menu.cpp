@@ -38,9 +38,9 @@ constexpr int32_t kPostPrev = 1, kPostNext = 2, kPostPlayPause = 5, kPostPause =
 constexpr int32_t kTextUnits = 260;
 
 const char* const kWords[QN_PULL_UP_SLOTS] = {
-    "pb_brightness", "pb_vol",  "tv_music",   "tv_title",   "tv_artist", "iv_next",
-    "iv_play",       "iv_prev", "iv_bt",      "iv_wifi",    "iv_airplay", "iv_dlna",
-    "iv_gain",       "iv_replaygain", "iv_output", "iv_usb", "iv_sleep"};
+    "pb_brightness", "pb_vol",        "tv_music",  "tv_title", "tv_artist",  "iv_next",
+    "iv_play",       "iv_prev",       "iv_bt",     "iv_wifi",  "iv_airplay", "iv_dlna",
+    "iv_gain",       "iv_replaygain", "iv_output", "iv_usb",   "iv_sleep"};
 
 // Direction: -1 opening, 1 closing.
 constexpr motion kMotionStart = {0, 0, 0, kScreenBottom};
@@ -474,8 +474,8 @@ qn_view_handler record(const char* name, qn_view_gesture_fn click, qn_view_gestu
 void bind_handlers(qn_activity* a) {
     qn_view_handler root{};
     std::snprintf(root.name, sizeof root.name, "%s", kRoot);
-    root.handlers = {on_drag, on_fling, on_click, on_touch_down, nullptr, on_scroll_end,
-                     on_touch_up, on_touch_move};
+    root.handlers = {on_drag, on_fling,      on_click,    on_touch_down,
+                     nullptr, on_scroll_end, on_touch_up, on_touch_move};
     qn_activity_bind_handlers(a, &root, 1);
     const qn_view_handler buttons[] = {
         record("pull_up_menu_iv_next", next_on_click, next_on_down, next_on_up),

@@ -2,17 +2,18 @@
 // outside the panel, the reset when a page opens), the pull-down toggles and the pull-up quick
 // buttons, bars, transport buttons and sync against a fake settings side and player (locks,
 // dialogs, page mirrors, posted messages and player commands).
+#include "app/pull_menu/pull_menu.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/music/music.h"
 #include "app/network/network.h"
-#include "app/pull_menu/pull_menu.h"
+#include "quarn/guifonts/guifonts.h"
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/progress_bar.h"
-#include "quarn/guifonts/guifonts.h"
 #include "tests/app/topbar_fixture.h"
 
 namespace {
@@ -53,20 +54,21 @@ const qn_pull_menu_services kRecorded = {
     .sys_settings_refresh = [](qn_activity*, const char* n) { calls().push_back(n); },
     .wifi_list_refresh = [](qn_activity*) { calls().push_back("wifi_list"); },
     .bt_list_refresh = [](qn_activity*) { calls().push_back("bt_list"); },
-    .post_message = [](int32_t code) {
-        calls().push_back("post " + std::to_string(code));
-        return 0;
-    },
+    .post_message =
+        [](int32_t code) {
+            calls().push_back("post " + std::to_string(code));
+            return 0;
+        },
     .set_volume_mode = [](int32_t mode) { calls().push_back("mode " + std::to_string(mode)); },
     .output_device = [] { return player().output; },
-    .set_volume = [](int32_t l, int32_t r) {
-        record_call("volume " + std::to_string(l) + " " + std::to_string(r));
-        return 0;
-    },
+    .set_volume =
+        [](int32_t l, int32_t r) {
+            record_call("volume " + std::to_string(l) + " " + std::to_string(r));
+            return 0;
+        },
     .locked_volume = [](qn_activity*) { return 0; },
-    .notice = [](const char* name, qn_activity*, int32_t ms) {
-        record_call(std::string(name) + " " + std::to_string(ms));
-    },
+    .notice = [](const char* name, qn_activity*,
+                 int32_t ms) { record_call(std::string(name) + " " + std::to_string(ms)); },
     .player_state = [] { return player().state; },
     .player_param =
         [](int32_t number, void* out1, void*) {
@@ -80,14 +82,32 @@ const qn_pull_menu_services kRecorded = {
                 out[player().list_key.size()] = 0;
             }
         },
-    .player_post = [](int32_t code, intptr_t value) {
-        record_call("player " + std::to_string(code) + " " + std::to_string(value));
-    },
+    .player_post =
+        [](int32_t code, intptr_t value) {
+            record_call("player " + std::to_string(code) + " " + std::to_string(value));
+        },
     .dlna_track = [](int32_t) -> const qn_dlna_track* { return &player().dlna; },
 };
 
 void set_text(char16_t* out, size_t units, const char* text) {
     qn_utf8_to_utf16(text, out, int32_t(units));
+}
+
+// A page opens while the menu is being pulled, with the activity's reset hook in place.
+void open_page_while_pulled(qn_activity* a, layout_test::data_tree& tree, int32_t menu) {
+    qn_activity_hooks hooks{};
+    hooks.pull_menu_reset = qn_pull_menu_reset;
+    qn_activity_set_hooks(&hooks);
+    a->pull.menu = menu;
+    a->pull.state = QN_PULL_PULLING;
+    tree.write("layout/theme1/other.view",
+               R"({"viewgroup": {"name": "vg_other", "type": "wmt_view", "wmtview_w": 360,
+                   "wmtview_h": 480, "w": 360, "h": 480, "zorder": 200, "viewgroup": true},
+                   "add_layout": true})");
+    ::testing::internal::CaptureStdout();
+    qn_theme_open_view(a, "other.view", nullptr, 0);
+    ::testing::internal::GetCapturedStdout();
+    qn_activity_set_hooks(nullptr);
 }
 
 std::string joined() {
@@ -129,8 +149,7 @@ protected:
     }
     virtual void before_create() {}
     wmt_view* bar() {
-        const std::string name =
-            "vg_topbar##" + std::to_string(menu->view->z + 1);
+        const std::string name = "vg_topbar##" + std::to_string(menu->view->z + 1);
         return qn_activity_find_view(a, name.c_str());
     }
     void gesture(qn_view_gesture_fn fn, int32_t type, int32_t x = 0, int32_t y = 0, float vy = 0) {
@@ -162,8 +181,8 @@ protected:
     }
     int32_t y() { return menu->view->y; }
     std::string click(const char* word) {
-        qn_view* v = qn_layout_find_view(a->layout, (std::string("pull_down_menu_iv_") + word).c_str(),
-                                         "imageview");
+        qn_view* v = qn_layout_find_view(
+            a->layout, (std::string("pull_down_menu_iv_") + word).c_str(), "imageview");
         EXPECT_NE(v, nullptr) << word;
         calls().clear();
         if (v && v->gestures.click) gesture(v->gestures.click, WMT_EV_GESTURE_CLICK);
@@ -240,19 +259,7 @@ TEST_F(PullDown, TapOutsideThePanelClosesItATapBetweenTogglesDoesNot) {
 TEST_F(PullDown, CreatingAPageReturnsItToRest) {
     a->drag_axis = 0;
     drag(200);
-    qn_activity_hooks hooks{};
-    hooks.pull_menu_reset = qn_pull_menu_reset;
-    qn_activity_set_hooks(&hooks);
-    a->pull.menu = QN_PULL_DOWN;
-    a->pull.state = QN_PULL_PULLING;
-    tree.write("layout/theme1/other.view",
-               R"({"viewgroup": {"name": "vg_other", "type": "wmt_view", "wmtview_w": 360,
-                   "wmtview_h": 480, "w": 360, "h": 480, "zorder": 200, "viewgroup": true},
-                   "add_layout": true})");
-    ::testing::internal::CaptureStdout();
-    qn_theme_open_view(a, "other.view", nullptr, 0);
-    ::testing::internal::GetCapturedStdout();
-    qn_activity_set_hooks(nullptr);
+    open_page_while_pulled(a, tree, QN_PULL_DOWN);
     EXPECT_EQ(y(), rest);
     EXPECT_EQ(bar()->y, rest);
     EXPECT_EQ(a->pull.menu, QN_PULL_NONE);
@@ -694,21 +701,9 @@ TEST_F(PullUp, TransportButtons) {
     EXPECT_EQ(gesture(QN_PULL_UP_NEXT, &G::click, WMT_EV_GESTURE_CLICK), "player 2 65538");
 }
 
-TEST_F(PullUp, CreatingAPageOrTheVolumeOverlayReturnsItToRest) {
+TEST_F(PullUp, CreatingAPageReturnsItToRest) {
     drag(-200);
-    qn_activity_hooks hooks{};
-    hooks.pull_menu_reset = qn_pull_menu_reset;
-    qn_activity_set_hooks(&hooks);
-    a->pull.menu = QN_PULL_UP;
-    a->pull.state = QN_PULL_PULLING;
-    tree.write("layout/theme1/other.view",
-               R"({"viewgroup": {"name": "vg_other", "type": "wmt_view", "wmtview_w": 360,
-                   "wmtview_h": 480, "w": 360, "h": 480, "zorder": 200, "viewgroup": true},
-                   "add_layout": true})");
-    ::testing::internal::CaptureStdout();
-    qn_theme_open_view(a, "other.view", nullptr, 0);
-    ::testing::internal::GetCapturedStdout();
-    qn_activity_set_hooks(nullptr);
+    open_page_while_pulled(a, tree, QN_PULL_UP);
     EXPECT_EQ(y(), rest);
     EXPECT_EQ(a->pull.menu, QN_PULL_NONE);
     EXPECT_EQ(a->pull.state, QN_PULL_IDLE);
@@ -742,7 +737,8 @@ TEST_P(PullUpPictures, Open) {
     for (uint32_t item : {SYS_DATA_BLUETOOTH, SYS_DATA_DLNA, SYS_DATA_SLEEP_TIMER, SYS_DATA_GAIN}) {
         sys_data_set(item, 1);
     }
-    for (uint32_t item : {SYS_DATA_WIFI, SYS_DATA_AIRPLAY, SYS_DATA_LINE_OUT, SYS_DATA_REPLAYGAIN}) {
+    for (uint32_t item :
+         {SYS_DATA_WIFI, SYS_DATA_AIRPLAY, SYS_DATA_LINE_OUT, SYS_DATA_REPLAYGAIN}) {
         sys_data_set(item, 0);
     }
     sys_data_set(SYS_DATA_USB_MODE, 1);
