@@ -329,16 +329,18 @@ TEST_F(PullDown, ReplayGainTrackAndAlbumBothShowOn) {
 
 // The menu open over a page, all toggles on except gain (locked on this output) and line out,
 // USB in storage mode, as a person sees it in English and in simplified Chinese.
-class PullDownPictures : public PullDown, public ::testing::WithParamInterface<int32_t> {
+// A menu fixture rendered as a person sees it, in English (language 2) or simplified Chinese (0).
+template <class Menu>
+class Pictures : public Menu, public ::testing::WithParamInterface<int32_t> {
 protected:
     void SetUp() override {
-        g_language = GetParam();
+        g_language = this->GetParam();
         qn_font_log_register();
         qn_font_ft2_register();
-        PullDown::SetUp();
+        Menu::SetUp();
     }
     void TearDown() override {
-        PullDown::TearDown();
+        Menu::TearDown();
         qn_guimain_free_fonts();
         qn_font_log_unregister();
         qn_font_ft2_unregister();
@@ -350,7 +352,17 @@ protected:
         qn_guimain_init_fonts();
         ::testing::internal::GetCapturedStdout();
     }
+    ::testing::AssertionResult looks_like(const std::string& name) {
+        this->render();
+        const uint32_t* px = qn_window_get_front_buffer();
+        std::vector<uint32_t> shot(px, px + 360 * 480);
+        for (uint32_t& p : shot) p |= 0xFF000000u;
+        const std::string full = name + (this->GetParam() == 2 ? "_en" : "_zh");
+        return qn_test::matches_reference(full, shot.data(), 360, 480, 360, 2, 0);
+    }
 };
+
+using PullDownPictures = Pictures<PullDown>;
 
 TEST_P(PullDownPictures, Open) {
     for (uint32_t item : {SYS_DATA_WIFI, SYS_DATA_BLUETOOTH, SYS_DATA_DLNA, SYS_DATA_AIRPLAY,
@@ -364,12 +376,7 @@ TEST_P(PullDownPictures, Open) {
     a->drag_axis = 0;
     drag(open - rest);  // leaving rest refreshes every toggle
     ASSERT_EQ(y(), open);
-    render();
-    const uint32_t* px = qn_window_get_front_buffer();
-    std::vector<uint32_t> shot(px, px + 360 * 480);
-    for (uint32_t& p : shot) p |= 0xFF000000u;
-    const char* name = GetParam() == 2 ? "pull_down_menu_en" : "pull_down_menu_zh";
-    EXPECT_TRUE(qn_test::matches_reference(name, shot.data(), 360, 480, 360, 2, 0));
+    EXPECT_TRUE(looks_like("pull_down_menu"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PullDownPictures, ::testing::Values(2, 0));
@@ -711,27 +718,7 @@ TEST_F(PullUp, CreatingAPageReturnsItToRest) {
 
 // The menu open over a page, a track playing, Bluetooth, DLNA and sleep on, gain locked, as a
 // person sees it in English and in simplified Chinese.
-class PullUpPictures : public PullUp, public ::testing::WithParamInterface<int32_t> {
-protected:
-    void SetUp() override {
-        g_language = GetParam();
-        qn_font_log_register();
-        qn_font_ft2_register();
-        PullUp::SetUp();
-    }
-    void TearDown() override {
-        PullUp::TearDown();
-        qn_guimain_free_fonts();
-        qn_font_log_unregister();
-        qn_font_ft2_unregister();
-        g_language = 2;
-    }
-    void before_create() override {
-        ::testing::internal::CaptureStdout();
-        qn_guimain_init_fonts();
-        ::testing::internal::GetCapturedStdout();
-    }
-};
+using PullUpPictures = Pictures<PullUp>;
 
 TEST_P(PullUpPictures, Open) {
     for (uint32_t item : {SYS_DATA_BLUETOOTH, SYS_DATA_DLNA, SYS_DATA_SLEEP_TIMER, SYS_DATA_GAIN}) {
@@ -749,12 +736,7 @@ TEST_P(PullUpPictures, Open) {
     set_text(player().record.path, 260, "a:\\music\\a.flac");
     open_fully();
     qn_pull_up_menu_force_sync(menu);
-    render();
-    const uint32_t* px = qn_window_get_front_buffer();
-    std::vector<uint32_t> shot(px, px + 360 * 480);
-    for (uint32_t& p : shot) p |= 0xFF000000u;
-    const char* name = GetParam() == 2 ? "pull_up_menu_en" : "pull_up_menu_zh";
-    EXPECT_TRUE(qn_test::matches_reference(name, shot.data(), 360, 480, 360, 2, 0));
+    EXPECT_TRUE(looks_like("pull_up_menu"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PullUpPictures, ::testing::Values(2, 0));
