@@ -48,10 +48,7 @@ void qn_launcher_close(qn_activity* a, wmt_view* view, char* screen) {
     if (a && view) {
         char name[QN_VIEW_NAME_SIZE];
         std::snprintf(name, sizeof name, "%s", view->name);
-        qn_canvas_destroy(&a->canvases, name);
-        qn_activity_detach_view(a, name);
-        qn_activity_remove_view(a, name);
-        qn_layout_remove_viewgroup(a->layout, name);
+        qn_activity_take_down_layer(a, name);
     }
     std::free(screen);
 }

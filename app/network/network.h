@@ -36,11 +36,15 @@ void* qn_bt_listview_create(qn_activity* activity);
 // Reloads the Wi-Fi and the Bluetooth lists when their screens are open.
 void qn_wifi_listview_refresh(qn_activity* activity);
 void qn_bt_listview_refresh(qn_activity* activity);
-// The DLNA bridge's current tracks: the track's address and its album-art address (empty when
-// none); the album art's download event (2: finished, written to "z:\dlna_album.jpg").
+// The DLNA bridge's current tracks: the track's address, its album-art address (empty when
+// none), whether a track is set and its texts; the album art's download event (2: finished,
+// written to "z:\dlna_album.jpg").
 struct qn_dlna_track {
     char16_t url[1024];
     char album_art[1024];
+    int32_t source;  // 1 and 2: a track is set
+    char16_t title[260];
+    char16_t artist[260];
 };
 const qn_dlna_track* qn_dlna_get_track(int32_t index);  // null when there is none
 int32_t qn_dlna_get_cover_event(void);

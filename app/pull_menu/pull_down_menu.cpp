@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/network/network.h"
-#include "app/pull_menu/pull_menu.h"
+#include "app/pull_menu/pull_menu_private.h"
 #include "app/settings/settings.h"
 #include "app/topbar/topbar.h"
 #include "quarn/device/device.h"
@@ -21,48 +21,18 @@
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/widgets/imageview.h"
 
+using namespace qn_pull_menu_impl;
+
 namespace {
 
 constexpr const char* kRoot = "vg_pull_down_menu_orlo";
 constexpr const char* kPrefix = "pull_down_menu_iv_";
-constexpr float kAxisRatio = 0.55f;
-constexpr int32_t kScrollMs = 180;
 constexpr float kFastFling = 300.0f;
 constexpr int32_t kLastYStart = -152;
 
-// One menu per program, on the GUI thread.
-struct motion {
-    int32_t direction = 0;  // 1 opening, -1 closing, 0 none
-    int32_t down_y = 0;     // screen y of the last press and release on the menu (0: none)
-    int32_t up_y = 0;
-    int32_t last_y = kLastYStart;  // the menu's y after the previous drag step
-};
-motion g_motion;
-
-// ---------------------------------------------------------------------------------------------
-// Services.
-
-void play_refresh(qn_activity* a, const char* name) { qn_play_settings_refresh_item(a, name); }
-void sys_refresh(qn_activity* a, const char* name) { qn_sys_settings_refresh_item(a, name); }
-void net_refresh(qn_activity* a, const char* name) { qn_net_settings_refresh_item(a, name); }
-
-const qn_pull_menu_services kBuiltIn = {
-    .item_locked = qn_play_settings_item_locked,
-    .output_select_dialog = qn_output_select_dialog_show,
-    .replaygain_dialog = qn_settings_replaygain_dialog_show,
-    .sleep_time_dialog = qn_settings_sleep_time_dialog_show,
-    .usb_mode_dialog = qn_settings_usb_mode_dialog_show,
-    .net_settings_refresh = net_refresh,
-    .play_settings_refresh = play_refresh,
-    .sys_settings_refresh = sys_refresh,
-    .wifi_list_refresh = qn_wifi_listview_refresh,
-    .bt_list_refresh = qn_bt_listview_refresh,
-    .post_message = qn_gui_post_message,
-    .set_volume_mode = system_if_set_volume_mode,
-};
-qn_pull_menu_services g_services = kBuiltIn;
-
-const qn_pull_menu_services& svc() { return g_services; }
+// Direction: 1 opening, -1 closing.
+constexpr motion kMotionStart = {0, 0, 0, kLastYStart};
+motion g_motion = kMotionStart;
 
 // ---------------------------------------------------------------------------------------------
 // Views.
@@ -137,14 +107,14 @@ const plain_rule kPlain[] = {
     {"sleep_bg", SYS_DATA_SLEEP_TIMER, true},
 };
 
-const char* const kFirstList[] = {"wifi",       "wifi_bg",       "bt",       "bt_bg",
-                                  "dlna",       "dlna_bg",       "airplay",  "airplay_bg",
-                                  "gain",       "gain_bg",       "replaygain", "replaygain_bg",
-                                  "sleep_bg",   "sleep"};
+const char* const kFirstList[] = {"wifi",       "wifi_bg",       "bt",         "bt_bg", "dlna",
+                                  "dlna_bg",    "airplay",       "airplay_bg", "gain",  "gain_bg",
+                                  "replaygain", "replaygain_bg", "sleep_bg",   "sleep"};
 const char* const kDragList[] = {
-    "wifi",    "wifi_bg",    "bt",     "bt_bg",         "dlna",       "dlna_bg",    "airplay",
-    "airplay_bg", "gain",    "gain_bg", "replaygain",   "replaygain_bg", "spdif",   "spdif_bg",
-    "output",  "output_bg",  "gain_shade", "output_shade", "usb",     "sleep_bg",   "sleep"};
+    "wifi",    "wifi_bg",    "bt",     "bt_bg",     "dlna",       "dlna_bg",
+    "airplay", "airplay_bg", "gain",   "gain_bg",   "replaygain", "replaygain_bg",
+    "spdif",   "spdif_bg",   "output", "output_bg", "gain_shade", "output_shade",
+    "usb",     "sleep_bg",   "sleep"};
 
 void refresh_words(qn_activity* a, wmt_view* layer, const char* const* words, size_t count) {
     char name[QN_VIEW_NAME_SIZE];
@@ -171,7 +141,8 @@ wmt_view* bar_of(qn_activity* a, wmt_view* view) {
 void move_by(qn_activity* a, wmt_view* view, int32_t dy) {
     const wmt_rect r = {0, dy, 0, 0};
     wmt_view_set_geometry(view, &r, 0, WMT_GEOM_RELATIVE | WMT_GEOM_Y);
-    if (wmt_view* bar = bar_of(a, view)) wmt_view_set_geometry(bar, &r, 0, WMT_GEOM_RELATIVE | WMT_GEOM_Y);
+    if (wmt_view* bar = bar_of(a, view))
+        wmt_view_set_geometry(bar, &r, 0, WMT_GEOM_RELATIVE | WMT_GEOM_Y);
 }
 
 void move_to(qn_activity* a, wmt_view* view, int32_t y) {
@@ -180,19 +151,10 @@ void move_to(qn_activity* a, wmt_view* view, int32_t y) {
     if (wmt_view* bar = bar_of(a, view)) wmt_view_set_geometry(bar, &r, 0, WMT_GEOM_Y);
 }
 
-void scroll(qn_activity* a, wmt_view* view, const wmt_event* e, int32_t dy) {
-    wmt_scene_scroll_start(a->scene, view, e ? e->time : 0, 0, dy, kScrollMs);
-}
-
 int32_t on_drag(qn_view*, wmt_view* view, wmt_event* e) {
     qn_activity* a = qn_activity_of(view);
     if (!a || !e) return 1;
-    int32_t dx = 0, dy = 0;
-    qn_scroll_axis_lock(a, e, &dx, &dy, kAxisRatio);
-    int32_t min = 0, max = 0;
-    qn_scroll_get_range_y(a, view, &min, &max);
-    int32_t step = 0;
-    qn_scroll_clamp_y(view, min, max, dy, &step);
+    const int32_t step = drag_step(a, view, e);
     if (step != 0) move_by(a, view, step);
     if (g_motion.last_y <= kLastYStart && view->y > a->pull.rest_y[QN_PULL_DOWN]) {
         // Leaving rest: every toggle catches up with settings changed elsewhere, drawn once.
@@ -219,10 +181,10 @@ int32_t on_fling(qn_view*, wmt_view* view, wmt_event* e) {
     }
     if (closing) {
         g_motion.direction = -1;
-        scroll(a, view, e, min);
+        timed_scroll(a, view, e, min);
     } else {
         g_motion.direction = 1;
-        scroll(a, view, e, view->h);
+        timed_scroll(a, view, e, view->h);
     }
     return 1;
 }
@@ -249,30 +211,20 @@ int32_t on_click(qn_view*, wmt_view* view, wmt_event* e) {
     if (!inside) {
         int32_t min = 0, max = 0;
         qn_scroll_get_range_y(a, view, &min, &max);
-        scroll(a, view, e, min);
+        timed_scroll(a, view, e, min);
     }
     return 1;
 }
 
-int32_t on_touch_down(qn_view*, wmt_view* view, wmt_event*) {
-    qn_activity* a = qn_activity_of(view);
-    if (a) g_motion.down_y = a->raw_y;
-    g_motion.up_y = 0;
-    return 1;
-}
-
-int32_t on_touch_up(qn_view*, wmt_view* view, wmt_event*) {
-    qn_activity* a = qn_activity_of(view);
-    if (a) g_motion.up_y = a->raw_y;
-    return 1;
-}
+int32_t on_touch_down(qn_view*, wmt_view* view, wmt_event*) { return note_press(g_motion, view); }
+int32_t on_touch_up(qn_view*, wmt_view* view, wmt_event*) { return note_release(g_motion, view); }
 
 int32_t on_touch_move(qn_view*, wmt_view*, wmt_event*) { return 1; }
 
 // ---------------------------------------------------------------------------------------------
 // Toggles.
 
-int32_t next_of(uint32_t item) { return static_cast<int32_t>(sys_data_get(item) % 2); }
+int32_t next_of(uint32_t item) { return next_toggle(sys_data_get(item)); }
 
 void refresh_pair(qn_activity* a, wmt_view* view, const char* word) {
     char name[QN_VIEW_NAME_SIZE];
@@ -285,7 +237,7 @@ void refresh_pair(qn_activity* a, wmt_view* view, const char* word) {
 // Network toggles: the setting's side effect switches the service; the page and list follow.
 int32_t toggle_net(qn_activity* a, wmt_view* view, uint32_t item, const char* word,
                    const char* mirror) {
-    const int32_t value = next_of(item) ? 0 : 1;
+    const int32_t value = next_of(item);
     sys_data_set(item, value);
     if (item == SYS_DATA_WIFI) svc().wifi_list_refresh(a);
     if (item == SYS_DATA_BLUETOOTH) svc().bt_list_refresh(a);
@@ -302,7 +254,7 @@ int32_t toggle_net(qn_activity* a, wmt_view* view, uint32_t item, const char* wo
 
 int32_t toggle_sound(qn_activity* a, wmt_view* view, uint32_t item, const char* word,
                      const char* mirror) {
-    const int32_t value = (static_cast<int32_t>(sys_data_get(item)) + 1) % 2;
+    const int32_t value = next_of(item);
     sys_data_set(item, value);
     svc().set_volume_mode(value);
     refresh_pair(a, view, word);
@@ -355,7 +307,7 @@ int32_t click_spdif(qn_view*, wmt_view* layer, wmt_event*) {
 int32_t click_output(qn_view*, wmt_view* layer, wmt_event*) {
     auto [a, v] = ctx_of(layer);
     if (!a || svc().item_locked(SYS_DATA_LINE_OUT)) return 1;
-    if (next_of(SYS_DATA_LINE_OUT) == 0) {
+    if (next_of(SYS_DATA_LINE_OUT) == 1) {
         // Line out on needs the user's confirmation first: the dialog writes the setting.
         svc().output_select_dialog(a);
         qn_pull_down_menu_reset(a);
@@ -367,7 +319,7 @@ int32_t click_output(qn_view*, wmt_view* layer, wmt_event*) {
 int32_t click_usb(qn_view*, wmt_view* layer, wmt_event*) {
     auto [a, v] = ctx_of(layer);
     if (!a) return 1;
-    sys_data_set(SYS_DATA_USB_MODE, (sys_data_get(SYS_DATA_USB_MODE) + 1) % 2);
+    sys_data_set(SYS_DATA_USB_MODE, next_of(SYS_DATA_USB_MODE));
     qn_pull_down_menu_refresh_item(a, v, "pull_down_menu_iv_usb");
     if (qn_activity_find_view(a, "vg_sys_settings_orlo")) {
         svc().sys_settings_refresh(a, "sys_settings_tv_usb_mode_attr");
@@ -403,8 +355,8 @@ constexpr int32_t kToggles = 10;
 void bind_all(qn_activity* a) {
     qn_view_handler root{};
     std::snprintf(root.name, sizeof root.name, "%s", kRoot);
-    root.handlers = {on_drag, on_fling, on_click, on_touch_down, nullptr, on_scroll_end,
-                     on_touch_up, on_touch_move};
+    root.handlers = {on_drag, on_fling,      on_click,    on_touch_down,
+                     nullptr, on_scroll_end, on_touch_up, on_touch_move};
     qn_activity_bind_handlers(a, &root, 1);
     const qn_view_handler toggles[kToggles] = {
         record("pull_down_menu_iv_wifi", click_wifi),
@@ -430,45 +382,6 @@ void destroy_live(void* instance) {
 
 }  // namespace
 
-void qn_pull_menu_set_services(const qn_pull_menu_services* s) {
-    g_services = kBuiltIn;
-    if (!s) return;
-#define TAKE(f) \
-    if (s->f) g_services.f = s->f
-    TAKE(item_locked);
-    TAKE(output_select_dialog);
-    TAKE(replaygain_dialog);
-    TAKE(sleep_time_dialog);
-    TAKE(usb_mode_dialog);
-    TAKE(net_settings_refresh);
-    TAKE(play_settings_refresh);
-    TAKE(sys_settings_refresh);
-    TAKE(wifi_list_refresh);
-    TAKE(bt_list_refresh);
-    TAKE(post_message);
-    TAKE(set_volume_mode);
-#undef TAKE
-}
-
-int32_t qn_pull_down_menu_on_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
-    qn_activity* a = qn_activity_of(layer);
-    if (a) qn_activity_canvas_ready(a, canvas);
-    if (!group || !canvas || !canvas->pixels) return 0;
-    const uint32_t c = group->bg_color;
-    const size_t count = static_cast<size_t>(canvas->stride) * static_cast<size_t>(canvas->height);
-    if (canvas->format == 2) {
-        const auto r = static_cast<uint16_t>((c >> 19) & 0x1F);
-        const auto g = static_cast<uint16_t>((c >> 10) & 0x3F);
-        const auto b = static_cast<uint16_t>((c >> 3) & 0x1F);
-        const uint16_t pixel = static_cast<uint16_t>((r << 11) | (g << 5) | b);
-        auto* p = reinterpret_cast<uint16_t*>(canvas->pixels);
-        for (size_t i = 0; i < count; ++i) p[i] = pixel;
-    } else {
-        for (size_t i = 0; i < count; ++i) canvas->pixels[i] = c;
-    }
-    return 0;
-}
-
 int32_t qn_pull_down_menu_refresh_item(qn_activity* a, wmt_view* layer, const char* name) {
     const std::string_view word = word_of(name);
     if (!a || !a->layout || word.empty()) return 0;
@@ -493,34 +406,21 @@ qn_pull_down_menu* qn_pull_down_menu_create(qn_activity* a, const char* name) {
     auto* m = static_cast<qn_pull_down_menu*>(std::calloc(1, sizeof(qn_pull_down_menu)));
     if (!m) return nullptr;
     m->activity = a;
-    char path[260];
-    if (!sys_data_layout_path(path, "orlo_pull_down_menu.view")) {
+    menu_parts parts;
+    if (!load_menu(a, "orlo_pull_down_menu.view", kRoot, destroy_live, m, &parts)) {
         std::free(m);
         return nullptr;
     }
-    m->screen = strdup(path);
-    qn_layout_add_file(a->layout, path, nullptr);
-    m->view = qn_activity_create_view(a, destroy_live, m);
-    qn_view* root = qn_layout_find_view(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP);
-    auto* node = static_cast<qn_layout_viewgroup_node*>(
-        qn_layout_find_node(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP));
-    if (!m->view || !root || !node) {
-        qn_layout_remove_viewgroup(a->layout, kRoot);
-        std::free(m->screen);
-        std::free(m);
-        return nullptr;
-    }
-    g_motion = motion{};
+    m->screen = parts.screen;
+    m->view = parts.view;
+    g_motion = kMotionStart;
     qn_pull_down_menu_refresh_all(m);
-    root->user_data = m;
-    qn_view_set_on_refresh(root, qn_pull_down_menu_on_refresh);
-    qn_activity_attach_view(a, m->view);
-    qn_canvas_create(&a->canvases, m->view, 0, nullptr);
+    show_menu(a, parts, m);
     bind_all(a);
-    a->pull.root[QN_PULL_DOWN] = root;
+    a->pull.root[QN_PULL_DOWN] = parts.root;
     a->pull.view[QN_PULL_DOWN] = m->view;
-    a->pull.rest_y[QN_PULL_DOWN] = node->scroll_min_y;
-    a->pull.open_y[QN_PULL_DOWN] = node->scroll_max_y;
+    a->pull.rest_y[QN_PULL_DOWN] = parts.node->scroll_min_y;
+    a->pull.open_y[QN_PULL_DOWN] = parts.node->scroll_max_y;
     m->topbar = qn_topbar_attach(a, "topbar", m->view);
     return m;
 }
@@ -529,19 +429,7 @@ int32_t qn_pull_down_menu_destroy(qn_pull_down_menu* m) {
     if (!m) return -1;
     qn_activity* a = m->activity;
     qn_topbar_detach_if_live(a, m->topbar);
-    if (a && m->view) {
-        char name[QN_VIEW_NAME_SIZE];
-        std::snprintf(name, sizeof name, "%s", m->view->name);
-        qn_canvas_destroy(&a->canvases, name);
-        qn_activity_detach_view(a, name);
-        qn_activity_remove_view(a, name);
-        qn_layout_remove_viewgroup(a->layout, name);
-    }
-    if (a) {
-        a->pull.root[QN_PULL_DOWN] = nullptr;
-        a->pull.view[QN_PULL_DOWN] = nullptr;
-    }
-    std::free(m->screen);
+    close_menu(a, m->view, QN_PULL_DOWN, m->screen);
     std::free(m);
     return 0;
 }
@@ -557,8 +445,4 @@ void qn_pull_down_menu_reset(qn_activity* a) {
     move_to(a, view, rest);
     a->pull.menu = QN_PULL_NONE;
     a->pull.state = QN_PULL_IDLE;
-}
-
-void qn_pull_menu_reset(qn_activity* a, int32_t menu) {
-    if (menu == QN_PULL_DOWN) qn_pull_down_menu_reset(a);
 }

@@ -162,10 +162,7 @@ int32_t qn_topbar_detach(qn_topbar* bar) {
     if (a && bar->view) {
         char name[QN_TOPBAR_NAME_BYTES];
         std::snprintf(name, sizeof name, "%s", bar->view->name);
-        qn_canvas_destroy(&a->canvases, name);
-        qn_activity_detach_view(a, name);
-        qn_activity_remove_view(a, name);
-        qn_layout_remove_viewgroup(a->layout, name);
+        qn_activity_take_down_layer(a, name);
     }
     std::free(bar->path);
     qn_free(bar);

@@ -2,6 +2,7 @@
 // "volume_tv_vol" (or a bar "volume_pb_vol", where a theme draws one) shows SYS_DATA_VOLUME.
 #include <cstdio>
 
+#include "app/pull_menu/pull_menu.h"
 #include "app/volume/volume.h"
 #include "quarn/layout/layout.h"
 #include "quarn/sysdata/sysdata.h"
@@ -108,6 +109,9 @@ void qn_volume_dialog_refresh(qn_activity* activity, qn_touch_dialog* dialog) {
         bar->set_value(bar, float(volume));
         qn_view_invalidate(dialog->scene_view, &bar->base);
     }
+    // The overlay stands over everything: a menu pulled half way goes back to rest.
+    qn_pull_down_menu_reset(activity);
+    qn_pull_up_menu_reset(activity);
 }
 
 void qn_volume_dialog_register(void) {

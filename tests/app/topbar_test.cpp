@@ -160,7 +160,9 @@ TEST_F(Topbar, ClockInTwelveAndTwentyFourHourForm) {
         refresh(bar);
         EXPECT_EQ(std::u16string(number(bar, QN_TOPBAR_NV_CLOCK)->text), r.text);
         EXPECT_EQ(bar->items[QN_TOPBAR_IV_CLOCK]->hidden != 0, r.ampm < 0);
-        if (r.ampm >= 0) EXPECT_EQ(ampm->state, r.ampm);
+        if (r.ampm >= 0) {
+            EXPECT_EQ(ampm->state, r.ampm);
+        }
     }
     // An hour change alone waits for the next minute.
     dev().hour = 14;

@@ -1,6 +1,7 @@
 // The volume overlay opened from the committed "volume" dialog: it shows the volume, turns the
-// pull menus off and closes the library overlays while open, answers itself when opened again,
-// and puts the flags back when it closes; its gestures hold it open and change the volume.
+// pull menus off (and back to rest) and closes the library overlays while open, answers itself
+// when opened again, and puts the flags back when it closes; its gestures hold it open and
+// change the volume.
 #include <string>
 
 #include "app/volume/volume.h"
@@ -61,9 +62,14 @@ TEST_F(VolumeOverlay, OpensOnceAndRestoresTheFlagsWhenClosed) {
     EXPECT_EQ(shown_text(), "24");
     EXPECT_EQ(show(), d);  // the open one, unchanged
 
+    // A refresh also ends a pull of the menus under way.
+    a->pull.menu = QN_PULL_UP;
+    a->pull.state = QN_PULL_PULLING;
     sys_data_set(SYS_DATA_VOLUME, 25);
     qn_volume_dialog_refresh(a, d);
     EXPECT_EQ(shown_text(), "25");
+    EXPECT_EQ(a->pull.menu, QN_PULL_NONE);
+    EXPECT_EQ(a->pull.state, QN_PULL_IDLE);
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(qn_touch_dialog_remove("volume"), 0);
