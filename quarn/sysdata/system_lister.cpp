@@ -75,11 +75,6 @@ constexpr lister_services kReal = {
 const lister_services* g_services = &kReal;
 system_lister_hooks g_hooks = {};
 
-template <typename Fn>
-void take(Fn* into, Fn from) {
-    if (from) *into = from;
-}
-
 // Hook answers, with the idle value of an absent entry.
 bool playing() { return g_hooks.player_state && g_hooks.player_state() == 0; }
 bool updating() { return g_hooks.music_update_is_done && g_hooks.music_update_is_done() == 0; }

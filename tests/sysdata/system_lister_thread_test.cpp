@@ -1,8 +1,6 @@
 // The state thread's turn on a fake clock and a fake device: the idle timers and what they post,
 // the battery notices, the charge control, the LED, the rotation, the daily step row; and the
 // thread's life (a stop while the device sleeps, repeated starts).
-#include <dirent.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -10,6 +8,7 @@
 #include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/sysdata/system_lister_private.h"
 #include "sysdata_fixture.h"
+#include "tests/support/thread_count.h"
 
 namespace {
 
@@ -381,14 +380,7 @@ TEST_F(StateThread, ANewDayResetsTheStepsAndRecordsTheDay) {
     EXPECT_EQ(f_.step_resets, 1);
 }
 
-int32_t thread_count() {
-    int32_t n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
+using qn_test::thread_count;
 
 TEST_F(StateThread, StopWakesASleepingDeviceAndRestartsLeaveNoThread) {
     system_lister_state_destroy();
