@@ -17,6 +17,7 @@
 #include "quarn/input/input.h"
 #include "quarn/listthread/listthread.h"
 #include "quarn/sysdata/sys_data_hooks.h"
+#include "quarn/sysdata/system_lister.h"
 
 namespace {
 
@@ -62,6 +63,22 @@ qn_activity_hooks make_activity_hooks() {
 
 const qn_activity_hooks kActivityHooks = make_activity_hooks();
 
+// The system state thread asks the player, the link and the library update before it counts
+// idle time, switches the screen off and re-reads the storage capacities.
+const system_lister_hooks kListerHooks = {
+    .player_state = qn_music_player_get_state_nolock,
+    .music_update_is_done =
+        [] {
+            const qn_activity_hooks* h = qn_activity_get_hooks();
+            return h && h->music_update_is_done ? h->music_update_is_done() : 1;
+        },
+    .http_msg_is_busy = nullptr,
+    .dlna_state = nullptr,
+    .link_connected = [] { return bluetooth_orlo_get(0); },
+    .screen_off = [] { qn_activity_screen_off(); },
+    .storage_info_refresh = qn_storage_info_refresh,
+};
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -85,4 +102,5 @@ void qn_system_install_hooks(void) {
     sys_data_hooks sys{};
     sys.qn_message_thread_check_wifi_once = qn_message_thread_check_wifi_once;
     sys_data_install_hooks(&sys);
+    system_lister_install_hooks(&kListerHooks);
 }

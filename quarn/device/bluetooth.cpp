@@ -60,6 +60,11 @@ int32_t system_if_bluetooth_turn_off(void) {
     return 0;
 }
 
+int32_t system_if_bt_restart(void) {
+    log_name(__func__);
+    return 0;
+}
+
 int32_t system_if_scan_bluetooth(void) {
     // A scan already under way keeps its own start: the screen waits for that one.
     if (!slot_pending(kSlotBtScan)) {

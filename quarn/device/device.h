@@ -95,6 +95,8 @@ int32_t system_if_bluetooth_turn_on(void);
 int32_t system_if_bluetooth_turn_off(void);
 int32_t system_if_scan_bluetooth(void);
 int32_t system_if_bt_cancel_scan(void);
+// Restarts the Bluetooth stack after a device sleep; the host has no stack, so it only logs.
+int32_t system_if_bt_restart(void);
 int32_t system_if_bluetooth_connect(const char* mac);
 int32_t system_if_bluetooth_disconnect(const char* mac);
 int32_t system_if_bluetooth_pair(const char* mac);

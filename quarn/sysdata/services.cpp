@@ -47,11 +47,6 @@ constexpr services kReal = {
 const services* g_services = &kReal;
 sys_data_hooks g_hooks = {};
 
-template <typename Fn>
-void take(Fn* into, Fn from) {
-    if (from) *into = from;
-}
-
 }  // namespace
 
 const services& svc() { return *g_services; }

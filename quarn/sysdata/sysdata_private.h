@@ -56,6 +56,12 @@ const services& svc();
 // Tests: replaces the services (null restores the real ones).
 void set_services(const services* replacement);
 
+// Installing a hook table: a non-null entry replaces the one installed, a null one keeps it.
+template <typename Fn>
+void take(Fn* into, Fn from) {
+    if (from) *into = from;
+}
+
 // The installed hooks (entries may be null).
 const sys_data_hooks& hooks();
 

@@ -51,9 +51,33 @@ void system_lister_set_param_unlock(system_lister_state* state, int32_t id, int3
 // User activity: the backlight and power-save idle counts start again from 0.
 void sys_data_reset_idle(void);
 
-// The system state thread. Interim: start makes the parameter block and stop drops it; the
-// thread itself (backlight, power saving, timers, battery) comes with its own work.
-void system_lister_start(void);
+// The modules above the store that the state thread asks or tells: each owner installs its
+// entries at start-up; an absent entry does nothing and a query answers its idle value.
+struct system_lister_hooks {
+    int32_t (*player_state)(void);          // 0 while playing (idle value 1)
+    int32_t (*music_update_is_done)(void);  // 1 when no library update runs (idle value 1)
+    int32_t (*http_msg_is_busy)(void);      // 1 while an online request runs (idle value 0)
+    int32_t (*dlna_state)(void);            // 0 while the renderer is idle (idle value 0)
+    int32_t (*link_connected)(void);        // 1 while a link peer is connected (idle value 0)
+    void (*screen_off)(void);
+    void (*storage_info_refresh)(void);
+};
+// Takes every non-null entry; null entries keep what was installed before.
+void system_lister_install_hooks(const system_lister_hooks* hooks);
+void system_lister_clear_hooks(void);
+
+// The system state thread: every 10 ms it counts the idle timers, watches charger, battery, LED,
+// clock, output device and rotation, and tells the GUI thread what is due. Start answers the
+// state, or null when the thread could not start; stop wakes a sleeping device first, so it
+// never waits on a standby.
+system_lister_state* system_lister_start(void);
 void system_lister_stop(void);
+// The audio side reports a new output sample rate (it picks the LED colour); 0 is ignored.
+void system_lister_sample_rate_changed(int32_t rate);
+// Date and step bookkeeping: a new day resets the device's step counter; the day's steps are
+// stored as a step row when step recording is on.
+void system_lister_update_date(void);
+// All idle counts start again from now, and the battery is read again.
+void system_lister_reset_counters(void);
 // Asks the system state thread to re-read the storage capacities on its next turn.
 void qn_gui_request_storage_refresh(void);

@@ -7,29 +7,7 @@
 
 #include "quarn/host/host.h"
 #include "quarn/sysdata/sysdata_private.h"
-
-struct system_lister_state {
-    std::mutex lock;  // guards every field below
-    int32_t backlight_on = 1;
-    int32_t backlight_time = 0;
-    int32_t backlight_count = 0;
-    int32_t powersave_time = 0;
-    int32_t powersave_count = 0;
-    int32_t powersave_on = 0;
-    int32_t sleep_time = 0;
-    int32_t sleep_count = 0;
-    int32_t sleep_on = 0;
-    int32_t charger = 0;
-    int32_t aux_power = 0;
-    int32_t battery_level = 0;
-    int32_t power_state = 0;
-    int32_t standby_time = 60;
-    int32_t standby_count = 0;
-    int32_t standby_on = 1;
-    int32_t storage_refresh = 1;
-    int32_t blocking = 0;
-    int32_t led_on = 0;
-};
+#include "quarn/sysdata/system_lister_private.h"
 
 namespace {
 
@@ -105,11 +83,18 @@ system_lister_state* system_lister_state_create(void) {
     auto s = std::make_unique<system_lister_state>();
     qn_sysdata::svc().check_battery(&s->charger, &s->aux_power);
     s->power_state = qn_sysdata::svc().get_power_info(&s->battery_level);
+    const uint32_t now = qn_get_tick_seconds();
+    s->backlight_last = s->powersave_last = s->sleep_last = s->standby_last = now;
+    s->charge_last = s->battery_last = s->clock_last = now;
+    s->orientation = qn_sysdata::lister_svc().orientation_get();
     g_state = std::move(s);
     return g_state.get();
 }
 
-void system_lister_state_destroy(void) { g_state.reset(); }
+void system_lister_state_destroy(void) {
+    qn_sysdata::system_lister_stop_thread(g_state.get());
+    g_state.reset();
+}
 
 system_lister_state* system_lister_state_get(void) { return g_state.get(); }
 

@@ -17,6 +17,7 @@
 #include "quarn/activity/activity.h"
 #include "quarn/device/device.h"
 #include "quarn/host/host.h"
+#include "quarn/sysdata/system_lister.h"
 #include "tests/guiservices/data_root.h"
 
 namespace {
@@ -66,12 +67,12 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "interim: qn_radio_create_table ..\\..\\data\\res\\radio.db",
         "qn_guimain: qn_topbar_init",
         "qn_guimain: qn_activity_mng_init", "qn_guimain: qn_ial_init",
-        "system_lister_start", "qn_system: qn_gui_init", "interim: bluetooth_orlo_init",
+        // So does the system state thread.
+        "win32: system_lister", "qn_system: qn_gui_init", "interim: bluetooth_orlo_init",
         "interim: qn_airplay_init", "interim: qn_tidal_drop_list_tables tidal",
         "interim: qn_tidal_drop_list_tables qobuz", "running activity qn_activity_main"}));
     EXPECT_TRUE(in_order(log, {
         "running activity qn_activity_main", "qn_power_off", "interim: bluetooth_orlo_deinit",
-        "system_lister_stop",
         // The player's shutdown drops the temporary list tables.
         "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
@@ -80,6 +81,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
     // The player, the system message thread and the shared helpers were started and are ended
     // again.
     EXPECT_EQ(qn_message_thread_mailbox(), nullptr);
+    EXPECT_EQ(system_lister_state_get(), nullptr);
     EXPECT_EQ(qn_music_player_get_instance()->lock, nullptr);
     EXPECT_EQ(qn_app_get_scan_roots(), nullptr);
     // The activity ran once, and the settings were saved at shutdown.
@@ -151,7 +153,8 @@ TEST(SystemTest, SigtermWhileChargingEndsTheRun) {
     system_if_set_charger(0);
     EXPECT_TRUE(in_order(log, {"running activity qn_activity_main", "qn_power_off",
                                "running activity qn_activity_charge", "qn_power_off",
-                               "interim: bluetooth_orlo_deinit", "system_lister_stop"}));
+                               "interim: bluetooth_orlo_deinit"}));
+    EXPECT_EQ(system_lister_state_get(), nullptr);
     EXPECT_EQ(log.find("running activity qn_activity_charge",
                        log.find("running activity qn_activity_charge") + 1),
               std::string::npos);

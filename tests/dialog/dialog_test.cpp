@@ -4,8 +4,6 @@
 // left behind.
 #include "quarn/dialog/dialog.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <thread>
 
 #include "tests/activity/activity_fixture.h"
+#include "tests/support/thread_count.h"
 
 namespace {
 
@@ -22,14 +21,7 @@ using namespace activity_test;
 std::atomic<uint32_t> g_now{0};
 uint32_t fake_clock() { return g_now.load(); }
 
-int32_t thread_count() {
-    int32_t n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
+using qn_test::thread_count;
 
 // Polls for up to two seconds.
 template <typename F>
