@@ -16,3 +16,6 @@ void* qn_explorer_scan_create(const char* drive) {
 void qn_explorer_scan_destroy(void*) {
     qn_log_debug("interim", "qn_explorer_scan_destroy\n");
 }
+
+int32_t qn_find_next_album(int32_t, int32_t) { return -1; }
+int32_t find_next_dir(const char16_t*, int32_t, int32_t) { return -1; }

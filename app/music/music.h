@@ -2,8 +2,8 @@
 // file's tags, the resume file, the index kept right across list edits, what is told to the
 // Bluetooth sink; the shared application helpers (audio extensions, streaming keys, scan roots,
 // default covers, conversions, path helpers), tag files, storage capacity and CUE track texts.
-// Still stand-ins here (music_interim.cpp): the list item player and the player commands the
-// keys send. Cover pictures and their loaders: covers.h; lyrics and song information: lyrics.h.
+// The player thread with its messages, track opening, engine events and play modes; the
+// playback calls of lists and screens; the online song cache. Cover pictures and their loaders: covers.h; lyrics and song information: lyrics.h.
 //
 // Locking: the player lock guards the state record and is not re-entrant: no operation that
 // holds it calls another locked player operation. The request list has its own lock, taken
@@ -303,26 +303,130 @@ void qn_cue_track_texts(const qn_cue_sheet* sheet, char16_t* title, char16_t* ar
                         char16_t* album, int32_t position, int32_t clear_bytes);
 
 // ---------------------------------------------------------------------------------------------
-// Stand-ins until their own work lands (music_interim.cpp).
+// The player thread's messages (two 32-bit words: code, value), the open modes and the steps.
+
+struct qn_player_msg {
+    int32_t code;
+    int32_t value;
+};
+static_assert(sizeof(qn_player_msg) == 8);
+
+enum : int32_t {
+    QN_MUSIC_PLAYER_MSG_SET_RESULT = 0,
+    QN_MUSIC_PLAYER_MSG_PREV = 1,
+    QN_MUSIC_PLAYER_MSG_NEXT = 2,
+    QN_MUSIC_PLAYER_MSG_SEEK = 3,
+    QN_MUSIC_PLAYER_MSG_CLOSE = 4,
+    QN_MUSIC_PLAYER_MSG_TOGGLE = 5,
+    QN_MUSIC_PLAYER_MSG_PAUSE = 6,
+    QN_MUSIC_PLAYER_MSG_REPLAYGAIN = 7,
+    QN_MUSIC_PLAYER_MSG_RELOAD = 8,
+    QN_MUSIC_PLAYER_MSG_OPEN = 9,
+    QN_MUSIC_PLAYER_MSG_STOPPED = 10,
+    QN_MUSIC_PLAYER_MSG_STARTED = 11,
+    QN_MUSIC_PLAYER_MSG_STATE = 12,
+    QN_MUSIC_PLAYER_MSG_PLAY_INDEX = 13,
+};
+
+// Open modes: the low byte is the step kind (1 automatic, 2 a user's or forced step); bits 16
+// to 23 choose the engine open flags.
+enum : int32_t {
+    QN_OPEN_USER = 0x10002,
+    QN_OPEN_AUTO_NEXT = 0x20001,
+    QN_OPEN_START = 0x10001,
+    QN_OPEN_DLNA = 0x10000,
+    QN_OPEN_RESUME = 0x40000,
+};
+
+// One item of the request list: the record, the start (-1: the record's begin time), spare.
+struct qn_play_request {
+    qn_media_record record;
+    int32_t start_ms;
+    int32_t reserved;
+};
+static_assert(sizeof(qn_play_request) <= QN_PLAY_REQUEST_BYTES);
+
+// 0, or -1 when the queue refuses (full, or the player not started).
+int32_t qn_music_player_post(int32_t code, intptr_t value);
+void qn_music_player_open(int32_t open_mode, const qn_media_record* record, int32_t start_ms);
+void qn_music_player_request_open(int32_t open_mode, const qn_media_record* record,
+                                  int32_t start_ms);
+// 0 another track, 1 the same file but another track, 2 the open track (clears busy).
+int32_t qn_play_same_track(const qn_media_record* record);
+void qn_music_player_stop_and_clear(void);
+void qn_music_player_pause(int32_t flag);
+void qn_music_player_resume(void);
+int32_t qn_music_player_seek(int32_t position_ms);  // 0
+int32_t qn_music_player_seek_nolock(int32_t position_ms);
+void qn_music_player_next(int32_t open_mode);
+void qn_music_player_prev(int32_t open_mode);
+// 0 opened, -1 not (no record, refused, no address).
+int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* record,
+                                   int32_t start_ms);
+// Source kind of a list key: 0 local, 1 Tidal, 2 Qobuz, 3 internet radio, 4 DLNA.
+int32_t qn_music_player_source_kind(const char16_t* key);
+
+// Engine events, the index each mode chooses, the random order, ReplayGain.
+int32_t qn_music_player_on_event(void* context, int32_t code, int32_t value, void* pointer);
+int32_t* qn_music_player_shuffle(int32_t n, int32_t reshuffle);
+void qn_music_player_apply_replaygain(const qn_track_info* info);
+
+// ---------------------------------------------------------------------------------------------
+// Playback for lists and screens.
+
+// Row n of a list into `record`: 0, or -1 (no key, negative n, no running activity).
+int32_t qn_get_list_record(const char16_t* key, int32_t n, qn_media_record* record);
+// Plays row n of the current list (parameter 21): -1 for a negative n, else 0.
 int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode);
+int32_t qn_play_record(const qn_media_record* record, int32_t n, int32_t start_ms,
+                       int32_t mode);  // 0
+void qn_play_refresh_shuffle(void);
+struct qn_touch_dialog;
+// The "song_nosupport" notice (1000 ms) with the failed track's name; null when refused.
+qn_touch_dialog* qn_song_nosupport_dialog_show(void* unused, qn_activity* activity);
+int32_t qn_song_nosupport_fill_name(qn_activity* activity, wmt_view* view, const char* name);
+
+// ---------------------------------------------------------------------------------------------
+// The online song cache and the song information database.
+
+struct sqlite3;
+// 1 handed on (or its hand-over failed), -1 refused (no URL, no path, no drive a:).
+int32_t qn_online_cache_fetch(const char* url, const char16_t* path, const qn_media_record* record);
+int32_t qn_online_cache_make_dirs(const char16_t* path);  // 1, or 0 for an empty path
+int32_t qn_online_cache_free_mb(char drive);
+int32_t qn_online_cache_trim(const char16_t* path);  // 0, or -1 with no file to consider
+// 1 started; -1 when a text is missing or no download manager is set.
+int32_t qn_online_cache_download(const char* url, const char16_t* path, const char* id);
+// The track's cache file ("a:\.orlo\<service>\cache\..."): 0, or -1 for another kind.
+int32_t qn_online_cache_path(int32_t source_kind, const qn_media_record* record, char16_t* out,
+                             int32_t units);
+sqlite3* qn_online_open_song_info_db(const char* path);  // null when the file exists or fails
+void qn_online_close_song_info_db(sqlite3* db);
+int32_t qn_song_info_db_table(sqlite3* db, const char* what);  // "create" / "delete"; -1
+int32_t qn_song_info_db_insert(sqlite3* db, const char* img_uuid, const char* song_uuid,
+                               const qn_media_record* record);
+int32_t qn_song_info_save(const char* img_uuid, const char16_t* file_name,
+                          const qn_media_record* record);
+// The download manager and the song information database the cache uses (none by default).
+struct qn_online_cache_slots {
+    // Starts a download of url into path: 0 started.
+    int32_t (*download)(const char* url, const char16_t* path, const char* id);
+    sqlite3* song_db;
+};
+void qn_online_cache_set_slots(const qn_online_cache_slots* slots);
+int32_t qn_online_track_dump(const char* file, const qn_media_record* record, const char* url,
+                             int32_t level);
+
+// ---------------------------------------------------------------------------------------------
+// Stand-ins until their own work lands (music_interim.cpp).
 // The lyric view class (lyric_view.cpp), registered at GUI start-up.
 int32_t qn_lyric_view_register(void);
 int32_t qn_lyric_view_unregister(void);
-// Player commands the hardware keys send (stand-ins until the player thread lands). Post codes:
-// 1 previous, 2 next (with the open mode 0x10002, a user's step), 5 play/pause toggle, 6 pause.
-void qn_music_player_post(int32_t code, intptr_t value);
-void qn_music_player_seek(int32_t position_ms);
-void qn_music_player_pause(int32_t unused);
-void qn_music_player_resume(void);
 // The now-playing page shows a position while a key seek holds the bar; release lets the
 // player's refresh move the bar again.
 void qn_playing_plane_update_progress(void* plane, int32_t position_ms);
 void qn_playing_plane_release_seek(void* plane);
 // A request to the now-playing refresh thread (12: the song count).
 void qn_playing_plane_post(void* page, int32_t code, intptr_t argument);
-// Stops playback and forgets the current list (a drive with the track went away).
-void qn_music_player_stop_and_clear(void);
-// The "song_nosupport" notice with the song's name, and the playlist name-conflict dialog.
-struct qn_touch_dialog;
-qn_touch_dialog* qn_song_nosupport_dialog_show(void* unused, qn_activity* activity);
+// The playlist name-conflict dialog.
 qn_touch_dialog* qn_repeat_name_op_dialog_show(void* unused, qn_activity* activity);

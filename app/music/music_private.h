@@ -14,3 +14,28 @@ int32_t qn_music_read_cue_texts(const qn_media_record* record, char16_t* title, 
                                 char16_t* album);
 // The row count the recount uses (null: the music database).
 void qn_music_player_set_count_lookup(int32_t (*count)(const char16_t* key));
+
+// The player thread's side (player_thread.cpp, player_events.cpp).
+void qn_music_player_dispatch(const qn_player_msg* message);
+// Forgets the open track: closes the engine source, clears the track information, source,
+// path and cover path. Never called with the player lock held.
+void qn_music_player_forget_track(void);
+void qn_music_player_close_if_open(void);
+// Under the player lock: the absolute index the step goes to; *possible 0 when none.
+int32_t qn_music_player_choose_index_nolock(int32_t open_mode, int32_t direction,
+                                            int32_t* possible);
+void qn_music_player_reshuffle_nolock(void);
+int32_t* qn_music_player_shuffle_nolock(int32_t n, int32_t reshuffle);
+void qn_music_player_check_cue_end(int32_t position);
+void qn_music_player_on_open_failed(void);
+void qn_music_player_set_last_reported(int32_t ms);
+// Sends QN_BROADCAST_TRACK with a row number (-1: only the state changed).
+void qn_music_player_broadcast_track(int32_t number);
+// The pauses after an engine error and after an open failure (1000 and 2000 ms; tests shorten).
+void qn_music_player_set_error_pauses(int32_t engine_error_ms, int32_t open_failure_ms);
+int32_t qn_music_player_error_pause(int32_t which);  // 0 engine error, 1 open failure
+// Reads one row of a list from the music database (null: qn_select_music_db); tests fill it.
+void qn_music_player_set_row_reader(int32_t (*reader)(const char16_t* key, int32_t row,
+                                                      qn_media_record* record));
+int32_t qn_music_player_read_row(const char16_t* key, int32_t row, qn_media_record* record);
+bool qn_music_key_starts(const char16_t* text, const char16_t* prefix);

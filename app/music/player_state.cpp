@@ -37,18 +37,18 @@ bool starts_with(const char16_t* text, const char16_t* prefix) {
     return true;
 }
 
-// Waits for messages until asked to quit. The player's message table serves them; until it is
-// set, a message read is dropped.
+// Serves the player's messages in order until asked to quit.
 void player_thread() {
     {
         std::lock_guard<std::mutex> hold(g_start_lock);
         g_started = true;
     }
     g_started_signal.notify_all();
-    char message[256];
+    qn_player_msg message;
     while (!g_player.quit.load()) {
-        if (qn_messager_read(g_player.queue, message, sizeof message) != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (qn_messager_read(g_player.queue, &message, sizeof message) == 0)
+            qn_music_player_dispatch(&message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -187,20 +187,6 @@ void qn_music_player_done(void) {
 }
 
 qn_music_player_state* qn_music_player_get_instance(void) { return &g_player; }
-
-void qn_music_player_close(void) {
-    qn_music_player_state& p = g_player;
-    if (!p.lock) return;
-    intptr_t instance;
-    {
-        std::lock_guard<std::mutex> hold(*p.lock);
-        instance = p.instance;
-        p.instance = 0;
-    }
-    // The engine is called without the player lock: its callbacks take the lock.
-    if (instance) av_close();
-    p.engine_stopped = 2;
-}
 
 void qn_music_player_get_param(int32_t number, void* out1, void* out2) {
     qn_music_player_state& p = g_player;

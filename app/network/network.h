@@ -54,3 +54,7 @@ void* qn_bt_input_create(qn_activity* activity, const char* name);
 void* qn_airplay_create(qn_activity* activity, const char* name);
 void qn_bt_input_destroy(void* screen);
 void deal_dlna_play(void);
+// What the DLNA renderer is told of the track it plays (seconds).
+void dmr_notify_set_duration(int32_t seconds);
+void dmr_notify_set_position(int32_t position, int32_t total);
+void dmr_notify_play(void);

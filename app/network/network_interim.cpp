@@ -70,3 +70,8 @@ void* qn_airplay_create(qn_activity*, const char* name) {
 void qn_bt_input_destroy(void*) { qn_log_debug("interim", "qn_bt_input_destroy\n"); }
 
 void deal_dlna_play(void) { qn_log_debug("interim", "deal_dlna_play\n"); }
+
+// The renderer is not built yet: nothing to tell.
+void dmr_notify_set_duration(int32_t) {}
+void dmr_notify_set_position(int32_t, int32_t) {}
+void dmr_notify_play(void) {}

@@ -49,7 +49,7 @@ const qn_pull_menu_services kBuiltIn = {
     .notice = notice,
     .player_state = qn_music_player_get_state,
     .player_param = qn_music_player_get_param,
-    .player_post = qn_music_player_post,
+    .player_post = [](int32_t code, intptr_t value) { qn_music_player_post(code, value); },
     .dlna_track = qn_dlna_get_track,
 };
 qn_pull_menu_services g_services = kBuiltIn;

@@ -12,3 +12,15 @@ struct qn_activity;
 // The FM radio screen and the step counter, opened over the current screen.
 void* qn_fm_radio_create(qn_activity* activity, const char* name);
 void* qn_step_create(qn_activity* activity, const char* name);
+
+// A station of the radio database: name, first address (UTF-8), station and province ids.
+struct qn_radio_station {
+    char16_t name[260];
+    char url[384];
+    int32_t id;
+    int32_t province;
+};
+// The station at a row of the table "collect", and station `id` of a province: 0, or -1.
+int32_t qn_radio_get_station_at(const char* db_path, int32_t row, qn_radio_station* station);
+int32_t qn_radio_get_station(const char* db_path, int32_t province, int32_t id,
+                             qn_radio_station* station);

@@ -25,3 +25,7 @@ int32_t qn_radio_update_request(void) {
     qn_log_debug("interim", "qn_radio_update_request\n");
     return 0;
 }
+
+// No station database yet: no station is found.
+int32_t qn_radio_get_station_at(const char*, int32_t, qn_radio_station*) { return -1; }
+int32_t qn_radio_get_station(const char*, int32_t, int32_t, qn_radio_station*) { return -1; }

@@ -1,0 +1,480 @@
+// What the engine's events cause, the skip rules after failures, the index each play mode
+// chooses, the random order, the end of a CUE track and the ReplayGain factor.
+//
+// The event handler runs on the engine's thread: it writes only atomics or takes the player lock
+// for short copies, and hands every step to the player thread by posting.
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "app/browse/browse.h"
+#include "app/link/link.h"
+#include "app/music/music.h"
+#include "app/music/music_private.h"
+#include "app/network/network.h"
+#include "quarn/device/device.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/host/host.h"
+#include "quarn/orlolink/orlolink.h"
+
+namespace {
+
+constexpr const char* kTag = "qn_music_player";
+constexpr int32_t kGiveUpInRow = 10;
+
+std::atomic<int32_t> g_last_reported{0};
+std::atomic<int32_t> g_cue_end_counter{0};
+std::atomic<int32_t> g_engine_error_pause{1000};
+std::atomic<int32_t> g_open_failure_pause{2000};
+
+qn_music_player_state& P() { return *qn_music_player_get_instance(); }
+
+bool is_streaming(const char16_t* key) { return qn_app_is_online_source(key, nullptr) == 1; }
+
+// What the handler needs of the player, copied under the lock.
+struct snapshot {
+    char16_t key[260];
+    char16_t source[260];
+    qn_media_record record;
+    int32_t count;
+    int32_t step_direction;
+};
+
+snapshot take_snapshot() {
+    qn_music_player_state& p = P();
+    snapshot s;
+    std::lock_guard<std::mutex> hold(*p.lock);
+    qn_music_copy_text(s.key, p.list_key, 260);
+    qn_music_copy_text(s.source, p.source, 260);
+    s.record = p.record;
+    s.count = p.count;
+    s.step_direction = p.step_direction;
+    return s;
+}
+
+// After a failure: step on in the direction of the last step, but only while the source's
+// storage is there or the network carries a streaming list. Bit 0 of flags allows a step back,
+// bit 1 a step forward.
+void skip_after_error(const snapshot& s, int32_t flags, int32_t open_mode) {
+    const bool reachable = system_if_storage_mounted(s.source) == 1 ||
+                           (system_if_wifi_connect_status() == 1 && is_streaming(s.key));
+    if (!reachable) return;
+    if (s.step_direction == -1) {
+        if (flags & 1) qn_music_player_post(QN_MUSIC_PLAYER_MSG_PREV, open_mode);
+    } else if (flags & 2) {
+        qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, open_mode);
+    }
+}
+
+void give_up(bool clear_instance) {
+    qn_music_player_state& p = P();
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.play_result = 3;
+        if (clear_instance) p.instance = 0;
+    }
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_STOPPED, 0);
+    p.errors_in_row = 0;
+}
+
+void on_error(int32_t error) {
+    qn_music_player_state& p = P();
+    const snapshot s = take_snapshot();
+    if (qn_music_key_starts(s.key, u"net_radio")) {
+        qn_music_player_request_open(QN_OPEN_USER, &s.record, -1);
+        return;
+    }
+    g_last_reported = 0;
+    if (error == SAE_USER_BREAK) {
+        qn_log_debug(kTag, "SAE_USER_BREAK\n");
+        return;
+    }
+    qn_music_player_close_if_open();
+    p.engine_stopped = 2;
+    bluetooth_orlo_play_state_changed(2);
+    if (error == SAE_IO) qn_log_debug(kTag, "SAE_IO\n");
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_SET_RESULT, 2);
+    const int32_t errors = ++p.error_count;
+    const int32_t in_row = ++p.errors_in_row;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        qn_music_copy_text(p.failed_name, p.record.name, 260);
+    }
+    qn_log_error(kTag, "SA_NC_ERROR iparam=%d\n", error);
+    qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, 0);
+    orlolink_notify_error_code(1);
+    qn_sleep(uint32_t(g_engine_error_pause.load()));
+    if (errors < s.count && in_row < kGiveUpInRow)
+        skip_after_error(s, 2, QN_OPEN_USER);
+    else
+        give_up(false);
+    p.busy = 0;
+    qn_log_debug(kTag, "av player error.\n");
+}
+
+void on_source_change() {
+    qn_music_player_state& p = P();
+    g_cue_end_counter = 0;
+    p.engine_stopped = 0;
+    p.busy = 0;
+    char16_t key[260];
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.mqa.flag = p.mqa.state = p.mqa.third = p.mqa.source_rate = 0;
+        p.mqa.text[0] = 0;
+        qn_music_copy_text(key, p.list_key, 260);
+    }
+    qn_log_debug(kTag, "av player source change.\n");
+    if (qn_music_key_starts(key, u"net_radio")) {
+        // A station's stream tells its format only once it plays.
+        sa_format_record format{};
+        uint8_t buffer[32] = {};
+        sa_get_property("format", buffer, sizeof buffer, 0);
+        std::memcpy(&format, buffer, sizeof format);
+        std::lock_guard<std::mutex> hold(*p.lock);
+        qn_track_info_free(&p.track_info);
+        std::memset(&p.track_info, 0, sizeof p.track_info);
+        p.track_info.bit_rate = int32_t(format.bit_rate);
+        p.track_info.sample_rate = int32_t(format.sample_rate);
+        p.track_info.bits = format.bits;
+        p.track_info.codec_kind = uint16_t(qn_track_codec_kind(format.format));
+        p.track_info.codec_name = qn_track_info_codec_name(p.track_info.codec_kind, 0);
+    }
+    if (qn_music_key_starts(key, u"dlna")) dmr_notify_play();
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_STARTED, 0);
+}
+
+void mark_position_of_index_nolock() {
+    qn_music_player_state& p = P();
+    for (int32_t i = 0; i < p.shuffle_size; ++i) {
+        if (p.shuffle[2 * i] == p.index) {
+            p.shuffle_position = i;
+            p.shuffle[2 * i + 1] = 1;
+            return;
+        }
+    }
+}
+
+// The random pass: swaps each entry with one at or after it; with `mark`, the entry that ends up
+// holding the current index becomes the position, already played.
+void shuffle_pass_nolock(int32_t n, bool mark) {
+    qn_music_player_state& p = P();
+    for (int32_t i = 0; i < n; ++i) {
+        p.shuffle[2 * i] = i;
+        p.shuffle[2 * i + 1] = 0;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t j = i + std::rand() % (n - i);
+        std::swap(p.shuffle[2 * i], p.shuffle[2 * j]);
+        if (mark && p.shuffle[2 * i] == p.index) {
+            p.shuffle_position = i;
+            p.shuffle[2 * i + 1] = 1;
+        }
+    }
+}
+
+bool all_played_nolock() {
+    const qn_music_player_state& p = P();
+    for (int32_t i = 0; i < p.shuffle_size; ++i)
+        if (!p.shuffle[2 * i + 1]) return false;
+    return true;
+}
+
+void random_next_nolock(bool album_skip, bool folder_step) {
+    qn_music_player_state& p = P();
+    for (;;) {
+        if (all_played_nolock()) {
+            if (album_skip || folder_step) {
+                if (album_skip)
+                    qn_find_next_album(QN_PLAYER_MODE_RANDOM, 1);
+                else
+                    find_next_dir(p.source, QN_PLAYER_MODE_RANDOM, 1);
+                qn_music_player_shuffle_nolock(qn_music_player_recount_nolock(), 1);
+                mark_position_of_index_nolock();
+            } else {
+                qn_music_player_shuffle_nolock(p.count, 1);
+                if (p.shuffle_size > 0) {
+                    p.index = p.shuffle[0];
+                    p.shuffle[1] = 1;
+                }
+            }
+            return;
+        }
+        p.shuffle_position = p.shuffle_position + 1 >= p.shuffle_size ? 0 : p.shuffle_position + 1;
+        const int32_t at = p.shuffle_position;
+        p.index = p.shuffle[2 * at];
+        if (!p.shuffle[2 * at + 1]) {
+            p.shuffle[2 * at + 1] = 1;
+            return;
+        }
+    }
+}
+
+void random_prev_nolock(bool album_skip, bool folder_step) {
+    qn_music_player_state& p = P();
+    --p.shuffle_position;
+    if (p.shuffle_position < 0 && (album_skip || folder_step)) {
+        if (album_skip)
+            qn_find_next_album(QN_PLAYER_MODE_RANDOM, 0);
+        else
+            find_next_dir(p.source, QN_PLAYER_MODE_RANDOM, 0);
+        qn_music_player_shuffle_nolock(qn_music_player_recount_nolock(), 1);
+        mark_position_of_index_nolock();
+        return;
+    }
+    if (p.shuffle_position < 0) p.shuffle_position = p.shuffle_size - 1;
+    if (p.shuffle_position >= 0) p.index = p.shuffle[2 * p.shuffle_position];
+    qn_log_debug(kTag, "*************************%d\n", p.index);
+}
+
+}  // namespace
+
+void qn_music_player_set_last_reported(int32_t ms) { g_last_reported = ms; }
+
+void qn_music_player_set_error_pauses(int32_t engine_error_ms, int32_t open_failure_ms) {
+    g_engine_error_pause = engine_error_ms;
+    g_open_failure_pause = open_failure_ms;
+}
+
+int32_t qn_music_player_error_pause(int32_t which) {
+    return which == 0 ? g_engine_error_pause.load() : g_open_failure_pause.load();
+}
+
+int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* pointer) {
+    qn_music_player_state& p = P();
+    if (!p.lock) return 0;
+    switch (code) {
+    case SA_NC_POSITION: {
+        char16_t key[260];
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            p.step_direction = 0;
+            qn_music_copy_text(key, p.list_key, 260);
+        }
+        p.position = value;
+        if (value - g_last_reported.load() >= 1000) {
+            g_last_reported = value;
+            if (std::u16string_view(key) == u"dlna") dmr_notify_set_position(value / 1000, value / 1000);
+            bluetooth_orlo_progress_changed(value);
+        }
+        p.engine_stopped = 0;
+        p.position = value;
+        qn_music_player_check_cue_end(value);
+        break;
+    }
+    case SA_NC_EOS: {
+        g_last_reported = 0;
+        p.engine_stopped = 2;
+        qn_log_debug(kTag, "av player eos.\n");
+        qn_music_player_close_if_open();
+        const snapshot s = take_snapshot();
+        if (is_streaming(s.key))
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_AUTO_NEXT);
+        else if (qn_music_key_starts(s.key, u"net_radio"))
+            qn_music_player_request_open(QN_OPEN_USER, &s.record, -1);  // reconnect
+        else if (system_if_storage_mounted(s.source) == 1)
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_AUTO_NEXT);
+        break;
+    }
+    case SA_NC_STOPPED:
+        g_last_reported = 0;
+        p.engine_stopped = 2;
+        qn_music_player_post(QN_MUSIC_PLAYER_MSG_STOPPED, 0);
+        bluetooth_orlo_play_state_changed(2);
+        qn_log_debug(kTag, "av player stop.\n");
+        break;
+    case SA_NC_PAUSED: qn_log_debug(kTag, "SA_NC_PAUSED\n"); break;
+    case SA_NC_ERROR: on_error(value); break;
+    case SA_NC_SOURCE_CHANGE: on_source_change(); break;
+    case SA_NC_IT_CREATED:
+        qn_log_debug(kTag, "SA_NC_IT_CREATED\n");
+        if (pointer) {
+            auto* input = static_cast<sa_input_object*>(pointer);
+            const snapshot s = take_snapshot();
+            const int32_t seekable = qn_music_key_starts(s.key, u"net_radio") ? 0 : 1;
+            if (input->set_property) input->set_property(input, "seekable", &seekable, 4);
+        }
+        break;
+    case 1294: {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.mqa.state = value;
+        const auto* words = static_cast<const int32_t*>(pointer);
+        if (words && words[3] == 0) p.mqa.source_rate = words[2];
+        if (p.mqa.flag == 0 && (value == 1 || value == 2)) p.mqa.flag = 1;
+        if (value == 0) p.mqa.text[0] = 0;
+        break;
+    }
+    case 1295: {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.mqa.third = value;
+        break;
+    }
+    case 1296: {
+        struct text_record {
+            const char* text;
+            int32_t length;
+        };
+        const auto* r = static_cast<const text_record*>(pointer);
+        if (!r || !r->text) break;
+        size_t n = r->length == -1 ? std::strlen(r->text) : size_t(std::max(0, r->length));
+        std::lock_guard<std::mutex> hold(*p.lock);
+        n = std::min(n, sizeof p.mqa.text - 1);
+        std::memcpy(p.mqa.text, r->text, n);
+        p.mqa.text[n] = 0;
+        break;
+    }
+    case SA_NC_HTTP_ERROR:
+        qn_log_error(kTag, "SA_NC_HTTP_ERROR iparam=%d\n", value);
+        qn_gui_post_message_ex(QN_MSG_PLAYFAIL, value, 1);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void qn_music_player_on_open_failed(void) {
+    qn_music_player_state& p = P();
+    const int32_t errors = ++p.error_count;
+    const int32_t in_row = ++p.errors_in_row;
+    const snapshot s = take_snapshot();
+    if (!qn_music_key_starts(s.key, u"net_radio") && errors < s.count && in_row < kGiveUpInRow) {
+        qn_sleep(uint32_t(g_open_failure_pause.load()));
+        skip_after_error(s, 3, QN_OPEN_USER);
+    } else {
+        give_up(true);
+    }
+}
+
+void qn_music_player_check_cue_end(int32_t position) {
+    qn_music_player_state& p = P();
+    bool beyond;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        beyond = p.record.cue_id != -1 && p.record.end_time != -1 && position > p.end_time;
+    }
+    if (!beyond) return;
+    // The engine's position runs on past a CUE track's end: the fourth report moves on.
+    if (g_cue_end_counter.load() < 3) {
+        ++g_cue_end_counter;
+        return;
+    }
+    g_cue_end_counter = 0;
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_AUTO_NEXT);
+}
+
+void qn_music_player_apply_replaygain(const qn_track_info* info) {
+    const int32_t mode = int32_t(sys_data_get(SYS_DATA_REPLAYGAIN));
+    double gain = 0;
+    if (info) gain = mode == 1 ? info->track_gain : mode == 2 ? info->album_gain : 0;
+    float factor = float(std::pow(10.0, gain / 20.0));
+    qn_music_player_state& p = P();
+    if (p.lock) {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.replay_gain_db = gain;
+        p.replay_gain_factor = factor;
+    }
+    sa_control(SA_CTRL_REPLAYGAIN, 0, &factor);
+}
+
+int32_t* qn_music_player_shuffle_nolock(int32_t n, int32_t reshuffle) {
+    qn_music_player_state& p = P();
+    if (n <= 0) {
+        std::free(p.shuffle);
+        p.shuffle = nullptr;
+        p.shuffle_size = 0;
+        return nullptr;
+    }
+    if (n != p.shuffle_size || !p.shuffle) {
+        auto* table = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * 2 * size_t(n)));
+        if (!table) return nullptr;
+        std::free(p.shuffle);
+        p.shuffle = table;
+        p.shuffle_size = n;
+        shuffle_pass_nolock(n, true);
+    } else if (reshuffle == 1) {
+        shuffle_pass_nolock(n, false);
+        p.shuffle_position = 0;
+    } else {
+        mark_position_of_index_nolock();
+    }
+    return p.shuffle;
+}
+
+int32_t* qn_music_player_shuffle(int32_t n, int32_t reshuffle) {
+    qn_music_player_state& p = P();
+    if (!p.lock) return nullptr;
+    std::lock_guard<std::mutex> hold(*p.lock);
+    return qn_music_player_shuffle_nolock(n, reshuffle);
+}
+
+void qn_music_player_reshuffle_nolock(void) {
+    qn_music_player_shuffle_nolock(P().count, 1);
+    mark_position_of_index_nolock();
+}
+
+int32_t qn_music_player_choose_index_nolock(int32_t open_mode, int32_t direction,
+                                            int32_t* possible) {
+    qn_music_player_state& p = P();
+    *possible = 1;
+    int32_t mode = p.play_mode;
+    if ((open_mode & 0xFF) == 2 && mode != QN_PLAYER_MODE_RANDOM) mode = QN_PLAYER_MODE_LOOP;
+    static const char* const kNames[] = {
+        " play_mode -- QN_PLAYER_MODE_ORDER\n ", " play_mode -- QN_PLAYER_MODE_SINGLE_LOOP\n ",
+        " play_mode -- QN_PLAYER_MODE_RANDOM\n ", " play_mode -- QN_PLAYER_MODE_LOOP\n "};
+    if (mode >= 0 && mode <= 3) qn_log_debug(kTag, "%s", kNames[mode]);
+    p.prev_index = p.index;
+    const int32_t count = p.count;
+    if (count > 0) {
+        const std::u16string_view key(p.list_key);
+        const bool album_skip =
+            key.starts_with(u"album") && sys_data_get(SYS_DATA_ALBUM_SKIP) == 1;
+        const char16_t drive = p.source[0];
+        const bool folder_step = (drive == u'a' || drive == u'b' || drive == u'c') &&
+                                 sys_data_get(SYS_DATA_FILE_SKIP) != 0 &&
+                                 key.find(u"\\*") != std::u16string_view::npos &&
+                                 key.find(u"a:\\record_operation\\*") == std::u16string_view::npos;
+        if (mode == QN_PLAYER_MODE_ORDER || mode == QN_PLAYER_MODE_LOOP) {
+            if (direction > 0) {
+                if (p.index >= count - 1) {
+                    if (album_skip) {
+                        *possible = qn_find_next_album(mode, 1) == 0;
+                        if (*possible) qn_music_player_reshuffle_nolock();
+                    } else if (folder_step) {
+                        *possible = find_next_dir(p.source, mode, 1) == 0;
+                        if (*possible) qn_music_player_reshuffle_nolock();
+                    } else if (mode == QN_PLAYER_MODE_LOOP) {
+                        p.index = 0;
+                    } else {
+                        *possible = 0;
+                    }
+                } else {
+                    ++p.index;
+                }
+            } else {
+                if (p.index == 0 && album_skip) {
+                    *possible = qn_find_next_album(mode, 0) == 0;
+                    if (*possible) qn_music_player_reshuffle_nolock();
+                } else if (p.index == 0 && folder_step) {
+                    find_next_dir(p.source, mode, 0);
+                    qn_music_player_reshuffle_nolock();
+                } else {
+                    p.index = (p.index + count - 1) % count;
+                }
+            }
+        } else if (mode == QN_PLAYER_MODE_RANDOM) {
+            if (p.shuffle_size != count || !p.shuffle) qn_music_player_shuffle_nolock(count, 0);
+            if (p.shuffle) {
+                if (direction > 0)
+                    random_next_nolock(album_skip, folder_step);
+                else
+                    random_prev_nolock(album_skip, folder_step);
+            }
+        }
+        // QN_PLAYER_MODE_SINGLE_LOOP by an automatic step: the same row plays again.
+    }
+    return p.index + p.first_offset + p.second_offset;
+}

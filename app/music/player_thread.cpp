@@ -1,0 +1,746 @@
+// The player thread's messages, the request list (newest wins), the next and previous steps,
+// the step to a record, the record fetch, and the opening of a track by its source kind.
+//
+// No engine call is made while the player lock is held: the engine's own thread calls the
+// event handler, which takes the lock for short reads.
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "app/browse/browse.h"
+#include "app/link/link.h"
+#include "app/music/music.h"
+#include "app/music/music_private.h"
+#include "app/network/network.h"
+#include "app/radio/radio.h"
+#include "musicdb/music_db_read.h"
+#include "quarn/broadcast/broadcast.h"
+#include "quarn/device/device.h"
+#include "quarn/fs/fs.h"
+#include "quarn/guiservices/context.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/host/host.h"
+#include "quarn/orlolink/orlolink.h"
+#include "quarn/system/list.h"
+#include "quarn/system/messager.h"
+#include "quarn/system/utf.h"
+
+namespace {
+
+constexpr const char* kTag = "qn_music_player";
+constexpr const char* kRadioDb = "..\\..\\data\\res\\radio.db";
+constexpr int32_t kPathUnits = 260;
+
+int32_t (*g_row_reader)(const char16_t*, int32_t, qn_media_record*) = nullptr;
+
+qn_music_player_state& P() { return *qn_music_player_get_instance(); }
+
+bool is_streaming(const char16_t* key) { return qn_app_is_online_source(key, nullptr) == 1; }
+
+// The engine open flags of bits 16 to 23 of an open mode.
+int32_t engine_flags(int32_t open_mode) {
+    switch (open_mode & 0xFF0000) {
+    case 0x10000: return 0x8;
+    case 0x40000: return 0x108;
+    default: return 0;
+    }
+}
+
+int32_t absolute_index_nolock() {
+    const qn_music_player_state& p = P();
+    if (std::u16string_view(p.list_key).find(u":\\") != std::u16string_view::npos)
+        return p.index + p.first_offset + p.second_offset;
+    return p.index;
+}
+
+void broadcast_state() { qn_broadcast_send(QN_BROADCAST_PLAYER, nullptr, 0); }
+
+// The radio station of a row, by the current record's list id.
+void fetch_station(int32_t index, qn_media_record* out) {
+    qn_music_player_state& p = P();
+    int32_t list_id, province;
+    intptr_t list_object;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        list_id = p.record.list_id;
+        province = p.record.dis_id;
+        list_object = p.list_object;
+    }
+    if (list_id == 3) {
+        auto* list = reinterpret_cast<qn_list*>(list_object);
+        const auto* item = static_cast<const qn_media_record*>(qn_list_get(list, index));
+        if (!item) return;
+        *out = *item;
+        char url[QN_PLAYER_URL_BYTES] = {};
+        qn_utf16_to_utf8(item->path, url, sizeof url);
+        qn_music_player_set_param(QN_PLAYER_PARAM_STREAM_URL, reinterpret_cast<intptr_t>(url), 0);
+        return;
+    }
+    char db[512] = {};
+    if (qf_map_host_path(db, kRadioDb, sizeof db) != 0) return;
+    qn_radio_station station{};
+    const int32_t found = list_id == 2 ? qn_radio_get_station_at(db, index, &station)
+                                       : qn_radio_get_station(db, province, index, &station);
+    if (found != 0 || station.url[0] == 0) return;
+    qn_music_copy_text(out->name, station.name, kPathUnits);
+    qn_utf8_to_utf16(station.url, out->path, kPathUnits);
+    qn_music_player_set_param(QN_PLAYER_PARAM_STREAM_URL, reinterpret_cast<intptr_t>(station.url),
+                              0);
+    out->end_time = out->cue_id = -1;
+    out->id = out->ck_id = station.id;
+    out->dis_id = station.province;
+    out->list_id = list_id;
+}
+
+// The record at an absolute index of the list.
+void fetch_record(const char16_t* key, int32_t index, qn_media_record* out) {
+    std::memset(out, 0, sizeof *out);
+    if (qn_music_key_starts(key, u"net_radio"))
+        fetch_station(index, out);
+    else
+        qn_music_player_read_row(key, index, out);
+}
+
+// Under the lock: a step to a record. A CUE continuation of the playing file is not reopened.
+// Answers whether a STARTED message is due (posted by the caller after the lock).
+int32_t step_to_nolock(int32_t open_mode, const qn_media_record* record, bool* started) {
+    qn_music_player_state& p = P();
+    *started = false;
+    if (!record) return -1;
+    if (record->name[0] == 0) return 0;
+    p.begin_offset = record->begin_time;
+    bool reopen = true;
+    if ((open_mode & 0xFF) != 2 && std::u16string_view(record->path) == p.source &&
+        (p.play_mode == QN_PLAYER_MODE_ORDER || p.play_mode == QN_PLAYER_MODE_LOOP) &&
+        record->has_child_file == 1 && record->cue_id > -1 && record->cue_id == p.record.cue_id + 1 &&
+        qn_music_player_get_state_nolock() == 0) {
+        reopen = false;
+        p.record = *record;
+        p.end_time = record->end_time == -1 ? p.duration : record->end_time;
+        *started = true;
+    }
+    if (reopen) {
+        // The request list's lock is taken inside the player lock, never the other way.
+        qn_play_request request{};
+        request.record = *record;
+        request.start_ms = -1;
+        p.open_mode = open_mode & 0xFF0000;
+        std::lock_guard<std::mutex> hold(*p.request_lock);
+        qn_list_append(p.requests, &request);
+    }
+    qn_music_copy_text(p.source, record->path, kPathUnits);
+    return reopen ? 1 : 0;
+}
+
+// Runs a step prepared under the lock: the open message, or the continuation's bookkeeping.
+void finish_step(int32_t stepped, bool started, const qn_media_record* record) {
+    if (stepped == 1) {
+        qn_music_player_post(QN_MUSIC_PLAYER_MSG_OPEN, 0);
+    } else if (started) {
+        qn_music_player_on_track_started(record);
+        qn_music_player_post(QN_MUSIC_PLAYER_MSG_STARTED, 0);
+    }
+}
+
+void step(int32_t open_mode, int32_t direction) {
+    qn_music_player_state& p = P();
+    char16_t key[kPathUnits];
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        qn_music_copy_text(key, p.list_key, kPathUnits);
+    }
+    if (is_streaming(key) || std::u16string_view(key) == u"dlna" ||
+        (direction > 0 && qn_music_key_starts(key, u"net_radio")))
+        p.busy = 1;
+    int32_t possible = 1, index;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.step_direction = direction;
+        index = qn_music_player_choose_index_nolock(open_mode, direction, &possible);
+    }
+    if (!possible) qn_music_player_close_if_open();
+    qn_media_record record;
+    fetch_record(key, index, &record);
+    if (!possible) {
+        p.busy = 0;
+        return;
+    }
+    bool started;
+    int32_t stepped;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        stepped = step_to_nolock(open_mode, &record, &started);
+    }
+    finish_step(stepped, started, &record);
+}
+
+// Reload (keeps the index) and play row n (closes first).
+void reload_or_play_index(bool play_index, int32_t n) {
+    qn_music_player_state& p = P();
+    if (play_index) qn_music_player_close();
+    char16_t key[kPathUnits];
+    int32_t count, absolute, index;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        if (play_index) p.index = n;
+        count = qn_music_player_recount_nolock();
+        if (count != 0 && p.index > count - 1) p.index = count - 1;
+        qn_music_copy_text(key, p.list_key, kPathUnits);
+        absolute = absolute_index_nolock();
+        index = p.index;
+    }
+    if (count == 0) {
+        if (!play_index) {
+            qn_music_player_forget_track();
+            broadcast_state();
+        }
+        return;
+    }
+    qn_media_record record;
+    fetch_record(key, absolute, &record);
+    if (is_streaming(key) || std::u16string_view(key) == u"dlna") p.busy = 1;
+    bool started;
+    int32_t stepped;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        stepped = step_to_nolock(QN_OPEN_USER, &record, &started);
+    }
+    finish_step(stepped, started, &record);
+    broadcast_state();
+    if (play_index) qn_music_player_broadcast_track(index);
+}
+
+void toggle() {
+    qn_music_player_state& p = P();
+    const int32_t state = qn_music_player_get_state();
+    if (state == 0) {
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            p.user_pause = 1;
+        }
+        qn_music_player_pause(0);
+    } else if (state == 1) {
+        qn_music_player_resume();
+    } else {
+        int32_t count, mode;
+        bool radio;
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            count = qn_music_player_recount_nolock();
+            mode = p.play_mode;
+            radio = qn_music_key_starts(p.list_key, u"net_radio");
+            if (count > 0) p.user_pause = 0;
+        }
+        if (count > 0) {
+            if (radio)
+                qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, QN_OPEN_USER);
+            else
+                qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT,
+                                     mode == QN_PLAYER_MODE_ORDER ? QN_OPEN_USER : QN_OPEN_START);
+        }
+    }
+    qn_music_player_broadcast_track(-1);
+}
+
+void serve_open() {
+    qn_music_player_state& p = P();
+    qn_log_debug(kTag, "QN_MUSIC_PLAYER_MSG_OPEN\n");
+    qn_play_request request;
+    bool have = false;
+    int32_t open_mode;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        open_mode = p.open_mode;
+        std::lock_guard<std::mutex> list_hold(*p.request_lock);
+        const int32_t n = qn_list_get_count(p.requests);
+        if (n > 0) {
+            std::memcpy(&request, qn_list_get(p.requests, n - 1), sizeof request);
+            have = true;
+        }
+        qn_list_clear(p.requests);
+    }
+    // Older requests were dropped unserved; a message without a request has nothing to open.
+    if (have) qn_music_player_open_track(open_mode, &request.record, request.start_ms);
+}
+
+}  // namespace
+
+bool qn_music_key_starts(const char16_t* text, const char16_t* prefix) {
+    return text && std::u16string_view(text).starts_with(prefix);
+}
+
+void qn_music_player_set_row_reader(int32_t (*reader)(const char16_t*, int32_t,
+                                                      qn_media_record*)) {
+    g_row_reader = reader;
+}
+
+int32_t qn_music_player_read_row(const char16_t* key, int32_t row, qn_media_record* record) {
+    if (g_row_reader) return g_row_reader(key, row, record);
+    return qn_select_music_db(record, row, 1, 1, key);
+}
+
+int32_t qn_music_player_source_kind(const char16_t* key) {
+    if (qn_music_key_starts(key, u"dlna")) return 4;
+    if (qn_music_key_starts(key, u"qobuz")) return 2;
+    if (qn_music_key_starts(key, u"tidal")) return 1;
+    if (qn_music_key_starts(key, u"net_radio")) return 3;
+    return 0;
+}
+
+void qn_music_player_broadcast_track(int32_t number) {
+    if (number < 0) {
+        qn_broadcast_send(QN_BROADCAST_TRACK, QN_BROADCAST_STATE_ONLY, 0);
+        return;
+    }
+    // The row travels as decimal text: a broadcast's text is copied, never a number in disguise.
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", number);
+    char16_t text[16] = {};
+    qn_utf8_to_utf16(digits, text, 16);
+    qn_broadcast_send(QN_BROADCAST_TRACK, text, 0);
+}
+
+int32_t qn_music_player_post(int32_t code, intptr_t value) {
+    qn_music_player_state& p = P();
+    if (!p.queue) return -1;
+    const qn_player_msg message{code, int32_t(value)};
+    return qn_messager_write(p.queue, &message, sizeof message);
+}
+
+void qn_music_player_request_open(int32_t open_mode, const qn_media_record* record,
+                                  int32_t start_ms) {
+    qn_music_player_state& p = P();
+    if (!p.lock || !record) return;
+    {
+        // The request list's lock is the inner one.
+        std::lock_guard<std::mutex> hold(*p.lock);
+        std::lock_guard<std::mutex> list_hold(*p.request_lock);
+        p.open_mode = open_mode;
+        qn_play_request request{};
+        request.record = *record;
+        request.start_ms = start_ms;
+        qn_list_append(p.requests, &request);
+        if (qn_music_key_starts(p.list_key, u"net_radio")) {
+            qn_list* list = nullptr;
+            int32_t a = 0, b = 0, c = 0;
+            if (qn_context_get(QN_CONTEXT_RADIO_LIST, &list, &a, &b, &c) == 0 && list)
+                p.list_object = reinterpret_cast<intptr_t>(list);
+        }
+    }
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_OPEN, 0);
+}
+
+void qn_music_player_open(int32_t open_mode, const qn_media_record* record, int32_t start_ms) {
+    qn_music_player_request_open(open_mode, record, start_ms);
+}
+
+int32_t qn_play_same_track(const qn_media_record* record) {
+    qn_music_player_state& p = P();
+    if (!p.lock || !record) return 0;
+    int32_t answer;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        if (is_streaming(p.list_key))
+            answer = record->id == p.record.id ? 2 : 1;
+        else if (std::u16string_view(record->path) != p.record.path)
+            answer = 0;
+        else
+            answer = std::u16string_view(record->name) == p.record.name &&
+                             record->cue_id == p.record.cue_id
+                         ? 2
+                         : 1;
+    }
+    if (answer == 2) p.busy = 0;
+    return answer;
+}
+
+void qn_music_player_forget_track(void) {
+    qn_music_player_state& p = P();
+    if (!p.lock) return;
+    if (sys_data_get(SYS_DATA_GAPLESS) == 0) system_if_hw_mute(1);
+    intptr_t instance;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        qn_track_info_free(&p.track_info);
+        std::memset(&p.track_info, 0, sizeof p.track_info);
+        instance = p.instance;
+        if (instance) {
+            p.instance = 0;
+            p.position = 0;
+            p.duration = 0;
+            p.source[0] = 0;
+            p.record.path[0] = 0;
+            p.cover_path[0] = 0;
+        }
+    }
+    if (!instance) return;
+    av_close();
+    p.engine_stopped = 2;
+    bluetooth_sink_set_status("stopped");
+    bluetooth_orlo_play_state_changed(2);
+}
+
+void qn_music_player_close_if_open(void) {
+    qn_music_player_state& p = P();
+    if (!p.lock) return;
+    intptr_t instance;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        instance = p.instance;
+        p.instance = 0;
+    }
+    if (!instance) return;
+    av_close();
+    bluetooth_sink_set_status("stopped");
+    bluetooth_orlo_play_state_changed(2);
+}
+
+void qn_music_player_close(void) {
+    if (!P().lock) return;
+    qn_log_debug(kTag, "av_close start\n");
+    qn_music_player_forget_track();
+    P().engine_stopped = 2;
+    qn_log_debug(kTag, "av_close end\n");
+}
+
+void qn_music_player_stop_and_clear(void) {
+    qn_music_player_state& p = P();
+    if (!p.lock) return;
+    qn_music_player_close();
+    qn_music_player_save_breakpoint();
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.list_key[0] = 0;
+        std::memset(&p.record, 0, sizeof p.record);
+    }
+    broadcast_state();
+}
+
+void qn_music_player_pause(int32_t flag) {
+    qn_music_player_state& p = P();
+    if (!p.lock) return;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        if (!p.instance) return;
+    }
+    bluetooth_sink_set_status("paused");
+    qn_log_debug(kTag, "av_pause start\n");
+    av_pause(flag);
+    qn_log_debug(kTag, "av_pause end\n");
+    bluetooth_orlo_play_state_changed(1);
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_STATE, 0);
+}
+
+void qn_music_player_resume(void) {
+    qn_music_player_state& p = P();
+    if (!p.lock) return;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        if (!p.instance) return;
+    }
+    bluetooth_sink_set_status("playing");
+    qn_log_debug(kTag, "av_play start\n");
+    av_play();
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.user_pause = 0;
+    }
+    qn_log_debug(kTag, "av_play end\n");
+    bluetooth_orlo_play_state_changed(0);
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_STATE, 0);
+}
+
+int32_t qn_music_player_seek_nolock(int32_t position_ms) {
+    qn_music_player_state& p = P();
+    if (!p.instance) return 0;
+    qn_music_player_sink_seek(position_ms);
+    qn_music_player_set_last_reported(position_ms);
+    qn_log_debug(kTag, "av_seek start pts %d\n", position_ms);
+    p.user_pause = 0;
+    const bool network = qn_music_key_starts(p.source, u"http");
+    if (network) p.busy = 1;
+    av_seek(position_ms);
+    qn_log_debug(kTag, "av_seek end pts %d\n", position_ms);
+    p.position = position_ms;
+    qn_sleep(10);
+    p.busy = 0;
+    return 0;
+}
+
+int32_t qn_music_player_seek(int32_t position_ms) {
+    qn_music_player_state& p = P();
+    if (!p.lock) return 0;
+    // The engine is asked without the lock held (its thread reports through the lock).
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        if (!p.instance) return 0;
+    }
+    return qn_music_player_seek_nolock(position_ms);
+}
+
+void qn_music_player_next(int32_t open_mode) { step(open_mode, 1); }
+void qn_music_player_prev(int32_t open_mode) { step(open_mode, -1); }
+
+int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* record,
+                                   int32_t start_ms) {
+    qn_music_player_state& p = P();
+    int32_t error = -12;
+    int32_t remembered_index, kind;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        remembered_index = p.index;
+        kind = qn_music_player_source_kind(p.list_key);
+    }
+    const int32_t caching = int32_t(sys_data_get(SYS_DATA_ONLINE_CACHE));
+    qn_log_debug(kTag, "online_cache_enable =%d\n", caching);
+    qn_music_player_forget_track();
+    int32_t count;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        count = qn_music_player_recount_nolock();
+        if (!record) {
+            p.play_result = 3;
+            p.instance = 0;
+            return -1;
+        }
+        p.record = *record;
+    }
+    (void)count;
+    qn_messager_clear(p.queue);
+    qn_log_debug(kTag, "open mode =%08x\n", uint32_t(open_mode));
+    int32_t flags = engine_flags(open_mode);
+
+    qn_track_info info{};
+    char16_t source[QN_PLAYER_URL_BYTES] = {};
+    char16_t cache_file[kPathUnits] = {};
+    bool from_cache = false;
+    const qn_dlna_track* dlna = nullptr;
+    switch (kind) {
+    case 3: {
+        p.busy = 1;
+        char url[QN_PLAYER_URL_BYTES] = {};
+        qn_music_player_get_param(QN_PLAYER_PARAM_STREAM_URL, url,
+                                  reinterpret_cast<void*>(intptr_t(sizeof url)));
+        if (url[0])
+            qn_utf8_to_utf16(url, source, QN_PLAYER_URL_BYTES);
+        else
+            qn_music_copy_text(source, record->path, kPathUnits);
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.end_time = -1;
+        break;
+    }
+    case 4:
+        dlna = qn_dlna_get_track(remembered_index);
+        if (!dlna) return -1;
+        p.busy = 1;
+        qn_music_copy_text(source, dlna->url, QN_PLAYER_URL_BYTES);
+        qn_track_info_read(dlna->url, &info, -1);
+        break;
+    case 1:
+    case 2: {
+        qn_online_cache_path(kind, record, cache_file, kPathUnits);
+        if (caching == 1 && qfaccessW(cache_file, 0) == 0) {
+            qn_music_copy_text(source, cache_file, kPathUnits);
+            from_cache = true;
+            p.busy = 0;
+        } else {
+            qn_media_record copy = *record;
+            if (qn_music_player_get_stream_url(kind, &copy, source) < 0) {
+                p.busy = 0;
+                return -1;
+            }
+        }
+        qn_track_info_from_record(&info, record);
+        break;
+    }
+    default:
+        qn_music_copy_text(source, record->path, kPathUnits - 1);
+        qn_track_info_read(record->path, &info, record->cue_id);
+        break;
+    }
+    if (info.mqa_encoder) {
+        flags |= 0x400;
+        system_if_set_digital_filter(2);
+    } else {
+        system_if_set_digital_filter(int32_t(sys_data_get(SYS_DATA_DIGITAL_FILTER)));
+    }
+    qn_gui_post_message(QN_MSG_OUTPUT_CHANGED);
+    if (record->has_child_file == 1) qn_track_info_apply_cue(&info, record);
+    qn_music_player_apply_replaygain(&info);
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        qn_music_copy_text(p.source, source, QN_PLAYER_URL_BYTES);
+        qn_track_info_free(&p.track_info);
+        p.track_info = info;
+    }
+    qn_music_player_fill_record();
+    p.engine_stopped = 2;
+    av_set_notify(qn_music_player_on_event, nullptr);
+    const int32_t begin = record->begin_time;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.begin_offset = begin;
+    }
+    const int32_t start = start_ms == -1 ? begin : start_ms;
+
+    // The open check: sample rates and APE levels the decoder cannot keep up with.
+    const bool allowed =
+        info.sample_rate != 64000 &&
+        !(info.codec_kind == QN_CODEC_APE &&
+          (info.level > 4000 || (info.sample_rate > 96000 && info.level > 3000)));
+    intptr_t instance = 0;
+    if (allowed) {
+        const av_render_options options{flags, start, record->cue_id};
+        const char* element = "file";
+        const char16_t* path = record->path;
+        if (kind == 3) {
+            element = std::u16string_view(source).find(u".m3u8") != std::u16string_view::npos
+                          ? "hls"
+                          : "http";
+            path = source;
+        } else if (kind == 4) {
+            element = "http";
+            path = dlna->url;
+        } else if (kind == 1 || kind == 2) {
+            element = from_cache ? "file" : "http";
+            path = source;
+        }
+        instance = av_open(path, element, &options, &error);
+        if (instance && (kind == 1 || kind == 2) && caching == 1 && !from_cache) {
+            char url[QN_PLAYER_URL_BYTES] = {};
+            qn_utf16_to_utf8(source, url, sizeof url);
+            if (qn_online_cache_fetch(url, cache_file, record) == 1) {
+                const char16_t* name = cache_file;
+                for (const char16_t* c = cache_file; *c; ++c)
+                    if (*c == u'\\') name = c + 1;
+                qn_song_info_save(record->album_pic_path, name, record);
+            }
+        }
+    }
+    if (!instance) {
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            p.instance = 0;
+            qn_track_info_free(&p.track_info);
+            std::memset(&p.track_info, 0, sizeof p.track_info);
+            qn_music_copy_text(p.failed_name, record->name, kPathUnits);
+        }
+        qn_log_error(kTag, "av player av_handle = NULL err=%d\n", error);
+        qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, 0);
+        qn_music_player_on_open_failed();
+        orlolink_notify_error_code(1);
+        p.busy = 0;
+        qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 0, 0);
+        return -1;
+    }
+    int32_t previous_index, end_time;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.instance = instance;
+        previous_index = p.prev_index;
+        p.play_result = 0;
+        p.position = start;
+        p.duration = p.track_info.duration;
+        p.end_time = record->end_time == -1 ? p.duration : record->end_time;
+        end_time = p.end_time;
+        if (std::u16string_view(p.cover_path) != record->path) p.cover_path[0] = 0;
+    }
+    qn_music_player_broadcast_track(previous_index);
+    if (kind == 4) {
+        dmr_notify_set_duration(end_time / 1000);
+        const int32_t s = start_ms < 0 ? 0 : start_ms / 1000;
+        dmr_notify_set_position(s, s);
+    }
+    qn_music_player_sink_track_opened(record, start_ms);
+    qn_music_player_on_track_started(record);
+    orlolink_notify_error_code(0);
+    system_if_hw_mute(0);
+    p.errors_in_row = 0;
+    return 0;
+}
+
+void qn_music_player_dispatch(const qn_player_msg* message) {
+    qn_music_player_state& p = P();
+    const int32_t value = message->value;
+    switch (message->code) {
+    case QN_MUSIC_PLAYER_MSG_SET_RESULT: {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.play_result = value;
+        break;
+    }
+    case QN_MUSIC_PLAYER_MSG_PREV:
+    case QN_MUSIC_PLAYER_MSG_NEXT: {
+        bool go;
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            go = p.list_key[0] != 0 && !qn_music_key_starts(p.list_key, u"dlna");
+            if (go) p.user_pause = 0;
+        }
+        if (go) step(value, message->code == QN_MUSIC_PLAYER_MSG_NEXT ? 1 : -1);
+        break;
+    }
+    case QN_MUSIC_PLAYER_MSG_SEEK:
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            p.user_pause = 0;
+        }
+        qn_music_player_seek(value);
+        qn_music_player_resume();
+        break;
+    case QN_MUSIC_PLAYER_MSG_CLOSE: qn_music_player_close(); break;
+    case QN_MUSIC_PLAYER_MSG_TOGGLE: toggle(); break;
+    case QN_MUSIC_PLAYER_MSG_PAUSE:
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            p.user_pause = value == 2 ? 1 : value;
+        }
+        qn_music_player_pause(value == 2 ? 1 : 0);
+        qn_music_player_broadcast_track(-1);
+        break;
+    case QN_MUSIC_PLAYER_MSG_REPLAYGAIN: {
+        qn_track_info info;
+        bool open;
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            open = p.instance != 0;
+            info = p.track_info;
+        }
+        if (open) qn_music_player_apply_replaygain(&info);
+        break;
+    }
+    case QN_MUSIC_PLAYER_MSG_RELOAD: reload_or_play_index(false, 0); break;
+    case QN_MUSIC_PLAYER_MSG_OPEN: serve_open(); break;
+    case QN_MUSIC_PLAYER_MSG_STOPPED:
+        if (qn_music_player_get_state() == 0) qn_music_player_broadcast_track(-1);
+        break;
+    case QN_MUSIC_PLAYER_MSG_STARTED: {
+        qn_music_player_set_last_reported(0);
+        bluetooth_orlo_track_changed();
+        bluetooth_orlo_play_state_changed(0);
+        if (value == 0) {
+            broadcast_state();
+            int32_t number;
+            {
+                std::lock_guard<std::mutex> hold(*p.lock);
+                number = qn_music_key_starts(p.list_key, u"net_radio") ? -1
+                                                                       : absolute_index_nolock();
+            }
+            qn_music_player_broadcast_track(number);
+        }
+        break;
+    }
+    case QN_MUSIC_PLAYER_MSG_STATE: {
+        int32_t number;
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            number = absolute_index_nolock();
+        }
+        qn_music_player_broadcast_track(number);
+        break;
+    }
+    case QN_MUSIC_PLAYER_MSG_PLAY_INDEX: reload_or_play_index(true, value); break;
+    default: break;
+    }
+}
