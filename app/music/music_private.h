@@ -39,3 +39,5 @@ void qn_music_player_set_row_reader(int32_t (*reader)(const char16_t* key, int32
                                                       qn_media_record* record));
 int32_t qn_music_player_read_row(const char16_t* key, int32_t row, qn_media_record* record);
 bool qn_music_key_starts(const char16_t* text, const char16_t* prefix);
+// The free space the cache looks at (null: the device service); tests set it.
+void qn_online_cache_set_free_space(int32_t (*free_mb)(char drive));

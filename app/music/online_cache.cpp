@@ -25,6 +25,7 @@ constexpr int32_t kPathUnits = 260;
 constexpr int32_t kThinAtMb = 512;
 constexpr int32_t kNameUnits = 128;
 
+int32_t (*g_free_space)(char) = nullptr;
 std::mutex g_slots_lock;
 qn_online_cache_slots g_slots{};
 
@@ -83,6 +84,8 @@ int32_t qn_online_cache_make_dirs(const char16_t* path) {
     return 1;
 }
 
+void qn_online_cache_set_free_space(int32_t (*free_mb)(char drive)) { g_free_space = free_mb; }
+
 int32_t qn_online_cache_free_mb(char drive) {
     const int32_t index = drive < 'a' ? 0 : drive - 'a';
     uint32_t figures[4] = {};
@@ -127,7 +130,8 @@ int32_t qn_online_cache_download(const char* url, const char16_t* path, const ch
 int32_t qn_online_cache_fetch(const char* url, const char16_t* path, const qn_media_record* record) {
     if (!url || !path || !path[0] || qfaccessW(u"a:\\", 0) != 0) return -1;
     qn_online_cache_make_dirs(path);
-    if (qn_online_cache_free_mb('a') <= kThinAtMb) qn_online_cache_trim(path);
+    const int32_t free_mb = g_free_space ? g_free_space('a') : qn_online_cache_free_mb('a');
+    if (free_mb <= kThinAtMb) qn_online_cache_trim(path);
     char id[16];
     std::snprintf(id, sizeof id, "%d", record ? record->id : 0);
     // Only a download that started counts: the caller saves the track's facts after it.

@@ -304,6 +304,7 @@ void qn_music_player_broadcast_track(int32_t number) {
 
 int32_t qn_music_player_post(int32_t code, intptr_t value) {
     qn_music_player_state& p = P();
+    qn_log_debug(kTag, "qn_music_player_post %d 0x%lx\n", code, long(value));
     if (!p.queue) return -1;
     const qn_player_msg message{code, int32_t(value)};
     return qn_messager_write(p.queue, &message, sizeof message);
@@ -420,6 +421,7 @@ void qn_music_player_stop_and_clear(void) {
 
 void qn_music_player_pause(int32_t flag) {
     qn_music_player_state& p = P();
+    qn_log_debug(kTag, "qn_music_player_pause %d\n", flag);
     if (!p.lock) return;
     {
         std::lock_guard<std::mutex> hold(*p.lock);
@@ -435,6 +437,7 @@ void qn_music_player_pause(int32_t flag) {
 
 void qn_music_player_resume(void) {
     qn_music_player_state& p = P();
+    qn_log_debug(kTag, "qn_music_player_resume\n");
     if (!p.lock) return;
     {
         std::lock_guard<std::mutex> hold(*p.lock);
@@ -471,6 +474,7 @@ int32_t qn_music_player_seek_nolock(int32_t position_ms) {
 
 int32_t qn_music_player_seek(int32_t position_ms) {
     qn_music_player_state& p = P();
+    qn_log_debug(kTag, "qn_music_player_seek %d\n", position_ms);
     if (!p.lock) return 0;
     // The engine is asked without the lock held (its thread reports through the lock).
     {

@@ -1,0 +1,333 @@
+// The player thread over the recording engine: which row each play mode steps to, the give-up
+// rules after failures, position reports, CUE continuations, the open check, the newest request
+// winning, and a tap on the open track.
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/music/music_private.h"
+#include "quarn/guiservices/sys_data.h"
+#include "tests/app/music/music_fixture.h"
+
+namespace {
+
+using music_test::g_counts;
+
+std::mutex g_lines_lock;
+std::vector<std::string> g_renders;  // the source element and path of every sa_render
+std::vector<qn_media_record> g_rows;
+
+void record_line(const char* line) {
+    if (std::strncmp(line, "sa_render(", 10) != 0) return;
+    std::lock_guard<std::mutex> hold(g_lines_lock);
+    g_renders.emplace_back(line);
+}
+
+int32_t read_row(const char16_t*, int32_t row, qn_media_record* record) {
+    if (row >= 0 && row < int32_t(g_rows.size())) *record = g_rows[size_t(row)];
+    return 0;
+}
+
+qn_media_record song(int32_t row) {
+    qn_media_record r{};
+    const std::string name = "t" + std::to_string(row);
+    const std::string path = "a:\\music\\" + name + ".flac";
+    for (size_t i = 0; i < name.size(); ++i) r.name[i] = char16_t(name[i]);
+    for (size_t i = 0; i < path.size(); ++i) r.path[i] = char16_t(path[i]);
+    r.id = row;
+    r.cue_id = -1;
+    r.end_time = -1;
+    return r;
+}
+
+class PlayerThreadTest : public music_test::PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        {
+            std::lock_guard<std::mutex> hold(g_lines_lock);
+            g_renders.clear();
+        }
+        qn_audio_set_recorder(record_line);
+        qn_music_player_set_row_reader(read_row);
+        qn_music_player_set_error_pauses(0, 0);
+    }
+    void TearDown() override {
+        qn_audio_set_recorder(nullptr);
+        qn_music_player_set_row_reader(nullptr);
+        qn_music_player_set_error_pauses(1000, 2000);
+        PlayerTest::TearDown();
+    }
+
+    void list(int32_t rows, int32_t mode) {
+        g_rows.clear();
+        for (int32_t i = 0; i < rows; ++i) g_rows.push_back(song(i));
+        g_counts[u"all"] = rows;
+        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(u"all"), 0);
+        qn_music_player_set_param(QN_PLAYER_PARAM_PLAY_MODE, mode, 0);
+        int32_t count = 0;
+        qn_music_player_get_param(QN_PLAYER_PARAM_COUNT, &count, &count);
+    }
+
+    // A tap on row n of the list: what the list view does once it has the row's record.
+    static void tap(int32_t n) { qn_play_record(&g_rows[size_t(n)], n, -1, QN_OPEN_USER); }
+    static size_t renders() {
+        std::lock_guard<std::mutex> hold(g_lines_lock);
+        return g_renders.size();
+    }
+    static std::string render(size_t i) {
+        std::lock_guard<std::mutex> hold(g_lines_lock);
+        return i < g_renders.size() ? g_renders[i] : std::string();
+    }
+    // The row of the n-th open, -1 when none came within the wait.
+    static int32_t opened_row(size_t n, int32_t wait_ms = 2000) {
+        for (int32_t waited = 0; renders() <= n && waited < wait_ms; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::string line = render(n);
+        const size_t at = line.find("\\t");
+        return at == std::string::npos ? -1 : std::stoi(line.substr(at + 2));
+    }
+    // Lets the thread serve what is queued (it polls every 10 ms).
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    static void playing() {
+        qn_audio_recorder_inject(SA_NC_SOURCE_CHANGE, 0, nullptr);
+        settle();
+    }
+};
+
+TEST_F(PlayerThreadTest, EachModeStepsToItsRow) {
+    enum action { AUTO, NEXT, PREV };
+    struct row {
+        const char* what;
+        int32_t mode;
+        int32_t from;
+        action act;
+        int32_t expected;  // -1: nothing opens
+    } const rows[] = {
+        {"order: end of the last row stops", QN_PLAYER_MODE_ORDER, 4, AUTO, -1},
+        {"order: end of a middle row", QN_PLAYER_MODE_ORDER, 2, AUTO, 3},
+        {"order: user's next at the last row", QN_PLAYER_MODE_ORDER, 4, NEXT, 0},
+        {"order: user's previous at row 0", QN_PLAYER_MODE_ORDER, 0, PREV, 4},
+        {"single loop: end replays", QN_PLAYER_MODE_SINGLE_LOOP, 2, AUTO, 2},
+        {"single loop: user's next", QN_PLAYER_MODE_SINGLE_LOOP, 2, NEXT, 3},
+        {"loop: end of the last row wraps", QN_PLAYER_MODE_LOOP, 4, AUTO, 0},
+        {"loop: previous at row 0", QN_PLAYER_MODE_LOOP, 0, PREV, 4},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        list(5, r.mode);
+        const size_t before = renders();
+        tap(r.from);
+        ASSERT_EQ(opened_row(before), r.from);
+        playing();
+        if (r.act == AUTO)
+            qn_audio_recorder_inject(SA_NC_EOS, 0, nullptr);
+        else
+            qn_music_player_post(r.act == NEXT ? QN_MUSIC_PLAYER_MSG_NEXT : QN_MUSIC_PLAYER_MSG_PREV,
+                                 QN_OPEN_USER);
+        EXPECT_EQ(opened_row(before + 1, r.expected == -1 ? 300 : 2000), r.expected);
+        if (r.expected == -1) {
+            EXPECT_EQ(qn_music_player_is_open(), 0);
+        }
+        settle();
+        qn_music_player_close();  // the next row's tap is not a tap on the open track
+    }
+}
+
+TEST_F(PlayerThreadTest, RandomRepeatsNothingWithinAPass) {
+    list(6, QN_PLAYER_MODE_RANDOM);
+    tap(0);
+    std::set<int32_t> seen{opened_row(0)};
+    for (size_t n = 1; n < 6; ++n) {
+        playing();
+        qn_audio_recorder_inject(SA_NC_EOS, 0, nullptr);
+        seen.insert(opened_row(n));
+    }
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2, 3, 4, 5}));
+
+    // A one-row list plays its row again after its pass.
+    qn_music_player_close();
+    list(1, QN_PLAYER_MODE_RANDOM);
+    const size_t before = renders();
+    tap(0);
+    EXPECT_EQ(opened_row(before), 0);
+    playing();
+    qn_audio_recorder_inject(SA_NC_EOS, 0, nullptr);
+    EXPECT_EQ(opened_row(before + 1), 0);
+}
+
+TEST_F(PlayerThreadTest, UnplayableRowsGiveUp) {
+    qn_audio_recorder_set_render_answer(SAE_FORMAT);
+    struct row {
+        int32_t rows;
+        size_t tries;
+    } const rows[] = {{3, 3}, {50, 10}};  // as many as the list has, or ten in a row
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.rows);
+        list(r.rows, QN_PLAYER_MODE_ORDER);
+        const size_t before = renders();
+        tap(0);
+        for (int32_t waited = 0; renders() < before + r.tries && waited < 3000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        settle();
+        EXPECT_EQ(renders() - before, r.tries);
+        EXPECT_EQ(get(QN_PLAYER_PARAM_PLAY_RESULT), 3);
+        char16_t failed[260] = {};
+        qn_music_player_get_param(QN_PLAYER_PARAM_FAILED_NAME, failed, nullptr);
+        EXPECT_EQ(std::u16string(failed), u"t" + std::u16string(r.tries == 3 ? u"2" : u"9"));
+    }
+}
+
+TEST_F(PlayerThreadTest, EngineErrorAfterABackwardStepStops) {
+    list(5, QN_PLAYER_MODE_ORDER);
+    tap(2);
+    ASSERT_EQ(opened_row(0), 2);
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_PREV, QN_OPEN_USER);
+    ASSERT_EQ(opened_row(1), 1);
+    qn_audio_recorder_inject(SA_NC_ERROR, SAE_IO, nullptr);
+    EXPECT_EQ(opened_row(2, 300), -1);
+
+    // After a forward step the same error moves on.
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER);
+    ASSERT_EQ(opened_row(2), 2);
+    qn_audio_recorder_inject(SA_NC_ERROR, SAE_IO, nullptr);
+    EXPECT_EQ(opened_row(3), 3);
+}
+
+TEST_F(PlayerThreadTest, PositionReportsPassOnOncePerSecond) {
+    list(2, QN_PLAYER_MODE_ORDER);
+    tap(0);
+    ASSERT_EQ(opened_row(0), 0);
+    playing();
+    ::testing::internal::CaptureStdout();
+    for (int32_t ms : {0, 600, 1200, 1900, 2200})
+        qn_audio_recorder_inject(SA_NC_POSITION, ms, nullptr);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    for (int32_t ms : {0, 600, 1900})
+        EXPECT_EQ(log.find("progress_changed " + std::to_string(ms) + "\n"), std::string::npos);
+    EXPECT_NE(log.find("progress_changed 1200\n"), std::string::npos);
+    EXPECT_NE(log.find("progress_changed 2200\n"), std::string::npos);
+    EXPECT_EQ(get(QN_PLAYER_PARAM_POSITION), 2200);
+}
+
+TEST_F(PlayerThreadTest, NextCueTrackOfThePlayingFileIsNotReopened) {
+    list(2, QN_PLAYER_MODE_ORDER);
+    for (int32_t i = 0; i < 2; ++i) {
+        qn_media_record& r = g_rows[size_t(i)];
+        std::memcpy(r.path, u"a:\\music\\album.flac", sizeof u"a:\\music\\album.flac");
+        r.has_child_file = 1;
+        r.cue_id = i;
+        r.begin_time = i * 60000;
+        r.end_time = (i + 1) * 60000;
+    }
+    tap(0);
+    for (int32_t waited = 0; renders() < 1 && waited < 2000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(renders(), 1u);
+    playing();
+    // The fourth report beyond the track's end moves on.
+    for (int32_t i = 0; i < 3; ++i) qn_audio_recorder_inject(SA_NC_POSITION, 60100 + i * 250, nullptr);
+    settle();
+    EXPECT_EQ(get(QN_PLAYER_PARAM_CUE_TRACK), 0);
+    qn_audio_recorder_inject(SA_NC_POSITION, 60900, nullptr);
+    for (int32_t waited = 0; get(QN_PLAYER_PARAM_CUE_TRACK) != 1 && waited < 2000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(get(QN_PLAYER_PARAM_CUE_TRACK), 1);
+    EXPECT_EQ(get(QN_PLAYER_PARAM_END), 120000);
+    settle();
+    EXPECT_EQ(renders(), 1u);
+}
+
+TEST_F(PlayerThreadTest, OpenChecksAndSourceElements) {
+    // A 64000 Hz track is refused before the engine is asked, with the error -12.
+    static sa_format_record format{};
+    format.format = 0xF1AC;
+    format.channels = 2;
+    format.bits = 16;
+    format.sample_rate = 64000;
+    qn_audio_recorder_meta meta[2] = {};
+    meta[0] = {SA_IMETA_CONTAINER, -1, -1, {SA_ITEM_NUMBER, 0, 0, 0, SA_CONTAINER_FLAC, 0}};
+    meta[1] = {SA_IMETA_FORMAT, -1, -1, {SA_ITEM_RECORD, 0, 0, 16, intptr_t(&format), 0}};
+    qn_audio_recorder_set_meta(meta, 2);
+    list(1, QN_PLAYER_MODE_ORDER);
+    ::testing::internal::CaptureStdout();
+    tap(0);
+    settle();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(renders(), 0u);
+    EXPECT_NE(log.find("av_handle = NULL err=-12"), std::string::npos);
+    qn_audio_recorder_set_meta(nullptr, 0);
+
+    // A station address ending ".m3u8" opens as "hls", another as "http".
+    for (const char16_t* url : {u"http://radio.test/live.m3u8", u"http://radio.test/live.mp3"}) {
+        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY,
+                                  reinterpret_cast<intptr_t>(u"net_radio_list"), 0);
+        qn_music_player_set_param(QN_PLAYER_PARAM_COUNT, 1, 0);
+        qn_media_record station = song(0);
+        std::memset(station.path, 0, sizeof station.path);
+        std::memcpy(station.path, url, std::char_traits<char16_t>::length(url) * 2);
+        const size_t before = renders();
+        qn_play_record(&station, 0, -1, QN_OPEN_USER);
+        opened_row(before);
+        const bool hls = std::u16string_view(url).ends_with(u".m3u8");
+        EXPECT_EQ(render(before).rfind(hls ? "sa_render(\"hls\"" : "sa_render(\"http\"", 0), 0u)
+            << render(before);
+    }
+}
+
+TEST_F(PlayerThreadTest, NewestRequestWinsAndRowsAreClamped) {
+    list(30, QN_PLAYER_MODE_ORDER);
+    // Two taps before the thread serves either: only the second opens.
+    qn_music_player_state* p = qn_music_player_get_instance();
+    {
+        std::lock_guard<std::mutex> hold(*p->request_lock);
+        for (int32_t row : {1, 3}) {
+            qn_play_request request{};
+            request.record = g_rows[size_t(row)];
+            request.start_ms = -1;
+            qn_list_append(p->requests, &request);
+        }
+    }
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_OPEN, 0);
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_OPEN, 0);
+    EXPECT_EQ(opened_row(0), 3);
+    settle();
+    EXPECT_EQ(renders(), 1u);
+
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_PLAY_INDEX, 40);
+    EXPECT_EQ(opened_row(1), 29);
+}
+
+TEST_F(PlayerThreadTest, TapOnTheOpenTrackPausesIt) {
+    list(3, QN_PLAYER_MODE_ORDER);
+    tap(1);
+    ASSERT_EQ(opened_row(0), 1);
+    playing();
+    ::testing::internal::CaptureStdout();
+    tap(1);
+    settle();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("qn_music_player_post 6 0x1\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("qn_music_player_post 9"), std::string::npos);
+    EXPECT_EQ(renders(), 1u);
+    EXPECT_EQ(qn_play_list_item(-1, -1, QN_OPEN_USER), -1);
+}
+
+TEST_F(PlayerThreadTest, ReplayGainFactor) {
+    sys_data_set(SYS_DATA_REPLAYGAIN, 1);
+    qn_track_info info{};
+    info.track_gain = -6.0f;
+    info.album_gain = -12.0f;
+    qn_music_player_apply_replaygain(&info);
+    EXPECT_NEAR(qn_music_player_get_instance()->replay_gain_factor, 0.501187f, 1e-6);
+    sys_data_set(SYS_DATA_REPLAYGAIN, 0);
+    qn_music_player_apply_replaygain(&info);
+    EXPECT_FLOAT_EQ(qn_music_player_get_instance()->replay_gain_factor, 1.0f);
+}
+
+}  // namespace
