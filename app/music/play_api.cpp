@@ -7,6 +7,7 @@
 #include "app/music/music_private.h"
 #include "quarn/activity/activity.h"
 #include "quarn/dialog/dialog.h"
+#include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/registry.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+constexpr const char* kTag = "qn_play_music_api";
 constexpr const char* kNoticeName = "song_nosupport";
 constexpr const char* kNameView = "tv_song_name";
 constexpr int32_t kNoticeMs = 1000;
@@ -65,6 +67,7 @@ int32_t qn_get_list_record(const char16_t* key, int32_t n, qn_media_record* reco
 }
 
 int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode) {
+    qn_log_debug(kTag, "qn_play_list_item %d %d 0x%x\n", index, start_ms, uint32_t(mode));
     if (index < 0) return -1;
     char16_t key[260] = {};
     qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);

@@ -13,6 +13,7 @@
 #include "app/music/music_private.h"
 #include "quarn/guiservices/sys_data.h"
 #include "tests/app/music/music_fixture.h"
+#include "tests/support/media_fixtures.h"
 
 namespace {
 
@@ -328,6 +329,64 @@ TEST_F(PlayerThreadTest, ReplayGainFactor) {
     sys_data_set(SYS_DATA_REPLAYGAIN, 0);
     qn_music_player_apply_replaygain(&info);
     EXPECT_FLOAT_EQ(qn_music_player_get_instance()->replay_gain_factor, 1.0f);
+}
+
+// The real engine on the silent sink, with generated songs as the rows of "all".
+class EnginePlayerTest : public PlayerThreadTest {
+protected:
+    void SetUp() override {
+        PlayerThreadTest::SetUp();
+        setenv("QN_AUDIO_SINK", "silent", 1);
+        ASSERT_EQ(sa_library_load("./OrloMusicD.dll"), 0);
+        sa_control(SA_CTRL_SINK_SPEED, 4, nullptr);
+    }
+    void TearDown() override {
+        qn_music_player_done();
+        sa_library_unload();
+        unsetenv("QN_AUDIO_SINK");
+        PlayerThreadTest::TearDown();
+    }
+    void songs(int32_t n, double seconds) {
+        list(n, QN_PLAYER_MODE_ORDER);
+        for (int32_t i = 0; i < n; ++i) {
+            qn_test::tone_spec tone;
+            tone.seconds = seconds;
+            const std::string name = "t" + std::to_string(i) + ".flac";
+            ASSERT_TRUE(qn_test::write_tone(tree.path("sys/" + name).string(), "flac", tone));
+            qn_media_record& r = g_rows[size_t(i)];
+            std::memset(r.path, 0, sizeof r.path);
+            const std::string path = "a:\\" + name;
+            for (size_t c = 0; c < path.size(); ++c) r.path[c] = char16_t(path[c]);
+        }
+    }
+    static bool wait_state(int32_t state) {
+        for (int32_t waited = 0; waited < 5000; waited += 5) {
+            if (qn_music_player_get_state() == state) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+};
+
+TEST_F(EnginePlayerTest, ListPlaysInOrderToItsEnd) {
+    songs(3, 0.4);
+    tap(0);
+    for (size_t n = 0; n < 3; ++n) EXPECT_EQ(opened_row(n, 5000), int32_t(n));
+    EXPECT_EQ(opened_row(3, 1500), -1);
+    EXPECT_TRUE(wait_state(2));
+}
+
+TEST_F(EnginePlayerTest, TappingThePlayingRowPausesAndResumesIt) {
+    songs(2, 8.0);
+    tap(1);
+    ASSERT_EQ(opened_row(0, 5000), 1);
+    ASSERT_TRUE(wait_state(0));
+    tap(1);
+    EXPECT_TRUE(wait_state(1));
+    EXPECT_EQ(get(QN_PLAYER_PARAM_USER_PAUSE), 1);
+    tap(1);
+    EXPECT_TRUE(wait_state(0));
+    EXPECT_EQ(renders(), 1u);
 }
 
 }  // namespace
