@@ -59,6 +59,9 @@ void install_settings_hooks() {
     h.qn_music_player_sync_link = qn_music_player_sync_link;
     h.qn_music_player_is_open = qn_music_player_is_open;
     h.qn_music_player_close = qn_music_player_close;
+    h.qn_music_player_pause = qn_music_player_pause;
+    h.qn_music_player_resume = qn_music_player_resume;
+    h.qn_music_player_stop_and_clear = qn_music_player_stop_and_clear;
     h.qn_music_player_set_param = [](int32_t id, intptr_t value) {
         qn_music_player_set_param(id, value, 0);
     };

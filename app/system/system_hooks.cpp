@@ -16,6 +16,7 @@
 #include "quarn/dialog/dialog.h"
 #include "quarn/input/input.h"
 #include "quarn/listthread/listthread.h"
+#include "quarn/listview/loaders.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
 
@@ -103,4 +104,17 @@ void qn_system_install_hooks(void) {
     sys.qn_message_thread_check_wifi_once = qn_message_thread_check_wifi_once;
     sys_data_install_hooks(&sys);
     system_lister_install_hooks(&kListerHooks);
+    // The list loaders mark the rows of the list the player plays.
+    static const qn_listview_services listview_services = {
+        .playing_key = [](char16_t* out, int32_t chars) {
+            char16_t key[260] = {};
+            qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
+            for (int32_t i = 0; i < chars; ++i) {
+                out[i] = i == chars - 1 ? 0 : key[i];
+                if (!key[i]) break;
+            }
+        },
+        .track_info = nullptr,
+    };
+    qn_listview_set_services(&listview_services);
 }
