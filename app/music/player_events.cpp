@@ -184,17 +184,24 @@ bool all_played_nolock() {
     return true;
 }
 
+// The random pass of the album or folder is over: move to the next (1) or previous (0) one
+// whatever it answers, and start a new order there from the current row.
+void move_to_next_list_nolock(bool album_skip, int32_t direction) {
+    qn_music_player_state& p = P();
+    if (album_skip)
+        qn_find_next_album(QN_PLAYER_MODE_RANDOM, direction);
+    else
+        find_next_dir(p.source, QN_PLAYER_MODE_RANDOM, direction);
+    qn_music_player_shuffle_nolock(qn_music_player_recount_nolock(), 1);
+    mark_position_of_index_nolock();
+}
+
 void random_next_nolock(bool album_skip, bool folder_step) {
     qn_music_player_state& p = P();
     for (;;) {
         if (all_played_nolock()) {
             if (album_skip || folder_step) {
-                if (album_skip)
-                    qn_find_next_album(QN_PLAYER_MODE_RANDOM, 1);
-                else
-                    find_next_dir(p.source, QN_PLAYER_MODE_RANDOM, 1);
-                qn_music_player_shuffle_nolock(qn_music_player_recount_nolock(), 1);
-                mark_position_of_index_nolock();
+                move_to_next_list_nolock(album_skip, 1);
             } else {
                 qn_music_player_shuffle_nolock(p.count, 1);
                 if (p.shuffle_size > 0) {
@@ -218,12 +225,7 @@ void random_prev_nolock(bool album_skip, bool folder_step) {
     qn_music_player_state& p = P();
     --p.shuffle_position;
     if (p.shuffle_position < 0 && (album_skip || folder_step)) {
-        if (album_skip)
-            qn_find_next_album(QN_PLAYER_MODE_RANDOM, 0);
-        else
-            find_next_dir(p.source, QN_PLAYER_MODE_RANDOM, 0);
-        qn_music_player_shuffle_nolock(qn_music_player_recount_nolock(), 1);
-        mark_position_of_index_nolock();
+        move_to_next_list_nolock(album_skip, 0);
         return;
     }
     if (p.shuffle_position < 0) p.shuffle_position = p.shuffle_size - 1;
