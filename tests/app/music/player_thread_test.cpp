@@ -319,6 +319,28 @@ TEST_F(PlayerThreadTest, TapOnTheOpenTrackPausesIt) {
     EXPECT_EQ(qn_play_list_item(-1, -1, QN_OPEN_USER), -1);
 }
 
+TEST_F(PlayerThreadTest, RequestsThatChangeNothing) {
+    // No list, or the renderer's list: next does nothing; play/pause when stopped only tells.
+    for (const char16_t* key : {u"", u"dlna"}) {
+        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(key), 0);
+        qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER);
+        qn_music_player_post(QN_MUSIC_PLAYER_MSG_TOGGLE, 0);
+    }
+    settle();
+    EXPECT_EQ(renders(), 0u);
+    EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 0);
+
+    // Without a running activity no row is read; the offsets of the loaded window count.
+    qn_media_record record{};
+    record.id = 77;
+    EXPECT_EQ(qn_get_list_record(u"all", 0, &record), -1);
+    EXPECT_EQ(record.id, 77);
+    list(30, QN_PLAYER_MODE_ORDER);
+    qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, 10, 5);
+    qn_play_record(&g_rows[20], 20, -1, QN_OPEN_USER);
+    EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 5);
+}
+
 TEST_F(PlayerThreadTest, ReplayGainFactor) {
     sys_data_set(SYS_DATA_REPLAYGAIN, 1);
     qn_track_info info{};
