@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "musicdb/list_tables.h"
 #include "musicdb/media_record.h"
 
 #include "quarn/graphics/graphics.h"
@@ -44,6 +45,25 @@ struct qn_listview {
     int32_t row_total;          // page lock
     qn_mutex page_lock;
     qn_list_thread* own_thread;  // null when the activity's worker serves the list
+
+    // Set at creation from the per-name set-up table and the descriptor.
+    int32_t kind;            // the list's kind number: how code of every module recognises it
+    int32_t multi_select;    // rows may be multi-selected
+    char category_key[128];  // "all", "album", ... : where the playing track is looked up
+    int32_t explorer_chain;  // a numbered folder list ("vg_listview_explorer##n")
+    int32_t main_explorer;   // closing it returns to the storage choice
+    int32_t drop_on_close;   // closing the list drops its folder list table
+    int32_t destroying;
+    int32_t first_draw;
+    uint32_t create_tick;
+    int32_t row_width;
+    int32_t visible_rows;
+    void* user_data;                 // owned: freed with the list view
+    char covered[8][64];             // views it covered when it opened, brought back on close
+    qn_view* help_view;              // the empty-list notice it opened, or null
+    qn_folder_counts folder;         // a folder list's sub-folders, songs, rows and playlists
+    void (*desc_destroy)(qn_listview* listview);  // the descriptor's destroy hook
+    void (*geometry_hook)(qn_listview* listview, const wmt_rect* rect, uint32_t flags);
 };
 
 // The page state of a list view: the page list, the item cache and the page lock. 0, or -1
@@ -54,7 +74,8 @@ void qn_listview_lock_page(qn_listview* listview);
 void qn_listview_unlock_page(qn_listview* listview);
 
 qn_listview* qn_listview_create(qn_activity* activity, const char* name, const char16_t* key);
-void qn_listview_destroy(qn_listview* listview);
+// 0, or -1 for null.
+int32_t qn_listview_destroy(qn_listview* listview);
 void qn_language_listview_open(qn_activity* activity);
 int32_t qn_touch_listview_register(void);
 int32_t qn_touch_listview_unregister(void);
