@@ -1,14 +1,20 @@
 // Creating and destroying list views: the set-up by name, the descriptor, the touch list view
 // with its first page, the worker, the registration; the tear-down that waits out a running
 // load before anything the load uses is freed.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <cstring>
 #include <string_view>
 
 #include "musicdb/music_db.h"
 #include "quarn/activity/activity_record.h"
+#include "quarn/fs/fs.h"
+#include "quarn/guiservices/context.h"
 #include "quarn/host/host.h"
 #include "quarn/listview/descriptors.h"
+#include "quarn/listview/library_lists.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
@@ -60,6 +66,45 @@ void show_empty_notice(qn_listview* lv) {
     }
 }
 
+bool remembers(const qn_listview* lv) {
+    const std::u16string_view k(lv->key);
+    const bool search = k.find(u"tidal_search") != k.npos || k.find(u"qobuz_search") != k.npos;
+    return qn_listview_has_feature(const_cast<qn_listview*>(lv), 9) &&
+           !(lv->explorer_chain && lv->drop_on_close) && !search;
+}
+
+void remember_position(qn_listview* lv) {
+    if (!remembers(lv)) return;
+    auto mark = std::make_unique<qn_list_mark>();
+    std::memset(mark.get(), 0, sizeof *mark);
+    copy_key(mark->key, std::size(mark->key), lv->key);
+    qn_media_record top{};
+    if (lv->row_height > 0 && qn_listview_get_item(lv, &top, lv->scroll_y / lv->row_height) == 0 &&
+        top.path[0]) {
+        copy_key(mark->path, std::size(mark->path), top.path);
+        copy_key(mark->name, std::size(mark->name), top.name);
+    }
+    mark->x = std::max(0, lv->scroll_x);
+    mark->y = std::max(0, lv->scroll_y);
+    qn_context_set(QN_CONTEXT_LIST_MARKS, mark->key);
+}
+
+void restore_position(qn_listview* lv) {
+    qn_list* marks = nullptr;
+    if (qn_context_get(QN_CONTEXT_LIST_MARKS, &marks) != 0 || !marks) return;
+    for (int32_t i = 0; i < qn_list_get_count(marks); ++i) {
+        auto* m = static_cast<const qn_list_mark*>(qn_list_get(marks, i));
+        if (!m || std::u16string_view(m->key) != std::u16string_view(lv->key)) continue;
+        const int32_t content = lv->row_total * lv->row_height;
+        lv->scroll_y = std::max(0, std::min(m->y, content - lv->visible_rows * lv->row_height));
+        if (lv->view) {
+            const wmt_rect r{0, lv->scroll_y, 0, 0};
+            wmt_view_set_geometry(lv->view, &r, 0, WMT_GEOM_Y | WMT_GEOM_SCROLL);
+        }
+        return;
+    }
+}
+
 void free_listview(qn_listview* lv) {
     if (lv->touch) qn_class_destroy_object(lv->touch);
     qn_listview_page_state_free(lv);
@@ -80,7 +125,10 @@ int32_t build_rows(qn_listview* lv, const qn_listview_desc& desc) {
     if (!under) std::strncat(v->list_name, "root", sizeof v->list_name - std::strlen(v->list_name) - 1);
     qn_view_set_rect(&v->base, &lv->rect);
     const int32_t page = (lv->rect.h / lv->row_height) * 64;
-    if (desc.loader(v, &lv->page_list, page, &lv->row_total) <= 0) {
+    qn_listview_lock_page(lv);
+    const int32_t rows = desc.loader(v, &lv->page_list, page, &lv->row_total);
+    qn_listview_unlock_page(lv);
+    if (rows <= 0) {
         qn_log_error(kTag, "list init err!\n");
         return -1;
     }
@@ -130,6 +178,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
         return nullptr;
     }
     lv->desc_destroy = desc.destroy_hook;
+    lv->page_loader = desc.loader;
     lv->rect = kListRect;
     lv->row_height = kDefaultRowHeight;
     lv->visible_rows = lv->rect.h / lv->row_height;
@@ -138,6 +187,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
         free_listview(lv);
         return nullptr;
     }
+    restore_position(lv);
     const qn_listblock_req first = request_template(lv, desc);
     if (lv->root && lv->root->tag == 1) {
         qn_list_thread* worker = activity_worker(activity);
@@ -166,6 +216,7 @@ int32_t qn_listview_destroy(qn_listview* lv) {
         qn_list_thread_free(lv->own_thread);
         lv->own_thread = nullptr;
     }
+    remember_position(lv);
     if (lv->desc_destroy) lv->desc_destroy(lv);
     qn_activity_remove_listview_entry(lv->activity, lv);
     if (lv->drop_on_close) {
@@ -180,4 +231,68 @@ int32_t qn_listview_destroy(qn_listview* lv) {
 void qn_listview_close_all(qn_activity* activity) {
     for (qn_listview* top = nullptr; qn_activity_top_listview(activity, &top) == 0 && top; top = nullptr)
         qn_listview_destroy(top);
+}
+
+void qn_listview_refresh_obj(qn_activity*, qn_listview* lv) {
+    if (!lv || !lv->touch || !lv->page_loader) {
+        qn_log_error(kTag, "not listview plane then listview refresh fail\n");
+        return;
+    }
+    qn_listview_lock_page(lv);
+    lv->page_loader(lv->touch, &lv->page_list, lv->touch->page_size, &lv->row_total);
+    lv->touch->set_data_list(lv->touch, lv->page_list, 0, lv->visible_rows, 0);
+    qn_listview_unlock_page(lv);
+    if (lv->view) {
+        const wmt_rect r = lv->row_total > 0 ? lv->rect : wmt_rect{lv->rect.x, 0, lv->rect.w, lv->rect.h};
+        qn_view_invalidate_rect(lv->view, &r, 0);
+    }
+}
+
+void qn_listview_refresh(qn_activity* activity, const char* name) {
+    if (!name) return;
+    qn_listview* lv = nullptr;
+    qn_activity_find_listview(activity, name, &lv);
+    qn_listview_refresh_obj(activity, lv);
+}
+
+void qn_listview_locate_playing(qn_activity* activity, const char* name) {
+    qn_listview* lv = nullptr;
+    if (!name || qn_activity_find_listview(activity, name, &lv) != 0 || !lv) return;
+    const int32_t row = qn_listview_playing_row(lv);
+    if (row < 0 || lv->row_height <= 0) return;
+    // Never past the last screenful: the list does not scroll into empty space.
+    const int32_t bottom = std::max(0, (lv->row_total - lv->visible_rows) * lv->row_height);
+    lv->scroll_y = std::min(row * lv->row_height, bottom);
+    if (lv->view) {
+        const wmt_rect r{0, lv->scroll_y, 0, 0};
+        wmt_view_set_geometry(lv->view, &r, 0, WMT_GEOM_Y | WMT_GEOM_SCROLL);
+    }
+}
+
+void qn_listview_destroy_current(qn_activity* activity) {
+    qn_listview* top = nullptr;
+    if (qn_activity_top_listview(activity, &top) == 0 && top) qn_listview_destroy(top);
+}
+
+int32_t qn_explorer_reopen_path(qn_activity* activity) {
+    char16_t path[QN_CONTEXT_EXPLORER_UNITS] = u"";
+    qn_context_get(QN_CONTEXT_EXPLORER_PATH, path, int32_t(std::size(path)));
+    int32_t note = 0;
+    std::u16string_view p(path);
+    for (size_t at = p.find(u'\\'), j = 0; at != p.npos; at = p.find(u'\\', at + 1), ++j) {
+        const std::u16string folder(p.substr(0, at + 1));
+        const std::u16string pattern = folder + u"*";
+        char name[64];
+        if (j == 0)
+            std::snprintf(name, sizeof name, "vg_listview_explorer");
+        else
+            std::snprintf(name, sizeof name, "vg_listview_explorer##%zu", j);
+        if (qfaccessW(folder.c_str(), 0) != 0) {
+            qn_delete_folder_list(pattern.c_str());
+            note = 0;
+        } else {
+            note = qn_listview_create(activity, name, pattern.c_str()) ? 1 : 0;
+        }
+    }
+    return note;
 }

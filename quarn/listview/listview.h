@@ -62,9 +62,22 @@ struct qn_listview {
     char covered[8][64];             // views it covered when it opened, brought back on close
     qn_view* help_view;              // the empty-list notice it opened, or null
     qn_folder_counts folder;         // a folder list's sub-folders, songs, rows and playlists
+    int32_t scroll_x, scroll_y;      // the list's scroll offset
     void (*desc_destroy)(qn_listview* listview);  // the descriptor's destroy hook
+    int32_t (*page_loader)(qn_touch_listview* view, qn_list** page, int32_t page_size,
+                           int32_t* total);       // the descriptor's page loader
     void (*geometry_hook)(qn_listview* listview, const wmt_rect* rect, uint32_t flags);
 };
+
+// A remembered scroll position, kept in the shared context's list marks.
+struct qn_list_mark {
+    char16_t key[512];
+    char16_t path[260];  // the row that was on top
+    char16_t name[260];
+    int32_t x, y;
+    uint8_t reserved[3600 - 2064 - 8];
+};
+static_assert(sizeof(qn_list_mark) == 3600, "a list mark is one context mark record");
 
 // The page state of a list view: the page list, the item cache and the page lock. 0, or -1
 // when something could not be made (nothing is left allocated then).
@@ -79,6 +92,12 @@ int32_t qn_listview_destroy(qn_listview* listview);
 void qn_language_listview_open(qn_activity* activity);
 int32_t qn_touch_listview_register(void);
 int32_t qn_touch_listview_unregister(void);
+// Reloads a list: its page loader runs again and the touch list view takes the new page.
+void qn_listview_refresh(qn_activity* activity, const char* name);
+void qn_listview_refresh_obj(qn_activity* activity, qn_listview* listview);
+// Scrolls the named list to the playing track's row (nothing to answer).
+void qn_listview_locate_playing(qn_activity* activity, const char* name);
+void qn_listview_destroy_current(qn_activity* activity);
 // Reloads the history list view after a song was added to it.
 void qn_listview_history_refresh(void);
 // Moves the top list view, or every registered one, by the rectangle (wmt_view_set_geometry

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "musicdb/music_db.h"
+#include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
+#include "quarn/guiservices/system_record.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/operations.h"
@@ -220,4 +222,51 @@ TEST_F(ListViews, DestroyWaitsOutALoadOnTheActivityWorker) {
     EXPECT_TRUE(done.load());
     qn_mutex_destroy(g_worker.queue_lock);
     g_worker.queue_lock = nullptr;
+}
+
+namespace {
+qn_media_record g_playing{};
+}  // namespace
+
+TEST_F(ListViews, PlayingRowCountsFromTheNewestInHistory) {
+    qn_select_music_db(&g_playing, 2, 1, QN_SELECT_RECORD, u"all");
+    ASSERT_TRUE(g_playing.path[0]);
+    qn_listview_hooks hooks{};
+    hooks.playing = [](qn_media_record* r, int32_t* index) -> int32_t {
+        *r = g_playing;
+        *index = 4;
+        return 0;
+    };
+    hooks.activity_worker = worker_of;
+    qn_listview_set_hooks(&hooks);
+    qn_listview history{};
+    history.kind = 7;
+    history.row_total = 10;
+    std::strcpy(history.category_key, "all");  // the fixture's songs stand in for the history
+    EXPECT_EQ(qn_listview_playing_row(&history), 7);
+    history.kind = 18;  // the current song list: the player's own index
+    EXPECT_EQ(qn_listview_playing_row(&history), 4);
+}
+
+TEST_F(ListViews, AReopenedListReturnsToItsRememberedRow) {
+    qn_system system{};
+    system.context = qn_context_create();
+    ASSERT_NE(system.context, nullptr);
+    qn_system_set(&system);
+    qn_listview* lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    lv->scroll_y = 30 * lv->row_height;
+    qn_listview_destroy(lv);
+    lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->scroll_y, 30 * lv->row_height);
+    qn_listview_destroy(lv);
+
+    qn_listview_forget_keys(u"all", 0);
+    lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->scroll_y, 0);
+    qn_listview_destroy(lv);
+    qn_system_set(nullptr);
+    qn_context_free(system.context);
 }
