@@ -20,6 +20,7 @@
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
 #include "quarn/system/system.h"
+#include "quarn/system/utf.h"
 #include "quarn/system/list.h"
 
 namespace {
@@ -62,7 +63,7 @@ void show_empty_notice(qn_listview* lv) {
         const char* text = lv->kind == 51 ? "noradio" : lv->kind == 26 || lv->kind == 34 ? "" : "nomusic";
         if (h->open_notice_view) h->open_notice_view(lv->activity, "orlo_exception", text);
     } else if (h->notice) {
-        h->notice(lv->kind == 35 ? "no_record" : "no_song", 1000);
+        h->notice(lv->activity, lv->kind == 35 ? "no_record" : "no_song", 1000);
     }
 }
 
@@ -161,6 +162,9 @@ qn_listblock_req request_template(qn_listview* lv, const qn_listview_desc& desc)
 qn_listview* qn_listview_create(qn_activity* activity, const char* name, const char16_t* key) {
     if (!name || !name[0]) return nullptr;
     qn_log_info(kTag, "%d : %s : %s\n", __LINE__, "qn_listview_create", "enter");
+    char narrow[1040] = "";
+    if (key) qn_utf16_to_utf8(key, narrow, sizeof narrow);
+    qn_log_debug(kTag, "qn_listview_create %s %s\n", name, narrow);
     auto* lv = new (std::nothrow) qn_listview{};
     if (!lv) return nullptr;
     std::snprintf(lv->name, sizeof lv->name, "%s", name);

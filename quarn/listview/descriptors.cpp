@@ -104,8 +104,8 @@ struct table {
     }
 };
 
-const table& descriptors() {
-    static const table t;
+table& descriptors() {
+    static table t;
     return t;
 }
 
@@ -129,6 +129,18 @@ int32_t fill_menu(qn_list* page, const char* file, const char* const* keys, int3
 }  // namespace
 
 const qn_listview_desc* qn_listview_desc_table(void) { return descriptors().rows; }
+
+int32_t qn_listview_fill_desc(const char* name, qn_listview_page_loader loader,
+                              void (*destroy_hook)(qn_listview* listview)) {
+    if (!name) return -1;
+    for (qn_listview_desc& d : descriptors().rows) {
+        if (std::strcmp(d.handler.name, name) != 0) continue;
+        d.loader = loader;
+        d.destroy_hook = destroy_hook;
+        return 0;
+    }
+    return -1;
+}
 
 int32_t qn_listview_find_desc(const char* name, qn_listview_desc* out, char* suffix,
                               const char16_t*) {

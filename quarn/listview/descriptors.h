@@ -52,6 +52,11 @@ void qn_listview_setup_by_name(qn_listview* listview);
 int32_t qn_listview_find_desc(const char* name, qn_listview_desc* out, char* suffix,
                               const char16_t* key);
 
+// The module that owns a list fills its slots at start-up (a null loader empties the slot).
+// 0, or -1 for a name no descriptor carries.
+int32_t qn_listview_fill_desc(const char* name, qn_listview_page_loader loader,
+                              void (*destroy_hook)(qn_listview* listview));
+
 // The text menus: append their rows to the page list; the page list's row count.
 int32_t qn_listview_fill_category_menu(qn_list* page);
 int32_t qn_listview_fill_explorer_menu(qn_list* page);

@@ -244,7 +244,7 @@ int32_t qn_listview_play_online_row(qn_listview* lv, qn_media_record* record, in
     const std::u16string_view k = key_of(lv->key);
     const bool online = k.starts_with(u"tidal_") || k.starts_with(u"qobuz_");
     if (!online && h->access && !h->access(record->path)) {
-        if (h->notice) h->notice("song_inexistence", 1000);
+        if (h->notice) h->notice(lv->activity, "song_inexistence", 1000);
         return -1;
     }
     const bool folder = lv->kind == 2;
@@ -252,6 +252,6 @@ int32_t qn_listview_play_online_row(qn_listview* lv, qn_media_record* record, in
         h->set_play_list(lv->key, lv->row_total, folder ? lv->folder.folders : 0,
                          folder ? lv->folder.files : 0);
     const int32_t played = h->play_list_item ? h->play_list_item(row) : -1;
-    if (played < 0 && h->notice) h->notice("playfail", 1000);
+    if (played < 0 && h->notice) h->notice(lv->activity, "playfail", 1000);
     return played;
 }

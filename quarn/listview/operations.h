@@ -30,7 +30,7 @@ struct qn_listview_hooks {
     // The player's current record and index; 0 when a track is open.
     int32_t (*playing)(qn_media_record* record, int32_t* index);
     // Shows a short notice dialog ("no_song", "song_inexistence", ...) for ms milliseconds.
-    void (*notice)(const char* name, int32_t ms);
+    void (*notice)(qn_activity* activity, const char* name, int32_t ms);
     // 1 when the drive path can be accessed.
     int32_t (*access)(const char16_t* path);
     // Opens a notice view ("orlo_where_songs", "orlo_exception") over an empty list with its
