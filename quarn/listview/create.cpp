@@ -193,15 +193,17 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
     }
     restore_position(lv);
     const qn_listblock_req first = request_template(lv, desc);
+    // Registered before its worker starts: the worker's first load finds the list by name.
+    qn_activity_add_listview(activity, lv);
     if (lv->root && lv->root->tag == 1) {
         qn_list_thread* worker = activity_worker(activity);
         qn_list_thread_reset(worker, lv->root, lv->key);
         qn_list_thread_post(worker, &first);
     } else if (qn_create_listblock_thread(&lv->own_thread, activity, &first, nullptr, lv->name) != 0) {
+        qn_activity_remove_listview_entry(activity, lv);
         free_listview(lv);
         return nullptr;
     }
-    qn_activity_add_listview(activity, lv);
     return lv;
 }
 

@@ -6,9 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "musicdb/music_db.h"
+#include "musicdb/music_db_read.h"
+#include "quarn/listview/loaders.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/system_record.h"
@@ -267,6 +271,50 @@ TEST_F(ListViews, AReopenedListReturnsToItsRememberedRow) {
     ASSERT_NE(lv, nullptr);
     EXPECT_EQ(lv->scroll_y, 0);
     qn_listview_destroy(lv);
+    qn_system_set(nullptr);
+    qn_context_free(system.context);
+}
+
+namespace {
+std::u16string g_playing_key;
+}  // namespace
+
+TEST_F(ListViews, ARememberedFolderReopensItsChainAndClosingDropsTablesNotPlayed) {
+    const std::filesystem::path drive_a = musicdb_test::MusicDb::root_ / "sys";
+    std::filesystem::create_directories(drive_a / "Music" / "Rock");
+    std::ofstream(drive_a / "Music" / "Rock" / "song.flac", std::ios::binary) << "x";
+    qn_system system{};
+    system.context = qn_context_create();
+    qn_system_set(&system);
+    qn_context_set(QN_CONTEXT_EXPLORER_PATH, u"a:\\Music\\Rock\\");
+    EXPECT_EQ(qn_explorer_reopen_path(fake_activity()), 1);
+    qn_listview *top = nullptr, *music = nullptr, *rock = nullptr;
+    qn_activity_find_listview(fake_activity(), "vg_listview_explorer", &top);
+    qn_activity_find_listview(fake_activity(), "vg_listview_explorer##1", &music);
+    qn_activity_find_listview(fake_activity(), "vg_listview_explorer##2", &rock);
+    ASSERT_TRUE(top && music && rock);
+    EXPECT_EQ(std::u16string(top->key), u"a:\\*");
+    EXPECT_EQ(std::u16string(music->key), u"a:\\Music\\*");
+    EXPECT_EQ(std::u16string(rock->key), u"a:\\Music\\Rock\\*");
+    EXPECT_EQ(rock->explorer_chain, 1);
+    EXPECT_EQ(rock->row_total, 1);
+
+    // The player plays from a:\Music\: its table stays; the others go with their lists.
+    g_playing_key = u"a:\\Music\\*";
+    qn_listview_services services{};
+    services.playing_key = [](char16_t* out, int32_t chars) {
+        const size_t n = std::min<size_t>(g_playing_key.size(), size_t(chars) - 1);
+        g_playing_key.copy(out, n);
+        out[n] = 0;
+    };
+    qn_listview_set_services(&services);
+    qn_listview_destroy(rock);
+    qn_listview_destroy(music);
+    qn_listview_destroy(top);
+    EXPECT_EQ(qn_get_table_id_by_path(u"a:\\Music\\Rock\\*"), -1);
+    EXPECT_NE(qn_get_table_id_by_path(u"a:\\Music\\*"), -1);
+    EXPECT_EQ(qn_get_table_id_by_path(u"a:\\*"), -1);
+    qn_listview_set_services(nullptr);
     qn_system_set(nullptr);
     qn_context_free(system.context);
 }
