@@ -318,3 +318,18 @@ TEST_F(ListViews, ARememberedFolderReopensItsChainAndClosingDropsTablesNotPlayed
     qn_system_set(nullptr);
     qn_context_free(system.context);
 }
+
+TEST_F(ListViews, TheStorageChoiceHasARowPerTextUpToTheFirstMissing) {
+    const std::filesystem::path dir = musicdb_test::MusicDb::root_ / "res" / "MIREL" / "str" / "english";
+    std::filesystem::create_directories(dir);
+    const std::u16string text = u"\uFEFF<tf>Memory card</tf><song_list>x</song_list>";
+    std::ofstream(dir / "explorer.ini", std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size() * 2));
+    sys_data_record()->words[2] = 2;  // English
+    qn_list* page = qn_list_create(16, int32_t(sizeof(qn_media_record)), 16);
+    ASSERT_EQ(qn_listview_fill_explorer_menu(page), 1);
+    auto* row = static_cast<qn_media_record*>(qn_list_get(page, 0));
+    EXPECT_EQ(std::u16string(row->name), u"Memory card");
+    EXPECT_EQ(std::u16string(row->path), u"a");
+    qn_list_destroy(page);
+}
