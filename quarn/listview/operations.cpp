@@ -190,3 +190,15 @@ void qn_listview_next_instance_name(qn_activity* activity, const char* name, cha
     else
         std::snprintf(out, 64, "%s##%d", name, w.highest + 1);
 }
+
+int32_t qn_listview_instance_z(int32_t node_z, const char* name) {
+    const char* hash = name ? std::strstr(name, "##") : nullptr;
+    if (!hash || hash[2] < '0' || hash[2] > '9') return node_z;
+    return node_z + 4 * std::atoi(hash + 2) + 1;
+}
+
+void qn_listview_move(qn_listview* lv, const wmt_rect* rect, int32_t value, uint32_t flags) {
+    if (!lv || !rect) return;
+    if (lv->view) wmt_view_set_geometry(lv->view, rect, value, flags);
+    if (lv->geometry_hook) lv->geometry_hook(lv, rect, flags);
+}

@@ -11,6 +11,7 @@ struct qn_touch_listview;
 struct qn_view;
 struct qn_media_record;
 struct qn_list_thread;
+struct wmt_rect;
 
 enum : int32_t {
     QN_SORT_CATEGORIES = 13,
@@ -68,4 +69,9 @@ int32_t qn_listview_key_backslashes(const char16_t* key);
 void qn_listview_forget_keys(const char16_t* pattern, int32_t flag);
 // The row to scroll to so that the playing track shows (-1: nothing to locate).
 int32_t qn_listview_playing_row(qn_listview* listview);
+// The layer order of a list from the z-order of the node its layer stacks on: a numbered
+// instance "##n" stacks 4n + 1 above it (room for its title bar and scrollbar in between).
+int32_t qn_listview_instance_z(int32_t node_z, const char* name);
+// Applies a geometry change to the list's layer and runs its geometry hook.
+void qn_listview_move(qn_listview* listview, const wmt_rect* rect, int32_t value, uint32_t flags);
 void qn_listview_next_instance_name(qn_activity* activity, const char* name, char* out);

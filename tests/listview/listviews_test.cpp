@@ -85,6 +85,13 @@ TEST(ListOperations, FeaturesKeysAndSortModes) {
     qn_listview_set_feature(&lv, 3, 2);
     EXPECT_EQ(qn_listview_has_feature(&lv, 3), 0);
     EXPECT_EQ(qn_listview_has_feature(nullptr, 3), 0);
+    EXPECT_EQ(qn_listview_instance_z(10, "vg_listview_explorer##3"), 23);
+    EXPECT_EQ(qn_listview_instance_z(10, "vg_listview_explorer"), 10);
+    static int32_t moved_x;
+    lv.geometry_hook = [](qn_listview*, const wmt_rect* r, uint32_t) { moved_x = r->x; };
+    const wmt_rect to{-360, 0, 360, 480};
+    qn_listview_move(&lv, &to, 0, WMT_GEOM_X);
+    EXPECT_EQ(moved_x, -360);
 
     EXPECT_EQ(qn_listview_key_level(u"artist\\A\\X"), 1);
     EXPECT_EQ(qn_listview_key_level(u"all"), -1);
