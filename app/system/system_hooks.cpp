@@ -3,6 +3,7 @@
 // (F1 render-all, F7 verbose touch log). Filled once, before the first start-up step, so no early
 // event meets an empty table that a later step would have filled.
 #include "app/gui_message/gui_message.h"
+#include "app/labels/labels.h"
 #include "app/link/link.h"
 #include "app/music/music.h"
 #include "app/music_update/music_update.h"
@@ -16,7 +17,9 @@
 #include "quarn/dialog/dialog.h"
 #include "quarn/input/input.h"
 #include "quarn/listthread/listthread.h"
+#include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
+#include "quarn/listview/operations.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
 
@@ -80,6 +83,36 @@ const system_lister_hooks kListerHooks = {
     .storage_info_refresh = qn_storage_info_refresh,
 };
 
+// The list framework reaches the label bars and the dialogs through its hooks; the message
+// handlers and the bars reach the list operations through theirs.
+void install_list_hooks() {
+    static qn_listview_hooks list{};
+    list.is_tab_list = qn_label_is_tab_list;
+    // A tapped song row hands the player its list, then plays the row.
+    list.set_play_list = [](const char16_t* key, int32_t total, int32_t folders,
+                            int32_t playlists) {
+        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(key), 0);
+        qn_music_player_set_param(QN_PLAYER_PARAM_COUNT, total, 0);
+        qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, folders, playlists);
+    };
+    list.play_list_item = [](int32_t row) { return qn_play_list_item(row, 0, 0); };
+    list.notice = [](qn_activity* activity, const char* name, int32_t ms) {
+        qn_touch_dialog_show(name, activity ? activity : qn_activity_mng_current(), ms, nullptr);
+    };
+    qn_listview_set_hooks(&list);
+    static qn_gui_list_hooks gui{};
+    gui.tidal_error_text = qn_tidal_error_text;
+    gui.refresh = qn_listview_refresh;
+    gui.refresh_obj = qn_listview_refresh_obj;
+    qn_gui_message_set_list_hooks(&gui);
+    static qn_bar_services bars{};
+    bars.listview_locate_playing = [](qn_listview* lv) {
+        if (lv) qn_listview_locate_playing(lv->activity, lv->name);
+    };
+    bars.listview_destroy_current = qn_listview_destroy_current;
+    qn_bar_set_services(&bars);
+}
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -117,4 +150,5 @@ void qn_system_install_hooks(void) {
         .track_info = nullptr,
     };
     qn_listview_set_services(&listview_services);
+    install_list_hooks();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "musicdb/list_tables.h"
 #include "musicdb/media_record.h"
 
 #include "quarn/graphics/graphics.h"
@@ -44,7 +45,39 @@ struct qn_listview {
     int32_t row_total;          // page lock
     qn_mutex page_lock;
     qn_list_thread* own_thread;  // null when the activity's worker serves the list
+
+    // Set at creation from the per-name set-up table and the descriptor.
+    int32_t kind;            // the list's kind number: how code of every module recognises it
+    int32_t multi_select;    // rows may be multi-selected
+    char category_key[128];  // "all", "album", ... : where the playing track is looked up
+    int32_t explorer_chain;  // a numbered folder list ("vg_listview_explorer##n")
+    int32_t main_explorer;   // closing it returns to the storage choice
+    int32_t drop_on_close;   // closing the list drops its folder list table
+    int32_t destroying;
+    int32_t first_draw;
+    uint32_t create_tick;
+    int32_t row_width;
+    int32_t visible_rows;
+    void* user_data;                 // owned: freed with the list view
+    char covered[8][64];             // views it covered when it opened, brought back on close
+    qn_view* help_view;              // the empty-list notice it opened, or null
+    qn_folder_counts folder;         // a folder list's sub-folders, songs, rows and playlists
+    int32_t scroll_x, scroll_y;      // the list's scroll offset
+    void (*desc_destroy)(qn_listview* listview);  // the descriptor's destroy hook
+    int32_t (*page_loader)(qn_touch_listview* view, qn_list** page, int32_t page_size,
+                           int32_t* total);       // the descriptor's page loader
+    void (*geometry_hook)(qn_listview* listview, const wmt_rect* rect, uint32_t flags);
 };
+
+// A remembered scroll position, kept in the shared context's list marks.
+struct qn_list_mark {
+    char16_t key[512];
+    char16_t path[260];  // the row that was on top
+    char16_t name[260];
+    int32_t x, y;
+    uint8_t reserved[3600 - 2064 - 8];
+};
+static_assert(sizeof(qn_list_mark) == 3600, "a list mark is one context mark record");
 
 // The page state of a list view: the page list, the item cache and the page lock. 0, or -1
 // when something could not be made (nothing is left allocated then).
@@ -54,10 +87,17 @@ void qn_listview_lock_page(qn_listview* listview);
 void qn_listview_unlock_page(qn_listview* listview);
 
 qn_listview* qn_listview_create(qn_activity* activity, const char* name, const char16_t* key);
-void qn_listview_destroy(qn_listview* listview);
+// 0, or -1 for null.
+int32_t qn_listview_destroy(qn_listview* listview);
 void qn_language_listview_open(qn_activity* activity);
 int32_t qn_touch_listview_register(void);
 int32_t qn_touch_listview_unregister(void);
+// Reloads a list: its page loader runs again and the touch list view takes the new page.
+void qn_listview_refresh(qn_activity* activity, const char* name);
+void qn_listview_refresh_obj(qn_activity* activity, qn_listview* listview);
+// Scrolls the named list to the playing track's row (nothing to answer).
+void qn_listview_locate_playing(qn_activity* activity, const char* name);
+void qn_listview_destroy_current(qn_activity* activity);
 // Reloads the history list view after a song was added to it.
 void qn_listview_history_refresh(void);
 // Moves the top list view, or every registered one, by the rectangle (wmt_view_set_geometry

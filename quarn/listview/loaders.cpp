@@ -238,10 +238,14 @@ int32_t qn_listblock_load_db(qn_list_thread* t, qn_listblock_req* r) {
     return load_db_page(t, r, r->key, true);
 }
 
+void qn_listview_playing_key(char16_t* out, int32_t chars) {
+    if (g_services.playing_key) g_services.playing_key(out, chars);
+}
+
 int32_t qn_listblock_load_playing(qn_list_thread* t, qn_listblock_req* r) {
     if (db_request_bad(t, r)) return -1;
     char16_t key[QN_LIST_KEY_CHARS] = {};
-    if (g_services.playing_key) g_services.playing_key(key, QN_LIST_KEY_CHARS);
+    qn_listview_playing_key(key, QN_LIST_KEY_CHARS);
     return load_db_page(t, r, key, false);
 }
 

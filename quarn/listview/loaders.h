@@ -52,6 +52,8 @@ struct qn_listview_services {
     void (*track_info)(int32_t qobuz, const qn_media_record* track, qn_list* rows);
 };
 void qn_listview_set_services(const qn_listview_services* services);
+// The data key of the list the player plays (empty without the service).
+void qn_listview_playing_key(char16_t* out, int32_t chars);
 
 // The Tidal client the list fetch talks through. The default calls the streaming requests; tests
 // put a fake in. `what` selects the list: promoted 0 tracks, 1 albums, 2 playlists; user lists

@@ -67,16 +67,27 @@ int32_t qn_activity_add_listview(qn_activity* a, qn_listview* listview) {
     return 0;
 }
 
-int32_t qn_activity_remove_listview(qn_activity* a, const char* name) {
-    if (!name) return -1;
+namespace {
+template <typename Match>
+int32_t unlink_first(qn_activity* a, Match match) {
     walk w(a);
-    qn_listview_entry* e =
-        first(w.head, [name](qn_listview* lv) { return std::strcmp(lv->name, name) == 0; });
+    qn_listview_entry* e = first(w.head, match);
     if (!e) return 0;
     e->prev->next = e->next;
     e->next->prev = e->prev;
     qn_free(e);
     return 0;
+}
+}  // namespace
+
+int32_t qn_activity_remove_listview(qn_activity* a, const char* name) {
+    if (!name) return -1;
+    return unlink_first(a, [name](qn_listview* lv) { return std::strcmp(lv->name, name) == 0; });
+}
+
+int32_t qn_activity_remove_listview_entry(qn_activity* a, qn_listview* listview) {
+    if (!listview) return -1;
+    return unlink_first(a, [listview](qn_listview* lv) { return lv == listview; });
 }
 
 int32_t qn_activity_has_listview(qn_activity* a, const char* name) {

@@ -30,6 +30,8 @@ void qn_listview_registry_set_hooks(const qn_listview_registry_hooks* hooks);
 int32_t qn_activity_add_listview(qn_activity* activity, qn_listview* listview);
 // Unlinks and frees the first entry of that name: 0, or -1 without a name.
 int32_t qn_activity_remove_listview(qn_activity* activity, const char* name);
+// Unlinks the entry of that very list view (names may repeat): 0, or -1 for null.
+int32_t qn_activity_remove_listview_entry(qn_activity* activity, qn_listview* listview);
 // 1 when a registered list view has that name, 0 when none does, -1 without a name.
 int32_t qn_activity_has_listview(qn_activity* activity, const char* name);
 // out = the first registered list view of that name, or null: 0, or -1 without a name.

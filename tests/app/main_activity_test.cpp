@@ -1,5 +1,8 @@
 // The main activity's start modes and its restore of the lists that led to the resumed track,
 // read from what the stand-ins of the screens, lists and database were asked (their log).
+#include "tests/listview/list_slots.h"
+#include "quarn/widgets/viewgroup.h"
+#include "quarn/listview/library_lists.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +37,12 @@ int32_t ten_rows(const char16_t*) { return 10; }
 class MainActivityTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        qn_class_init();
+        qn_viewgroup_register();
+        qn_touch_listview_register();
+        // The lists it opens are registered so that the test can close them all.
+        activity.on_create = qn_activity_main_on_create;
+        qn_activity_main_init_registry(&activity);
         qn_activity_main_set_position_lookup(record_position);
         qn_music_player_set_db_lookups(ten_rows, nullptr);
         sys_data_init();
@@ -49,7 +58,12 @@ protected:
         sys_data_deinit();
         qn_music_player_set_db_lookups(nullptr, nullptr);
         qn_gui_usb_message(2);
+        qn_listview_close_all(&activity);
+        qn_mutex_destroy(activity.registry_lock);
+        EXPECT_EQ(qn_touch_listview_unregister(), 0);
+        EXPECT_EQ(qn_viewgroup_unregister(), 0);
     }
+    listview_test::one_row_lists lists_;
     std::string capture(void (*run)(qn_activity_main*)) {
         ::testing::internal::CaptureStdout();
         run(&activity);

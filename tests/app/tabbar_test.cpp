@@ -2,6 +2,7 @@
 // (read in order from one log, the stand-ins of lists, search and login screens writing theirs),
 // the tab marking, the label tab taps and highlight, the online service dialog, and the
 // pictures of player mode as a person sees them.
+#include "tests/listview/list_slots.h"
 #include <string>
 #include <vector>
 
@@ -41,9 +42,9 @@ const qn_bar_services kRecorded = {
     .listview_reset_position = [](qn_listview* lv) { qn_log_debug("rec", "reset %s\n", lv ? lv->name : "-"); },
     .listview_locate_playing = [](qn_listview* lv) { qn_log_debug("rec", "locate %s\n", lv ? lv->name : "-"); },
     .listview_destroy_current =
-        [](qn_activity* a) {
+        [](qn_activity*) {
             qn_log_debug("rec", "destroy current\n");
-            while (g_head.next != &g_head) qn_activity_remove_listview(a, g_head.next->listview->name);
+            while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
         },
     .listview_scroll_to_end = [](qn_listview* lv, int32_t direction, int32_t ms, uint32_t) {
         qn_log_debug("rec", "scroll %s to end %d in %d\n", lv->name, direction, ms);
@@ -75,6 +76,7 @@ class BarsTest : public TopbarTest {
 protected:
     void SetUp() override {
         TopbarTest::SetUp();
+        qn_touch_listview_register();
         g_head.next = g_head.prev = &g_head;
         qn_listview_registry_set_hooks(&kRegistry);
         qn_bar_set_services(&kRecorded);
@@ -90,13 +92,15 @@ protected:
     }
     void TearDown() override {
         close_all();
-        while (g_head.next != &g_head) qn_activity_remove_listview(a, g_head.next->listview->name);
+        while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
         qn_bar_set_services(nullptr);
         qn_listview_registry_set_hooks(nullptr);
         qn_label_reset_groups();
+        qn_touch_listview_unregister();
         TopbarTest::TearDown();
     }
     virtual void before_create() {}
+    listview_test::one_row_lists lists_;
     virtual uint32_t page_colour() { return 0x111317; }
     qn_view* find(const char* name, const char* kind) { return qn_layout_find_view(a->layout, name, kind); }
     // A gesture on a view of the module bar or of a label bar (the layer found by its root).
@@ -230,7 +234,7 @@ TEST_F(BarsTest, ASelectedSearchListOpensSearchMode) {
                                "scroll vg_listview_all to end 1 in 180"}));
     EXPECT_EQ(shown_label_bar(), "vg_category_label_orlo");
     // Now playing without a list page slides the notice pages instead.
-    while (g_head.next != &g_head) qn_activity_remove_listview(a, g_head.next->listview->name);
+    while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
     EXPECT_TRUE(in_order(tap("playing"), {"slide notices 0"}));
 }
 

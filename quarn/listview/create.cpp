@@ -1,0 +1,304 @@
+// Creating and destroying list views: the set-up by name, the descriptor, the touch list view
+// with its first page, the worker, the registration; the tear-down that waits out a running
+// load before anything the load uses is freed.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <cstring>
+#include <string_view>
+
+#include "musicdb/music_db.h"
+#include "quarn/activity/activity_record.h"
+#include "quarn/fs/fs.h"
+#include "quarn/guiservices/context.h"
+#include "quarn/host/host.h"
+#include "quarn/listview/descriptors.h"
+#include "quarn/listview/library_lists.h"
+#include "quarn/listview/listview.h"
+#include "quarn/listview/loaders.h"
+#include "quarn/listview/operations.h"
+#include "quarn/listview/registry.h"
+#include "quarn/system/system.h"
+#include "quarn/system/utf.h"
+#include "quarn/system/list.h"
+
+namespace {
+
+constexpr char kTag[] = "qn_listview_create";
+constexpr int32_t kDefaultRowHeight = 60;
+constexpr wmt_rect kListRect = {0, 0, 360, 480};
+
+qn_list_thread* activity_worker(qn_activity* a) {
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    if (h->activity_worker) return h->activity_worker(a);
+    return a ? static_cast<qn_list_thread*>(a->list_thread) : nullptr;
+}
+
+void copy_key(char16_t* out, size_t units, const char16_t* key) {
+    const std::u16string_view k = key ? std::u16string_view(key) : u"";
+    const size_t n = std::min(k.size(), units - 1);
+    k.copy(out, n);
+    out[n] = 0;
+}
+
+// The page-loaded notice: the list view is found again by name, so a list destroyed meanwhile
+// is simply not found.
+int32_t page_loaded(qn_list_thread* t, qn_listblock_req* r) {
+    qn_listview* lv = nullptr;
+    qn_activity_find_listview(t ? t->owner : nullptr, r->list_name, &lv);
+    if (!lv || !lv->touch) return 0;
+    qn_listview_lock_page(lv);
+    lv->touch->set_data_list(lv->touch, lv->page_list, r->start, r->count, 0);
+    qn_listview_unlock_page(lv);
+    return 0;
+}
+
+void show_empty_notice(qn_listview* lv) {
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    if (lv->kind == 52) return;
+    if (qn_listview_has_feature(lv, 1)) {
+        if (h->open_notice_view) lv->help_view = h->open_notice_view(lv->activity, "orlo_where_songs", "");
+    } else if (qn_listview_has_feature(lv, 2)) {
+        const char* text = lv->kind == 51 ? "noradio" : lv->kind == 26 || lv->kind == 34 ? "" : "nomusic";
+        if (h->open_notice_view) h->open_notice_view(lv->activity, "orlo_exception", text);
+    } else if (h->notice) {
+        h->notice(lv->activity, lv->kind == 35 ? "no_record" : "no_song", 1000);
+    }
+}
+
+bool remembers(const qn_listview* lv) {
+    const std::u16string_view k(lv->key);
+    const bool search = k.find(u"tidal_search") != k.npos || k.find(u"qobuz_search") != k.npos;
+    return qn_listview_has_feature(const_cast<qn_listview*>(lv), 9) &&
+           !(lv->explorer_chain && lv->drop_on_close) && !search;
+}
+
+void remember_position(qn_listview* lv) {
+    if (!remembers(lv)) return;
+    auto mark = std::make_unique<qn_list_mark>();
+    std::memset(mark.get(), 0, sizeof *mark);
+    copy_key(mark->key, std::size(mark->key), lv->key);
+    qn_media_record top{};
+    if (lv->row_height > 0 && qn_listview_get_item(lv, &top, lv->scroll_y / lv->row_height) == 0 &&
+        top.path[0]) {
+        copy_key(mark->path, std::size(mark->path), top.path);
+        copy_key(mark->name, std::size(mark->name), top.name);
+    }
+    mark->x = std::max(0, lv->scroll_x);
+    mark->y = std::max(0, lv->scroll_y);
+    qn_context_set(QN_CONTEXT_LIST_MARKS, mark->key);
+}
+
+void restore_position(qn_listview* lv) {
+    qn_list* marks = nullptr;
+    if (qn_context_get(QN_CONTEXT_LIST_MARKS, &marks) != 0 || !marks) return;
+    for (int32_t i = 0; i < qn_list_get_count(marks); ++i) {
+        auto* m = static_cast<const qn_list_mark*>(qn_list_get(marks, i));
+        if (!m || std::u16string_view(m->key) != std::u16string_view(lv->key)) continue;
+        const int32_t content = lv->row_total * lv->row_height;
+        lv->scroll_y = std::max(0, std::min(m->y, content - lv->visible_rows * lv->row_height));
+        if (lv->view) {
+            const wmt_rect r{0, lv->scroll_y, 0, 0};
+            wmt_view_set_geometry(lv->view, &r, 0, WMT_GEOM_Y | WMT_GEOM_SCROLL);
+        }
+        return;
+    }
+}
+
+void free_listview(qn_listview* lv) {
+    if (lv->touch) qn_class_destroy_object(lv->touch);
+    qn_listview_page_state_free(lv);
+    qn_free(lv->user_data);
+    delete lv;
+}
+
+// The touch list view and the first page: 0, or -1 (logged) when the list cannot show.
+int32_t build_rows(qn_listview* lv, const qn_listview_desc& desc) {
+    lv->first_draw = 1;
+    lv->drop_on_close = 1;
+    auto* v = static_cast<qn_touch_listview*>(qn_class_create_object(QN_CLASS_VIEW, "qn_touch_listview"));
+    if (!v) return -1;
+    lv->touch = v;
+    v->listview = lv;
+    const char* under = std::strchr(lv->name, '_');
+    std::snprintf(v->list_name, sizeof v->list_name, "%s", under ? under + 1 : lv->name);
+    if (!under) std::strncat(v->list_name, "root", sizeof v->list_name - std::strlen(v->list_name) - 1);
+    qn_view_set_rect(&v->base, &lv->rect);
+    const int32_t page = (lv->rect.h / lv->row_height) * 64;
+    qn_listview_lock_page(lv);
+    const int32_t rows = desc.loader(v, &lv->page_list, page, &lv->row_total);
+    qn_listview_unlock_page(lv);
+    if (rows <= 0) {
+        qn_log_error(kTag, "list init err!\n");
+        return -1;
+    }
+    if (desc.row_setup && desc.row_setup(v) < 0) {
+        qn_log_error(kTag, "list res err!\n");
+        return -1;
+    }
+    v->selected_row = -1;
+    v->set_data_list(v, lv->page_list, 0, lv->visible_rows, 0);
+    return 0;
+}
+
+qn_listblock_req request_template(qn_listview* lv, const qn_listview_desc& desc) {
+    qn_listblock_req r{};
+    r.start = lv->touch->page_start;
+    r.count = lv->touch->block_size;
+    r.page_size = lv->touch->page_size;
+    r.total = lv->row_total;
+    r.touch = lv->touch;
+    r.listview = lv;
+    std::snprintf(r.list_name, sizeof r.list_name, "%s", lv->name);
+    copy_key(r.key, std::size(r.key), lv->key);
+    r.after_load = page_loaded;
+    r.init = desc.init;
+    return r;
+}
+
+}  // namespace
+
+qn_listview* qn_listview_create(qn_activity* activity, const char* name, const char16_t* key) {
+    if (!name || !name[0]) return nullptr;
+    qn_log_info(kTag, "%d : %s : %s\n", __LINE__, "qn_listview_create", "enter");
+    char narrow[1040] = "";
+    if (key) qn_utf16_to_utf8(key, narrow, sizeof narrow);
+    qn_log_debug(kTag, "qn_listview_create %s %s\n", name, narrow);
+    auto* lv = new (std::nothrow) qn_listview{};
+    if (!lv) return nullptr;
+    std::snprintf(lv->name, sizeof lv->name, "%s", name);
+    copy_key(lv->key, std::size(lv->key), key);
+    lv->activity = activity;
+    lv->create_tick = qn_get_tick_count();
+    qn_listview_setup_by_name(lv);
+
+    qn_listview_desc desc{};
+    char suffix[64] = "";
+    if (qn_listview_find_desc(name, &desc, suffix, lv->key) != 0 || !desc.loader) {
+        // Lists of other modules have no loader until their owners fill the slot.
+        qn_log_error(kTag, "add ui fail %s\n", name);
+        delete lv;
+        return nullptr;
+    }
+    lv->desc_destroy = desc.destroy_hook;
+    lv->page_loader = desc.loader;
+    lv->rect = kListRect;
+    lv->row_height = kDefaultRowHeight;
+    lv->visible_rows = lv->rect.h / lv->row_height;
+    if (qn_listview_page_state_create(lv) != 0 || build_rows(lv, desc) != 0) {
+        if (lv->touch && lv->row_total <= 0) show_empty_notice(lv);
+        free_listview(lv);
+        return nullptr;
+    }
+    restore_position(lv);
+    const qn_listblock_req first = request_template(lv, desc);
+    // Registered before its worker starts: the worker's first load finds the list by name.
+    qn_activity_add_listview(activity, lv);
+    if (lv->root && lv->root->tag == 1) {
+        qn_list_thread* worker = activity_worker(activity);
+        qn_list_thread_reset(worker, lv->root, lv->key);
+        qn_list_thread_post(worker, &first);
+    } else if (qn_create_listblock_thread(&lv->own_thread, activity, &first, nullptr, lv->name) != 0) {
+        qn_activity_remove_listview_entry(activity, lv);
+        free_listview(lv);
+        return nullptr;
+    }
+    return lv;
+}
+
+int32_t qn_listview_destroy(qn_listview* lv) {
+    if (!lv) return -1;
+    lv->destroying = 1;
+    qn_log_info(kTag, "%d : %s : %s\n", __LINE__, "qn_listview_destroy", "enter");
+    if (lv->root && lv->root->tag) {
+        // The activity's worker outlives the list: drop its requests, then wait out a load in
+        // progress by taking the queue lock the load runs under.
+        qn_list_thread* worker = activity_worker(lv->activity);
+        qn_list_thread_cancel(worker, lv->key);
+        qn_list_thread_lock(worker);
+        qn_list_thread_unlock(worker);
+    } else {
+        qn_list_thread_free(lv->own_thread);
+        lv->own_thread = nullptr;
+    }
+    remember_position(lv);
+    if (lv->desc_destroy) lv->desc_destroy(lv);
+    qn_activity_remove_listview_entry(lv->activity, lv);
+    if (lv->drop_on_close) {
+        char16_t playing[260] = u"";
+        qn_listview_playing_key(playing, 260);
+        if (std::u16string_view(playing) != std::u16string_view(lv->key)) qn_delete_folder_list(lv->key);
+    }
+    free_listview(lv);
+    return 0;
+}
+
+void qn_listview_close_all(qn_activity* activity) {
+    for (qn_listview* top = nullptr; qn_activity_top_listview(activity, &top) == 0 && top; top = nullptr)
+        qn_listview_destroy(top);
+}
+
+void qn_listview_refresh_obj(qn_activity*, qn_listview* lv) {
+    if (!lv || !lv->touch || !lv->page_loader) {
+        qn_log_error(kTag, "not listview plane then listview refresh fail\n");
+        return;
+    }
+    qn_listview_lock_page(lv);
+    lv->page_loader(lv->touch, &lv->page_list, lv->touch->page_size, &lv->row_total);
+    lv->touch->set_data_list(lv->touch, lv->page_list, 0, lv->visible_rows, 0);
+    qn_listview_unlock_page(lv);
+    if (lv->view) {
+        const wmt_rect r = lv->row_total > 0 ? lv->rect : wmt_rect{lv->rect.x, 0, lv->rect.w, lv->rect.h};
+        qn_view_invalidate_rect(lv->view, &r, 0);
+    }
+}
+
+void qn_listview_refresh(qn_activity* activity, const char* name) {
+    if (!name) return;
+    qn_listview* lv = nullptr;
+    qn_activity_find_listview(activity, name, &lv);
+    qn_listview_refresh_obj(activity, lv);
+}
+
+void qn_listview_locate_playing(qn_activity* activity, const char* name) {
+    qn_listview* lv = nullptr;
+    if (!name || qn_activity_find_listview(activity, name, &lv) != 0 || !lv) return;
+    const int32_t row = qn_listview_playing_row(lv);
+    if (row < 0 || lv->row_height <= 0) return;
+    // Never past the last screenful: the list does not scroll into empty space.
+    const int32_t bottom = std::max(0, (lv->row_total - lv->visible_rows) * lv->row_height);
+    lv->scroll_y = std::min(row * lv->row_height, bottom);
+    if (lv->view) {
+        const wmt_rect r{0, lv->scroll_y, 0, 0};
+        wmt_view_set_geometry(lv->view, &r, 0, WMT_GEOM_Y | WMT_GEOM_SCROLL);
+    }
+}
+
+void qn_listview_destroy_current(qn_activity* activity) {
+    qn_listview* top = nullptr;
+    if (qn_activity_top_listview(activity, &top) == 0 && top) qn_listview_destroy(top);
+}
+
+int32_t qn_explorer_reopen_path(qn_activity* activity) {
+    char16_t path[QN_CONTEXT_EXPLORER_UNITS] = u"";
+    qn_context_get(QN_CONTEXT_EXPLORER_PATH, path, int32_t(std::size(path)));
+    int32_t note = 0;
+    std::u16string_view p(path);
+    for (size_t at = p.find(u'\\'), j = 0; at != p.npos; at = p.find(u'\\', at + 1), ++j) {
+        const std::u16string folder(p.substr(0, at + 1));
+        const std::u16string pattern = folder + u"*";
+        char name[64];
+        if (j == 0)
+            std::snprintf(name, sizeof name, "vg_listview_explorer");
+        else
+            std::snprintf(name, sizeof name, "vg_listview_explorer##%zu", j);
+        if (qfaccessW(folder.c_str(), 0) != 0) {
+            qn_delete_folder_list(pattern.c_str());
+            note = 0;
+        } else {
+            note = qn_listview_create(activity, name, pattern.c_str()) ? 1 : 0;
+        }
+    }
+    return note;
+}

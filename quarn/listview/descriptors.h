@@ -1,0 +1,73 @@
+// What differs from list to list: the per-name set-up (kind number, features, category key),
+// the list-view descriptors (layout file, page loader, gesture handlers, row set-up, binder,
+// destroy hook, init function), their lookup, and the text menus some of them show.
+#pragma once
+
+#include <cstdint>
+
+#include "quarn/activity/view_walks.h"
+#include "quarn/listthread/listthread.h"
+#include "quarn/widgets/view_base.h"
+
+struct qn_list;
+struct qn_listview;
+struct qn_touch_listview;
+
+// Fills the first page at creation and at every refresh: the rows, or 0 or less when empty.
+typedef int32_t (*qn_listview_page_loader)(qn_touch_listview* view, qn_list** page,
+                                           int32_t page_size, int32_t* total);
+
+enum : int32_t {
+    QN_LISTVIEW_DESC_ROWS = 63,
+    QN_LISTVIEW_SETUP_ROWS = 67,
+    QN_LISTVIEW_PATH_SIZE = 260,
+};
+
+struct qn_listview_desc {
+    char path[QN_LISTVIEW_PATH_SIZE];  // the ".listview" layout (current theme in a lookup's copy)
+    qn_listview_page_loader loader;    // null: the list's owner has not filled its slot
+    void (*destroy_hook)(qn_listview* listview);
+    qn_view_handler handler;  // the view group's name is the list name
+    int32_t (*row_setup)(qn_touch_listview* view);
+    qn_view_draw_rect_fn binder;  // draws the visible rows
+    qn_listblock_fn init;
+};
+
+// One row of the per-name set-up table.
+struct qn_listview_setup_row {
+    int32_t multi_select;
+    uint32_t features;
+    const char* name;
+    int32_t kind;
+    const char* category_key;
+};
+
+const qn_listview_setup_row* qn_listview_setup_table(void);
+const qn_listview_desc* qn_listview_desc_table(void);
+
+// Applies the set-up row of the list view's name (no row: kind 0 and no features).
+void qn_listview_setup_by_name(qn_listview* listview);
+// Copies the descriptor of a list name for the current theme; a "##n" suffix goes to `suffix`
+// (room for 64 bytes). 0, or -1 for a missing argument or an unknown name.
+int32_t qn_listview_find_desc(const char* name, qn_listview_desc* out, char* suffix,
+                              const char16_t* key);
+
+// The module that owns a list fills its slots at start-up (a null loader empties the slot).
+// 0, or -1 for a name no descriptor carries.
+int32_t qn_listview_fill_desc(const char* name, qn_listview_page_loader loader,
+                              void (*destroy_hook)(qn_listview* listview));
+
+// The text menus: append their rows to the page list; the page list's row count.
+int32_t qn_listview_fill_category_menu(qn_list* page);
+int32_t qn_listview_fill_explorer_menu(qn_list* page);
+int32_t qn_listview_fill_songlist_menu(qn_list* page);
+int32_t qn_listview_fill_online_menu(qn_list* page);
+
+// Reopens the folder explorer at the remembered folder (context value 11): 1 when the deepest
+// folder's list view was created, else 0.
+int32_t qn_explorer_reopen_path(qn_activity* activity);
+
+// The rows issue's defaults: until rows are bound they draw nothing and do nothing.
+int32_t qn_listview_default_row_setup(qn_touch_listview* view);
+int32_t qn_listview_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
+                                      const wmt_rect* rect);

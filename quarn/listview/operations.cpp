@@ -1,0 +1,204 @@
+// List view operations that need no screen: feature bits and modes, sort modes, data-key
+// helpers, remembered positions, the playing row, instance names.
+#include "quarn/listview/operations.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "musicdb/music_db.h"
+#include "musicdb/music_db_read.h"
+#include "quarn/guiservices/context.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/listview/listview.h"
+#include "quarn/listview/registry.h"
+#include "quarn/system/list.h"
+
+namespace {
+
+qn_listview_hooks g_hooks{};
+
+// The database option slot of each of the first five categories.
+constexpr int32_t kSortSlot[] = {0, 4, 3, 5, 18};
+
+std::u16string_view view_of(const char16_t* key) { return key ? std::u16string_view(key) : u""; }
+
+bool contains(std::u16string_view text, std::u16string_view part) {
+    return text.find(part) != std::u16string_view::npos;
+}
+
+// The key a remembered entry begins with (512 units, terminated within them).
+std::u16string_view entry_key(const void* entry) {
+    const auto* units = static_cast<const char16_t*>(entry);
+    return {units, std::char_traits<char16_t>::length(units)};
+}
+
+}  // namespace
+
+void qn_listview_set_hooks(const qn_listview_hooks* hooks) { g_hooks = hooks ? *hooks : qn_listview_hooks{}; }
+const qn_listview_hooks* qn_listview_get_hooks(void) { return &g_hooks; }
+
+int32_t qn_listview_is_tab_list(qn_activity* activity, const char* name) {
+    return g_hooks.is_tab_list ? g_hooks.is_tab_list(activity, name) : 0;
+}
+
+int32_t qn_listview_has_feature(qn_listview* listview, int32_t bit) {
+    return listview && bit >= 0 && bit < 32 && (listview->features >> bit & 1u) ? 1 : 0;
+}
+
+uint32_t qn_listview_set_feature(qn_listview* lv, int32_t bit, int32_t value) {
+    if (!lv || bit < 0 || bit >= 32) return lv ? lv->features : 0;
+    if (value == 1)
+        lv->features |= 1u << bit;
+    else
+        lv->features &= ~(1u << bit);
+    return lv->features;
+}
+
+void qn_listview_set_mode(qn_listview* lv, int32_t value) {
+    if (lv) lv->drop_on_close = value;
+}
+
+void qn_listview_set_multi_select(qn_view* view, int32_t value) {
+    auto* lv = view ? static_cast<qn_listview*>(view->user_data) : nullptr;
+    if (lv) lv->multi_select = value;
+}
+
+void qn_listview_set_letter_index(qn_touch_listview* view, int32_t value) {
+    if (view) view->letter_index = value;
+}
+
+void* qn_listview_get_user_data(qn_listview* lv) { return lv ? lv->user_data : nullptr; }
+
+int32_t qn_listview_set_user_data(qn_listview* lv, void* data) {
+    if (!lv) return -1;
+    lv->user_data = data;
+    return 0;
+}
+
+int32_t qn_listview_is_book_folder(qn_listview* lv) {
+    return lv && lv->kind == 2 && view_of(lv->key).starts_with(u"a:\\book\\") ? 1 : 0;
+}
+
+int32_t qn_listview_set_sort_mode(int32_t category, int32_t mode) {
+    if (category < 0 || category >= QN_SORT_CATEGORIES || mode < 0 || mode >= QN_SORT_MODES)
+        return -1;
+    auto* words = reinterpret_cast<int32_t*>(sys_data_get(SYS_DATA_SORT_ORDER));
+    if (!words) return -1;
+    {
+        std::lock_guard<std::mutex> hold(sys_data_store_lock());
+        std::atomic_ref<int32_t>(words[category]).store(mode, std::memory_order_relaxed);
+    }
+    if (category >= static_cast<int32_t>(std::size(kSortSlot))) return -1;
+    qn_music_db_set_option(kSortSlot[category], mode);
+    return 0;
+}
+
+int32_t qn_listview_get_sort_mode(int32_t category) {
+    if (category < 0 || category >= QN_SORT_CATEGORIES) return -1;
+    auto* words = reinterpret_cast<int32_t*>(sys_data_get(SYS_DATA_SORT_ORDER));
+    return words ? std::atomic_ref<int32_t>(words[category]).load(std::memory_order_relaxed) : -1;
+}
+
+int32_t qn_listview_is_search_key(const char16_t* key) {
+    const std::u16string_view k = view_of(key);
+    auto plain = [&](std::u16string_view word, std::u16string_view numbered) {
+        // A mention counts unless it is the numbered form.
+        for (size_t at = k.find(word); at != std::u16string_view::npos; at = k.find(word, at + 1))
+            if (at < 2 || k.substr(at - 2, numbered.size()) != numbered) return true;
+        return false;
+    };
+    return plain(u"tidal_search", u"##tidal_search") || plain(u"qobuz_search", u"##qobuz_search")
+               ? 1
+               : 0;
+}
+
+int32_t qn_listview_key_backslashes(const char16_t* key) {
+    const std::u16string_view k = view_of(key);
+    return static_cast<int32_t>(std::count(k.begin(), k.end(), u'\\'));
+}
+
+int32_t qn_listview_key_level(const char16_t* key) {
+    return key ? qn_listview_key_backslashes(key) - 1 : -1;
+}
+
+void qn_listview_key_last_part(char16_t* out, const char16_t* key, int32_t size) {
+    const std::u16string_view k = view_of(key);
+    const size_t at = k.rfind(u'\\');
+    if (!out || size <= 0 || at == std::u16string_view::npos) return;
+    const std::u16string_view part = k.substr(at + 1).substr(0, size - 1);
+    std::copy(part.begin(), part.end(), out);
+    out[part.size()] = 0;
+}
+
+void qn_listview_key_append(char16_t* key, const char16_t* part) {
+    if (!key || !part) return;
+    size_t n = std::char_traits<char16_t>::length(key);
+    if (n < QN_LIST_KEY_MAX) key[n++] = u'\\';
+    for (const char16_t* p = part; *p && n < QN_LIST_KEY_MAX; ++p) key[n++] = *p;
+    key[n] = 0;
+}
+
+void qn_listview_forget_keys(const char16_t* pattern, int32_t flag) {
+    qn_list* marks = nullptr;
+    if (!pattern || qn_context_get(QN_CONTEXT_LIST_MARKS, &marks) != 0 || !marks) return;
+    const std::u16string_view p(pattern);
+    for (int32_t i = 0; i < qn_list_get_count(marks);) {
+        const std::u16string_view k = entry_key(qn_list_get(marks, i));
+        if (flag == 1 ? contains(k, p) : k == p) {
+            qn_list_remove(marks, i);
+            if (flag != 1) return;
+        } else {
+            ++i;
+        }
+    }
+}
+
+int32_t qn_listview_playing_row(qn_listview* lv) {
+    if (!lv || !g_hooks.playing) return -1;
+    qn_media_record record{};
+    int32_t index = 0;
+    if (g_hooks.playing(&record, &index) != 0) return -1;
+    if (lv->kind == 18) return std::max(0, index);
+    if (!record.path[0] || !lv->category_key[0]) return -1;
+    int32_t row = qn_get_record_position_by_name(lv->category_key, &record);
+    if (row < 0) return -1;
+    if (lv->kind == 7) row = std::max(0, lv->row_total - row - 1);  // newest first
+    return row;
+}
+
+void qn_listview_next_instance_name(qn_activity* activity, const char* name, char* out) {
+    if (!name || !out) return;
+    struct walk {
+        const char* name;
+        int32_t highest = -1;
+    } w{name};
+    qn_activity_foreach_listview(
+        activity,
+        [](qn_listview* lv, void* user) {
+            auto* w = static_cast<walk*>(user);
+            const char* at = std::strstr(lv->name, w->name);
+            if (!at) return;
+            const char* hash = std::strstr(at, "##");
+            w->highest = std::max(w->highest, hash ? std::atoi(hash + 2) : 0);
+        },
+        &w);
+    if (w.highest < 0)
+        std::snprintf(out, 64, "%s", name);
+    else
+        std::snprintf(out, 64, "%s##%d", name, w.highest + 1);
+}
+
+int32_t qn_listview_instance_z(int32_t node_z, const char* name) {
+    const char* hash = name ? std::strstr(name, "##") : nullptr;
+    if (!hash || hash[2] < '0' || hash[2] > '9') return node_z;
+    return node_z + 4 * std::atoi(hash + 2) + 1;
+}
+
+void qn_listview_move(qn_listview* lv, const wmt_rect* rect, int32_t value, uint32_t flags) {
+    if (!lv || !rect) return;
+    if (lv->view) wmt_view_set_geometry(lv->view, rect, value, flags);
+    if (lv->geometry_hook) lv->geometry_hook(lv, rect, flags);
+}

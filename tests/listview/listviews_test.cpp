@@ -1,0 +1,342 @@
+// List views by name: the set-up table, the descriptors and their lookup, the key helpers and
+// sort modes, and list views made and destroyed over a small library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "musicdb/music_db.h"
+#include "musicdb/music_db_read.h"
+#include "quarn/listview/loaders.h"
+#include "quarn/guiservices/context.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/guiservices/system_record.h"
+#include "quarn/listview/descriptors.h"
+#include "quarn/listview/library_lists.h"
+#include "quarn/listview/operations.h"
+#include "tests/listview/listview_fixture.h"
+
+using namespace listview_test;
+
+namespace {
+
+qn_listview setup_of(const char* name) {
+    qn_listview lv{};
+    std::strcpy(lv.name, name);
+    qn_listview_setup_by_name(&lv);
+    return lv;
+}
+
+}  // namespace
+
+TEST(ListSetup, RowsByName) {
+    struct row {
+        const char* name;
+        int32_t kind, multi;
+        uint32_t features;
+        int32_t chain;
+    } const rows[] = {
+        {"vg_listview_explorer##4", 2, 1, 0x3e1, 1},
+        {"vg_listview_explorer", 2, 1, 0x3e1, 0},
+        {"vg_listview_tidal_item##60", 54, 0, 0x220, 0},
+        {"vg_listview_tidal_item", 25, 0, 0x3e1, 0},
+        {"vg_listview_songs_of_an_album_and_an_artist", 15, 1, 0x3e1, 0},
+        {"vg_listview_no_such_list", 0, 0, 0, 0},
+        {"vg_listview_eula", 0, 0, 0, 0},
+        {"vg_listview_all", 0, 1, 0x3c3, 0},
+    };
+    for (const row& r : rows) {
+        const qn_listview lv = setup_of(r.name);
+        EXPECT_EQ(lv.kind, r.kind) << r.name;
+        EXPECT_EQ(lv.multi_select, r.multi) << r.name;
+        EXPECT_EQ(lv.features, r.features) << r.name;
+        EXPECT_EQ(lv.explorer_chain, r.chain) << r.name;
+    }
+    EXPECT_STREQ(setup_of("vg_listview_history").category_key, "history");
+}
+
+TEST(ListSetup, DescriptorLookup) {
+    sys_data_init();
+    qn_listview_desc d{};
+    char suffix[64] = "";
+    ASSERT_EQ(qn_listview_find_desc("vg_listview_explorer##3", &d, suffix, nullptr), 0);
+    EXPECT_STREQ(suffix, "##3");
+    EXPECT_EQ(d.loader, qn_listview_load_folder);
+    EXPECT_STREQ(d.handler.name, "vg_listview_explorer");
+    ASSERT_NE(sys_data_record(), nullptr);
+    qn_sys_data::store_word(sys_data_record(), sys_data_item_desc(SYS_DATA_THEME)->word, 2);
+    ASSERT_EQ(qn_listview_find_desc("vg_listview_all", &d, suffix, nullptr), 0);
+    EXPECT_STREQ(d.path, "z:\\layout\\theme3\\listview\\vg_listview_all.listview");
+    EXPECT_EQ(qn_listview_find_desc("vg_listview_nothing", &d, suffix, nullptr), -1);
+    // The user agreement finds its descriptor although no set-up row carries its name.
+    EXPECT_EQ(qn_listview_find_desc("vg_listview_eula", &d, suffix, nullptr), 0);
+    sys_data_deinit();
+}
+
+TEST(ListOperations, FeaturesKeysAndSortModes) {
+    qn_listview lv{};
+    qn_listview_set_feature(&lv, 3, 1);
+    EXPECT_EQ(qn_listview_has_feature(&lv, 3), 1);
+    qn_listview_set_feature(&lv, 3, 2);
+    EXPECT_EQ(qn_listview_has_feature(&lv, 3), 0);
+    EXPECT_EQ(qn_listview_has_feature(nullptr, 3), 0);
+    EXPECT_EQ(qn_listview_instance_z(10, "vg_listview_explorer##3"), 23);
+    EXPECT_EQ(qn_listview_instance_z(10, "vg_listview_explorer"), 10);
+    static int32_t moved_x;
+    lv.geometry_hook = [](qn_listview*, const wmt_rect* r, uint32_t) { moved_x = r->x; };
+    const wmt_rect to{-360, 0, 360, 480};
+    qn_listview_move(&lv, &to, 0, WMT_GEOM_X);
+    EXPECT_EQ(moved_x, -360);
+
+    EXPECT_EQ(qn_listview_key_level(u"artist\\A\\X"), 1);
+    EXPECT_EQ(qn_listview_key_level(u"all"), -1);
+    EXPECT_EQ(qn_listview_key_level(nullptr), -1);
+    EXPECT_EQ(qn_listview_is_search_key(u"tidal_search_tracks\\abc"), 1);
+    EXPECT_EQ(qn_listview_is_search_key(u"tidal_collect_playlist##tidal_search"), 0);
+    EXPECT_EQ(qn_listview_is_search_key(u"qobuz_search_albums"), 1);
+    char16_t part[4];
+    qn_listview_key_last_part(part, u"album\\Abcdef", 4);
+    EXPECT_EQ(std::u16string(part), u"Abc");
+    char16_t key[260] = u"artist";
+    qn_listview_key_append(key, u"A");
+    EXPECT_EQ(std::u16string(key), u"artist\\A");
+    std::u16string longer(300, u'x');
+    qn_listview_key_append(key, longer.c_str());
+    EXPECT_EQ(std::char_traits<char16_t>::length(key), 259u);
+
+    sys_data_init();
+    EXPECT_EQ(qn_listview_set_sort_mode(4, 3), 0);
+    EXPECT_EQ(qn_listview_get_sort_mode(4), 3);
+    EXPECT_EQ(qn_listview_set_sort_mode(5, 3), -1);
+    EXPECT_EQ(qn_listview_get_sort_mode(5), 3);
+    EXPECT_EQ(qn_listview_set_sort_mode(0, 7), -1);
+    EXPECT_EQ(qn_listview_get_sort_mode(0), 0);
+    EXPECT_EQ(qn_listview_set_sort_mode(13, 0), -1);
+    sys_data_deinit();
+}
+
+TEST(ListOperations, DrillDownKinds) {
+    struct row {
+        const char* name;
+        const char16_t* key;
+        int32_t kind;
+        const char16_t *artist, *album, *genre;
+    } const rows[] = {
+        {"vg_listview_songs_of_an_album_and_an_artist", u"artist\\A\\X", 8, u"A", u"X", u""},
+        {"vg_listview_songs_of_an_album_and_an_artist", u"artist\\A", 5, u"A", u"", u""},
+        {"vg_listview_songs_of_an_album_and_a_genre", u"genre\\G\\X", 21, u"", u"X", u"G"},
+        {"vg_listview_albums_of_an_artist", u"artist\\A", 9, u"A", u"", u""},
+        {"vg_listview_songs_of_an_album", u"album\\X", 6, u"", u"X", u""},
+        {"vg_listview_all", u"all", -1, u"", u"", u""},
+    };
+    for (const row& r : rows) {
+        qn_media_record rec{};
+        EXPECT_EQ(qn_listview_drill_down_kind(r.name, r.key, &rec), r.kind) << r.name;
+        EXPECT_EQ(std::u16string(rec.artist), r.artist);
+        EXPECT_EQ(std::u16string(rec.album), r.album);
+        EXPECT_EQ(std::u16string(rec.genre), r.genre);
+    }
+}
+
+namespace {
+
+// A worker record that is never started: its queue lock stands for a load in progress.
+qn_list_thread g_worker{};
+qn_list_thread* worker_of(qn_activity*) { return &g_worker; }
+
+class ListViews : public ListView {
+protected:
+    void SetUp() override {
+        ListView::SetUp();
+        sys_data_init();
+        library(200);
+        qn_listview_hooks hooks{};
+        hooks.activity_worker = worker_of;
+        qn_listview_set_hooks(&hooks);
+    }
+    void TearDown() override {
+        qn_listview_set_hooks(nullptr);
+        sys_data_deinit();
+        ListView::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(ListViews, TwoAllListsOnTheirOwnWorkers) {
+    qn_listview* a = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    qn_listview* b = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->own_thread, nullptr);
+    EXPECT_NE(a->own_thread, b->own_thread);
+    EXPECT_EQ(a->row_total, 200);
+    EXPECT_EQ(a->touch->row_count, 200);
+    EXPECT_EQ(a->touch->letter_index, 1);  // sort mode 0: by name
+    EXPECT_EQ(qn_list_get_count(a->page_list), 200);
+    EXPECT_EQ(qn_listview_destroy(a), 0);
+    // The destroyed one left the registry, not its namesake.
+    std::vector<qn_listview*> left;
+    qn_activity_foreach_listview(
+        fake_activity(),
+        [](qn_listview* lv, void* user) { static_cast<std::vector<qn_listview*>*>(user)->push_back(lv); },
+        &left);
+    EXPECT_EQ(std::count(left.begin(), left.end(), a), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), b), 1);
+    EXPECT_EQ(qn_listview_destroy(b), 0);
+    EXPECT_EQ(qn_listview_destroy(nullptr), -1);
+}
+
+TEST_F(ListViews, EmptyAndForeignListsAreNotCreated) {
+    std::vector<std::string> opened;
+    static std::vector<std::string>* seen;
+    seen = &opened;
+    qn_listview_hooks hooks{};
+    hooks.open_notice_view = [](qn_activity*, const char* view, const char* text) -> qn_view* {
+        seen->push_back(std::string(view) + ":" + text);
+        return nullptr;
+    };
+    hooks.activity_worker = worker_of;
+    qn_listview_set_hooks(&hooks);
+    EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_collect", u"collect"), nullptr);
+    EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_bt", u"bt"), nullptr);
+    EXPECT_EQ(qn_listview_create(fake_activity(), "", u"x"), nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"orlo_exception:nomusic"});
+}
+
+TEST_F(ListViews, DestroyWaitsOutALoadOnTheActivityWorker) {
+    g_worker.queue_lock = qn_mutex_create(1);
+    qn_listview* lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    // Hand the list over to the activity's worker, as the streaming lists are.
+    qn_list_thread_free(lv->own_thread);
+    lv->own_thread = nullptr;
+    qn_view root{};
+    root.tag = 1;
+    lv->root = &root;
+    qn_list_thread_lock(&g_worker);  // a load is running
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        qn_listview_destroy(lv);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(done.load());
+    EXPECT_EQ(lv->touch->listview, lv);  // still whole while the load runs
+    qn_list_thread_unlock(&g_worker);
+    t.join();
+    EXPECT_TRUE(done.load());
+    qn_mutex_destroy(g_worker.queue_lock);
+    g_worker.queue_lock = nullptr;
+}
+
+namespace {
+qn_media_record g_playing{};
+}  // namespace
+
+TEST_F(ListViews, PlayingRowCountsFromTheNewestInHistory) {
+    qn_select_music_db(&g_playing, 2, 1, QN_SELECT_RECORD, u"all");
+    ASSERT_TRUE(g_playing.path[0]);
+    qn_listview_hooks hooks{};
+    hooks.playing = [](qn_media_record* r, int32_t* index) -> int32_t {
+        *r = g_playing;
+        *index = 4;
+        return 0;
+    };
+    hooks.activity_worker = worker_of;
+    qn_listview_set_hooks(&hooks);
+    qn_listview history{};
+    history.kind = 7;
+    history.row_total = 10;
+    std::strcpy(history.category_key, "all");  // the fixture's songs stand in for the history
+    EXPECT_EQ(qn_listview_playing_row(&history), 7);
+    history.kind = 18;  // the current song list: the player's own index
+    EXPECT_EQ(qn_listview_playing_row(&history), 4);
+}
+
+TEST_F(ListViews, AReopenedListReturnsToItsRememberedRow) {
+    qn_system system{};
+    system.context = qn_context_create();
+    ASSERT_NE(system.context, nullptr);
+    qn_system_set(&system);
+    qn_listview* lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    lv->scroll_y = 30 * lv->row_height;
+    qn_listview_destroy(lv);
+    lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->scroll_y, 30 * lv->row_height);
+    qn_listview_destroy(lv);
+
+    qn_listview_forget_keys(u"all", 0);
+    lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->scroll_y, 0);
+    qn_listview_destroy(lv);
+    qn_system_set(nullptr);
+    qn_context_free(system.context);
+}
+
+namespace {
+std::u16string g_playing_key;
+}  // namespace
+
+TEST_F(ListViews, ARememberedFolderReopensItsChainAndClosingDropsTablesNotPlayed) {
+    const std::filesystem::path drive_a = musicdb_test::MusicDb::root_ / "sys";
+    std::filesystem::create_directories(drive_a / "Music" / "Rock");
+    std::ofstream(drive_a / "Music" / "Rock" / "song.flac", std::ios::binary) << "x";
+    qn_system system{};
+    system.context = qn_context_create();
+    qn_system_set(&system);
+    qn_context_set(QN_CONTEXT_EXPLORER_PATH, u"a:\\Music\\Rock\\");
+    EXPECT_EQ(qn_explorer_reopen_path(fake_activity()), 1);
+    qn_listview *top = nullptr, *music = nullptr, *rock = nullptr;
+    qn_activity_find_listview(fake_activity(), "vg_listview_explorer", &top);
+    qn_activity_find_listview(fake_activity(), "vg_listview_explorer##1", &music);
+    qn_activity_find_listview(fake_activity(), "vg_listview_explorer##2", &rock);
+    ASSERT_TRUE(top && music && rock);
+    EXPECT_EQ(std::u16string(top->key), u"a:\\*");
+    EXPECT_EQ(std::u16string(music->key), u"a:\\Music\\*");
+    EXPECT_EQ(std::u16string(rock->key), u"a:\\Music\\Rock\\*");
+    EXPECT_EQ(rock->explorer_chain, 1);
+    EXPECT_EQ(rock->row_total, 1);
+
+    // The player plays from a:\Music\: its table stays; the others go with their lists.
+    g_playing_key = u"a:\\Music\\*";
+    qn_listview_services services{};
+    services.playing_key = [](char16_t* out, int32_t chars) {
+        const size_t n = std::min<size_t>(g_playing_key.size(), size_t(chars) - 1);
+        g_playing_key.copy(out, n);
+        out[n] = 0;
+    };
+    qn_listview_set_services(&services);
+    qn_listview_destroy(rock);
+    qn_listview_destroy(music);
+    qn_listview_destroy(top);
+    EXPECT_EQ(qn_get_table_id_by_path(u"a:\\Music\\Rock\\*"), -1);
+    EXPECT_NE(qn_get_table_id_by_path(u"a:\\Music\\*"), -1);
+    EXPECT_EQ(qn_get_table_id_by_path(u"a:\\*"), -1);
+    qn_listview_set_services(nullptr);
+    qn_system_set(nullptr);
+    qn_context_free(system.context);
+}
+
+TEST_F(ListViews, TheStorageChoiceHasARowPerTextUpToTheFirstMissing) {
+    const std::filesystem::path dir = musicdb_test::MusicDb::root_ / "res" / "MIREL" / "str" / "english";
+    std::filesystem::create_directories(dir);
+    const std::u16string text = u"\uFEFF<tf>Memory card</tf><song_list>x</song_list>";
+    std::ofstream(dir / "explorer.ini", std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size() * 2));
+    sys_data_record()->words[2] = 2;  // English
+    qn_list* page = qn_list_create(16, int32_t(sizeof(qn_media_record)), 16);
+    ASSERT_EQ(qn_listview_fill_explorer_menu(page), 1);
+    auto* row = static_cast<qn_media_record*>(qn_list_get(page, 0));
+    EXPECT_EQ(std::u16string(row->name), u"Memory card");
+    EXPECT_EQ(std::u16string(row->path), u"a");
+    qn_list_destroy(page);
+}
