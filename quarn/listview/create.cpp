@@ -13,6 +13,7 @@
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/listview.h"
@@ -28,6 +29,11 @@ namespace {
 constexpr char kTag[] = "qn_listview_create";
 constexpr int32_t kDefaultRowHeight = 60;
 constexpr wmt_rect kListRect = {0, 0, 360, 480};
+
+qn_layout* activity_layout(qn_activity* a) {
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    return h->activity_layout ? h->activity_layout(a) : nullptr;
+}
 
 qn_list_thread* activity_worker(qn_activity* a) {
     const qn_listview_hooks* h = qn_listview_get_hooks();
@@ -107,6 +113,9 @@ void restore_position(qn_listview* lv) {
 }
 
 void free_listview(qn_listview* lv) {
+    // Its elements leave the layout with it, so a list opened again finds its own fresh ones.
+    if (qn_layout* layout = activity_layout(lv->activity); layout && lv->row_template)
+        qn_layout_remove_viewgroup(layout, lv->name);
     if (lv->touch) qn_class_destroy_object(lv->touch);
     qn_listview_page_state_free(lv);
     qn_free(lv->user_data);
@@ -185,6 +194,22 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
     lv->page_loader = desc.loader;
     lv->rect = kListRect;
     lv->row_height = kDefaultRowHeight;
+    if (qn_layout* layout = activity_layout(activity)) {
+        if (qn_layout_add_file(layout, desc.path, suffix[0] ? suffix : nullptr) != 0) {
+            qn_log_error(kTag, "error!!! ln:%d  fn:%s  %s\n", __LINE__, "qn_listview_create", "add ui fail");
+            delete lv;
+            return nullptr;
+        }
+        auto* root = static_cast<qn_layout_viewgroup_node*>(
+            qn_layout_find_node(layout, name, QN_LAYOUT_KIND_VIEWGROUP));
+        if (set_listview_node(activity, lv, &desc, name) != 0 || !root || root->rect.h <= 0) {
+            qn_layout_remove_viewgroup(layout, name);
+            delete lv;
+            return nullptr;
+        }
+        lv->rect = root->rect;
+        lv->root = root->view;
+    }
     lv->visible_rows = lv->rect.h / lv->row_height;
     if (qn_listview_page_state_create(lv) != 0 || build_rows(lv, desc) != 0) {
         if (lv->touch && lv->row_total <= 0) show_empty_notice(lv);

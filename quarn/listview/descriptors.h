@@ -47,6 +47,11 @@ const qn_listview_desc* qn_listview_desc_table(void);
 
 // Applies the set-up row of the list view's name (no row: kind 0 and no features).
 void qn_listview_setup_by_name(qn_listview* listview);
+// Finds the row template "vg_listview_item_" + (name without "vg_listview_") in the activity's
+// layout (the activity_layout hook) and takes the row height ("h", divided by "part" when not 0) and width from it, then the
+// descriptor's functions: 0, or -1 (logged) when an argument is missing or there is no template.
+int32_t set_listview_node(qn_activity* activity, qn_listview* listview, const qn_listview_desc* desc,
+                          const char* name);
 // Copies the descriptor of a list name for the current theme; a "##n" suffix goes to `suffix`
 // (room for 64 bytes). 0, or -1 for a missing argument or an unknown name.
 int32_t qn_listview_find_desc(const char* name, qn_listview_desc* out, char* suffix,

@@ -29,6 +29,8 @@ struct qn_cached_item {
 // rewritten by loads on a list worker and read by the GUI thread: both sides hold the page lock
 // (qn_listview_lock_page) while they touch them. A load builds its page outside the lock and
 // swaps it in, so the lock is held only for the swap.
+struct qn_layout_viewgroup_node;
+
 struct qn_listview {
     char name[64];
     char16_t key[260];
@@ -67,6 +69,7 @@ struct qn_listview {
     int32_t (*page_loader)(qn_touch_listview* view, qn_list** page, int32_t page_size,
                            int32_t* total);       // the descriptor's page loader
     void (*geometry_hook)(qn_listview* listview, const wmt_rect* rect, uint32_t flags);
+    qn_layout_viewgroup_node* row_template;  // "vg_listview_item_<name>" of its layout, or null
 };
 
 // A remembered scroll position, kept in the shared context's list marks.

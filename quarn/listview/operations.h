@@ -11,6 +11,7 @@ struct qn_touch_listview;
 struct qn_view;
 struct qn_media_record;
 struct qn_list_thread;
+struct qn_layout;
 struct wmt_rect;
 
 enum : int32_t {
@@ -39,6 +40,9 @@ struct qn_listview_hooks {
     qn_view* (*open_notice_view)(qn_activity* activity, const char* view, const char* text_key);
     // The activity's list worker (default: the one its record holds).
     qn_list_thread* (*activity_worker)(qn_activity* activity);
+    // The activity's layout the lists add their ".listview" files to; absent or null: the list
+    // keeps a full-screen rect and 60-pixel rows.
+    qn_layout* (*activity_layout)(qn_activity* activity);
 };
 void qn_listview_set_hooks(const qn_listview_hooks* hooks);
 const qn_listview_hooks* qn_listview_get_hooks(void);

@@ -1,7 +1,10 @@
 // The per-name set-up: the constant kind number, multi-select word, category key and feature
-// bits every list gets from its name at creation.
+// bits every list gets from its name at creation, and the row size from its layout's template.
+#include <cstdio>
 #include <cstring>
 
+#include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/operations.h"
@@ -114,4 +117,30 @@ void qn_listview_setup_by_name(qn_listview* lv) {
         if (std::strncmp(lv->name, "vg_listview_explorer##", 22) == 0) lv->explorer_chain = 1;
         return;
     }
+}
+
+int32_t set_listview_node(qn_activity* activity, qn_listview* lv, const qn_listview_desc* desc,
+                          const char* name) {
+    if (!lv || !name || !desc) return -1;
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    qn_layout* layout = h->activity_layout ? h->activity_layout(activity) : nullptr;
+    constexpr char kPrefix[] = "vg_listview_";
+    const char* rest = std::strncmp(name, kPrefix, sizeof kPrefix - 1) == 0 ? name + sizeof kPrefix - 1 : name;
+    char template_name[96];
+    std::snprintf(template_name, sizeof template_name, "vg_listview_item_%s", rest);
+    auto* node = layout ? static_cast<qn_layout_viewgroup_node*>(
+                              qn_layout_find_node(layout, template_name, QN_LAYOUT_KIND_VIEWGROUP))
+                        : nullptr;
+    // A template without height would leave the list dividing by zero rows.
+    if (!node || node->rect.h / (node->part != 0 ? node->part : 1) <= 0) {
+        qn_log_error("qn_listview_create", "error!!! ln:%d  fn:%s  %s\n", __LINE__, "set_listview_node",
+                     template_name);
+        return -1;
+    }
+    lv->row_template = node;
+    lv->row_width = node->rect.w;
+    lv->row_height = node->part != 0 ? node->rect.h / node->part : node->rect.h;
+    lv->page_loader = desc->loader;
+    lv->desc_destroy = desc->destroy_hook;
+    return 0;
 }

@@ -16,9 +16,11 @@
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/system_record.h"
+#include "quarn/layout/layout.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/operations.h"
+#include "quarn/widgets/widgets.h"
 #include "tests/listview/listview_fixture.h"
 
 using namespace listview_test;
@@ -339,4 +341,117 @@ TEST_F(ListViews, TheStorageChoiceHasARowPerTextUpToTheFirstMissing) {
     EXPECT_EQ(std::u16string(row->name), u"Memory card");
     EXPECT_EQ(std::u16string(row->path), u"a");
     qn_list_destroy(page);
+}
+
+namespace {
+
+qn_layout* g_layout = nullptr;
+
+// The list layouts of one test in theme1's folder of the data root, and the activity's layout
+// made from a main file that names one empty view.
+class ListLayouts : public ListViews {
+protected:
+    void SetUp() override {
+        ListViews::SetUp();
+        qn_imageview_register();
+        qn_textview_register();
+        folder_ = std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL/layout/theme1";
+        std::filesystem::create_directories(folder_ / "listview");
+        write("main.json", R"({"layout": {"name": "layout_main", "x": 0, "y": 0, "w": 360, "h": 480,
+                                "wmtview": "empty.view", "layout": true}})");
+        write("empty.view", R"({"viewgroup": {"name": "vg_empty", "w": 360, "h": 480, "viewgroup": true},
+                                "add_layout": true})");
+        layout_ = std::make_unique<qn_layout>();
+        ASSERT_EQ(qn_layout_init(layout_.get(), "z:\\layout\\theme1\\main.json", 0), 0);
+        g_layout = layout_.get();
+        qn_listview_hooks hooks{};
+        hooks.activity_worker = worker_of;
+        hooks.activity_layout = [](qn_activity*) { return g_layout; };
+        qn_listview_set_hooks(&hooks);
+    }
+    void TearDown() override {
+        qn_listview_set_hooks(nullptr);
+        qn_layout_destroy(layout_.get());
+        g_layout = nullptr;
+        qn_textview_unregister();
+        qn_imageview_unregister();
+        ListViews::TearDown();
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name) << text;
+    }
+    // A list file: the list's group of height h and its row template of height th and "part".
+    void list_file(const char* list, int32_t h, const char* item, int32_t th, int32_t part) {
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      R"({"viewgroup": {"viewgroup": {"name": "vg_listview_item_%s", "w": 340, "h": %d,
+                          "part": %d, "visible": "hide", "viewgroup": true},
+                          "name": "vg_listview_%s", "x": 0, "y": 0, "w": 360, "h": %d, "viewgroup": true},
+                          "add_layout": true})",
+                      item, th, part, list, h);
+        write(std::string("listview/vg_listview_") + list + ".listview", text);
+    }
+    std::filesystem::path folder_;
+    std::unique_ptr<qn_layout> layout_;
+};
+
+}  // namespace
+
+// The row size and the list's rect come from its layout; a list whose file or template is
+// missing, or whose template has no height, is not created.
+TEST_F(ListLayouts, RowTemplateGivesTheRowSize) {
+    list_file("all", 400, "all", 300, 5);
+    qn_listview* lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->row_height, 60);
+    EXPECT_EQ(lv->row_width, 340);
+    EXPECT_EQ(lv->visible_rows, 6);
+    EXPECT_EQ(qn_listview_destroy(lv), 0);
+    // Closed, its elements left the layout; opened again it reads its file afresh.
+    EXPECT_EQ(qn_layout_find_node(layout_.get(), "vg_listview_all", "viewgroup"), nullptr);
+    list_file("all", 400, "all", 64, 0);
+    lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->row_height, 64);
+    EXPECT_EQ(qn_listview_destroy(lv), 0);
+
+    EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_album", u"album"), nullptr);  // no file
+    list_file("album", 400, "albums", 64, 0);  // template misnamed
+    EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_album", u"album"), nullptr);
+    list_file("album", 400, "album", 4, 5);  // rows of no height
+    EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_album", u"album"), nullptr);
+}
+
+// The committed list layouts load, each with its row template (rows the touch target allows) and
+// a title view; "vg_listview_all" opens over its own.
+TEST_F(ListLayouts, CommittedListLayouts) {
+    const char* src = std::getenv("QN_SOURCE_DIR");
+    if (!src) GTEST_SKIP() << "QN_SOURCE_DIR not set";
+    const std::filesystem::path from = std::filesystem::path(src) / "data/res/MIREL/layout/theme1/listview";
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::string list = entry.path().stem().string();  // "vg_listview_<short>"
+        const std::string short_name = list.substr(12);
+        const std::string path = "z:\\layout\\theme1\\listview\\" + entry.path().filename().string();
+        std::filesystem::copy_file(entry.path(), folder_ / "listview" / entry.path().filename());
+        ASSERT_EQ(qn_layout_add_file(layout_.get(), path.c_str(), nullptr), 0) << list;
+        auto* item = static_cast<qn_layout_viewgroup_node*>(qn_layout_find_node(
+            layout_.get(), ("vg_listview_item_" + short_name).c_str(), "viewgroup"));
+        ASSERT_NE(item, nullptr) << list;
+        EXPECT_GE(item->rect.h / std::max(item->part, 1), 44) << list;
+        EXPECT_EQ(item->rect.h % 8, 0) << list;
+        EXPECT_NE(qn_layout_find_node(layout_.get(), ("listview_" + short_name + "_tv_title").c_str(),
+                                      "textview"),
+                  nullptr)
+            << list;
+        EXPECT_EQ(qn_layout_remove_viewgroup(layout_.get(), list.c_str()), 0);
+        ++files;
+    }
+    EXPECT_GE(files, 22);
+    qn_listview* lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->row_height, 64);
+    EXPECT_EQ(lv->row_width, 360);
+    EXPECT_EQ(lv->visible_rows, (480 - 32 - 40) / 64);  // under the status and label bars
+    EXPECT_EQ(qn_listview_destroy(lv), 0);
 }

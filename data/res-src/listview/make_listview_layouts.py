@@ -3,8 +3,8 @@
 "listview" folder (the other themes fall back to it).
 
 Each file holds the list's view group (named like the list: its rect, its scene-view rect below
-the bars, scroll bounds and z-order) and, inside it, the row template "vg_listview_item_<short>"
-that is never created as a widget ("not_create"): its "h" / "part" is the row height. The
+the bars, scroll bounds and z-order) and, inside it, the row template "vg_listview_item_<short>",
+a hidden group that leaves the layout with the list: its "h" / "part" is the row height. The
 template's views carry the role fragments the row binder looks for (tv_title, tv_artist,
 tv_count, tv_duration, tv_index, iv_cover, iv_playing, iv_enter, iv_select, iv_line); their
 pictures come with the rows.
@@ -86,7 +86,7 @@ def layout(name, c):
     height = 480 - top
     template = element("viewgroup", [
         ("name", "vg_listview_item_" + name), ("x", 0), ("y", 0), ("w", W), ("h", ROW_H),
-        ("part", 1), ("not_create", 1)], row_views(name, c), indent="    ")
+        ("part", 1), ("visible", "hide")], row_views(name, c), indent="    ")
     root = element("viewgroup", [
         ("name", "vg_listview_" + name), ("x", 0), ("y", 0), ("w", W), ("h", height),
         ("wmtview_x", 0), ("wmtview_y", top), ("wmtview_w", W), ("wmtview_h", height),
