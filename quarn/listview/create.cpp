@@ -96,6 +96,26 @@ void remember_position(qn_listview* lv) {
     qn_context_set(QN_CONTEXT_LIST_MARKS, mark->key);
 }
 
+// Invalidates the rows on screen, whole rows from the one cut at the top to one past the bottom.
+void redraw_rows(qn_listview* lv) {
+    if (!lv->view || lv->row_height <= 0) return;
+    const int32_t rh = lv->row_height;
+    const int32_t top = (lv->scroll_y / rh) * rh;
+    const int32_t bottom = ((lv->scroll_y + lv->view->h) / rh + 1) * rh;
+    const wmt_rect r{lv->view->x, top, lv->view->w, std::max(0, bottom - top)};
+    wmt_view_invalidate(lv->view, &r, 0);
+}
+
+// Shows the list from content offset y and redraws the rows that come into view.
+void scroll_list_to(qn_listview* lv, int32_t y) {
+    lv->scroll_y = y;
+    if (lv->view) {
+        const wmt_rect r{0, y, 0, 0};
+        wmt_view_set_geometry(lv->view, &r, 0, WMT_GEOM_Y | WMT_GEOM_SCROLL);
+    }
+    redraw_rows(lv);
+}
+
 void restore_position(qn_listview* lv) {
     qn_list* marks = nullptr;
     if (qn_context_get(QN_CONTEXT_LIST_MARKS, &marks) != 0 || !marks) return;
@@ -103,11 +123,7 @@ void restore_position(qn_listview* lv) {
         auto* m = static_cast<const qn_list_mark*>(qn_list_get(marks, i));
         if (!m || std::u16string_view(m->key) != std::u16string_view(lv->key)) continue;
         const int32_t content = lv->row_total * lv->row_height;
-        lv->scroll_y = std::max(0, std::min(m->y, content - lv->visible_rows * lv->row_height));
-        if (lv->view) {
-            const wmt_rect r{0, lv->scroll_y, 0, 0};
-            wmt_view_set_geometry(lv->view, &r, 0, WMT_GEOM_Y | WMT_GEOM_SCROLL);
-        }
+        scroll_list_to(lv, std::max(0, std::min(m->y, content - lv->visible_rows * lv->row_height)));
         return;
     }
 }
@@ -293,11 +309,27 @@ void qn_listview_locate_playing(qn_activity* activity, const char* name) {
     if (row < 0 || lv->row_height <= 0) return;
     // Never past the last screenful: the list does not scroll into empty space.
     const int32_t bottom = std::max(0, (lv->row_total - lv->visible_rows) * lv->row_height);
-    lv->scroll_y = std::min(row * lv->row_height, bottom);
-    if (lv->view) {
-        const wmt_rect r{0, lv->scroll_y, 0, 0};
-        wmt_view_set_geometry(lv->view, &r, 0, WMT_GEOM_Y | WMT_GEOM_SCROLL);
+    scroll_list_to(lv, std::min(row * lv->row_height, bottom));
+}
+
+int32_t qn_listview_redraw_visible(qn_activity* activity, const char* name) {
+    if (!name) {
+        qn_log_error(kTag, "listview refresh fail\n");
+        return -1;
     }
+    qn_listview* lv = nullptr;
+    if (qn_activity_find_listview(activity, name, &lv) != 0 || !lv) {
+        qn_log_error(kTag, "not listview plane then listview refresh fail\n");
+        return -1;
+    }
+    redraw_rows(lv);
+    return 0;
+}
+
+void qn_listview_reset_position(qn_activity* activity, const char* name) {
+    qn_listview* lv = nullptr;
+    if (!name || qn_activity_find_listview(activity, name, &lv) != 0 || !lv) return;
+    scroll_list_to(lv, 0);
 }
 
 void qn_listview_destroy_current(qn_activity* activity) {

@@ -101,6 +101,11 @@ void qn_listview_refresh_obj(qn_activity* activity, qn_listview* listview);
 // Scrolls the named list to the playing track's row (nothing to answer).
 void qn_listview_locate_playing(qn_activity* activity, const char* name);
 void qn_listview_destroy_current(qn_activity* activity);
+// Redraws the rows of the named list that are on screen: 0, or -1 (logged) for a null or
+// unknown name.
+int32_t qn_listview_redraw_visible(qn_activity* activity, const char* name);
+// Scrolls the named list back to its first row.
+void qn_listview_reset_position(qn_activity* activity, const char* name);
 // Reloads the history list view after a song was added to it.
 void qn_listview_history_refresh(void);
 // Moves the top list view, or every registered one, by the rectangle (wmt_view_set_geometry

@@ -16,6 +16,8 @@
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/system_record.h"
+#include "quarn/graphics/list.h"
+#include "quarn/graphics/view.h"
 #include "quarn/layout/layout.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/library_lists.h"
@@ -454,4 +456,58 @@ TEST_F(ListLayouts, CommittedListLayouts) {
     EXPECT_EQ(lv->row_width, 360);
     EXPECT_EQ(lv->visible_rows, (480 - 32 - 40) / 64);  // under the status and label bars
     EXPECT_EQ(qn_listview_destroy(lv), 0);
+}
+
+// Redrawing the rows on screen covers whole rows, from the one cut at the top to one past the
+// bottom; resetting scrolls back to the first row. Unknown names change nothing.
+TEST_F(ListViews, VisibleRowsAreRedrawnWhole) {
+    qn_listview* lv = lv_.get();  // the fixture's "vg_listview_all", rows of 60
+    wmt_view_desc desc{};
+    desc.name = "vg_listview_all";
+    desc.x = 0;
+    desc.y = 72;
+    desc.w = 360;
+    desc.h = 400;
+    desc.content_w = 360;
+    desc.content_h = 12000;
+    lv->view = wmt_view_create(&desc);
+    ASSERT_NE(lv->view, nullptr);
+    // A view counts as drawn once it has a surface; only its dirty rectangles are read here.
+    static char drawn;
+    lv->view->surface = reinterpret_cast<wmt_surface*>(&drawn);
+    auto dirty = [&] {
+        std::vector<wmt_rect> rects;
+        wmt_list_foreach(
+            lv->view->dirty,
+            [](wmt_list*, void* item, intptr_t, void* user) -> int32_t {
+                static_cast<std::vector<wmt_rect>*>(user)->push_back(*static_cast<wmt_rect*>(item));
+                return 0;
+            },
+            &rects);
+        wmt_list_free(lv->view->dirty, 1);
+        lv->view->dirty = nullptr;
+        return rects;
+    };
+    dirty();
+    lv->scroll_y = 130;
+    EXPECT_EQ(qn_listview_redraw_visible(fake_activity(), "vg_listview_all"), 0);
+    std::vector<wmt_rect> got = dirty();
+    EXPECT_EQ(got.size(), 1u);
+    if (!got.empty()) {
+        EXPECT_EQ(got.back().y, 120);
+        EXPECT_EQ(got.back().h, 540 - 120);  // rows 2 to 8 of 60
+    }
+    EXPECT_EQ(qn_listview_redraw_visible(fake_activity(), "vg_listview_album"), -1);
+    EXPECT_EQ(qn_listview_redraw_visible(fake_activity(), nullptr), -1);
+    EXPECT_TRUE(dirty().empty());
+    qn_listview_reset_position(fake_activity(), "vg_listview_all");
+    EXPECT_EQ(lv->scroll_y, 0);
+    got = dirty();
+    EXPECT_EQ(got.size(), 1u);
+    if (!got.empty()) {
+        EXPECT_EQ(got.back().h, 420);  // rows 0 to 6
+    }
+    lv->view->surface = nullptr;
+    wmt_view_destroy(lv->view);
+    lv->view = nullptr;
 }
