@@ -13,6 +13,7 @@
 #include "musicdb/system_lists.h"
 #include "app/system/system.h"
 #include "quarn/activity/activity.h"
+#include "quarn/activity/activity_record.h"
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/input/input.h"
@@ -88,6 +89,7 @@ const system_lister_hooks kListerHooks = {
 void install_list_hooks() {
     static qn_listview_hooks list{};
     list.is_tab_list = qn_label_is_tab_list;
+    list.activity_layout = [](qn_activity* activity) { return activity ? activity->layout : nullptr; };
     // A tapped song row hands the player its list, then plays the row.
     list.set_play_list = [](const char16_t* key, int32_t total, int32_t folders,
                             int32_t playlists) {

@@ -128,9 +128,16 @@ void restore_position(qn_listview* lv) {
     }
 }
 
+// 1 when another open list of the same name shares the list's layout elements.
+int32_t layout_shared(qn_listview* lv) {
+    qn_listview* other = nullptr;
+    return qn_activity_find_listview(lv->activity, lv->name, &other) == 0 && other && other != lv;
+}
+
 void free_listview(qn_listview* lv) {
-    // Its elements leave the layout with it, so a list opened again finds its own fresh ones.
-    if (qn_layout* layout = activity_layout(lv->activity); layout && lv->row_template)
+    // Its elements leave the layout with the last list of its name, so a list opened again
+    // finds its file's fresh ones.
+    if (qn_layout* layout = activity_layout(lv->activity); layout && lv->row_template && !layout_shared(lv))
         qn_layout_remove_viewgroup(layout, lv->name);
     if (lv->touch) qn_class_destroy_object(lv->touch);
     qn_listview_page_state_free(lv);
@@ -211,15 +218,18 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
     lv->rect = kListRect;
     lv->row_height = kDefaultRowHeight;
     if (qn_layout* layout = activity_layout(activity)) {
-        if (qn_layout_add_file(layout, desc.path, suffix[0] ? suffix : nullptr) != 0) {
+        // A second list of the same name shares the first one's elements.
+        auto* root = static_cast<qn_layout_viewgroup_node*>(
+            qn_layout_find_node(layout, name, QN_LAYOUT_KIND_VIEWGROUP));
+        if (!root && qn_layout_add_file(layout, desc.path, suffix[0] ? suffix : nullptr) != 0) {
             qn_log_error(kTag, "error!!! ln:%d  fn:%s  %s\n", __LINE__, "qn_listview_create", "add ui fail");
             delete lv;
             return nullptr;
         }
-        auto* root = static_cast<qn_layout_viewgroup_node*>(
+        if (!root) root = static_cast<qn_layout_viewgroup_node*>(
             qn_layout_find_node(layout, name, QN_LAYOUT_KIND_VIEWGROUP));
         if (set_listview_node(activity, lv, &desc, name) != 0 || !root || root->rect.h <= 0) {
-            qn_layout_remove_viewgroup(layout, name);
+            if (!layout_shared(lv)) qn_layout_remove_viewgroup(layout, name);
             delete lv;
             return nullptr;
         }

@@ -355,6 +355,8 @@ class ListLayouts : public ListViews {
 protected:
     void SetUp() override {
         ListViews::SetUp();
+        // The fixture's own "vg_listview_all" would share the layout elements of the lists here.
+        qn_activity_remove_listview_entry(fake_activity(), lv_.get());
         qn_imageview_register();
         qn_textview_register();
         folder_ = std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL/layout/theme1";
@@ -449,13 +451,20 @@ TEST_F(ListLayouts, CommittedListLayouts) {
         EXPECT_EQ(qn_layout_remove_viewgroup(layout_.get(), list.c_str()), 0);
         ++files;
     }
-    EXPECT_GE(files, 22);
+    EXPECT_GE(files, 24);
     qn_listview* lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
     ASSERT_NE(lv, nullptr);
     EXPECT_EQ(lv->row_height, 64);
     EXPECT_EQ(lv->row_width, 360);
     EXPECT_EQ(lv->visible_rows, (480 - 32 - 40) / 64);  // under the status and label bars
+    // A second one shares its elements; they stay until the last of the two closes.
+    qn_listview* twin = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->row_template, lv->row_template);
     EXPECT_EQ(qn_listview_destroy(lv), 0);
+    EXPECT_NE(qn_layout_find_node(layout_.get(), "vg_listview_item_all", "viewgroup"), nullptr);
+    EXPECT_EQ(qn_listview_destroy(twin), 0);
+    EXPECT_EQ(qn_layout_find_node(layout_.get(), "vg_listview_all", "viewgroup"), nullptr);
 }
 
 // Redrawing the rows on screen covers whole rows, from the one cut at the top to one past the

@@ -27,7 +27,8 @@ TITLE_H = 56        # the list-page title bar over drill-down lists
 # Tab lists sit under the status and label bars; drill-down lists under the status bar and a
 # title bar; menus (category, song lists, formats) like the tabs.
 TABS = ["all", "main_explorer", "album", "artist", "genre", "main_category", "main_songlist",
-        "main_format", "collect", "history", "recent_add", "cur_songlist"]
+        "main_format", "collect", "history", "recent_add", "cur_songlist", "online_home_t",
+        "online_home_q"]
 DRILL = ["explorer", "albums_of_an_artist", "songs_of_an_album_and_an_artist",
          "songs_of_an_album", "songs_of_a_genre", "check_an_album", "songs_of_artist_all",
          "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format"]
