@@ -23,6 +23,7 @@
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/operations.h"
 #include "quarn/widgets/widgets.h"
+#include "tests/guiservices/data_root.h"
 #include "tests/listview/listview_fixture.h"
 
 using namespace listview_test;
@@ -65,6 +66,7 @@ TEST(ListSetup, RowsByName) {
 }
 
 TEST(ListSetup, DescriptorLookup) {
+    qn_test::temp_data_root tree;  // the settings file is saved when the record closes
     sys_data_init();
     qn_listview_desc d{};
     char suffix[64] = "";
@@ -113,6 +115,7 @@ TEST(ListOperations, FeaturesKeysAndSortModes) {
     qn_listview_key_append(key, longer.c_str());
     EXPECT_EQ(std::char_traits<char16_t>::length(key), 259u);
 
+    qn_test::temp_data_root tree;
     sys_data_init();
     EXPECT_EQ(qn_listview_set_sort_mode(4, 3), 0);
     EXPECT_EQ(qn_listview_get_sort_mode(4), 3);
