@@ -1,6 +1,7 @@
 // The now-playing screen: creation from its layout, the view table, the refresh thread and its
 // mailbox, the GUI timer that applies what the thread found, the keys and the progress bar.
 #include "app/playing_plane/playing_plane.h"
+#include "app/playing_plane/plane_private.h"
 
 #include <atomic>
 #include <cstdio>
@@ -44,46 +45,7 @@ const char* const kViewNames[QN_PLANE_VIEWS] = {
     "playing_plane_iv_aac",
 };
 
-// What the refresh thread read for a track load; the GUI timer writes it into the views.
-struct track_facts {
-    qn_media_record record;
-    int32_t begin, end, count, index;
-    int32_t sample_rate, bits, bit_rate;
-    const char* codec;  // into the engine's codec name table
-    char16_t key[260];
-};
-
 }  // namespace
-
-struct qn_playing_plane {
-    std::thread thread;
-    std::atomic<bool> quit{false};
-    std::mutex lock;  // guards the mailbox, the reload flag and the hand-over below
-    int32_t pending_code = -1;
-    intptr_t pending_argument = 0;
-    int32_t reload = 1;
-    // Handed from the refresh thread to the GUI thread.
-    std::vector<int32_t> requests;
-    bool load_ready = false;
-    bool edge_refresh = false;
-    track_facts facts{};
-
-    qn_activity* activity = nullptr;
-    wmt_view* scene = nullptr;
-    qn_view* root = nullptr;
-    qn_view* views[QN_PLANE_VIEWS] = {};
-    std::atomic<int32_t> scene_x{0};  // the scene view's x as the GUI thread last saw it
-    int32_t on_display_below = 360;   // the root's scroll_max_x
-    int32_t previous_x = 0;           // refresh thread only
-    uint32_t progress_tick = 0;
-    uint32_t loading_tick = 0;
-    int32_t loading_frame = 0;
-    int32_t cached_state = -1;
-    int32_t cached_mode = -1;
-    int32_t cover_present = 0;
-    int32_t bar_held = 0;  // an outside seek holds the bar until its release
-    track_facts shown{};   // what the views show (GUI thread)
-};
 
 namespace {
 
@@ -156,7 +118,7 @@ void show_mode(qn_playing_plane* p, int32_t mode) {
     if (slot >= 0) set_picture(p->views[QN_PLANE_MODE], slot, true);
 }
 
-void apply_load(qn_playing_plane* p, const track_facts& f) {
+void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     p->shown = f;
     const bool empty = f.count == 0;
     const bool radio = qn_plane_key_is_radio(f.key);
@@ -191,9 +153,10 @@ void apply_load(qn_playing_plane* p, const track_facts& f) {
     for (int32_t v : {QN_PLANE_ARTIST, QN_PLANE_MODE, QN_PLANE_MORE})
         if (p->views[v]) qn_view_set_hidden(p->views[v], radio ? 1 : 0);
     if (radio) {
-        if (p->views[QN_PLANE_LRC]) qn_view_set_hidden(p->views[QN_PLANE_LRC], 1);
-        if (p->views[QN_PLANE_SONG_INFO]) qn_view_set_hidden(p->views[QN_PLANE_SONG_INFO], 1);
+        qn_plane_show_lyric_page(p, false);
+        qn_plane_show_info_page(p, false);
     }
+    qn_plane_fill_song_info(p, nullptr);
     p->progress_tick = qn_get_tick_count();
     if (p->root) qn_view_invalidate_self(p->root);
 }
@@ -287,6 +250,7 @@ void do_request(qn_playing_plane* p, int32_t code) {
         set_text(p->views[QN_PLANE_COUNT], count);
         break;
     }
+    case 9: qn_playing_plane_toggle_pages(p); break;
     default: break;  // no action
     }
     qn_log_debug(kTag, "request %d\n", code);
@@ -295,8 +259,8 @@ void do_request(qn_playing_plane* p, int32_t code) {
 // ---------------------------------------------------------------------------------------------
 // The refresh thread: reads, never writes a view.
 
-void read_facts(track_facts* f) {
-    *f = track_facts{};
+void read_facts(qn_plane_track* f) {
+    *f = qn_plane_track{};
     qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &f->record, nullptr);
     f->begin = param(QN_PLAYER_PARAM_BEGIN);
     f->end = param(QN_PLAYER_PARAM_END);
@@ -321,7 +285,7 @@ void refresh_thread(qn_playing_plane* p) {
             p->reload = 0;
         }
         if (load) {
-            auto* facts = new track_facts;
+            auto* facts = new qn_plane_track;
             read_facts(facts);
             std::lock_guard<std::mutex> hold(p->lock);
             p->facts = *facts;
@@ -483,6 +447,8 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
         p->views[i] = p->root ? qn_viewgroup_find_child(p->root, kViewNames[i]) : nullptr;
         if (p->views[i]) qn_view_set_user_data(p->views[i], p);
     }
+    for (int32_t page : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
+        if (p->views[page]) qn_view_set_hidden(p->views[page], 1);
     if (p->root) {
         qn_view_set_user_data(p->root, p);
         qn_view_set_on_broadcast(p->root, qn_playing_plane_on_broadcast);
@@ -557,7 +523,7 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
     if (wmt_view* scene = qn_playing_plane_get_view(p)) p->scene_x = scene->x;
     std::vector<int32_t> requests;
     bool load = false, edge = false;
-    auto* facts = new track_facts;
+    auto* facts = new qn_plane_track;
     {
         std::lock_guard<std::mutex> hold(p->lock);
         requests.swap(p->requests);

@@ -64,5 +64,13 @@ void qn_playing_plane_bar_release(void* plane, float fraction);
 void qn_playing_plane_update_progress(void* plane, int32_t position_ms);
 void qn_playing_plane_release_seek(void* plane);
 
+// The pages over the cover: a tap on the lyric area shows or hides the lyric page, or closes the
+// song information page when that is open; the now-playing menu opens the latter.
+void qn_playing_plane_toggle_pages(void* plane);
+void qn_playing_plane_show_song_info(qn_activity* activity);
+// Loads the lyric file of the current local track (beside it, by file name then by title):
+// 1 when one was loaded.
+int32_t qn_playing_plane_load_lyric(void* plane);
+
 // The cover shown for the current track, or null while the default cover shows.
 qn_bitmap* qn_playing_plane_get_cover_image(void);

@@ -14,6 +14,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/widgets/textview.h"
+#include "quarn/widgets/viewgroup.h"
 #include "tests/activity/activity_fixture.h"
 
 namespace {
@@ -33,9 +34,8 @@ void copy16(char16_t* to, const char16_t* from) {
     }
 }
 
-const char* kLayout = R"({"viewgroup": {"name": "vg_playing_plane_orlo", "type": "wmt_view",
-    "x": 0, "y": 0, "w": 360, "h": 480, "wmtview_x": 0, "wmtview_w": 360, "wmtview_h": 480,
-    "content_w": 360, "content_h": 480, "scroll_min_x": 0, "scroll_max_x": 360, "zorder": 100,
+// Children come before their group's own keys, as in every layout file.
+const char* kLayout = R"({"viewgroup": {
     "textview": {"name": "playing_plane_tv_music_title", "x": 0, "y": 300, "w": 360, "h": 24, "textview": true},
     "textview": {"name": "playing_plane_tv_music_artist", "x": 0, "y": 326, "w": 360, "h": 20, "textview": true},
     "textview": {"name": "playing_plane_tv_seeking_time", "x": 0, "y": 360, "w": 80, "h": 20, "textview": true},
@@ -43,6 +43,14 @@ const char* kLayout = R"({"viewgroup": {"name": "vg_playing_plane_orlo", "type":
     "textview": {"name": "playing_plane_tv_bit_info", "x": 0, "y": 280, "w": 180, "h": 16, "textview": true},
     "textview": {"name": "playing_plane_tv_song_count", "x": 280, "y": 280, "w": 80, "h": 16, "textview": true},
     "imageview": {"name": "playing_plane_iv_play_mode", "x": 0, "y": 420, "w": 48, "h": 48, "imageview": true},
+    "viewgroup": {"name": "playing_plane_vg_lrc", "x": 0, "y": 40, "w": 360, "h": 240, "viewgroup": true},
+    "viewgroup": {
+      "textview": {"name": "song_info_tv_duration_val", "x": 0, "y": 0, "w": 200, "h": 20, "textview": true},
+      "textview": {"name": "song_info_tv_path_val", "x": 0, "y": 20, "w": 200, "h": 20, "textview": true},
+      "name": "song_info_vg_bg", "x": 0, "y": 40, "w": 360, "h": 240, "viewgroup": true},
+    "name": "vg_playing_plane_orlo", "type": "wmt_view",
+    "x": 0, "y": 0, "w": 360, "h": 480, "wmtview_x": 0, "wmtview_w": 360, "wmtview_h": 480,
+    "content_w": 360, "content_h": 480, "scroll_min_x": 0, "scroll_max_x": 360, "zorder": 100,
     "viewgroup": true}, "add_layout": true})";
 
 class PlaneTest : public activity_test::ActivityTest {
@@ -183,6 +191,44 @@ TEST_F(PlaneTest, FourModeTouchUpsCycleBackToOrderStoringEach) {
         turn();
         EXPECT_EQ(sys_data_get(SYS_DATA_PLAY_MODE), expected[k]) << k;
     }
+}
+
+TEST_F(PlaneTest, LyricAreaTapsToggleTheLyricPageAndCloseSongInformation) {
+    turn();
+    qn_view* lyric = qn_playing_plane_view(plane, QN_PLANE_LRC);
+    qn_view* info = qn_playing_plane_view(plane, QN_PLANE_SONG_INFO);
+    qn_view* title = qn_playing_plane_view(plane, QN_PLANE_TITLE);
+    ASSERT_TRUE(lyric && info && title);
+    EXPECT_TRUE(lyric->hidden && info->hidden) << "both pages start hidden";
+    const bool shown[3] = {true, false, true};
+    for (bool on : shown) {
+        qn_playing_plane_toggle_pages(plane);
+        EXPECT_EQ(!lyric->hidden, on);
+        EXPECT_EQ(!title->hidden, !on);
+    }
+    qn_playing_plane_show_song_info(a);
+    EXPECT_FALSE(info->hidden);
+    EXPECT_TRUE(lyric->hidden) << "the information page covers the lyric page";
+    qn_playing_plane_toggle_pages(plane);
+    EXPECT_TRUE(info->hidden);
+    EXPECT_FALSE(title->hidden);
+}
+
+TEST_F(PlaneTest, SongInformationTextsFollowTheLoad) {
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->end_time = 3600000;
+    }
+    reload_broadcast(0);
+    turn();
+    qn_view* info = qn_playing_plane_view(plane, QN_PLANE_SONG_INFO);
+    auto line = [&](const char* name) {
+        auto* t = reinterpret_cast<qn_textview*>(qn_viewgroup_find_child(info, name));
+        return t ? narrow(t->text) : std::string("<none>");
+    };
+    EXPECT_EQ(line("song_info_tv_duration_val"), "01:00:00");
+    EXPECT_EQ(line("song_info_tv_path_val"), "b:\\music\\x.flac");
 }
 
 }  // namespace
