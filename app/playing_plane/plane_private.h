@@ -46,7 +46,8 @@ struct qn_playing_plane {
     int32_t cached_state = -1;
     int32_t cached_mode = -1;
     int32_t cover_present = 0;
-    int32_t bar_held = 0;  // an outside seek holds the bar until its release
+    int32_t bar_held = 0;
+    int32_t hide = 0;      // set while the screen came up from below: its handle slides it  // an outside seek holds the bar until its release
     qn_plane_track shown{};   // what the views show (GUI thread)
 };
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -18,7 +19,13 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/guiservices/text_res.h"
+#include "quarn/broadcast/broadcast.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/layout/layout.h"
+#include "quarn/layout/scroll.h"
+#include "quarn/listview/listview.h"
+#include "quarn/listview/registry.h"
 #include "quarn/system/timer.h"
 #include "quarn/unicode/unicode.h"
 #include "quarn/widgets/imageview.h"
@@ -376,9 +383,80 @@ int32_t on_lrc_up(qn_view* v, wmt_view*, wmt_event*) {
     return 1;
 }
 
+qn_view_gesture_fn g_page_drag = nullptr;  // moves the tab bar and every page, this one included
+
+// Lists laid over the screen close at a touch down on it; other lists stay.
+int32_t on_root_down(qn_view* v, wmt_view*, wmt_event*) {
+    qn_playing_plane* p = owner(v);
+    if (!p) return 0;
+    qn_listview* top = nullptr;
+    qn_activity_top_listview(p->activity, &top);
+    if (!top) return 1;
+    for (const char* name : {"vg_listview_add_m3u", "vg_listview_check_an_album",
+                             "vg_listview_cur_songlist", "vg_listview_tidal_item##60"})
+        if (std::strcmp(top->name, name) == 0) {
+            qn_listview_destroy(top);
+            break;
+        }
+    return 1;
+}
+
+int32_t on_root_drag(qn_view* v, wmt_view* layer, wmt_event* e) {
+    qn_playing_plane* p = owner(v);
+    if (!p || !e) return 0;
+    int32_t dx = e->x, dy = e->y;
+    qn_scroll_axis_lock(p->activity, e, &dx, &dy, 1.0f);
+    if (p->activity->drag_axis == 1 && g_page_drag) g_page_drag(v, layer, e);
+    return 1;
+}
+
+int32_t on_root_fling(qn_view* v, wmt_view* layer, wmt_event* e) {
+    if (layer && layer->x > 0) qn_scroll_fling(v, layer, e, 360);
+    return 1;
+}
+
+int32_t on_root_scroll_end(qn_view* v, wmt_view* layer, wmt_event* e) {
+    qn_playing_plane* p = owner(v);
+    if (!p || !layer) return 0;
+    qn_scroll_snap2(layer, e, 391, 1, 360);
+    // Fully off to the side: the library page under it refreshes once.
+    if (p->root && layer->x == p->root->rect.w) qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 0, 0);
+    char16_t row[16] = {};
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", param(QN_PLAYER_PARAM_ABS_INDEX));
+    qn_utf8_to_ucs2(digits, row, 16);
+    qn_broadcast_send(1, row, 0);
+    return 1;
+}
+
+int32_t on_hide_drag(qn_view* v, wmt_view* layer, wmt_event* e) {
+    qn_playing_plane* p = owner(v);
+    if (!p || !p->hide || !layer || !e) return 0;
+    int32_t dx = e->x, dy = e->y;
+    qn_scroll_axis_lock(p->activity, e, &dx, &dy, 1.0f);
+    if (p->activity->drag_axis == 1) return 1;
+    auto* node = static_cast<qn_layout_viewgroup_node*>(
+        qn_layout_find_node(p->activity->layout, kRoot, "viewgroup"));
+    if (!node) return 1;
+    int32_t y = layer->y + dy;
+    if (y < node->scroll_min_y) y = node->scroll_min_y;
+    if (y > node->scroll_max_y) y = node->scroll_max_y;
+    const wmt_rect move = {0, y - layer->y, 0, 0};
+    wmt_view_set_geometry(layer, &move, 0, 0x10002);
+    return 1;
+}
+
+int32_t on_hide_end(qn_view* v, wmt_view*, wmt_event*) {
+    if (qn_playing_plane* p = owner(v)) p->hide = 0;
+    return 1;
+}
+
 // Gesture slots: drag, fling, click, down, long press, scroll end, up, move.
 const qn_view_handler kRows[] = {
-    {"playing_plane_iv_hide", {nullptr, nullptr, consumed, nullptr, nullptr, nullptr, nullptr, nullptr}},
+    {"vg_playing_plane_orlo",
+     {on_root_drag, on_root_fling, nothing, on_root_down, nullptr, on_root_scroll_end, nothing, nullptr}},
+    {"playing_plane_iv_hide",
+     {on_hide_drag, nullptr, consumed, nullptr, nullptr, on_hide_end, nullptr, nullptr}},
     {"playing_plane_iv_next_song",
      {nullptr, nullptr, on_next_click, on_next_down, nullptr, nullptr, on_next_up, nullptr}},
     {"playing_plane_iv_prev_song",
@@ -547,6 +625,21 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
     } else if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
         bar->touch_enabled = 0;  // away from its place the bar takes no touches
     }
+}
+
+void qn_playing_plane_set_page_drag(qn_view_gesture_fn drag) { g_page_drag = drag; }
+
+void qn_playing_plane_on_show(qn_view*, wmt_view*, wmt_event* event) {
+    qn_broadcast_send(0, nullptr, 0);  // the screen and the others reload
+    qn_playing_plane* p = g_plane;
+    if (!p || !p->scene || !p->activity) return;
+    auto* node = static_cast<qn_layout_viewgroup_node*>(
+        qn_layout_find_node(p->activity->layout, kRoot, "viewgroup"));
+    if (node && node->scroll_min_y != node->scroll_max_y) {
+        const int32_t span = std::abs(node->scroll_max_y - node->scroll_min_y);
+        wmt_scene_scroll_start(p->activity->scene, p->scene, event ? event->time : 0, 0, -span, 400);
+    }
+    p->hide = 1;
 }
 
 void qn_playing_plane_next(void* plane) { step(as_plane(plane), QN_MUSIC_PLAYER_MSG_NEXT); }

@@ -42,6 +42,11 @@ void qn_playing_plane_move(qn_activity* activity, const wmt_rect* rect, int32_t 
 // A view of the table, or null.
 qn_view* qn_playing_plane_view(void* plane, int32_t index);
 
+// Brings the screen up from below (the mini play bar's tap); its handle then slides it down.
+void qn_playing_plane_on_show(qn_view* view, wmt_view* layer, wmt_event* event);
+// The horizontal drag that moves the tab bar and all pages (filled by the main activity).
+void qn_playing_plane_set_page_drag(qn_view_gesture_fn drag);
+
 // The mailbox: a request replaces one still pending. Codes: 0..3 previous/next pressed and
 // normal looks, 5 play key normal look, 6/7 play-mode key down/up, 9 page switch, 12 collect
 // key and song count, others no action here.
