@@ -18,6 +18,7 @@ struct qn_plane_track {
     int32_t sample_rate, bits, bit_rate;
     const char* codec;  // into the engine's codec name table
     char16_t key[260];
+    int32_t collected;  // the record is in the "collect" table
 };
 
 struct qn_playing_plane {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,7 +15,10 @@
 #include "app/music/lyrics.h"
 #include "app/music/music.h"
 #include "app/playing_plane/plane_texts.h"
+#include "musicdb/list_tables.h"
 #include "musicdb/media_record.h"
+#include "musicdb/music_db_read.h"
+#include "musicdb/system_lists.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
@@ -125,6 +129,8 @@ void show_mode(qn_playing_plane* p, int32_t mode) {
     if (slot >= 0) set_picture(p->views[QN_PLANE_MODE], slot, true);
 }
 
+void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, bool collected);
+
 void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     p->shown = f;
     const bool empty = f.count == 0;
@@ -163,9 +169,54 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
         qn_plane_show_lyric_page(p, false);
         qn_plane_show_info_page(p, false);
     }
+    show_collect(p, f.count, f.key, f.collected != 0);
     qn_plane_fill_song_info(p, nullptr);
     p->progress_tick = qn_get_tick_count();
     if (p->root) qn_view_invalidate_self(p->root);
+}
+
+// The collect key: the music database's "collect" for local songs, its DLNA look on a DLNA
+// list, hidden for streaming lists. Internet radio keeps the key as it is until the radio
+// station database lands.
+void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, bool collected) {
+    qn_view* v = p->views[QN_PLANE_COLLECT];
+    if (!v || qn_plane_key_is_radio(key)) return;
+    const bool pages_hidden = (!p->views[QN_PLANE_LRC] || p->views[QN_PLANE_LRC]->hidden) &&
+                              (!p->views[QN_PLANE_SONG_INFO] || p->views[QN_PLANE_SONG_INFO]->hidden);
+    const bool dlna = key[0] == u'd' && std::char_traits<char16_t>::compare(key, u"dlna", 5) == 0;
+    if (count != 0 && p->shown.record.path[0] != u'h' && !qn_plane_key_is_streaming(key)) {
+        set_picture(v, collected ? 1 : 0, false);
+        qn_view_set_hidden(v, pages_hidden ? 0 : 1);
+    } else if (dlna) {
+        set_picture(v, 2, false);
+        qn_view_set_hidden(v, pages_hidden ? 0 : 1);
+    } else {
+        qn_view_set_hidden(v, 1);
+    }
+}
+
+// Collects or uncollects the current song. Uncollecting the playing song of the "collect" list
+// closes the player first and has it reload the list.
+void toggle_collect(qn_playing_plane* p) {
+    char16_t key[260];
+    current_key(key);
+    if (std::char_traits<char16_t>::compare(key, u"dlna", 5) == 0 || qn_plane_key_is_radio(key))
+        return;
+    qn_media_record r{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+    if (!r.path[0]) return;
+    qn_music_player_complete_record(&r);
+    const bool collected = qn_check_data_is_in_table("collect", &r) == 1;
+    if (!collected) {
+        r.quality = (r.quality & 0xF) | (r.mqa ? 0x10 : 0);
+        qn_insert_record(11, nullptr, &r, 0);
+    } else {
+        const bool playing_list = std::char_traits<char16_t>::compare(key, u"collect", 8) == 0;
+        if (playing_list) qn_music_player_close();
+        qn_delete_music_db(u"collect", &r);
+        if (playing_list) qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
+    }
+    show_collect(p, param(QN_PLAYER_PARAM_COUNT), key, !collected);
 }
 
 void refresh_play_key(qn_playing_plane* p) {
@@ -251,6 +302,12 @@ void do_request(qn_playing_plane* p, int32_t code) {
         break;
     }
     case 12: {
+        char16_t key[260];
+        current_key(key);
+        qn_media_record r{};
+        qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+        show_collect(p, param(QN_PLAYER_PARAM_COUNT), key,
+                     qn_check_data_is_in_table("collect", &r) == 1);
         char count[32] = "";
         const int32_t n = param(QN_PLAYER_PARAM_COUNT);
         if (n) std::snprintf(count, sizeof count, "%d/%d", param(QN_PLAYER_PARAM_INDEX) + 1, n);
@@ -258,6 +315,7 @@ void do_request(qn_playing_plane* p, int32_t code) {
         break;
     }
     case 9: qn_playing_plane_toggle_pages(p); break;
+    case 11: toggle_collect(p); break;
     default: break;  // no action
     }
     qn_log_debug(kTag, "request %d\n", code);
@@ -280,6 +338,7 @@ void read_facts(qn_plane_track* f) {
     f->bit_rate = info.bit_rate;
     f->codec = info.codec_name;
     current_key(f->key);
+    f->collected = qn_check_data_is_in_table("collect", &f->record) == 1;
 }
 
 void refresh_thread(qn_playing_plane* p) {
@@ -378,6 +437,10 @@ int32_t on_lrc_click(qn_view* v, wmt_view*, wmt_event* e) {
     qn_playing_plane_post(p, 9, 0);
     return 1;
 }
+int32_t on_collect_click(qn_view* v, wmt_view*, wmt_event*) {
+    if (v && !v->hidden && !qn_music_player_is_busy()) qn_playing_plane_post(owner(v), 11, 0);
+    return 1;
+}
 int32_t on_lrc_up(qn_view* v, wmt_view*, wmt_event*) {
     qn_playing_plane_post(owner(v), 10, 0);
     return 1;
@@ -466,6 +529,8 @@ const qn_view_handler kRows[] = {
     {"playing_plane_iv_play_mode",
      {nullptr, nullptr, consumed, on_mode_down, nullptr, nullptr, on_mode_up, nullptr}},
     {"playing_plane_iv_cover", {nothing, nothing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+    {"playing_plane_iv_collect",
+     {nullptr, nullptr, on_collect_click, nullptr, nullptr, nullptr, nullptr, nullptr}},
     {"playing_plane_vg_lrc",
      {nullptr, nullptr, on_lrc_click, nothing, nullptr, nullptr, on_lrc_up, nullptr}},
 };
