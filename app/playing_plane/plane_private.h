@@ -48,7 +48,9 @@ struct qn_playing_plane {
     int32_t cached_mode = -1;
     int32_t cover_present = 0;
     int32_t bar_held = 0;
-    int32_t hide = 0;      // set while the screen came up from below: its handle slides it  // an outside seek holds the bar until its release
+    int32_t hide = 0;
+    qn_view* lyric = nullptr;     // the lyric view inside the lyric page
+    int32_t lyric_requested = 0;  // the lyric of this track was looked up      // set while the screen came up from below: its handle slides it  // an outside seek holds the bar until its release
     qn_plane_track shown{};   // what the views show (GUI thread)
 };
 

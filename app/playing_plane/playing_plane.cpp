@@ -170,6 +170,7 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
         qn_plane_show_info_page(p, false);
     }
     show_collect(p, f.count, f.key, f.collected != 0);
+    p->lyric_requested = 0;
     qn_plane_fill_song_info(p, nullptr);
     p->progress_tick = qn_get_tick_count();
     if (p->root) qn_view_invalidate_self(p->root);
@@ -274,6 +275,7 @@ void refresh_progress(qn_playing_plane* p, bool force) {
         bar->set_value(bar, float(elapsed));
         qn_view_invalidate_self(&bar->base);
     }
+    if (p->scene_x == 0 && p->lyric) qn_lyric_view_set_time(p->lyric, elapsed);
 }
 
 void do_request(qn_playing_plane* p, int32_t code) {
@@ -590,6 +592,13 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
         p->views[i] = p->root ? qn_viewgroup_find_child(p->root, kViewNames[i]) : nullptr;
         if (p->views[i]) qn_view_set_user_data(p->views[i], p);
     }
+    if (qn_view* page = p->views[QN_PLANE_LRC]) {
+        p->lyric = static_cast<qn_view*>(qn_class_create_object(QN_CLASS_VIEW, "qn_lyric_view"));
+        if (p->lyric) {
+            qn_view_set_rect_xywh(p->lyric, 0, 0, page->rect.w, page->rect.h);
+            view_add_view(page, p->lyric);
+        }
+    }
     for (int32_t page : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
         if (p->views[page]) qn_view_set_hidden(p->views[page], 1);
     if (p->root) {
@@ -620,6 +629,11 @@ int32_t qn_playing_plane_destroy(void* plane) {
     }
     for (qn_view* v : p->views)
         if (v) qn_view_set_user_data(v, nullptr);
+    if (p->lyric) {
+        if (p->views[QN_PLANE_LRC]) qn_viewgroup_remove_child(p->views[QN_PLANE_LRC], p->lyric);
+        qn_class_destroy_object(p->lyric);
+        p->lyric = nullptr;
+    }
     if (p->scene && p->activity) {
         char name[QN_VIEW_NAME_SIZE] = {};
         std::snprintf(name, sizeof name, "%s", p->scene->name ? p->scene->name : "");
@@ -681,6 +695,10 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
     char16_t key[260];
     current_key(key);
     const int32_t x = p->scene_x;
+    if (x == 0 && p->lyric && !p->lyric->hidden && !p->lyric_requested) {
+        qn_playing_plane_load_lyric(p);
+        p->lyric_requested = 1;
+    }
     if (x < 10 || edge) {
         refresh_loading(p, key);
         refresh_play_key(p);

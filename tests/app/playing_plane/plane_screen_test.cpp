@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "app/music/lyrics.h"
 #include "app/music/music.h"
 #include "app/playing_plane/playing_plane.h"
 #include "quarn/audio/recorder.h"
@@ -229,6 +230,28 @@ TEST_F(PlaneTest, SongInformationTextsFollowTheLoad) {
     };
     EXPECT_EQ(line("song_info_tv_duration_val"), "01:00:00");
     EXPECT_EQ(line("song_info_tv_path_val"), "b:\\music\\x.flac");
+}
+
+// With the lyric view class registered, the lyric page holds one lyric view, freed with the screen.
+class PlaneLyricTest : public PlaneTest {
+protected:
+    void SetUp() override {
+        qn_lyric_view_register();
+        PlaneTest::SetUp();
+    }
+    void TearDown() override {
+        PlaneTest::TearDown();
+        EXPECT_EQ(qn_lyric_view_live(), 0) << "freed with the screen";
+        qn_lyric_view_unregister();
+    }
+};
+
+TEST_F(PlaneLyricTest, TheLyricPageHoldsOneLyricView) {
+    EXPECT_EQ(qn_lyric_view_live(), 1);
+    qn_view* page = qn_playing_plane_view(plane, QN_PLANE_LRC);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(qn_viewgroup_get_child(page, 0), nullptr);
+    turn();  // a timer turn with the page hidden looks nothing up and draws nothing
 }
 
 }  // namespace
