@@ -253,7 +253,8 @@ void refresh_loading(qn_playing_plane* p, const char16_t* key) {
     int32_t& f = p->loading_frame;
     if (f < 0 || f >= QN_IMAGEVIEW_PICTURES) f = 0;
     if (image->pictures[f]) image->set_image(image, image->pictures[f]);
-    f = f < 7 && image->pictures[f + 1] ? f + 1 : 0;
+    // A frame past the last picture keeps the last one shown for one more step.
+    f = f < 7 && image->pictures[f] ? f + 1 : 0;
     qn_view_invalidate_self(view);
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/music/lyrics.h"
 #include "app/music/music.h"
@@ -14,6 +15,7 @@
 #include "quarn/audio/recorder.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
+#include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/viewgroup.h"
 #include "tests/activity/activity_fixture.h"
@@ -44,6 +46,8 @@ const char* kLayout = R"({"viewgroup": {
     "textview": {"name": "playing_plane_tv_bit_info", "x": 0, "y": 280, "w": 180, "h": 16, "textview": true},
     "textview": {"name": "playing_plane_tv_song_count", "x": 280, "y": 280, "w": 80, "h": 16, "textview": true},
     "imageview": {"name": "playing_plane_iv_play_mode", "x": 0, "y": 420, "w": 48, "h": 48, "imageview": true},
+    "imageview": {"name": "playing_plane_iv_loading", "img_path": "pp\\f0.png", "img_path": "pp\\f1.png",
+      "img_path": "pp\\f2.png", "x": 168, "y": 156, "w": 4, "h": 4, "imageview": true},
     "viewgroup": {"name": "playing_plane_vg_lrc", "x": 0, "y": 40, "w": 360, "h": 240, "viewgroup": true},
     "viewgroup": {
       "textview": {"name": "song_info_tv_duration_val", "x": 0, "y": 0, "w": 200, "h": 20, "textview": true},
@@ -59,6 +63,9 @@ protected:
     void SetUp() override {
         ActivityTest::SetUp();
         tree.write("layout/theme1/orlo_playing_plane.view", kLayout);
+        for (const char* frame : {"f0", "f1", "f2"})
+            tree.save_picture(std::string("quarn/theme1/pp/") + frame + ".png",
+                              layout_test::canvas_picture(4, 4, 0xFF204080));
         g_rows = 12;
         qn_music_player_set_db_lookups(count_rows, no_position);
         qn_audio_recorder_install();
@@ -230,6 +237,28 @@ TEST_F(PlaneTest, SongInformationTextsFollowTheLoad) {
     };
     EXPECT_EQ(line("song_info_tv_duration_val"), "01:00:00");
     EXPECT_EQ(line("song_info_tv_path_val"), "b:\\music\\x.flac");
+}
+
+TEST_F(PlaneTest, ThreeLoadingFramesRunZeroOneTwoTwoThenAgain) {
+    set_track(u"tidal_mix", u"Stream", u"S", 0, 16, 44100, "FLAC", 1000);
+    qn_music_player_set_busy(1);
+    auto* loading = reinterpret_cast<qn_imageview*>(qn_playing_plane_view(plane, QN_PLANE_LOADING));
+    ASSERT_NE(loading, nullptr);
+    ASSERT_TRUE(loading->pictures[2] && !loading->pictures[3]);
+    std::vector<int32_t> shown;
+    for (int32_t step = 0; step < 6; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(260));
+        turn();
+        int32_t k = 0;
+        while (k < 3 && loading->image != loading->pictures[k]) ++k;
+        shown.push_back(k);
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 2, 0, 1}));
+    EXPECT_FALSE(loading->base.hidden);
+    qn_music_player_set_busy(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(260));
+    turn();
+    EXPECT_TRUE(loading->base.hidden) << "an idle player hides it";
 }
 
 // With the lyric view class registered, the lyric page holds one lyric view, freed with the screen.
