@@ -31,6 +31,7 @@ struct qn_playing_plane {
     // Handed from the refresh thread to the GUI thread.
     std::vector<int32_t> requests;
     bool load_ready = false;
+    std::atomic<uint32_t> turns{0};  // finished turns of the refresh thread
     bool edge_refresh = false;
     qn_plane_track facts{};
 

@@ -372,6 +372,7 @@ void refresh_thread(qn_playing_plane* p) {
                 p->edge_refresh = true;
             p->previous_x = x;
         }
+        ++p->turns;
         qn_sleep(20);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "app/music/lyrics.h"
 #include "app/music/music.h"
+#include "app/playing_plane/plane_private.h"
 #include "app/playing_plane/playing_plane.h"
 #include "quarn/audio/recorder.h"
 #include "quarn/guiservices/sys_data.h"
@@ -107,7 +108,11 @@ protected:
     }
     // One refresh turn of the thread, then the GUI timer; answers what the screen logged.
     std::string turn() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        // Two whole turns of the refresh thread, however slow the machine.
+        auto* record = static_cast<qn_playing_plane*>(plane);
+        const uint32_t start = record->turns;
+        for (int32_t k = 0; k < 400 && record->turns < start + 2; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ::testing::internal::CaptureStdout();
         qn_playing_plane_on_timer(QN_PLANE_TIMER_ID, plane);
         return ::testing::internal::GetCapturedStdout();
