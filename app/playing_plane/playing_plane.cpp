@@ -220,6 +220,16 @@ void toggle_collect(qn_playing_plane* p) {
     show_collect(p, param(QN_PLAYER_PARAM_COUNT), key, !collected);
 }
 
+// Screens laid over this one: while one exists the screen takes no outside progress and does
+// not redraw in full.
+bool covered(const qn_playing_plane* p) {
+    for (const char* name : {"vg_equalizer_orlo", "vg_tidal_play_info_orlo", "vg_listview_add_m3u",
+                             "vg_listview_check_an_album", "vg_listview_cur_songlist",
+                             "vg_screensavers_orlo", "vg_listview_tidal_play_info"})
+        if (qn_activity_find_view(p->activity, name)) return true;
+    return false;
+}
+
 void refresh_play_key(qn_playing_plane* p) {
     const int32_t state = qn_music_player_get_state();
     if (state == p->cached_state) return;
@@ -276,7 +286,10 @@ void refresh_progress(qn_playing_plane* p, bool force) {
         bar->set_value(bar, float(elapsed));
         qn_view_invalidate_self(&bar->base);
     }
-    if (p->scene_x == 0 && p->lyric) qn_lyric_view_set_time(p->lyric, elapsed);
+    if (p->scene_x == 0 && !covered(p)) {
+        if (p->lyric) qn_lyric_view_set_time(p->lyric, elapsed);
+        if (p->root) qn_view_invalidate_self(p->root);
+    }
 }
 
 void do_request(qn_playing_plane* p, int32_t code) {
@@ -765,7 +778,7 @@ void qn_playing_plane_bar_release(void* plane, float f) {
 
 void qn_playing_plane_update_progress(void* plane, int32_t position_ms) {
     qn_playing_plane* p = as_plane(plane);
-    if (!p || p->scene_x != 0) return;
+    if (!p || p->scene_x != 0 || covered(p)) return;
     p->progress_tick = qn_get_tick_count();
     p->bar_held = 1;
     const int32_t begin = param(QN_PLAYER_PARAM_BEGIN), end = param(QN_PLAYER_PARAM_END);
