@@ -152,6 +152,7 @@ void qn_activity_main_show_player(qn_activity_main* a) {
     qn_icon_create(a, "orlo_icon");
     qn_settings_create(a, "orlo_settings");
     qn_module_label_create(a, "orlo_module_label");
+    qn_playing_plane_set_page_drag(qn_module_label_on_scroll);
     a->playing_plane = qn_playing_plane_view_create(a, "orlo_playing_plane");
     if (wmt_view* view = qn_playing_plane_get_view(a->playing_plane))
         qn_topbar_attach(a, "topbar", view);

@@ -422,8 +422,8 @@ int32_t qn_online_track_dump(const char* file, const qn_media_record* record, co
 // The lyric view class (lyric_view.cpp), registered at GUI start-up.
 int32_t qn_lyric_view_register(void);
 int32_t qn_lyric_view_unregister(void);
-// The now-playing page shows a position while a key seek holds the bar; release lets the
-// player's refresh move the bar again.
+// The now-playing screen (app/playing_plane) shows a position while a key seek holds the bar;
+// release lets the player's refresh move the bar again.
 void qn_playing_plane_update_progress(void* plane, int32_t position_ms);
 void qn_playing_plane_release_seek(void* plane);
 // A request to the now-playing refresh thread (12: the song count).

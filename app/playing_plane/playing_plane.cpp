@@ -1,23 +1,801 @@
-// The now-playing plane's page: the layout file of its name, opened as a theme view (closing
-// the view by name, or the activity ending, closes the page).
-#include <cstdio>
-
+// The now-playing screen: creation from its layout, the view table, the refresh thread and its
+// mailbox, the GUI timer that applies what the thread found, the keys and the progress bar.
 #include "app/playing_plane/playing_plane.h"
+#include "app/playing_plane/plane_private.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/music/lyrics.h"
+#include "app/music/music.h"
+#include "app/playing_plane/plane_texts.h"
+#include "musicdb/list_tables.h"
+#include "musicdb/media_record.h"
+#include "musicdb/music_db_read.h"
+#include "musicdb/system_lists.h"
+#include "quarn/dialog/dialog.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/sysdata/sysdata.h"
+#include "quarn/guiservices/text_res.h"
+#include "quarn/broadcast/broadcast.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/layout/layout.h"
+#include "quarn/layout/scroll.h"
+#include "quarn/listview/listview.h"
+#include "quarn/listview/registry.h"
+#include "quarn/system/timer.h"
+#include "quarn/unicode/unicode.h"
+#include "quarn/widgets/imageview.h"
+#include "quarn/widgets/progress_bar.h"
+#include "quarn/widgets/textview.h"
+#include "quarn/widgets/viewgroup.h"
+
+namespace {
+
+constexpr const char* kTag = "qn_playing_plane";
+constexpr const char* kRoot = "vg_playing_plane_orlo";
+
+const char* const kViewNames[QN_PLANE_VIEWS] = {
+    "playing_plane_iv_next_song",     "playing_plane_iv_prev_song",
+    "playing_plane_iv_play",          "playing_plane_tv_music_title",
+    "playing_plane_tv_music_artist",  "playing_plane_tv_seeking_time",
+    "playing_plane_pb",               "playing_plane_tv_total_time",
+    "playing_plane_iv_play_mode",     "playing_plane_iv_cover",
+    "playing_plane_tv_bit_info",      "playing_plane_vg_lrc",
+    "playing_plane_iv_album_shadow",  "song_info_vg_bg",
+    "playing_plane_tv_song_count",    "playing_plane_iv_topbar_shadow",
+    "playing_plane_iv_collect",       "playing_plane_iv_loading",
+    "playing_plane_iv_control_panel", "playing_plane_iv_more",
+    "playing_plane_iv_aac",
+};
+
+}  // namespace
+
+namespace {
+
+qn_playing_plane* g_plane = nullptr;
+
+qn_playing_plane* as_plane(void* p) { return static_cast<qn_playing_plane*>(p); }
+
+void current_key(char16_t* key) {
+    key[0] = 0;
+    qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
+}
+
+int32_t param(int32_t number) {
+    int32_t value = 0;
+    qn_music_player_get_param(number, &value, nullptr);
+    return value;
+}
+
+int32_t recounted() {
+    int32_t count = 0, recount = 1;
+    qn_music_player_get_param(QN_PLAYER_PARAM_COUNT, &count, &recount);
+    return count;
+}
+
+void set_text(qn_view* view, const char* utf8) {
+    if (!view) return;
+    char16_t text[260];
+    qn_utf8_to_ucs2(utf8, text, 260);
+    auto* t = reinterpret_cast<qn_textview*>(view);
+    t->set_text(t, text);
+}
+
+void set_text16(qn_view* view, const char16_t* text) {
+    if (!view) return;
+    auto* t = reinterpret_cast<qn_textview*>(view);
+    t->set_text(t, text);
+}
+
+void set_picture(qn_view* view, int32_t slot, bool focus_too) {
+    if (!view || slot < 0 || slot >= QN_IMAGEVIEW_PICTURES) return;
+    auto* image = reinterpret_cast<qn_imageview*>(view);
+    if (image->pictures[slot]) image->set_image(image, image->pictures[slot]);
+    if (focus_too && image->focus_pictures[slot])
+        image->set_focus_image(image, image->focus_pictures[slot]);
+    qn_view_invalidate_self(view);
+}
+
+void set_focus(qn_view* view, int32_t focus) {
+    if (!view) return;
+    auto* image = reinterpret_cast<qn_imageview*>(view);
+    image->set_focus(image, focus);
+    qn_view_invalidate_self(view);
+}
+
+void time_text(qn_view* view, int32_t ms) {
+    char text[32];
+    qn_plane_time_text(text, sizeof text, ms);
+    set_text(view, text);
+}
+
+void no_songlist(qn_playing_plane* p) {
+    qn_touch_dialog_show("no_songlist", p->activity, 1000, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Work of the GUI thread.
+
+void show_mode(qn_playing_plane* p, int32_t mode) {
+    const int32_t slot = qn_plane_mode_image(mode);
+    if (slot >= 0) set_picture(p->views[QN_PLANE_MODE], slot, true);
+}
+
+void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, bool collected);
+
+void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
+    p->shown = f;
+    const bool empty = f.count == 0;
+    const bool radio = qn_plane_key_is_radio(f.key);
+    set_text16(p->views[QN_PLANE_TITLE], empty ? u"" : f.record.name);
+    if (empty) {
+        char16_t about[64] = {};
+        qn_get_text_from_ini("about_dev.ini", "orlo_music", about, 64);
+        set_text16(p->views[QN_PLANE_ARTIST], about);
+    } else {
+        set_text16(p->views[QN_PLANE_ARTIST], f.record.artist);
+    }
+    char line[64];
+    if (qn_plane_format_text(line, sizeof line, f.sample_rate, f.bits, f.bit_rate, f.codec, -1,
+                             f.key)) {
+        if (p->views[QN_PLANE_BADGE]) qn_view_set_hidden(p->views[QN_PLANE_BADGE], 1);
+    }
+    set_text(p->views[QN_PLANE_FORMAT], line);
+    show_mode(p, int32_t(sys_data_get(SYS_DATA_PLAY_MODE)));
+    time_text(p->views[QN_PLANE_ELAPSED], 0);
+    time_text(p->views[QN_PLANE_TOTAL], f.end - f.begin);
+    char count[32] = "";
+    if (!empty) std::snprintf(count, sizeof count, "%d/%d", f.index + 1, f.count);
+    set_text(p->views[QN_PLANE_COUNT], count);
+    if (f.record.path[0] == 0) {
+        set_text(p->views[QN_PLANE_ELAPSED], "");
+        set_text(p->views[QN_PLANE_TOTAL], "");
+        if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR]))
+            bar->set_value(bar, 0.0f);
+        p->cover_present = 0;
+    }
+    set_focus(p->views[QN_PLANE_PLAY], 0);
+    for (int32_t v : {QN_PLANE_ARTIST, QN_PLANE_MODE, QN_PLANE_MORE})
+        if (p->views[v]) qn_view_set_hidden(p->views[v], radio ? 1 : 0);
+    if (radio) {
+        qn_plane_show_lyric_page(p, false);
+        qn_plane_show_info_page(p, false);
+    }
+    show_collect(p, f.count, f.key, f.collected != 0);
+    p->lyric_requested = 0;
+    qn_plane_fill_song_info(p, nullptr);
+    p->progress_tick = qn_get_tick_count();
+    if (p->root) qn_view_invalidate_self(p->root);
+}
+
+// The collect key: the music database's "collect" for local songs, its DLNA look on a DLNA
+// list, hidden for streaming lists. Internet radio keeps the key as it is until the radio
+// station database lands.
+void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, bool collected) {
+    qn_view* v = p->views[QN_PLANE_COLLECT];
+    if (!v || qn_plane_key_is_radio(key)) return;
+    const bool pages_hidden = (!p->views[QN_PLANE_LRC] || p->views[QN_PLANE_LRC]->hidden) &&
+                              (!p->views[QN_PLANE_SONG_INFO] || p->views[QN_PLANE_SONG_INFO]->hidden);
+    const bool dlna = key[0] == u'd' && std::char_traits<char16_t>::compare(key, u"dlna", 5) == 0;
+    if (count != 0 && p->shown.record.path[0] != u'h' && !qn_plane_key_is_streaming(key)) {
+        set_picture(v, collected ? 1 : 0, false);
+        qn_view_set_hidden(v, pages_hidden ? 0 : 1);
+    } else if (dlna) {
+        set_picture(v, 2, false);
+        qn_view_set_hidden(v, pages_hidden ? 0 : 1);
+    } else {
+        qn_view_set_hidden(v, 1);
+    }
+}
+
+// Collects or uncollects the current song. Uncollecting the playing song of the "collect" list
+// closes the player first and has it reload the list.
+void toggle_collect(qn_playing_plane* p) {
+    char16_t key[260];
+    current_key(key);
+    if (std::char_traits<char16_t>::compare(key, u"dlna", 5) == 0 || qn_plane_key_is_radio(key))
+        return;
+    qn_media_record r{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+    if (!r.path[0]) return;
+    qn_music_player_complete_record(&r);
+    const bool collected = qn_check_data_is_in_table("collect", &r) == 1;
+    if (!collected) {
+        r.quality = (r.quality & 0xF) | (r.mqa ? 0x10 : 0);
+        qn_insert_record(11, nullptr, &r, 0);
+    } else {
+        const bool playing_list = std::char_traits<char16_t>::compare(key, u"collect", 8) == 0;
+        if (playing_list) qn_music_player_close();
+        qn_delete_music_db(u"collect", &r);
+        if (playing_list) qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
+    }
+    show_collect(p, param(QN_PLAYER_PARAM_COUNT), key, !collected);
+}
+
+// Screens laid over this one: while one exists the screen takes no outside progress and does
+// not redraw in full.
+bool covered(const qn_playing_plane* p) {
+    for (const char* name : {"vg_equalizer_orlo", "vg_tidal_play_info_orlo", "vg_listview_add_m3u",
+                             "vg_listview_check_an_album", "vg_listview_cur_songlist",
+                             "vg_screensavers_orlo", "vg_listview_tidal_play_info"})
+        if (qn_activity_find_view(p->activity, name)) return true;
+    return false;
+}
+
+void refresh_play_key(qn_playing_plane* p) {
+    const int32_t state = qn_music_player_get_state();
+    if (state == p->cached_state) return;
+    set_picture(p->views[QN_PLANE_PLAY], state == 0 ? 1 : 0, true);
+    p->cached_state = state;
+}
+
+void refresh_mode_key(qn_playing_plane* p) {
+    const int32_t mode = int32_t(sys_data_get(SYS_DATA_PLAY_MODE));
+    if (mode == p->cached_mode) return;
+    show_mode(p, mode);
+    p->cached_mode = mode;
+}
+
+void refresh_loading(qn_playing_plane* p, const char16_t* key) {
+    qn_view* view = p->views[QN_PLANE_LOADING];
+    if (!view) return;
+    if (!qn_plane_key_has_loading(key)) {
+        if (!view->hidden) qn_view_set_hidden(view, 1);
+        return;
+    }
+    const uint32_t now = qn_get_tick_count();
+    if (now - p->loading_tick < 250) return;
+    p->loading_tick = now;
+    if (!qn_music_player_is_busy()) {
+        qn_view_set_hidden(view, 1);
+        return;
+    }
+    qn_view_set_hidden(view, 0);
+    auto* image = reinterpret_cast<qn_imageview*>(view);
+    int32_t& f = p->loading_frame;
+    if (f < 0 || f >= QN_IMAGEVIEW_PICTURES) f = 0;
+    if (image->pictures[f]) image->set_image(image, image->pictures[f]);
+    // A frame past the last picture keeps the last one shown for one more step.
+    f = f < 7 && image->pictures[f] ? f + 1 : 0;
+    qn_view_invalidate_self(view);
+}
+
+void refresh_progress(qn_playing_plane* p, bool force) {
+    auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR]);
+    const int32_t position = param(QN_PLAYER_PARAM_POSITION);
+    const int32_t begin = param(QN_PLAYER_PARAM_BEGIN), end = param(QN_PLAYER_PARAM_END);
+    char16_t key[260];
+    current_key(key);
+    if (bar && !bar->touch_enabled) bar->touch_enabled = 1;
+    const uint32_t now = qn_get_tick_count();
+    if (!force && !(p->cached_state == 0 && now - p->progress_tick >= 200)) return;
+    p->progress_tick = now;
+    if ((bar && bar->dragging) || p->bar_held) return;
+    const int32_t elapsed = qn_plane_elapsed(position, begin, end, qn_plane_key_is_radio(key));
+    time_text(p->views[QN_PLANE_ELAPSED], elapsed);
+    if (bar) {
+        bar->set_range(bar, float(end - begin));
+        bar->set_value(bar, float(elapsed));
+        qn_view_invalidate_self(&bar->base);
+    }
+    if (p->scene_x == 0 && !covered(p)) {
+        if (p->lyric) qn_lyric_view_set_time(p->lyric, elapsed);
+        if (p->root) qn_view_invalidate_self(p->root);
+    }
+}
+
+void do_request(qn_playing_plane* p, int32_t code) {
+    switch (code) {
+    case 0: set_focus(p->views[QN_PLANE_PREV], 1); break;
+    case 1: set_focus(p->views[QN_PLANE_PREV], 0); break;
+    case 2: set_focus(p->views[QN_PLANE_NEXT], 1); break;
+    case 3: set_focus(p->views[QN_PLANE_NEXT], 0); break;
+    case 4: set_focus(p->views[QN_PLANE_PLAY], 1); break;
+    case 5: set_focus(p->views[QN_PLANE_PLAY], 0); break;
+    case 6: {
+        const int32_t slot = qn_plane_mode_image(param(QN_PLAYER_PARAM_PLAY_MODE));
+        if (auto* image = reinterpret_cast<qn_imageview*>(p->views[QN_PLANE_MODE]);
+            image && slot >= 0 && image->focus_pictures[slot]) {
+            image->set_image(image, image->focus_pictures[slot]);
+            qn_view_invalidate_self(&image->base);
+        }
+        break;
+    }
+    case 7: {
+        const int32_t mode = qn_plane_next_mode(param(QN_PLAYER_PARAM_PLAY_MODE));
+        show_mode(p, mode);
+        qn_music_player_set_param(QN_PLAYER_PARAM_PLAY_MODE, mode, 0);
+        sys_data_set(SYS_DATA_PLAY_MODE, mode);
+        p->cached_mode = mode;
+        break;
+    }
+    case 12: {
+        char16_t key[260];
+        current_key(key);
+        qn_media_record r{};
+        qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+        show_collect(p, param(QN_PLAYER_PARAM_COUNT), key,
+                     qn_check_data_is_in_table("collect", &r) == 1);
+        char count[32] = "";
+        const int32_t n = param(QN_PLAYER_PARAM_COUNT);
+        if (n) std::snprintf(count, sizeof count, "%d/%d", param(QN_PLAYER_PARAM_INDEX) + 1, n);
+        set_text(p->views[QN_PLANE_COUNT], count);
+        break;
+    }
+    case 9: qn_playing_plane_toggle_pages(p); break;
+    case 11: toggle_collect(p); break;
+    default: break;  // no action
+    }
+    qn_log_debug(kTag, "request %d\n", code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The refresh thread: reads, never writes a view.
+
+void read_facts(qn_plane_track* f) {
+    *f = qn_plane_track{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &f->record, nullptr);
+    f->begin = param(QN_PLAYER_PARAM_BEGIN);
+    f->end = param(QN_PLAYER_PARAM_END);
+    f->count = recounted();
+    f->index = param(QN_PLAYER_PARAM_INDEX);
+    qn_track_info info{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_TRACK_INFO, &info, nullptr);
+    f->sample_rate = info.sample_rate;
+    f->bits = info.bits;
+    f->bit_rate = info.bit_rate;
+    f->codec = info.codec_name;
+    current_key(f->key);
+    f->collected = qn_check_data_is_in_table("collect", &f->record) == 1;
+}
+
+void refresh_thread(qn_playing_plane* p) {
+    qn_thread_set_name("qn_playing_plane_create");
+    while (!p->quit.load()) {
+        bool load = false;
+        {
+            std::lock_guard<std::mutex> hold(p->lock);
+            load = p->reload != 0;
+            p->reload = 0;
+        }
+        if (load) {
+            auto* facts = new qn_plane_track;
+            read_facts(facts);
+            std::lock_guard<std::mutex> hold(p->lock);
+            p->facts = *facts;
+            p->load_ready = true;
+            // The play key's normal look replaces a request still pending.
+            p->pending_code = 5;
+            delete facts;
+        }
+        {
+            std::lock_guard<std::mutex> hold(p->lock);
+            if (p->pending_code >= 0) p->requests.push_back(p->pending_code);
+            p->pending_code = -1;
+            const int32_t x = p->scene_x.load();
+            if (p->previous_x >= p->on_display_below && x < p->on_display_below)
+                p->edge_refresh = true;
+            p->previous_x = x;
+        }
+        ++p->turns;
+        qn_sleep(20);
+    }
+}
+
+int32_t point_in(const qn_view* view, wmt_event* e) {
+    return view && e && e->x >= view->rect.x && e->x < view->rect.x + view->rect.w &&
+           e->y >= view->rect.y && e->y <= view->rect.y + view->rect.h;
+}
+
+qn_playing_plane* owner(qn_view* view) {
+    return view ? static_cast<qn_playing_plane*>(view->user_data) : nullptr;
+}
+
+bool is_dlna_now() {
+    char16_t key[260];
+    current_key(key);
+    return qn_plane_key_is_dlna(key);
+}
+
+// Gesture rows.
+int32_t on_next_down(qn_view* v, wmt_view*, wmt_event*) {
+    if (!is_dlna_now()) qn_playing_plane_post(owner(v), 2, 0);
+    return 1;
+}
+int32_t on_next_up(qn_view* v, wmt_view*, wmt_event*) {
+    qn_playing_plane_post(owner(v), 3, 0);
+    return 1;
+}
+int32_t on_next_click(qn_view* v, wmt_view*, wmt_event*) {
+    qn_playing_plane_next(owner(v));
+    return 1;
+}
+int32_t on_prev_down(qn_view* v, wmt_view*, wmt_event*) {
+    if (!is_dlna_now()) qn_playing_plane_post(owner(v), 0, 0);
+    return 1;
+}
+int32_t on_prev_up(qn_view* v, wmt_view*, wmt_event*) {
+    qn_playing_plane_post(owner(v), 1, 0);
+    return 1;
+}
+int32_t on_prev_click(qn_view* v, wmt_view*, wmt_event*) {
+    qn_playing_plane_prev(owner(v));
+    return 1;
+}
+int32_t on_play_click(qn_view* v, wmt_view*, wmt_event*) {
+    qn_playing_plane_play(owner(v));
+    return 1;
+}
+int32_t nothing(qn_view*, wmt_view*, wmt_event*) { return 0; }
+int32_t consumed(qn_view*, wmt_view*, wmt_event*) { return 1; }
+int32_t on_mode_down(qn_view* v, wmt_view*, wmt_event*) {
+    if (v && !v->hidden && !qn_music_player_is_busy()) qn_playing_plane_post(owner(v), 6, 0);
+    return 1;
+}
+int32_t on_mode_up(qn_view* v, wmt_view*, wmt_event*) {
+    if (v && !v->hidden && !qn_music_player_is_busy()) qn_playing_plane_post(owner(v), 7, 0);
+    return 1;
+}
+int32_t on_lrc_click(qn_view* v, wmt_view*, wmt_event* e) {
+    qn_playing_plane* p = owner(v);
+    char16_t key[260];
+    current_key(key);
+    if (!p || qn_plane_key_is_radio(key) || qn_music_player_is_busy() ||
+        point_in(p->views[QN_PLANE_BAR], e))
+        return 1;
+    qn_playing_plane_post(p, 9, 0);
+    return 1;
+}
+int32_t on_collect_click(qn_view* v, wmt_view*, wmt_event*) {
+    if (v && !v->hidden && !qn_music_player_is_busy()) qn_playing_plane_post(owner(v), 11, 0);
+    return 1;
+}
+int32_t on_lrc_up(qn_view* v, wmt_view*, wmt_event*) {
+    qn_playing_plane_post(owner(v), 10, 0);
+    return 1;
+}
+
+qn_view_gesture_fn g_page_drag = nullptr;  // moves the tab bar and every page, this one included
+
+// Lists laid over the screen close at a touch down on it; other lists stay.
+int32_t on_root_down(qn_view* v, wmt_view*, wmt_event*) {
+    qn_playing_plane* p = owner(v);
+    if (!p) return 0;
+    qn_listview* top = nullptr;
+    qn_activity_top_listview(p->activity, &top);
+    if (!top) return 1;
+    for (const char* name : {"vg_listview_add_m3u", "vg_listview_check_an_album",
+                             "vg_listview_cur_songlist", "vg_listview_tidal_item##60"})
+        if (std::strcmp(top->name, name) == 0) {
+            qn_listview_destroy(top);
+            break;
+        }
+    return 1;
+}
+
+int32_t on_root_drag(qn_view* v, wmt_view* layer, wmt_event* e) {
+    qn_playing_plane* p = owner(v);
+    if (!p || !e) return 0;
+    int32_t dx = e->x, dy = e->y;
+    qn_scroll_axis_lock(p->activity, e, &dx, &dy, 1.0f);
+    if (p->activity->drag_axis == 1 && g_page_drag) g_page_drag(v, layer, e);
+    return 1;
+}
+
+int32_t on_root_fling(qn_view* v, wmt_view* layer, wmt_event* e) {
+    if (layer && layer->x > 0) qn_scroll_fling(v, layer, e, 360);
+    return 1;
+}
+
+int32_t on_root_scroll_end(qn_view* v, wmt_view* layer, wmt_event* e) {
+    qn_playing_plane* p = owner(v);
+    if (!p || !layer) return 0;
+    qn_scroll_snap2(layer, e, 391, 1, 360);
+    // Fully off to the side: the library page under it refreshes once.
+    if (p->root && layer->x == p->root->rect.w) qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 0, 0);
+    char16_t row[16] = {};
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", param(QN_PLAYER_PARAM_ABS_INDEX));
+    qn_utf8_to_ucs2(digits, row, 16);
+    qn_broadcast_send(1, row, 0);
+    return 1;
+}
+
+int32_t on_hide_drag(qn_view* v, wmt_view* layer, wmt_event* e) {
+    qn_playing_plane* p = owner(v);
+    if (!p || !p->hide || !layer || !e) return 0;
+    int32_t dx = e->x, dy = e->y;
+    qn_scroll_axis_lock(p->activity, e, &dx, &dy, 1.0f);
+    if (p->activity->drag_axis == 1) return 1;
+    auto* node = static_cast<qn_layout_viewgroup_node*>(
+        qn_layout_find_node(p->activity->layout, kRoot, "viewgroup"));
+    if (!node) return 1;
+    int32_t y = layer->y + dy;
+    if (y < node->scroll_min_y) y = node->scroll_min_y;
+    if (y > node->scroll_max_y) y = node->scroll_max_y;
+    const wmt_rect move = {0, y - layer->y, 0, 0};
+    wmt_view_set_geometry(layer, &move, 0, 0x10002);
+    return 1;
+}
+
+int32_t on_hide_end(qn_view* v, wmt_view*, wmt_event*) {
+    if (qn_playing_plane* p = owner(v)) p->hide = 0;
+    return 1;
+}
+
+// Gesture slots: drag, fling, click, down, long press, scroll end, up, move.
+const qn_view_handler kRows[] = {
+    {"vg_playing_plane_orlo",
+     {on_root_drag, on_root_fling, nothing, on_root_down, nullptr, on_root_scroll_end, nothing, nullptr}},
+    {"playing_plane_iv_hide",
+     {on_hide_drag, nullptr, consumed, nullptr, nullptr, on_hide_end, nullptr, nullptr}},
+    {"playing_plane_iv_next_song",
+     {nullptr, nullptr, on_next_click, on_next_down, nullptr, nullptr, on_next_up, nullptr}},
+    {"playing_plane_iv_prev_song",
+     {nullptr, nullptr, on_prev_click, on_prev_down, nullptr, nullptr, on_prev_up, nullptr}},
+    {"playing_plane_iv_play",
+     {nullptr, nullptr, on_play_click, nothing, nullptr, nullptr, nothing, nothing}},
+    {"playing_plane_iv_play_mode",
+     {nullptr, nullptr, consumed, on_mode_down, nullptr, nullptr, on_mode_up, nullptr}},
+    {"playing_plane_iv_cover", {nothing, nothing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+    {"playing_plane_iv_collect",
+     {nullptr, nullptr, on_collect_click, nullptr, nullptr, nullptr, nullptr, nullptr}},
+    {"playing_plane_vg_lrc",
+     {nullptr, nullptr, on_lrc_click, nothing, nullptr, nullptr, on_lrc_up, nullptr}},
+};
+
+void on_bar_change(qn_progress_bar* bar, float f) {
+    qn_playing_plane_bar_move(bar ? bar->base.user_data : nullptr, f);
+}
+void on_bar_release(qn_progress_bar* bar, float f) {
+    qn_playing_plane_bar_release(bar ? bar->base.user_data : nullptr, f);
+}
+
+void close_layer(void* instance) { qn_playing_plane_destroy(instance); }
+
+void step(qn_playing_plane* p, int32_t code) {
+    if (!p || qn_music_player_is_busy()) return;
+    if (recounted() == 0) {
+        no_songlist(p);
+        return;
+    }
+    if (is_dlna_now()) return;
+    qn_music_player_set_busy(1);
+    qn_music_player_post(code, QN_OPEN_USER);
+}
+
+}  // namespace
 
 void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
     if (!name) return nullptr;
-    qn_log_debug("qn_playing_plane", "qn_playing_plane_view_create %s\n", name);
-    char file[QN_VIEW_NAME_SIZE];
-    std::snprintf(file, sizeof file, "%s.view", name);
-    return activity && activity->layout ? qn_theme_open_view(activity, file, nullptr, 0) : nullptr;
+    qn_log_debug(kTag, "qn_playing_plane_view_create %s\n", name);
+    if (!activity || !activity->layout) return nullptr;
+    char path[260];
+    const int n = std::snprintf(path, sizeof path, "z:\\layout\\theme%d\\%s.view",
+                                int(sys_data_get(SYS_DATA_THEME)) + 1, name);
+    if (n < 0 || n >= int(sizeof path)) return nullptr;
+    // A missing file must not open a second layer of the view group loaded before it.
+    void* newest = qn_layout_last_node(activity->layout, QN_LAYOUT_KIND_VIEWGROUP);
+    qn_layout_add_file(activity->layout, path, nullptr);
+    if (qn_layout_last_node(activity->layout, QN_LAYOUT_KIND_VIEWGROUP) == newest) return nullptr;
+    auto* p = new qn_playing_plane;
+    p->activity = activity;
+    p->scene = qn_activity_create_view(activity, close_layer, p);
+    if (!p->scene) {
+        qn_layout_remove_viewgroup(activity->layout, kRoot);
+        delete p;
+        return nullptr;
+    }
+    qn_activity_attach_view(activity, p->scene);
+    qn_canvas_create(&activity->canvases, p->scene, 0, nullptr);
+    qn_activity_bind_handlers(activity, kRows, int32_t(sizeof kRows / sizeof kRows[0]));
+    p->root = qn_layout_find_view(activity->layout, kRoot, "viewgroup");
+    if (auto* node = static_cast<qn_layout_viewgroup_node*>(
+            qn_layout_find_node(activity->layout, kRoot, "viewgroup")))
+        p->on_display_below = node->scroll_max_x;
+    p->scene_x = p->scene->x;
+    p->previous_x = p->scene_x;
+    for (int32_t i = 0; i < QN_PLANE_VIEWS; ++i) {
+        p->views[i] = p->root ? qn_viewgroup_find_child(p->root, kViewNames[i]) : nullptr;
+        if (p->views[i]) qn_view_set_user_data(p->views[i], p);
+    }
+    if (qn_view* page = p->views[QN_PLANE_LRC]) {
+        p->lyric = static_cast<qn_view*>(qn_class_create_object(QN_CLASS_VIEW, "qn_lyric_view"));
+        if (p->lyric) {
+            qn_view_set_rect_xywh(p->lyric, 0, 0, page->rect.w, page->rect.h);
+            view_add_view(page, p->lyric);
+        }
+    }
+    for (int32_t page : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
+        if (p->views[page]) qn_view_set_hidden(p->views[page], 1);
+    if (p->root) {
+        qn_view_set_user_data(p->root, p);
+        qn_view_set_on_broadcast(p->root, qn_playing_plane_on_broadcast);
+    }
+    if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
+        bar->on_change = on_bar_change;
+        bar->on_release = on_bar_release;
+    }
+    p->progress_tick = p->loading_tick = qn_get_tick_count();
+    p->thread = std::thread(refresh_thread, p);
+    qn_timer_set(QN_PLANE_TIMER_ID, QN_PLANE_TIMER_MS, qn_playing_plane_on_timer, p);
+    g_plane = p;
+    return p;
+}
+
+int32_t qn_playing_plane_destroy(void* plane) {
+    qn_playing_plane* p = as_plane(plane);
+    if (!p) return -1;
+    if (g_plane == p) g_plane = nullptr;
+    p->quit = true;
+    if (p->thread.joinable()) p->thread.join();
+    qn_timer_kill(QN_PLANE_TIMER_ID);
+    if (p->root) {
+        qn_view_set_on_broadcast(p->root, nullptr);
+        qn_view_set_user_data(p->root, nullptr);
+    }
+    for (qn_view* v : p->views)
+        if (v) qn_view_set_user_data(v, nullptr);
+    if (p->lyric) {
+        if (p->views[QN_PLANE_LRC]) qn_viewgroup_remove_child(p->views[QN_PLANE_LRC], p->lyric);
+        qn_class_destroy_object(p->lyric);
+        p->lyric = nullptr;
+    }
+    if (p->scene && p->activity) {
+        char name[QN_VIEW_NAME_SIZE] = {};
+        std::snprintf(name, sizeof name, "%s", p->scene->name ? p->scene->name : "");
+        qn_activity_take_down_layer(p->activity, name);
+    }
+    qn_lrc_unload();
+    delete p;
+    return 0;
 }
 
 wmt_view* qn_playing_plane_get_view(void* plane) {
-    return plane ? static_cast<qn_theme_view*>(plane)->view : nullptr;
+    return plane ? as_plane(plane)->scene : nullptr;
+}
+
+qn_view* qn_playing_plane_view(void* plane, int32_t index) {
+    return plane && index >= 0 && index < QN_PLANE_VIEWS ? as_plane(plane)->views[index] : nullptr;
 }
 
 void qn_playing_plane_move(qn_activity* activity, const wmt_rect* rect, int32_t value,
                            uint32_t flags) {
-    if (wmt_view* view = qn_activity_find_view(activity, "vg_playing_plane_orlo"))
+    if (wmt_view* view = qn_activity_find_view(activity, kRoot))
         wmt_view_set_geometry(view, rect, value, flags);
+}
+
+void qn_playing_plane_post(void* plane, int32_t code, intptr_t argument) {
+    qn_playing_plane* p = as_plane(plane);
+    if (!p) return;
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->pending_code = code;
+    p->pending_argument = argument;
+}
+
+void qn_playing_plane_on_broadcast(qn_view* group, wmt_view*, int32_t value, int32_t code,
+                                   const char16_t*) {
+    qn_playing_plane* p = owner(group);
+    if (!p || code != 0 || value != 0) return;
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->reload = 1;
+}
+
+void qn_playing_plane_on_timer(intptr_t, void* plane) {
+    qn_playing_plane* p = as_plane(plane);
+    if (!p) return;
+    if (wmt_view* scene = qn_playing_plane_get_view(p)) p->scene_x = scene->x;
+    std::vector<int32_t> requests;
+    bool load = false, edge = false;
+    auto* facts = new qn_plane_track;
+    {
+        std::lock_guard<std::mutex> hold(p->lock);
+        requests.swap(p->requests);
+        load = p->load_ready;
+        edge = p->edge_refresh;
+        p->load_ready = p->edge_refresh = false;
+        if (load) *facts = p->facts;
+    }
+    if (load) apply_load(p, *facts);
+    delete facts;
+    for (int32_t code : requests) do_request(p, code);
+    char16_t key[260];
+    current_key(key);
+    const int32_t x = p->scene_x;
+    if (x == 0 && p->lyric && !p->lyric->hidden && !p->lyric_requested) {
+        qn_playing_plane_load_lyric(p);
+        p->lyric_requested = 1;
+    }
+    if (x < 10 || edge) {
+        refresh_loading(p, key);
+        refresh_play_key(p);
+        refresh_mode_key(p);
+        refresh_progress(p, edge && qn_music_player_is_open());
+        if (edge && p->root) qn_view_invalidate_self(p->root);
+    } else if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
+        bar->touch_enabled = 0;  // away from its place the bar takes no touches
+    }
+}
+
+void qn_playing_plane_set_page_drag(qn_view_gesture_fn drag) { g_page_drag = drag; }
+
+void qn_playing_plane_on_show(qn_view*, wmt_view*, wmt_event* event) {
+    qn_broadcast_send(0, nullptr, 0);  // the screen and the others reload
+    qn_playing_plane* p = g_plane;
+    if (!p || !p->scene || !p->activity) return;
+    auto* node = static_cast<qn_layout_viewgroup_node*>(
+        qn_layout_find_node(p->activity->layout, kRoot, "viewgroup"));
+    if (node && node->scroll_min_y != node->scroll_max_y) {
+        const int32_t span = std::abs(node->scroll_max_y - node->scroll_min_y);
+        wmt_scene_scroll_start(p->activity->scene, p->scene, event ? event->time : 0, 0, -span, 400);
+    }
+    p->hide = 1;
+}
+
+void qn_playing_plane_next(void* plane) { step(as_plane(plane), QN_MUSIC_PLAYER_MSG_NEXT); }
+void qn_playing_plane_prev(void* plane) { step(as_plane(plane), QN_MUSIC_PLAYER_MSG_PREV); }
+
+void qn_playing_plane_play(void* plane) {
+    qn_playing_plane* p = as_plane(plane);
+    if (!p || qn_music_player_is_busy()) return;
+    if (recounted() == 0) {
+        no_songlist(p);
+        return;
+    }
+    if (qn_music_player_get_state() == 0) qn_music_player_post(QN_MUSIC_PLAYER_MSG_PAUSE, 1);
+    else qn_music_player_post(QN_MUSIC_PLAYER_MSG_TOGGLE, 0);
+}
+
+void qn_playing_plane_bar_move(void* plane, float f) {
+    qn_playing_plane* p = as_plane(plane);
+    if (!p) return;
+    char16_t key[260];
+    current_key(key);
+    if (qn_plane_key_is_radio(key) || !qn_music_player_is_open()) return;
+    time_text(p->views[QN_PLANE_ELAPSED],
+              qn_plane_drag_time(param(QN_PLAYER_PARAM_BEGIN), param(QN_PLAYER_PARAM_END), f));
+}
+
+void qn_playing_plane_bar_release(void* plane, float f) {
+    qn_playing_plane* p = as_plane(plane);
+    if (!p) return;
+    char16_t key[260];
+    current_key(key);
+    if (qn_plane_key_is_radio(key)) return;
+    const int32_t target =
+        qn_plane_seek_target(param(QN_PLAYER_PARAM_BEGIN), param(QN_PLAYER_PARAM_END), f);
+    if (qn_music_player_is_open()) qn_music_player_seek_nolock(target);
+    if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) bar->dragging = 0;
+}
+
+void qn_playing_plane_update_progress(void* plane, int32_t position_ms) {
+    qn_playing_plane* p = as_plane(plane);
+    if (!p || p->scene_x != 0 || covered(p)) return;
+    p->progress_tick = qn_get_tick_count();
+    p->bar_held = 1;
+    const int32_t begin = param(QN_PLAYER_PARAM_BEGIN), end = param(QN_PLAYER_PARAM_END);
+    const int32_t t = qn_plane_elapsed(position_ms, begin, end, false);
+    time_text(p->views[QN_PLANE_ELAPSED], t);
+    if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
+        bar->set_range(bar, float(end - begin));
+        bar->set_value(bar, float(t));
+    }
+    if (p->root) qn_view_invalidate_self(p->root);
+}
+
+void qn_playing_plane_release_seek(void* plane) {
+    if (qn_playing_plane* p = as_plane(plane)) p->bar_held = 0;
+}
+
+qn_bitmap* qn_playing_plane_get_cover_image(void) {
+    if (!g_plane || !g_plane->cover_present || !g_plane->views[QN_PLANE_COVER]) return nullptr;
+    return reinterpret_cast<qn_imageview*>(g_plane->views[QN_PLANE_COVER])->image;
 }

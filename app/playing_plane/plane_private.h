@@ -1,0 +1,62 @@
+// The now-playing screen's record, shared by its files.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/playing_plane/playing_plane.h"
+#include "musicdb/media_record.h"
+
+struct qn_mqa_info;
+
+// What the refresh thread read for a track load; the GUI timer writes it into the views.
+struct qn_plane_track {
+    qn_media_record record;
+    int32_t begin, end, count, index;
+    int32_t sample_rate, bits, bit_rate;
+    const char* codec;  // into the engine's codec name table
+    char16_t key[260];
+    int32_t collected;  // the record is in the "collect" table
+};
+
+struct qn_playing_plane {
+    std::thread thread;
+    std::atomic<bool> quit{false};
+    std::mutex lock;  // guards the mailbox, the reload flag and the hand-over below
+    int32_t pending_code = -1;
+    intptr_t pending_argument = 0;
+    int32_t reload = 1;
+    // Handed from the refresh thread to the GUI thread.
+    std::vector<int32_t> requests;
+    bool load_ready = false;
+    std::atomic<uint32_t> turns{0};  // finished turns of the refresh thread
+    bool edge_refresh = false;
+    qn_plane_track facts{};
+
+    qn_activity* activity = nullptr;
+    wmt_view* scene = nullptr;
+    qn_view* root = nullptr;
+    qn_view* views[QN_PLANE_VIEWS] = {};
+    std::atomic<int32_t> scene_x{0};  // the scene view's x as the GUI thread last saw it
+    int32_t on_display_below = 360;   // the root's scroll_max_x
+    int32_t previous_x = 0;           // refresh thread only
+    uint32_t progress_tick = 0;
+    uint32_t loading_tick = 0;
+    int32_t loading_frame = 0;
+    int32_t cached_state = -1;
+    int32_t cached_mode = -1;
+    int32_t cover_present = 0;
+    int32_t bar_held = 0;
+    int32_t hide = 0;
+    qn_view* lyric = nullptr;     // the lyric view inside the lyric page
+    int32_t lyric_requested = 0;  // the lyric of this track was looked up      // set while the screen came up from below: its handle slides it  // an outside seek holds the bar until its release
+    qn_plane_track shown{};   // what the views show (GUI thread)
+};
+
+
+// The overlay pages and the song information texts (plane_pages.cpp).
+void qn_plane_show_lyric_page(qn_playing_plane* p, bool on);
+void qn_plane_show_info_page(qn_playing_plane* p, bool on);
+void qn_plane_fill_song_info(qn_playing_plane* p, const qn_mqa_info* mqa);

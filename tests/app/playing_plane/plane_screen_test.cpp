@@ -1,0 +1,291 @@
+// The now-playing screen over a small layout holding its views, a started player (recording
+// engine) whose current track the test writes, and the GUI timer run by hand: what the screen
+// shows after a load, the one-slot mailbox, reloads, the keys' empty-list and DLNA rules and the
+// play-mode cycle.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/music/lyrics.h"
+#include "app/music/music.h"
+#include "app/playing_plane/plane_private.h"
+#include "app/playing_plane/playing_plane.h"
+#include "quarn/audio/recorder.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/sysdata/sysdata.h"
+#include "quarn/widgets/imageview.h"
+#include "quarn/widgets/textview.h"
+#include "quarn/widgets/viewgroup.h"
+#include "tests/activity/activity_fixture.h"
+
+namespace {
+
+int32_t g_rows = 0;
+int32_t count_rows(const char16_t*) { return g_rows; }
+int32_t no_position(const char16_t*, const qn_media_record*) { return -1; }
+
+std::string narrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text) out += char(*text);
+    return out;
+}
+
+void copy16(char16_t* to, const char16_t* from) {
+    while ((*to++ = *from++)) {
+    }
+}
+
+// Children come before their group's own keys, as in every layout file.
+const char* kLayout = R"({"viewgroup": {
+    "textview": {"name": "playing_plane_tv_music_title", "x": 0, "y": 300, "w": 360, "h": 24, "textview": true},
+    "textview": {"name": "playing_plane_tv_music_artist", "x": 0, "y": 326, "w": 360, "h": 20, "textview": true},
+    "textview": {"name": "playing_plane_tv_seeking_time", "x": 0, "y": 360, "w": 80, "h": 20, "textview": true},
+    "textview": {"name": "playing_plane_tv_total_time", "x": 280, "y": 360, "w": 80, "h": 20, "textview": true},
+    "textview": {"name": "playing_plane_tv_bit_info", "x": 0, "y": 280, "w": 180, "h": 16, "textview": true},
+    "textview": {"name": "playing_plane_tv_song_count", "x": 280, "y": 280, "w": 80, "h": 16, "textview": true},
+    "imageview": {"name": "playing_plane_iv_play_mode", "x": 0, "y": 420, "w": 48, "h": 48, "imageview": true},
+    "imageview": {"name": "playing_plane_iv_loading", "img_path": "pp\\f0.png", "img_path": "pp\\f1.png",
+      "img_path": "pp\\f2.png", "x": 168, "y": 156, "w": 4, "h": 4, "imageview": true},
+    "viewgroup": {"name": "playing_plane_vg_lrc", "x": 0, "y": 40, "w": 360, "h": 240, "viewgroup": true},
+    "viewgroup": {
+      "textview": {"name": "song_info_tv_duration_val", "x": 0, "y": 0, "w": 200, "h": 20, "textview": true},
+      "textview": {"name": "song_info_tv_path_val", "x": 0, "y": 20, "w": 200, "h": 20, "textview": true},
+      "name": "song_info_vg_bg", "x": 0, "y": 40, "w": 360, "h": 240, "viewgroup": true},
+    "name": "vg_playing_plane_orlo", "type": "wmt_view",
+    "x": 0, "y": 0, "w": 360, "h": 480, "wmtview_x": 0, "wmtview_w": 360, "wmtview_h": 480,
+    "content_w": 360, "content_h": 480, "scroll_min_x": 0, "scroll_max_x": 360, "zorder": 100,
+    "viewgroup": true}, "add_layout": true})";
+
+class PlaneTest : public activity_test::ActivityTest {
+protected:
+    void SetUp() override {
+        ActivityTest::SetUp();
+        tree.write("layout/theme1/orlo_playing_plane.view", kLayout);
+        for (const char* frame : {"f0", "f1", "f2"})
+            tree.save_picture(std::string("quarn/theme1/pp/") + frame + ".png",
+                              layout_test::canvas_picture(4, 4, 0xFF204080));
+        g_rows = 12;
+        qn_music_player_set_db_lookups(count_rows, no_position);
+        qn_audio_recorder_install();
+        sys_data_init();
+        qn_music_player_init();
+        set_track(u"all_music", u"Third", u"Artist C", 2, 24, 96000, "FLAC", 245000);
+        a = make_activity();
+        ::testing::internal::CaptureStdout();
+        plane = qn_playing_plane_view_create(a, "orlo_playing_plane");
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(plane, nullptr);
+    }
+    void TearDown() override {
+        ::testing::internal::CaptureStdout();
+        qn_activity_close_view(a, "vg_playing_plane_orlo");
+        ::testing::internal::GetCapturedStdout();
+        free_activity(a);
+        qn_music_player_done();
+        sys_data_deinit();
+        qn_audio_recorder_remove();
+        qn_music_player_set_db_lookups(nullptr, nullptr);
+        ActivityTest::TearDown();
+    }
+    void set_track(const char16_t* key, const char16_t* name, const char16_t* artist, int32_t index,
+                   int32_t bits, int32_t rate, const char* codec, int32_t end) {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        copy16(p->list_key, key);
+        copy16(p->record.name, name);
+        copy16(p->record.artist, artist);
+        copy16(p->record.path, u"b:\\music\\x.flac");
+        p->index = index;
+        p->count = g_rows;
+        p->track_info.bits = uint8_t(bits);
+        p->track_info.sample_rate = rate;
+        p->track_info.codec_name = codec;
+        p->record.begin_time = 0;
+        p->end_time = end;
+    }
+    // One refresh turn of the thread, then the GUI timer; answers what the screen logged.
+    std::string turn() {
+        // Two whole turns of the refresh thread, however slow the machine.
+        auto* record = static_cast<qn_playing_plane*>(plane);
+        const uint32_t start = record->turns;
+        for (int32_t k = 0; k < 400 && record->turns < start + 2; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::testing::internal::CaptureStdout();
+        qn_playing_plane_on_timer(QN_PLANE_TIMER_ID, plane);
+        return ::testing::internal::GetCapturedStdout();
+    }
+    std::string text(int32_t index) {
+        auto* t = reinterpret_cast<qn_textview*>(qn_playing_plane_view(plane, index));
+        return t ? narrow(t->text) : "<none>";
+    }
+    void reload_broadcast(int32_t value) {
+        qn_playing_plane_on_broadcast(qn_playing_plane_view(plane, QN_PLANE_TITLE)
+                                          ? static_cast<qn_view*>(
+                                                qn_playing_plane_view(plane, QN_PLANE_TITLE)->parent)
+                                          : nullptr,
+                                      nullptr, value, 0, nullptr);
+    }
+
+    qn_activity* a = nullptr;
+    void* plane = nullptr;
+};
+
+TEST_F(PlaneTest, ALoadShowsTitleArtistFormatPositionAndTimes) {
+    turn();
+    EXPECT_EQ(text(QN_PLANE_TITLE), "Third");
+    EXPECT_EQ(text(QN_PLANE_ARTIST), "Artist C");
+    EXPECT_EQ(text(QN_PLANE_FORMAT), "24/96 FLAC");
+    EXPECT_EQ(text(QN_PLANE_COUNT), "3/12");
+    EXPECT_EQ(text(QN_PLANE_ELAPSED), "00:00");
+    EXPECT_EQ(text(QN_PLANE_TOTAL), "04:05");
+}
+
+TEST_F(PlaneTest, ReloadOnlyOnBroadcastZeroWithValueZero) {
+    turn();
+    set_track(u"all_music", u"Fourth", u"Artist D", 3, 16, 44100, "APE", 60000);
+    reload_broadcast(1);
+    turn();
+    EXPECT_EQ(text(QN_PLANE_TITLE), "Third") << "value 1 leaves the screen";
+    reload_broadcast(0);
+    turn();
+    EXPECT_EQ(text(QN_PLANE_TITLE), "Fourth");
+    EXPECT_EQ(text(QN_PLANE_FORMAT), "16/44.1 APE");
+    EXPECT_EQ(text(QN_PLANE_COUNT), "4/12");
+}
+
+TEST_F(PlaneTest, ASecondPostReplacesOneStillPending) {
+    turn();
+    qn_playing_plane_post(plane, 2, 0);
+    qn_playing_plane_post(plane, 3, 0);
+    const std::string log = turn();
+    EXPECT_EQ(log.find("request 2\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("request 3\n"), std::string::npos) << log;
+}
+
+TEST_F(PlaneTest, AnEmptyListShowsNoTitleNorPositionAndKeysPostNothing) {
+    g_rows = 0;
+    reload_broadcast(0);
+    turn();
+    EXPECT_EQ(text(QN_PLANE_TITLE), "");
+    EXPECT_EQ(text(QN_PLANE_COUNT), "");
+    ::testing::internal::CaptureStdout();
+    qn_playing_plane_next(plane);
+    qn_playing_plane_play(plane);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(qn_music_player_is_busy(), 0) << "the keys stay usable";
+    EXPECT_EQ(log.find("qn_music_player_post"), std::string::npos) << log;
+}
+
+TEST_F(PlaneTest, NextOnDlnaLeavesBusyClearAndLocalSetsIt) {
+    set_track(u"dlna", u"Remote", u"R", 0, 16, 44100, "FLAC", 1000);
+    ::testing::internal::CaptureStdout();
+    qn_playing_plane_next(plane);
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(qn_music_player_is_busy(), 0);
+    EXPECT_EQ(log.find("qn_music_player_post"), std::string::npos) << log;
+    set_track(u"all_music", u"Local", u"L", 0, 16, 44100, "FLAC", 1000);
+    ::testing::internal::CaptureStdout();
+    qn_playing_plane_next(plane);
+    log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(qn_music_player_is_busy(), 1);
+    EXPECT_NE(log.find("qn_music_player_post 2 0x10002"), std::string::npos) << log;
+    qn_music_player_set_busy(0);
+}
+
+TEST_F(PlaneTest, FourModeTouchUpsCycleBackToOrderStoringEach) {
+    turn();
+    sys_data_set(SYS_DATA_PLAY_MODE, 0);
+    const int32_t expected[4] = {3, 1, 2, 0};
+    for (int32_t k = 0; k < 4; ++k) {
+        qn_playing_plane_post(plane, 7, 0);
+        turn();
+        EXPECT_EQ(sys_data_get(SYS_DATA_PLAY_MODE), expected[k]) << k;
+    }
+}
+
+TEST_F(PlaneTest, LyricAreaTapsToggleTheLyricPageAndCloseSongInformation) {
+    turn();
+    qn_view* lyric = qn_playing_plane_view(plane, QN_PLANE_LRC);
+    qn_view* info = qn_playing_plane_view(plane, QN_PLANE_SONG_INFO);
+    qn_view* title = qn_playing_plane_view(plane, QN_PLANE_TITLE);
+    ASSERT_TRUE(lyric && info && title);
+    EXPECT_TRUE(lyric->hidden && info->hidden) << "both pages start hidden";
+    const bool shown[3] = {true, false, true};
+    for (bool on : shown) {
+        qn_playing_plane_toggle_pages(plane);
+        EXPECT_EQ(!lyric->hidden, on);
+        EXPECT_EQ(!title->hidden, !on);
+    }
+    qn_playing_plane_show_song_info(a);
+    EXPECT_FALSE(info->hidden);
+    EXPECT_TRUE(lyric->hidden) << "the information page covers the lyric page";
+    qn_playing_plane_toggle_pages(plane);
+    EXPECT_TRUE(info->hidden);
+    EXPECT_FALSE(title->hidden);
+}
+
+TEST_F(PlaneTest, SongInformationTextsFollowTheLoad) {
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->end_time = 3600000;
+    }
+    reload_broadcast(0);
+    turn();
+    qn_view* info = qn_playing_plane_view(plane, QN_PLANE_SONG_INFO);
+    auto line = [&](const char* name) {
+        auto* t = reinterpret_cast<qn_textview*>(qn_viewgroup_find_child(info, name));
+        return t ? narrow(t->text) : std::string("<none>");
+    };
+    EXPECT_EQ(line("song_info_tv_duration_val"), "01:00:00");
+    EXPECT_EQ(line("song_info_tv_path_val"), "b:\\music\\x.flac");
+}
+
+TEST_F(PlaneTest, ThreeLoadingFramesRunZeroOneTwoTwoThenAgain) {
+    set_track(u"tidal_mix", u"Stream", u"S", 0, 16, 44100, "FLAC", 1000);
+    qn_music_player_set_busy(1);
+    auto* loading = reinterpret_cast<qn_imageview*>(qn_playing_plane_view(plane, QN_PLANE_LOADING));
+    ASSERT_NE(loading, nullptr);
+    ASSERT_TRUE(loading->pictures[2] && !loading->pictures[3]);
+    std::vector<int32_t> shown;
+    for (int32_t step = 0; step < 6; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(260));
+        turn();
+        int32_t k = 0;
+        while (k < 3 && loading->image != loading->pictures[k]) ++k;
+        shown.push_back(k);
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 2, 0, 1}));
+    EXPECT_FALSE(loading->base.hidden);
+    qn_music_player_set_busy(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(260));
+    turn();
+    EXPECT_TRUE(loading->base.hidden) << "an idle player hides it";
+}
+
+// With the lyric view class registered, the lyric page holds one lyric view, freed with the screen.
+class PlaneLyricTest : public PlaneTest {
+protected:
+    void SetUp() override {
+        qn_lyric_view_register();
+        PlaneTest::SetUp();
+    }
+    void TearDown() override {
+        PlaneTest::TearDown();
+        EXPECT_EQ(qn_lyric_view_live(), 0) << "freed with the screen";
+        qn_lyric_view_unregister();
+    }
+};
+
+TEST_F(PlaneLyricTest, TheLyricPageHoldsOneLyricView) {
+    EXPECT_EQ(qn_lyric_view_live(), 1);
+    qn_view* page = qn_playing_plane_view(plane, QN_PLANE_LRC);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(qn_viewgroup_get_child(page, 0), nullptr);
+    turn();  // a timer turn with the page hidden looks nothing up and draws nothing
+}
+
+}  // namespace
