@@ -90,6 +90,7 @@ void install_list_hooks() {
     static qn_listview_hooks list{};
     list.is_tab_list = qn_label_is_tab_list;
     list.activity_layout = [](qn_activity* activity) { return activity ? activity->layout : nullptr; };
+    list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
     // A tapped song row hands the player its list, then plays the row.
     list.set_play_list = [](const char16_t* key, int32_t total, int32_t folders,
                             int32_t playlists) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "musicdb/music_db.h"
+#include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/context.h"
@@ -23,6 +24,7 @@
 #include "quarn/system/system.h"
 #include "quarn/system/utf.h"
 #include "quarn/system/list.h"
+#include "quarn/widgets/viewgroup.h"
 
 namespace {
 
@@ -134,7 +136,74 @@ int32_t layout_shared(qn_listview* lv) {
     return qn_activity_find_listview(lv->activity, lv->name, &other) == 0 && other && other != lv;
 }
 
+// Closing the activity's views closes every list of the view's name.
+void close_scene_lists(void* instance) {
+    auto* lv = static_cast<qn_listview*>(instance);
+    qn_activity* a = lv->activity;
+    char name[sizeof lv->name];
+    std::snprintf(name, sizeof name, "%s", lv->name);
+    for (qn_listview* open = nullptr; qn_activity_find_listview(a, name, &open) == 0 && open; open = nullptr)
+        qn_listview_destroy(open);
+}
+
+// The list's scene view from its group's layer rect, at the z-order of its copy; a second list
+// of the same name shows through the first one's view, as it shares the group.
+wmt_view* make_scene_view(qn_listview* lv, const qn_layout_viewgroup_node& node) {
+    qn_activity* a = lv->activity;
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    if (!a || !h->shows_lists || !h->shows_lists(a)) return nullptr;
+    if (wmt_view* shown = qn_activity_find_view(a, lv->name)) return shown;
+    const size_t size = std::strlen(lv->name) + 1;
+    auto* name = static_cast<char*>(qn_malloc(size));
+    if (!name) return nullptr;
+    std::memcpy(name, lv->name, size);
+    wmt_view_desc d{};
+    d.name = name;
+    d.x = node.layer_rect.x;
+    d.y = node.layer_rect.y;
+    d.w = node.layer_rect.w;
+    d.h = node.layer_rect.h;
+    d.z = qn_listview_instance_z(node.zorder, lv->name);
+    d.flags = node.layer_flags;
+    d.scroll_x = node.content_rect.x;
+    d.scroll_y = node.content_rect.y;
+    d.content_w = std::max(node.content_rect.w, d.w);
+    d.content_h = std::max(node.content_rect.h, d.h);
+    d.on_draw = qn_activity_on_draw;
+    d.on_event = qn_activity_on_touch;
+    d.user = static_cast<qn_ui_frame*>(a);
+    wmt_view* view = wmt_view_create(&d);
+    if (!view) {
+        qn_free(name);
+        return nullptr;
+    }
+    const qn_live_view entry = {view, 0, lv, close_scene_lists};
+    qn_activity_register_view(a, &entry);
+    qn_activity_attach_view(a, view);
+    qn_canvas_create(&a->canvases, view, 0, nullptr);
+    return view;
+}
+
+// Takes the scene view down with the last list of its name (the layout group goes separately).
+void drop_scene_view(qn_listview* lv) {
+    if (!lv->view || !lv->activity) return;
+    if (qn_listview* other = nullptr; qn_activity_find_listview(lv->activity, lv->name, &other) == 0 && other &&
+                                      other != lv) {
+        if (qn_live_view* entry = qn_activity_find_live(lv->activity, lv->view->name)) entry->instance = other;
+        return;
+    }
+    char name[sizeof lv->name];
+    std::snprintf(name, sizeof name, "%s", lv->view->name);
+    qn_canvas_destroy(&lv->activity->canvases, name);
+    qn_activity_detach_view(lv->activity, name);
+    qn_activity_remove_view(lv->activity, name);
+    lv->view = nullptr;
+}
+
 void free_listview(qn_listview* lv) {
+    drop_scene_view(lv);
+    // The touch list view is the list's own, not the layout's: out of the root before either goes.
+    if (lv->root && lv->touch) qn_viewgroup_remove_child(lv->root, &lv->touch->base);
     // Its elements leave the layout with the last list of its name, so a list opened again
     // finds its file's fresh ones.
     if (qn_layout* layout = activity_layout(lv->activity); layout && lv->row_template && !layout_shared(lv))
@@ -235,6 +304,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
         }
         lv->rect = root->rect;
         lv->root = root->view;
+        lv->view = make_scene_view(lv, *root);
     }
     lv->visible_rows = lv->rect.h / lv->row_height;
     if (qn_listview_page_state_create(lv) != 0 || build_rows(lv, desc) != 0) {
@@ -242,6 +312,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
         free_listview(lv);
         return nullptr;
     }
+    if (lv->root) view_add_view(lv->root, &lv->touch->base);
     restore_position(lv);
     const qn_listblock_req first = request_template(lv, desc);
     // Registered before its worker starts: the worker's first load finds the list by name.

@@ -43,6 +43,9 @@ struct qn_listview_hooks {
     // The activity's layout the lists add their ".listview" files to; absent or null: the list
     // keeps a full-screen rect and 60-pixel rows.
     qn_layout* (*activity_layout)(qn_activity* activity);
+    // 1 when the activity shows its lists on screen, each list in a scene view of its own;
+    // absent: the lists stay off screen.
+    int32_t (*shows_lists)(qn_activity* activity);
 };
 void qn_listview_set_hooks(const qn_listview_hooks* hooks);
 const qn_listview_hooks* qn_listview_get_hooks(void);

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "musicdb/music_db.h"
+#include "quarn/activity/activity.h"
+#include "quarn/activity/activity_record.h"
 #include "musicdb/music_db_read.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/guiservices/context.h"
@@ -468,6 +470,50 @@ TEST_F(ListLayouts, CommittedListLayouts) {
     EXPECT_NE(qn_layout_find_node(layout_.get(), "vg_listview_item_all", "viewgroup"), nullptr);
     EXPECT_EQ(qn_listview_destroy(twin), 0);
     EXPECT_EQ(qn_layout_find_node(layout_.get(), "vg_listview_all", "viewgroup"), nullptr);
+}
+
+// On an activity that shows its lists, a list gets a scene view from its group's layer rect, at
+// its layout's z-order (further copies above it), holding the touch list view; a second list of
+// the name shows through the same view, which goes with the last of them.
+TEST_F(ListLayouts, ListShowsInItsSceneView) {
+    const char* src = std::getenv("QN_SOURCE_DIR");
+    if (!src) GTEST_SKIP() << "QN_SOURCE_DIR not set";
+    std::filesystem::copy_file(
+        std::filesystem::path(src) / "data/res/MIREL/layout/theme1/listview/vg_listview_all.listview",
+        folder_ / "listview/vg_listview_all.listview");
+    auto a = std::make_unique<qn_activity>();
+    ASSERT_EQ(qn_activity_on_create(a.get(), "z:\\layout\\theme1\\main.json"), 0);
+    qn_listview_hooks hooks = *qn_listview_get_hooks();
+    hooks.activity_layout = [](qn_activity* activity) { return activity->layout; };
+    hooks.shows_lists = [](qn_activity*) { return 1; };
+    qn_listview_set_hooks(&hooks);
+
+    qn_listview* lv = qn_listview_create(a.get(), "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    ASSERT_NE(lv->view, nullptr);
+    EXPECT_EQ(qn_activity_find_view(a.get(), "vg_listview_all"), lv->view);
+    EXPECT_EQ(lv->view->z, 10);
+    EXPECT_EQ(lv->view->y, 72);  // under the status and label bars
+    EXPECT_EQ(lv->view->h, 480 - 72);
+    EXPECT_EQ(lv->touch->base.parent, lv->root);
+    qn_listview* twin = qn_listview_create(a.get(), "vg_listview_all", u"all");
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->view, lv->view);
+    qn_listview* copy = qn_listview_create(a.get(), "vg_listview_all##3", u"all");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->view, nullptr);
+    EXPECT_EQ(copy->view->z, 10 + 13);
+
+    EXPECT_EQ(qn_listview_destroy(lv), 0);
+    EXPECT_NE(qn_activity_find_view(a.get(), "vg_listview_all"), nullptr);
+    EXPECT_EQ(qn_listview_destroy(twin), 0);
+    EXPECT_EQ(qn_activity_find_view(a.get(), "vg_listview_all"), nullptr);
+    // Closing the activity's views closes the lists they show.
+    qn_activity_close_all_live(a.get(), "test");
+    EXPECT_EQ(qn_activity_find_view(a.get(), "vg_listview_all##3"), nullptr);
+    qn_listview* left = nullptr;
+    EXPECT_FALSE(qn_activity_find_listview(a.get(), "vg_listview_all##3", &left) == 0 && left);
+    qn_activity_destroy(a.get());
 }
 
 // Redrawing the rows on screen covers whole rows, from the one cut at the top to one past the
