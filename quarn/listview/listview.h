@@ -70,6 +70,10 @@ struct qn_listview {
                            int32_t* total);       // the descriptor's page loader
     void (*geometry_hook)(qn_listview* listview, const wmt_rect* rect, uint32_t flags);
     qn_layout_viewgroup_node* row_template;  // "vg_listview_item_<name>" of its layout, or null
+
+    // Row drawing: the row templates, cover and MQA slots (rows.h).
+
+    // Touch handling: gesture state and the selection list.
 };
 
 // A remembered scroll position, kept in the shared context's list marks.
