@@ -1,28 +1,36 @@
-// The device link's application half: its services and threads and the controller's close.
+// The device link's application half above the player: it starts the link engine with the
+// services that answer a controller from the player, the settings and the music database
+// (device information, the playing track and its state, the library scan), and fills the hooks
+// through which the lower half (`quarn/orlolink/bluetooth_orlo.h`) reads the player.
 #pragma once
 
 #include <cstdint>
 
+#include "quarn/orlolink/bluetooth_orlo.h"
 
-void bluetooth_orlo_init(void);
+struct qn_media_record;
+struct qn_mqa_info;
+struct qn_track_info;
+
+// 0, or -1 when the context or a callback record cannot be made (logged; the engine then runs
+// without the application's services). Deinit stops the engine before releasing anything.
+int32_t bluetooth_orlo_init(void);
 void bluetooth_orlo_deinit(void);
-void bluetooth_orlo_close_wait(void);
-// Tells a connected controller that the list under `key` changed.
-void bluetooth_orlo_reset_data(const char* key);
 
-// What the player tells the link peer and the Bluetooth sink.
-void bluetooth_orlo_play_mode_changed(int32_t mode);
-void bluetooth_orlo_track_changed(void);
-void bluetooth_orlo_play_state_changed(int32_t state);  // 0 playing, 1 paused, 2 stopped
-void bluetooth_orlo_progress_changed(int32_t ms);
-void bluetooth_sink_set_status(const char* status);  // "stopped", "playing", "paused"
-void bluetooth_sink_set_position(int32_t ms);
-void bluetooth_sink_send_mediainfo(const char16_t* title, const char16_t* artist,
-                                   const char16_t* album, const char16_t* genre, int32_t length);
+// One song for the controller: a zeroed heap record with seven heap UTF-8 texts, null without
+// memory; released with `bluetooth_orlo_free_track_record`. `info` may be null.
+orlolink_track_record* bluetooth_orlo_make_track_record(const qn_track_info* info,
+                                                        const qn_media_record* record);
+// The same with the player's stream facts given (null: none).
+orlolink_track_record* bluetooth_orlo_track_record_with(const qn_track_info* info,
+                                                       const qn_media_record* record,
+                                                       const qn_mqa_info* stream);
+void bluetooth_orlo_free_track_record(void* record);
 
-// The controller app: 1 when one is connected (`what` 0); the cover for its "getCover" signal
-// (size 0: no cover).
-int32_t bluetooth_orlo_get(int32_t what);
-void bluetooth_orlo_cover_ready(const void* data, uint32_t size);
-// INTERIM: tests stand in for the controller: whether it is connected and where covers go.
-void bluetooth_orlo_interim_set_peer(int32_t connected, void (*cover_sink)(const void*, uint32_t));
+// The scan roots a controller's (UTF-16) text names replace the library's; the number added.
+int32_t bluetooth_orlo_set_scan_roots(const char16_t* text);
+// The list key of the player's current list into `out` (260 units); 0.
+int32_t bluetooth_orlo_list_key(char16_t* out);
+
+// For tests: how long startScanMusic holds the link's receive thread (1000 ms).
+void bluetooth_orlo_set_scan_hold_ms(uint32_t ms);

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/browse/browse.h"
-#include "app/link/link.h"
+#include "quarn/orlolink/bluetooth_orlo.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"
 #include "app/network/network.h"

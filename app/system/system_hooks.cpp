@@ -138,6 +138,10 @@ void qn_system_install_hooks(void) {
     // Switching the link protocol on asks the device once whether Wi-Fi is up.
     sys_data_hooks sys{};
     sys.qn_message_thread_check_wifi_once = qn_message_thread_check_wifi_once;
+    sys.orlolink_notify_max_volume = [](uint8_t volume) { orlolink_notify_max_volume(volume); };
+    sys.bluetooth_orlo_volume_changed = bluetooth_orlo_volume_changed;
+    sys.bluetooth_orlo_switch = bluetooth_orlo_switch;
+    sys.bluetooth_orlo_close_wait = bluetooth_orlo_close_wait;
     sys_data_install_hooks(&sys);
     system_lister_install_hooks(&kListerHooks);
     // The list loaders mark the rows of the list the player plays.

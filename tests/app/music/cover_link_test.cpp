@@ -3,7 +3,7 @@
 // second of two quick song changes sent, nothing for a song no longer playing.
 #include <mutex>
 
-#include "app/link/link.h"
+#include "quarn/orlolink/bluetooth_orlo.h"
 #include "app/music/music.h"
 #include "quarn/graphics/image_load.h"
 #include "tests/app/music/cover_fixture.h"
@@ -32,7 +32,17 @@ protected:
     void SetUp() override {
         PlayerTest::SetUp();
         controller::covers.clear();
-        bluetooth_orlo_interim_set_peer(1, controller::sink);
+        static const bluetooth_orlo_hooks hooks = {
+            .player_state = nullptr,
+            .record_begin_ms = nullptr,
+            .send_track_change = nullptr,
+            .sleep_ms = nullptr,
+            .link_setting = [] { return int32_t(1); },
+            .send_cover = controller::sink,
+        };
+        bluetooth_orlo_set_hooks(&hooks);
+        ASSERT_EQ(bluetooth_orlo_context_create(), 0);
+        bluetooth_orlo_connect_callbacks()->on_connect(0);
         qn_orlolink_cover_set_size(0, 0);
         loader = qn_orlolink_cover_init();
         ASSERT_NE(loader, nullptr);
@@ -42,7 +52,8 @@ protected:
     void TearDown() override {
         EXPECT_EQ(qn_orlolink_cover_free(nullptr), 0);
         EXPECT_EQ(qn_orlolink_cover_free(nullptr), -1);
-        bluetooth_orlo_interim_set_peer(0, nullptr);
+        bluetooth_orlo_context_release();
+        bluetooth_orlo_set_hooks(nullptr);
         PlayerTest::TearDown();
     }
     static void playing(const char16_t* path) {
@@ -100,7 +111,7 @@ TEST_F(LinkCoverTest, OnlyThePlayingSongIsSent) {
     EXPECT_LT(at(got, 8, 8).r, 64u);
     qn_bitmap_free(got);
     // No controller: refused, nothing looked up.
-    bluetooth_orlo_interim_set_peer(0, controller::sink);
+    bluetooth_orlo_connect_callbacks()->on_disconnect(0);
     EXPECT_EQ(qn_orlolink_cover_set_param(nullptr, "", u"a:\\a\\t.flac", 0), -1);
 }
 
