@@ -108,6 +108,7 @@ int32_t bluetooth_orlo_init(void) {
 }
 
 void bluetooth_orlo_deinit(void) {
+    qn_log_debug(kTag, "%s\n", "bluetooth_orlo_deinit");
     // No callback may run on what is released below.
     orlolink_deinit();
     orlolink_clear_connect_callbacks();

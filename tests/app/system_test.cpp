@@ -68,11 +68,11 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "qn_guimain: qn_topbar_init",
         "qn_guimain: qn_activity_mng_init", "qn_guimain: qn_ial_init",
         // So does the system state thread.
-        "win32: system_lister", "qn_system: qn_gui_init", "interim: bluetooth_orlo_init",
+        "win32: system_lister", "qn_system: qn_gui_init", "bluetooth_orlo: bluetooth_orlo_init",
         "interim: qn_airplay_init", "interim: qn_tidal_drop_list_tables tidal",
         "interim: qn_tidal_drop_list_tables qobuz", "running activity qn_activity_main"}));
     EXPECT_TRUE(in_order(log, {
-        "running activity qn_activity_main", "qn_power_off", "interim: bluetooth_orlo_deinit",
+        "running activity qn_activity_main", "qn_power_off", "bluetooth_orlo: bluetooth_orlo_deinit",
         // The player's shutdown drops the temporary list tables.
         "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
@@ -153,7 +153,7 @@ TEST(SystemTest, SigtermWhileChargingEndsTheRun) {
     system_if_set_charger(0);
     EXPECT_TRUE(in_order(log, {"running activity qn_activity_main", "qn_power_off",
                                "running activity qn_activity_charge", "qn_power_off",
-                               "interim: bluetooth_orlo_deinit"}));
+                               "bluetooth_orlo: bluetooth_orlo_deinit"}));
     EXPECT_EQ(system_lister_state_get(), nullptr);
     EXPECT_EQ(log.find("running activity qn_activity_charge",
                        log.find("running activity qn_activity_charge") + 1),
