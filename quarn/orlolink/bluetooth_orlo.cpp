@@ -228,7 +228,9 @@ void bluetooth_orlo_progress_changed(int32_t ms) {
     if (!connected_context()) return;
     const bluetooth_orlo_hooks h = hooks();
     const int32_t begin = h.record_begin_ms ? h.record_begin_ms() : 0;
-    orlolink_notify_progress(uint32_t(ms - begin));
+    // A report from before the track's begin (a CUE track just opened) is its start, not a
+    // position four billion milliseconds on.
+    orlolink_notify_progress(uint32_t(ms > begin ? ms - begin : 0));
 }
 
 void bluetooth_orlo_volume_changed(int32_t volume) {
