@@ -1,6 +1,7 @@
 // The player thread over the recording engine: which row each play mode steps to, the give-up
 // rules after failures, position reports, CUE continuations, the open check, the newest request
 // winning, and a tap on the open track.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/music/music_private.h"
+#include "quarn/orlolink/bluetooth_orlo.h"
 #include "quarn/guiservices/sys_data.h"
 #include "tests/app/music/music_fixture.h"
 #include "tests/support/media_fixtures.h"
@@ -205,14 +207,27 @@ TEST_F(PlayerThreadTest, PositionReportsPassOnOncePerSecond) {
     tap(0);
     ASSERT_EQ(opened_row(0), 0);
     playing();
-    ::testing::internal::CaptureStdout();
+    // A connected controller: each report passed on reads the record's begin once.
+    static std::atomic<int32_t> reports{0};
+    reports = 0;
+    static const bluetooth_orlo_hooks hooks = {
+        .player_state = nullptr,
+        .record_begin_ms = [] { return ++reports, int32_t(0); },
+        .send_track_change = nullptr,
+        .sleep_ms = nullptr,
+        .link_setting = [] { return int32_t(1); },
+        .send_cover = nullptr,
+    };
+    bluetooth_orlo_set_hooks(&hooks);
+    ASSERT_EQ(bluetooth_orlo_context_create(), 0);
+    bluetooth_orlo_connect_callbacks()->on_connect(0);
+    const int32_t after_open = reports.load();
+    // 1200 and 2200 are passed on; 0, 600 and 1900 are within a second of the last report.
     for (int32_t ms : {0, 600, 1200, 1900, 2200})
         qn_audio_recorder_inject(SA_NC_POSITION, ms, nullptr);
-    const std::string log = ::testing::internal::GetCapturedStdout();
-    for (int32_t ms : {0, 600, 1900})
-        EXPECT_EQ(log.find("progress_changed " + std::to_string(ms) + "\n"), std::string::npos);
-    EXPECT_NE(log.find("progress_changed 1200\n"), std::string::npos);
-    EXPECT_NE(log.find("progress_changed 2200\n"), std::string::npos);
+    EXPECT_EQ(reports.load() - after_open, 2);
+    bluetooth_orlo_context_release();
+    bluetooth_orlo_set_hooks(nullptr);
     EXPECT_EQ(get(QN_PLAYER_PARAM_POSITION), 2200);
 }
 
