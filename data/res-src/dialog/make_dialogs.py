@@ -103,7 +103,7 @@ EXTRA_TEXTS = {
     "dlg_online_qobuz": ("Qobuz", "Qobuz"),
     "dlg_loading": ("Please wait…", "请稍候…"),
     "dlg_m3u_save_type": ("Save playlists", "保存歌单"),
-    "dlg_m3u_save_public": ("As playlist files on the memory card", "保存为存储卡上的歌单文件"),
+    "dlg_m3u_save_public": ("As playlist files", "保存为歌单文件"),
     "dlg_m3u_save_private": ("As a private backup", "保存为私有备份"),
     "dlg_repeat_ignore": ("Ignore", "忽略"),
     "dlg_repeat_cover": ("Overwrite", "覆盖"),
