@@ -185,7 +185,12 @@ int32_t qn_m3ulist_load_songs(const char16_t* path, void* list) {
     return qn_get_table_record_count(path);
 }
 
-int32_t qn_m3ulist_import_to_playlist_table(const char16_t* path, int32_t id) {
+namespace {
+
+// Runs `insert` over the records built from a file's entries, in file order, each numbered by
+// the inserts made before it: the inserts made, 0 for an unreadable file, -1 without a path.
+template <typename Insert>
+int32_t import_entries(const char16_t* path, Insert insert) {
     if (!path) {
         qn_log_error(kTag, "param error\n");
         return -1;
@@ -196,31 +201,28 @@ int32_t qn_m3ulist_import_to_playlist_table(const char16_t* path, int32_t id) {
     for (const qn_m3u_entry* e : playlist->entries) {
         if (!e || e->url.empty()) continue;
         auto r = entry_record(*e, inserted);
-        qn_music_player_complete_record(r.get());
-        if (r->bit == 0) continue;  // not an audio file that can be read
-        pack_mqa(r.get());
-        const int32_t result = id == -1 ? qn_insert_record(11, nullptr, r.get(), 0)
-                                        : qn_import_m3u_records(id, r.get());
-        if (result == 0) ++inserted;
+        if (insert(r.get())) ++inserted;
     }
     return inserted;
 }
 
+}  // namespace
+
+int32_t qn_m3ulist_import_to_playlist_table(const char16_t* path, int32_t id) {
+    return import_entries(path, [id](qn_media_record* r) {
+        qn_music_player_complete_record(r);
+        if (r->bit == 0) return false;  // not an audio file that can be read
+        pack_mqa(r);
+        return (id == -1 ? qn_insert_record(11, nullptr, r, 0) : qn_import_m3u_records(id, r)) == 0;
+    });
+}
+
+// Every entry goes in as read; the list shows what the file names.
 int32_t qn_m3ulist_import_to_list_table(const char16_t* path, int32_t n) {
-    if (!path) {
-        qn_log_error(kTag, "param error\n");
-        return -1;
-    }
-    m3u_ptr playlist = open_playlist(path);
-    if (!playlist) return 0;
-    int32_t inserted = 0;
-    for (const qn_m3u_entry* e : playlist->entries) {
-        if (!e || e->url.empty()) continue;
-        auto r = entry_record(*e, inserted);
-        qn_insert_list_table_records(n, r.get());
-        ++inserted;
-    }
-    return inserted;
+    return import_entries(path, [n](qn_media_record* r) {
+        qn_insert_list_table_records(n, r);
+        return true;
+    });
 }
 
 // Storage names of the device ("TF1:", "TF2:", "OTG:") become its drive letters; only the

@@ -25,28 +25,11 @@ qn_view* find_view(qn_touch_dialog* d, const char* name, const char* kind) {
 
 using row_action = void (*)(qn_touch_dialog* d);
 
-// Rows with a pressed look: down marks, up or move unmark, a click acts. Every event is taken.
+// Rows with a pressed look act on a click; every event is taken.
 template <row_action Act>
 int32_t row_on_touch(wmt_view* layer, qn_view* view, wmt_event* event) {
     auto* d = static_cast<qn_touch_dialog*>(view->user_data);
-    switch (event->type) {
-    case WMT_EV_ACTION_DOWN:
-        view->highlight = 1;
-        qn_view_invalidate(layer, view);
-        break;
-    case WMT_EV_ACTION_UP:
-    case WMT_EV_ACTION_MOVE:
-        if (view->highlight) {
-            view->highlight = 0;
-            qn_view_invalidate(layer, view);
-        }
-        break;
-    case WMT_EV_GESTURE_CLICK:
-        if (d) Act(d);
-        break;
-    default:
-        break;
-    }
+    if (qn_touch_dialog_row_press(layer, view, event) && d) Act(d);
     return 1;
 }
 
