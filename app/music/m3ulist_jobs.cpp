@@ -124,13 +124,12 @@ void on_loaded_close(qn_touch_dialog* d, void*) {
 void on_loading_close(qn_touch_dialog* d, void*) {
     playlist_job* job = job_of(d);
     d->user = 0;
-    if (!job) return;
+    std::shared_ptr<playlist_job> owned = job ? take_job(job) : nullptr;
+    if (!owned) return;  // shutdown took it and ended its thread
     {
-        std::unique_lock<std::mutex> guard(job->lock);
-        job->finished.wait(guard, [job] { return job->done; });
+        std::unique_lock<std::mutex> guard(owned->lock);
+        owned->finished.wait(guard, [&owned] { return owned->done; });
     }
-    std::shared_ptr<playlist_job> owned = take_job(job);
-    if (!owned) return;  // shutdown took it
     if (owned->thread.joinable()) owned->thread.join();
     if (owned->result != 0) return;
     qn_touch_dialog_callbacks callbacks{};
