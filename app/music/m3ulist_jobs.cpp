@@ -48,7 +48,12 @@ struct playlist_job {
     int32_t result = -1;
     bool done = false;
     std::thread thread;
+    qn_touch_dialog* dialog = nullptr;
 };
+// What the dialog's user word holds: its own share of the job, so the dialog's thread never
+// sees the job freed under it.
+using job_share = std::shared_ptr<playlist_job>;
+std::atomic<bool> g_stopping{false};
 
 // Jobs whose thread may still run; the GUI thread and shutdown take them out.
 std::mutex g_jobs_lock;
@@ -89,7 +94,16 @@ void run_job(playlist_job* job) {
     finish(job, result);
 }
 
-playlist_job* job_of(qn_touch_dialog* d) { return reinterpret_cast<playlist_job*>(d->user); }
+// Call with the dialog's lock held.
+job_share job_of(qn_touch_dialog* d) {
+    auto* share = reinterpret_cast<job_share*>(d->user);
+    return share ? *share : nullptr;
+}
+
+void drop_share(qn_touch_dialog* d) {
+    delete reinterpret_cast<job_share*>(d->user);
+    d->user = 0;
+}
 
 qn_view* find_view(qn_touch_dialog* d, const char* name, const char* kind) {
     qn_activity* a = d->scene_view ? qn_activity_of(d->scene_view) : d->activity;
@@ -103,10 +117,16 @@ void on_loading_period(qn_touch_dialog* d, void*) {
         iv->select(iv, frame);
         if (d->scene_view) qn_view_invalidate(d->scene_view, &iv->base);
     }
-    playlist_job* job = job_of(d);
+    qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+    job_share job = job_of(d);
+    qn_mutex_unlock(d->lock);
     if (!job) return;
-    std::lock_guard<std::mutex> guard(job->lock);
-    if (job->done) qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE);
+    bool done = false;
+    {
+        std::lock_guard<std::mutex> guard(job->lock);
+        done = job->done;
+    }
+    if (done) qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE);
 }
 
 // The playlist list, when it is open, is built again from the database.
@@ -122,9 +142,9 @@ void on_loaded_close(qn_touch_dialog* d, void*) {
 
 // On the GUI thread once the dialog's thread has ended.
 void on_loading_close(qn_touch_dialog* d, void*) {
-    playlist_job* job = job_of(d);
-    d->user = 0;
-    std::shared_ptr<playlist_job> owned = job ? take_job(job) : nullptr;
+    job_share job = job_of(d);
+    drop_share(d);
+    std::shared_ptr<playlist_job> owned = job ? take_job(job.get()) : nullptr;
     if (!owned) return;  // shutdown took it and ended its thread
     {
         std::unique_lock<std::mutex> guard(owned->lock);
@@ -163,9 +183,13 @@ qn_touch_dialog* qn_loading_dialog_show(void*, qn_activity* activity, int32_t ki
     callbacks.on_period = on_loading_period;
     qn_touch_dialog* d = qn_touch_dialog_show_ex("loading", 0, activity, 0, &callbacks);
     if (!d) return nullptr;
-    if (d->user) return d;  // a job already runs behind this dialog
+    qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+    const bool busy = d->user != 0;
+    qn_mutex_unlock(d->lock);
+    if (busy) return d;  // a job already runs behind this dialog
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_KEEP_OPEN, 1);
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_PERIOD, kPeriodMs);
+    job->dialog = d;
     {
         std::lock_guard<std::mutex> guard(g_jobs_lock);
         g_jobs.push_back(job);
@@ -177,20 +201,27 @@ qn_touch_dialog* qn_loading_dialog_show(void*, qn_activity* activity, int32_t ki
         }
     }
     qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
-    d->user = reinterpret_cast<intptr_t>(job.get());
+    d->user = reinterpret_cast<intptr_t>(new job_share(job));
     qn_mutex_unlock(d->lock);
     return d;
 }
 
+// Runs on the thread that frees the dialogs, before it frees them.
 void qn_loading_jobs_stop(void) {
+    g_stopping = true;
     qn_m3ulist_answer_name_conflict(4);
     std::list<std::shared_ptr<playlist_job>> jobs;
     {
         std::lock_guard<std::mutex> guard(g_jobs_lock);
         jobs.swap(g_jobs);
     }
-    for (auto& job : jobs)
+    for (auto& job : jobs) {
         if (job->thread.joinable()) job->thread.join();
+        qn_mutex_lock(job->dialog->lock, QN_WAIT_FOREVER);
+        drop_share(job->dialog);
+        qn_mutex_unlock(job->dialog->lock);
+    }
+    g_stopping = false;
 }
 
 int32_t qn_m3ulist_conflict_wait(const char16_t* name, int32_t* answer, int32_t* apply_all) {
@@ -203,9 +234,13 @@ int32_t qn_m3ulist_conflict_wait(const char16_t* name, int32_t* answer, int32_t*
         g_conflict.answer = answer;
         g_conflict.apply_all = apply_all;
     }
-    // A question nobody can be asked stops the load.
-    if (qn_gui_post_message(QN_MSG_REPEAT_NAME) != 0) cell.store(4);
+    // A question nobody can be asked (no message, or the system is ending) stops the load.
+    if (g_stopping || qn_gui_post_message(QN_MSG_REPEAT_NAME) != 0) cell.store(4);
     while (cell.load() == 0) {
+        if (g_stopping) {
+            cell.store(4);
+            break;
+        }
         if (system_if_backlight_status()) {
             qn_sleep(kPollMs);
             continue;
