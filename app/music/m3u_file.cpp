@@ -205,7 +205,12 @@ void fix_entries(qn_m3u_playlist* playlist) {
                 fix_drive(e->url);
             } else if (e->url.find(u":\\") == std::u16string::npos && has_folder) {
                 char16_t joined[kPathChars] = {};
-                qn_m3u_join_path(joined, folder, e->url.c_str(), kPathChars);
+                if (!qn_m3u_join_path(joined, folder, e->url.c_str(), kPathChars)) {
+                    // It climbs above the drive: it names nothing the player may open.
+                    delete e;
+                    it = list.erase(it);
+                    continue;
+                }
                 e->url = joined;
             }
         }

@@ -138,6 +138,8 @@ TEST_F(M3uFile, LineMachineCorners) {
          {{u"1", u"t", u"a:\\#x.mp3"}}},
         {"other tags are skipped", "#EXTM3U\n#PLAYLIST:x\n#EXTINFO:1,t\nC:\\1.flac\n",
          {{u"", u"", u"C:\\1.flac"}}},
+        {"a song above the drive is dropped", "..\\..\\x.mp3\na:\\1.mp3\n",
+         {{u"", u"", u"a:\\1.mp3"}}},
         {"a field is cut to 259 characters", "a:\\" + std::string(300, 'n') + ".mp3\n",
          {{u"", u"", u"a:\\" + std::u16string(256, u'n')}}},
     };
