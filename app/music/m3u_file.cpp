@@ -33,9 +33,9 @@ void report(const char* what) {
 char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
 bool equal_ci(view a, view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 // The extension as the file-type tests see it: from the last ".", at most 7 characters.
@@ -68,10 +68,14 @@ bool is_utf8(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n;) {
         const uint8_t c = p[i];
         size_t follow = 0;
-        if (c < 0x80) follow = 0;
-        else if (c < 0xC0 || c >= 0xF0) return false;
-        else if (c < 0xE0) follow = 1;
-        else follow = 2;
+        if (c < 0x80)
+            follow = 0;
+        else if (c < 0xC0 || c >= 0xF0)
+            return false;
+        else if (c < 0xE0)
+            follow = 1;
+        else
+            follow = 2;
         for (size_t k = 1; k <= follow; ++k)
             if (i + k < n && (p[i + k] & 0xC0) != 0x80) return false;
         i += follow + 1;
@@ -140,24 +144,35 @@ void run_lines(qn_m3u_playlist* playlist, const C* text, size_t n) {
             }
             break;
         case TAG:
-            if (c == C('\n')) state = START;
-            else if (tag_done) break;
-            else if (c == C(' ') || c == C('\t') || c == C('\r')) tag_done = true;
+            if (c == C('\n'))
+                state = START;
+            else if (tag_done)
+                break;
+            else if (c == C(' ') || c == C('\t') || c == C('\r'))
+                tag_done = true;
             else if (c == C(':')) {
-                if (is_exinf(tag)) state = DURATION;
-                else tag_done = true;
-            } else tag.push_back(c);
+                if (is_exinf(tag))
+                    state = DURATION;
+                else
+                    tag_done = true;
+            } else
+                tag.push_back(c);
             break;
         case DURATION:
             if (c == C('\r')) break;
-            if (c == C(',')) state = TITLE;
-            else if (c == C('\n')) state = PATH;
-            else f.duration.push_back(c);
+            if (c == C(','))
+                state = TITLE;
+            else if (c == C('\n'))
+                state = PATH;
+            else
+                f.duration.push_back(c);
             break;
         case TITLE:
             if (c == C('\r')) break;
-            if (c == C('\n')) state = PATH;
-            else f.title.push_back(c);
+            if (c == C('\n'))
+                state = PATH;
+            else
+                f.title.push_back(c);
             break;
         case PATH:
             if (c == C('\r')) break;
@@ -241,7 +256,8 @@ constexpr size_t kBlockChars = 519;
 
 void qn_m3u_parse_bytes(qn_m3u_playlist* playlist, const uint8_t* bytes, size_t size) {
     if (!playlist || (!bytes && size)) return;
-    if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    if (size >= 2 &&
+        ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
         const bool big = bytes[0] == 0xFE;
         std::u16string text((size - 2) / 2, u'\0');
         for (size_t i = 0; i < text.size(); ++i) {
@@ -366,9 +382,9 @@ int32_t qn_m3u_is_playlist_file(const char16_t* path) {
 }
 
 int32_t qn_m3u_is_audio_file(const char16_t* path) {
-    return has_extension(path, {u".mp3", u".mp2", u".wav", u".wave", u".wma", u".flac", u".ape",
-                                u".ogg", u".m4a", u".aac", u".dsf", u".dff", u".aif", u".aiff",
-                                u".opus"})
+    return has_extension(path,
+                         {u".mp3", u".mp2", u".wav", u".wave", u".wma", u".flac", u".ape", u".ogg",
+                          u".m4a", u".aac", u".dsf", u".dff", u".aif", u".aiff", u".opus"})
                ? 1
                : 0;
 }
@@ -380,8 +396,8 @@ char16_t* qn_m3u_join_path(char16_t* destination, const char16_t* base, const ch
     if (bad(destination, base, size) || !relative) return nullptr;
     std::u16string joined(view(base).substr(0, kPathChars));
     while (!joined.empty() && joined.back() == u'\\') joined.pop_back();
-    const size_t floor = joined.find(u'\\') == std::u16string::npos ? joined.size()
-                                                                     : joined.find(u'\\');
+    const size_t floor =
+        joined.find(u'\\') == std::u16string::npos ? joined.size() : joined.find(u'\\');
     view rest(relative);
     while (!rest.empty()) {
         const size_t cut = rest.find(u'\\');

@@ -248,9 +248,12 @@ int32_t qn_m3ulist_map_storage_path(const char16_t* source, char16_t* destinatio
     for (char16_t& c : prefix)
         if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
     char16_t letter = 0;
-    if (prefix == u"TF1") letter = u'a';
-    else if (prefix == u"TF2") letter = u'b';
-    else if (prefix == u"OTG") letter = u'c';
+    if (prefix == u"TF1")
+        letter = u'a';
+    else if (prefix == u"TF2")
+        letter = u'b';
+    else if (prefix == u"OTG")
+        letter = u'c';
     if (!letter) {
         copy(s);
         return 0;

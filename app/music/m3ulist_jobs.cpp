@@ -62,8 +62,8 @@ std::atomic<int32_t> g_frame{0};  // one counter for every "loading" dialog
 
 std::shared_ptr<playlist_job> take_job(playlist_job* job) {
     std::lock_guard<std::mutex> guard(g_jobs_lock);
-    auto it = std::find_if(g_jobs.begin(), g_jobs.end(),
-                           [job](const auto& p) { return p.get() == job; });
+    auto it =
+        std::find_if(g_jobs.begin(), g_jobs.end(), [job](const auto& p) { return p.get() == job; });
     if (it == g_jobs.end()) return nullptr;
     auto owned = *it;
     g_jobs.erase(it);
@@ -86,9 +86,14 @@ void run_job(playlist_job* job) {
     int32_t result = -1;
     switch (job->kind) {
     case 0:
-    case 1: result = qn_backup_playlists(job->kind, job->path); break;
-    case 2: result = qn_sync_playlist_files(0, qn_m3ulist_conflict_wait); break;
-    default: break;
+    case 1:
+        result = qn_backup_playlists(job->kind, job->path);
+        break;
+    case 2:
+        result = qn_sync_playlist_files(0, qn_m3ulist_conflict_wait);
+        break;
+    default:
+        break;
     }
     system_lister_set(kBacklightSwitch, saved);
     finish(job, result);

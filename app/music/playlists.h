@@ -27,7 +27,7 @@ struct qn_m3u_entry {
 
 struct qn_m3u_playlist {
     char16_t path[260] = {};
-    int32_t code_page = 0;  // 1 UTF-16, 3 UTF-8, 0 the system code page
+    int32_t code_page = 0;               // 1 UTF-16, 3 UTF-8, 0 the system code page
     std::vector<qn_m3u_entry*> entries;  // owned
 };
 

@@ -2,11 +2,12 @@
 // real music database and real songs: saving without a memory card, saving as playlist files
 // and loading them back, the name-conflict question with its apply-to-all box, and the screen
 // going dark while the question is open. Reference pictures of both playlist dialogs.
+#include "app/music/playlists.h"
+
 #include <atomic>
 #include <filesystem>
 
 #include "app/music/music.h"
-#include "app/music/playlists.h"
 #include "musicdb/musicdb.h"
 #include "quarn/device/device_private.h"
 #include "quarn/widgets/imageview.h"
@@ -167,10 +168,9 @@ TEST_F(Playlists, SavedFilesLoadBackAndConflictsAreAskedOnce) {
     ASSERT_NE(dialog("loading"), nullptr);
     ASSERT_TRUE(job_ends());
     EXPECT_NE(dialog("savelist_success"), nullptr);
-    for (const auto& [name, want] :
-         {std::pair<std::u16string, std::vector<std::u16string>>{
-              u"Road", {u"a:\\music\\one.wav", u"a:\\music\\two.wav"}},
-          {u"Mix", {u"a:\\music\\three.wav"}}}) {
+    for (const auto& [name, want] : {std::pair<std::u16string, std::vector<std::u16string>>{
+                                         u"Road", {u"a:\\music\\one.wav", u"a:\\music\\two.wav"}},
+                                     {u"Mix", {u"a:\\music\\three.wav"}}}) {
         qn_m3u_playlist* p = qn_m3u_open((u"a:\\playlist_data\\" + name + u".m3u").c_str());
         ASSERT_NE(p, nullptr);
         std::vector<std::u16string> got;
@@ -189,8 +189,8 @@ TEST_F(Playlists, SavedFilesLoadBackAndConflictsAreAskedOnce) {
     ASSERT_TRUE(job_ends());
     EXPECT_NE(dialog("loadlist_success"), nullptr);
     EXPECT_EQ(g_asked.load(), 0);
-    EXPECT_EQ(songs_of(u"Road"), (std::vector<std::u16string>{u"a:\\music\\one.wav",
-                                                              u"a:\\music\\two.wav"}));
+    EXPECT_EQ(songs_of(u"Road"),
+              (std::vector<std::u16string>{u"a:\\music\\one.wav", u"a:\\music\\two.wav"}));
     EXPECT_EQ(songs_of(u"Mix"), std::vector<std::u16string>{u"a:\\music\\three.wav"});
 
     // Loading again: both names exist. Asked once, with the name in the title; the box ticked
@@ -201,17 +201,15 @@ TEST_F(Playlists, SavedFilesLoadBackAndConflictsAreAskedOnce) {
     qn_touch_dialog* q = question();
     ASSERT_NE(q, nullptr);
     const std::string title = text("repeat_name_op_tv_title");
-    EXPECT_TRUE(title == "Playlist \"Mix\" exists" ||
-                title == "Playlist \"Road\" exists")
-        << title;
+    EXPECT_TRUE(title == "Playlist \"Mix\" exists" || title == "Playlist \"Road\" exists") << title;
     // The picture is taken with one name so the reference does not depend on the listing order.
     auto* tv = reinterpret_cast<qn_textview*>(
         qn_layout_find_view(activity->layout, "repeat_name_op_tv_title", QN_LAYOUT_KIND_TEXTVIEW));
     tv->set_text(tv, u"Playlist \"Road\" exists");
     EXPECT_TRUE(screen_matches("repeat_name_op"));
     click("repeat_name_op_iv_select", QN_LAYOUT_KIND_IMAGEVIEW);
-    auto* box = reinterpret_cast<qn_imageview*>(
-        qn_layout_find_view(activity->layout, "repeat_name_op_iv_select", QN_LAYOUT_KIND_IMAGEVIEW));
+    auto* box = reinterpret_cast<qn_imageview*>(qn_layout_find_view(
+        activity->layout, "repeat_name_op_iv_select", QN_LAYOUT_KIND_IMAGEVIEW));
     EXPECT_EQ(box->focus, 1);
     click("repeat_name_op_tv_ignore", QN_LAYOUT_KIND_TEXTVIEW);
     EXPECT_TRUE(q->thread.quit.load());

@@ -46,7 +46,8 @@ const encoding kEncodings[] = {
     {"UTF-16LE", 1, [](const std::u16string& s) { return utf16(u"\uFEFF" + s, false); }},
     {"UTF-16BE", 1, [](const std::u16string& s) { return utf16(u"\uFEFF" + s, true); }},
     {"UTF-8", QN_CP_UTF8, [](const std::u16string& s) { return utf8(s); }},
-    {"UTF-8 with mark", QN_CP_UTF8, [](const std::u16string& s) { return "\xEF\xBB\xBF" + utf8(s); }},
+    {"UTF-8 with mark", QN_CP_UTF8,
+     [](const std::u16string& s) { return "\xEF\xBB\xBF" + utf8(s); }},
     {"GBK", QN_CP_DEFAULT, [](const std::u16string& s) { return gbk(s); }},
 };
 
@@ -90,18 +91,18 @@ TEST_F(M3uFile, OneListReadsAlikeInEveryEncoding) {
     const std::u16string text =
         u"#EXTM3U\r\n"
         u"#EXTINF:215,Artist, Title\r\n"  // a comma inside the title
-        u"D:\\Music\\x.flac\r\n"           // another machine's drive: the memory card
-        u"#EXTINF:100\r\n"                 // no comma: a duration and no title
-        u"b:\\x.flac\r\n"                  // the player's own drives keep their letter
+        u"D:\\Music\\x.flac\r\n"          // another machine's drive: the memory card
+        u"#EXTINF:100\r\n"                // no comma: a duration and no title
+        u"b:\\x.flac\r\n"                 // the player's own drives keep their letter
         u"#EXTINF:5,lost\r\n"
-        u"\r\n"                            // the entry's path line is empty: the entry is lost
-        u"TF2:\\x.flac\r\n"                // a storage name stays for the importer
-        u"  x.ogg\t\r\n"                   // relative, trimmed
-        u"..\\Pop/y.mp3\n"                 // "/" is a separator; ".." climbs one folder
-        u"sub\\..\\z.mp3\n"                // ".." inside the entry stays in the folder
-        u"cover.jpg\n"                     // not a song: kept as read
+        u"\r\n"              // the entry's path line is empty: the entry is lost
+        u"TF2:\\x.flac\r\n"  // a storage name stays for the importer
+        u"  x.ogg\t\r\n"     // relative, trimmed
+        u"..\\Pop/y.mp3\n"   // "/" is a separator; ".." climbs one folder
+        u"sub\\..\\z.mp3\n"  // ".." inside the entry stays in the folder
+        u"cover.jpg\n"       // not a song: kept as read
         u"#comment line\n"
-        u"歌.mp3";                          // the last line without a line end
+        u"歌.mp3";  // the last line without a line end
     const std::vector<entry_text> want = {
         {u"215", u"Artist, Title", u"a:\\Music\\x.flac"},
         {u"100", u"", u"b:\\x.flac"},
@@ -115,9 +116,9 @@ TEST_F(M3uFile, OneListReadsAlikeInEveryEncoding) {
     for (const encoding& e : kEncodings) {
         SCOPED_TRACE(e.name);
         int32_t code_page = -1;
-        EXPECT_EQ(read("sys/Lists/Rock/my.m3u", e.encode(text), u"a:\\Lists\\Rock\\my.m3u",
-                       &code_page),
-                  want);
+        EXPECT_EQ(
+            read("sys/Lists/Rock/my.m3u", e.encode(text), u"a:\\Lists\\Rock\\my.m3u", &code_page),
+            want);
         EXPECT_EQ(code_page, e.code_page);
     }
 }
@@ -129,18 +130,24 @@ TEST_F(M3uFile, LineMachineCorners) {
         std::vector<entry_text> want;
     } cases[] = {
         {"empty file", "", {}},
-        {"bare paths without a header", "a:\\1.mp3\nc:\\2.mp3\n",
+        {"bare paths without a header",
+         "a:\\1.mp3\nc:\\2.mp3\n",
          {{u"", u"", u"a:\\1.mp3"}, {u"", u"", u"c:\\2.mp3"}}},
         {"a lone carriage return ends the last line", "a:\\1.mp3\r", {{u"", u"", u"a:\\1.mp3"}}},
-        {"#EXTINF at the very end makes no entry", "a:\\1.mp3\n#EXTINF:3,t",
+        {"#EXTINF at the very end makes no entry",
+         "a:\\1.mp3\n#EXTINF:3,t",
          {{u"", u"", u"a:\\1.mp3"}}},
-        {"the line after #EXTINF is its path whatever it holds", "#EXTINF:1,t\n#x.mp3\n",
+        {"the line after #EXTINF is its path whatever it holds",
+         "#EXTINF:1,t\n#x.mp3\n",
          {{u"1", u"t", u"a:\\#x.mp3"}}},
-        {"other tags are skipped", "#EXTM3U\n#PLAYLIST:x\n#EXTINFO:1,t\nC:\\1.flac\n",
+        {"other tags are skipped",
+         "#EXTM3U\n#PLAYLIST:x\n#EXTINFO:1,t\nC:\\1.flac\n",
          {{u"", u"", u"C:\\1.flac"}}},
-        {"a song above the drive is dropped", "..\\..\\x.mp3\na:\\1.mp3\n",
+        {"a song above the drive is dropped",
+         "..\\..\\x.mp3\na:\\1.mp3\n",
          {{u"", u"", u"a:\\1.mp3"}}},
-        {"a field is cut to 259 characters", "a:\\" + std::string(300, 'n') + ".mp3\n",
+        {"a field is cut to 259 characters",
+         "a:\\" + std::string(300, 'n') + ".mp3\n",
          {{u"", u"", u"a:\\" + std::u16string(256, u'n')}}},
     };
     for (const auto& c : cases) {

@@ -183,7 +183,8 @@ TEST_F(M3uList, FileOperations) {
     const char16_t* folder = u"a:\\lists\\";
     EXPECT_EQ(qn_m3ulist_file_create_default(folder), 0);  // no playlist yet: playlist1
     EXPECT_EQ(tree.read("sys/lists/playlist1.m3u"), std::string("\xFF\xFE#\0E\0X\0T\0M\0"
-                                                                "3\0U\0\r\0\n\0", 20));
+                                                                "3\0U\0\r\0\n\0",
+                                                                20));
     EXPECT_EQ(qn_m3ulist_file_create_named(folder, u"Road"), 0);
     EXPECT_EQ(qn_m3ulist_file_create_named(folder, u"Road"), -1);  // exists
     EXPECT_EQ(qn_m3ulist_count_files(folder), 2);
@@ -212,7 +213,8 @@ TEST_F(M3uList, FileOperations) {
     qn_m3ulist_create(QN_M3ULIST_PREFIX, u"playlist7");
     EXPECT_EQ(qn_m3ulist_file_create_default(folder), 0);
     EXPECT_TRUE(std::filesystem::exists(tree.path("sys/lists/playlist8.m3u")));
-    for (int i = 0; i < 9; ++i) qn_m3ulist_create(QN_M3ULIST_PREFIX, wide("q" + std::to_string(i)).c_str());
+    for (int i = 0; i < 9; ++i)
+        qn_m3ulist_create(QN_M3ULIST_PREFIX, wide("q" + std::to_string(i)).c_str());
     EXPECT_EQ(qn_m3ulist_file_create_named(folder, u"more"), -2);
 }
 
