@@ -57,24 +57,9 @@ void next_icon(qn_touch_dialog* d, qn_music_update_dialog_state* s) {
 
 int32_t cancel_on_touch(wmt_view* layer, qn_view* view, wmt_event* event) {
     auto* d = static_cast<qn_touch_dialog*>(view->user_data);
-    switch (event->type) {
-    case WMT_EV_ACTION_DOWN:
-        view->highlight = 1;
-        qn_view_invalidate(layer, view);
-        break;
-    case WMT_EV_ACTION_UP:
-    case WMT_EV_ACTION_MOVE:
-        if (view->highlight) {
-            view->highlight = 0;
-            qn_view_invalidate(layer, view);
-        }
-        break;
-    case WMT_EV_GESTURE_CLICK:
+    if (qn_touch_dialog_row_press(layer, view, event)) {
         if (qn_music_update_is_done() && d) qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE);
         qn_music_update_set_break(1);
-        break;
-    default:
-        break;
     }
     return 1;
 }

@@ -6,10 +6,12 @@
 #include "app/labels/labels.h"
 #include "app/link/link.h"
 #include "app/music/music.h"
+#include "app/music/playlists.h"
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
 #include "app/volume/volume.h"
 #include "app/topbar/topbar.h"
+#include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
 #include "app/system/system.h"
 #include "quarn/activity/activity.h"
@@ -56,7 +58,12 @@ qn_activity_hooks make_activity_hooks() {
     qn_broadcast_fill_hooks(&hooks);
     qn_list_thread_fill_hooks(&hooks);
     hooks.touch_dialog_list_create = [] { qn_touch_dialog_list_create(); };
-    hooks.touch_dialog_list_destroy = qn_touch_dialog_list_destroy;
+    // Playlist jobs end before the dialogs they report to are freed.
+    hooks.touch_dialog_list_destroy = [] {
+        qn_loading_jobs_stop();
+        qn_touch_dialog_list_destroy();
+    };
+    hooks.answer_name_conflict = qn_m3ulist_answer_name_conflict;
     hooks.touch_dialog_show = show_touch_dialog;
     qn_volume_dialog_fill_hooks(&hooks);
     hooks.check_locked_volume = qn_app_check_locked_volume;
@@ -129,7 +136,12 @@ void qn_system_install_hooks(void) {
     // The music database completes song records through the player's tag reader.
     static qn_system_list_hooks list_hooks{};
     list_hooks.complete_record = qn_music_player_complete_record;
+    list_hooks.m3ulist_import_to_playlist_table = qn_m3ulist_import_to_playlist_table;
     qn_system_list_set_hooks(&list_hooks);
+    static const qn_list_table_hooks table_hooks = {
+        .m3ulist_import_to_list_table = qn_m3ulist_import_to_list_table,
+    };
+    qn_list_table_set_hooks(&table_hooks);
     static qn_topbar_sources player_sources{};
     player_sources.player_open = qn_music_player_is_open;
     qn_topbar_set_sources(&player_sources);

@@ -371,6 +371,25 @@ int32_t qn_touch_dialog_tap_close(qn_view* view, wmt_view*, wmt_event*) {
     return 0;
 }
 
+int32_t qn_touch_dialog_row_press(wmt_view* layer, qn_view* view, const wmt_event* event) {
+    if (!view || !event) return 0;
+    switch (event->type) {
+    case WMT_EV_ACTION_DOWN:
+        view->highlight = 1;
+        qn_view_invalidate(layer, view);
+        return 0;
+    case WMT_EV_ACTION_UP:
+    case WMT_EV_ACTION_MOVE:
+        if (view->highlight) {
+            view->highlight = 0;
+            qn_view_invalidate(layer, view);
+        }
+        return 0;
+    default:
+        return event->type == WMT_EV_GESTURE_CLICK ? 1 : 0;
+    }
+}
+
 int32_t qn_touch_dialog_list_create(void) {
     std::lock_guard<std::mutex> guard(g_list_lock);
     if (!g_list) g_list = qn_list_create_default(8, int32_t(sizeof(qn_touch_dialog*)));

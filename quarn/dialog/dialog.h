@@ -104,6 +104,9 @@ int32_t qn_touch_dialog_remove(const char* name);
 int32_t qn_touch_dialog_close(qn_touch_dialog* dialog);  // the close routine
 void qn_touch_dialog_destroy_view(void* dialog);         // a dialog layer's destroy function
 int32_t qn_touch_dialog_tap_close(qn_view* view, wmt_view* layer, wmt_event* event);
+// The pressed look of a dialog row: touch down marks the row, up or move unmarks it (each
+// redrawn). Answers 1 for a click, which the row then acts on, else 0.
+int32_t qn_touch_dialog_row_press(wmt_view* layer, qn_view* view, const wmt_event* event);
 
 int32_t qn_touch_dialog_list_create(void);
 // Stops the threads of the dialogs still open and frees them and the list.

@@ -20,6 +20,7 @@
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/system/utf.h"
 #include "tests/activity/activity_fixture.h"
+#include "tests/support/refimage.h"
 #include "tests/support/stage.h"
 
 namespace message_test {
@@ -256,6 +257,31 @@ protected:
             qn_messager_write(system.gui_queue, &m, sizeof m);
             qn_gui_message_dispatch(activity);
         }
+        ::testing::internal::GetCapturedStdout();
+    }
+
+    // The whole screen against a reference picture; a dark page under the dialogs of a picture
+    // (the GUI fonts are loaded with it; the test frees them).
+    ::testing::AssertionResult screen_matches(const std::string& name) {
+        ::testing::internal::CaptureStdout();
+        wmt_scene_render(system.scene, 1);
+        ::testing::internal::GetCapturedStdout();
+        const uint32_t* px = qn_window_get_front_buffer();
+        std::vector<uint32_t> opaque(px, px + 360 * 480);
+        for (uint32_t& p : opaque) p |= 0xFF000000u;
+        return qn_test::matches_reference(name, opaque.data(), 360, 480, 360, 2, 0);
+    }
+    void show_backdrop() {
+        tree.write("layout/theme1/backdrop.view",
+                   R"({"viewgroup": {"name": "vg_backdrop", "type": "wmt_view", "wmtview_w": 360,
+                       "wmtview_h": 480, "w": 360, "h": 480, "color": "0x111317",
+                       "viewgroup": true}, "add_layout": true})");
+        ::testing::internal::CaptureStdout();
+        qn_guimain_init_fonts();
+        qn_layout_add_file(activity->layout, "z:\\layout\\theme1\\backdrop.view", nullptr);
+        wmt_view* page = qn_activity_create_view(activity, nullptr, nullptr);
+        qn_layout_find_view(activity->layout, "vg_backdrop", QN_LAYOUT_KIND_VIEWGROUP)->tag = 1;
+        qn_activity_attach_view(activity, page);
         ::testing::internal::GetCapturedStdout();
     }
 

@@ -8,7 +8,6 @@
 #include <atomic>
 
 #include "tests/app/message_fixture.h"
-#include "tests/support/refimage.h"
 
 namespace {
 
@@ -123,28 +122,6 @@ protected:
     static void reap() {
         ::testing::internal::CaptureStdout();
         for (int i = 0; i < 20; ++i) qn_touch_dialog_reap();
-        ::testing::internal::GetCapturedStdout();
-    }
-    ::testing::AssertionResult screen_matches(const std::string& name) {
-        ::testing::internal::CaptureStdout();
-        wmt_scene_render(system.scene, 1);
-        ::testing::internal::GetCapturedStdout();
-        const uint32_t* px = qn_window_get_front_buffer();
-        std::vector<uint32_t> opaque(px, px + 360 * 480);
-        for (uint32_t& p : opaque) p |= 0xFF000000u;
-        return qn_test::matches_reference(name, opaque.data(), 360, 480, 360, 2, 0);
-    }
-    void show_backdrop() {
-        tree.write("layout/theme1/backdrop.view",
-                   R"({"viewgroup": {"name": "vg_backdrop", "type": "wmt_view", "wmtview_w": 360,
-                       "wmtview_h": 480, "w": 360, "h": 480, "color": "0x111317",
-                       "viewgroup": true}, "add_layout": true})");
-        ::testing::internal::CaptureStdout();
-        qn_guimain_init_fonts();
-        qn_layout_add_file(activity->layout, "z:\\layout\\theme1\\backdrop.view", nullptr);
-        wmt_view* page = qn_activity_create_view(activity, nullptr, nullptr);
-        qn_layout_find_view(activity->layout, "vg_backdrop", QN_LAYOUT_KIND_VIEWGROUP)->tag = 1;
-        qn_activity_attach_view(activity, page);
         ::testing::internal::GetCapturedStdout();
     }
 };

@@ -85,6 +85,8 @@ NOTICES = {
     "volkey_locked": ("volume", "The volume keys are locked", "音量键已锁定"),
     "check_net_status": ("wifi", "Please check the network connection", "请检查网络连接"),
     "developing": ("settings", "Coming soon", "敬请期待"),
+    "savelist_success": ("list", "Playlists saved", "歌单已保存"),
+    "loadlist_success": ("list", "Playlists loaded", "歌单已导入"),
 }
 
 # Texts of the dialogs drawn by hand below: key -> (English, Chinese).
@@ -99,6 +101,14 @@ EXTRA_TEXTS = {
     "dlg_online_module": ("Online service", "在线服务"),
     "dlg_online_tidal": ("Tidal", "Tidal"),
     "dlg_online_qobuz": ("Qobuz", "Qobuz"),
+    "dlg_loading": ("Please wait…", "请稍候…"),
+    "dlg_m3u_save_type": ("Save playlists", "保存歌单"),
+    "dlg_m3u_save_public": ("As playlist files", "保存为歌单文件"),
+    "dlg_m3u_save_private": ("As a private backup", "保存为私有备份"),
+    "dlg_repeat_ignore": ("Ignore", "忽略"),
+    "dlg_repeat_cover": ("Overwrite", "覆盖"),
+    "dlg_repeat_reserve": ("Keep both", "保留两者"),
+    "dlg_repeat_apply_all": ("Apply to all", "应用到全部"),
 }
 
 CARD_W = 312
@@ -220,6 +230,38 @@ def custom(name):
         return card(name, 224, [
             text_view("online_module_tv_title", PAD, 12, body_w, 36, "dlg_online_module", size=19),
             choice("tidal", 56), choice("qobuz", 104), back])
+    if name == "loading":
+        frames = ["dialog\\update_%d.png" % i for i in range(SPINNER_FRAMES)]
+        return card(name, 144, [
+            image_view("dialog_iv_loading", (CARD_W - SPINNER) // 2, 24, SPINNER, SPINNER, frames),
+            text_view("dialog_loading_tv_text", PAD, 80, body_w, 40, "dlg_loading")])
+    if name == "m3u_save_type":
+        def row(key, y, text, colour):
+            return group("m3u_save_type_vg_" + key, PAD, y, body_w, 44, colour, [
+                text_view("m3u_save_type_tv_" + key, 8, 0, body_w - 16, 44, text)])
+        return card(name, 224, [
+            text_view("m3u_save_type_tv_title", PAD, 12, body_w, 36, "dlg_m3u_save_type",
+                      size=19),
+            row("public", 56, "dlg_m3u_save_public", C["surface"]),
+            row("private", 104, "dlg_m3u_save_private", C["surface"]),
+            row("back", 164, "dlg_cancel", C["plate"])])
+    if name == "repeat_name_op":
+        # The title's "xxx" is replaced by the conflicting name when the dialog opens.
+        def choice(key, y, text):
+            return text_view("repeat_name_op_tv_" + key, PAD, y, body_w, 40, text)
+        box = image_view("repeat_name_op_iv_select", PAD, 222, ICON, ICON,
+                         ["module_label\\select.png"])
+        del box["imageview"]
+        box.update({"img_focus_path": ["module_label\\select_f.png"], "imageview": True})
+        return card(name, 264, [
+            text_view("repeat_name_op_tv_title", PAD, 12, body_w, 64, "name_conflict",
+                      lines=1, ini="m3u.ini"),
+            choice("ignore", 84, "dlg_repeat_ignore"),
+            choice("cover", 128, "dlg_repeat_cover"),
+            choice("reserve", 172, "dlg_repeat_reserve"),
+            box,
+            text_view("repeat_name_op_tv_apply_all", PAD + ICON + 8, 216, body_w - ICON - 8, 36,
+                      "dlg_repeat_apply_all", align="left")])
     return None
 
 
