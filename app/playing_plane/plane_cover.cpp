@@ -133,11 +133,11 @@ void qn_plane_cover_create(qn_playing_plane* p) {
     qn_layout* layout = p->activity->layout;
     if (auto* node = static_cast<qn_layout_imageview_node*>(
             qn_layout_find_node(layout, "playing_plane_iv_cover", QN_LAYOUT_KIND_IMAGEVIEW))) {
+        // The default cover's size, in the cover decoder's RGB565.
         p->default_cover = node->images[0];
-        const qn_bitmap* like = node->images[0];
-        p->cover = copy_shape(like, like ? like->format : 0);
-        p->cover_display = copy_shape(like, like ? like->format : 0);
-        p->cover_stage = copy_shape(like, like ? like->format : 0);
+        p->cover = copy_shape(node->images[0], QN_FORMAT_RGB565);
+        p->cover_display = copy_shape(node->images[0], QN_FORMAT_RGB565);
+        p->cover_stage = copy_shape(node->images[0], QN_FORMAT_RGB565);
     }
     if (auto* node = static_cast<qn_layout_imageview_node*>(qn_layout_find_node(
             layout, "playing_plane_iv_control_panel", QN_LAYOUT_KIND_IMAGEVIEW))) {

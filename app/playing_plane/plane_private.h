@@ -77,6 +77,8 @@ struct qn_playing_plane {
 void qn_plane_show_lyric_page(qn_playing_plane* p, bool on);
 void qn_plane_show_info_page(qn_playing_plane* p, bool on);
 void qn_plane_fill_song_info(qn_playing_plane* p, const qn_mqa_info* mqa);
+// The labels of the song information lines (the sample rate's follows the stream).
+void qn_plane_fill_labels(qn_playing_plane* p);
 
 // The cover result of the loader's thread: stages it for the GUI timer, never touches a view.
 void qn_playing_plane_on_cover(qn_album_cover* parser, const char16_t* path, int32_t found,

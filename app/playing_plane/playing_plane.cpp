@@ -230,12 +230,12 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
         qn_plane_show_default_cover(p);
     }
     set_focus(p->views[QN_PLANE_PLAY], 0);
+    // A station has no artist, play mode, menu or pages.
     for (int32_t v : {QN_PLANE_ARTIST, QN_PLANE_MODE, QN_PLANE_MORE})
         if (p->views[v]) qn_view_set_hidden(p->views[v], radio ? 1 : 0);
-    if (radio) {
-        qn_plane_show_lyric_page(p, false);
-        qn_plane_show_info_page(p, false);
-    }
+    if (radio)
+        for (int32_t v : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
+            if (p->views[v]) qn_view_set_hidden(p->views[v], 1);
     show_collect(p, f.count, f.key, f.collected);
     p->lyric_requested = 0;
     qn_plane_fill_song_info(p, nullptr);
@@ -736,6 +736,7 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
     for (int32_t page : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
         if (p->views[page]) qn_view_set_hidden(p->views[page], 1);
     qn_plane_cover_create(p);
+    qn_plane_fill_labels(p);
     if (p->root) {
         qn_view_set_user_data(p->root, p);
         qn_view_set_on_broadcast(p->root, qn_playing_plane_on_broadcast);
@@ -849,6 +850,11 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
         refresh_play_key(p);
         refresh_mode_key(p);
         refresh_progress(p, edge && qn_music_player_is_open());
+        if (qn_plane_key_is_radio(key)) {
+            if (p->views[QN_PLANE_LRC]) qn_view_set_hidden(p->views[QN_PLANE_LRC], 1);
+            for (int32_t v : {QN_PLANE_TITLE, QN_PLANE_COLLECT, QN_PLANE_FORMAT})
+                if (p->views[v]) qn_view_set_hidden(p->views[v], 0);
+        }
         if (edge && p->root) qn_view_invalidate_self(p->root);
     } else if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
         bar->touch_enabled = 0;  // away from its place the bar takes no touches
