@@ -87,6 +87,8 @@ qn_radio_db* qn_radio_db_open(const char* path) {
         qn_log_debug(kTag, "qn_radio_db_open %s failed\n", path);
         return nullptr;
     }
+    // The screen's refresh thread and the GUI thread may use the file at the same moment.
+    sqlite3_busy_timeout(connection, 1000);
     return new qn_radio_db{connection};
 }
 

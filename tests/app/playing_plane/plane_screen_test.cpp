@@ -13,6 +13,7 @@
 #include "app/music/music.h"
 #include "app/playing_plane/plane_private.h"
 #include "app/playing_plane/playing_plane.h"
+#include "app/radio/radio.h"
 #include "quarn/audio/recorder.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
@@ -47,6 +48,8 @@ const char* kLayout = R"({"viewgroup": {
     "textview": {"name": "playing_plane_tv_bit_info", "x": 0, "y": 280, "w": 180, "h": 16, "textview": true},
     "textview": {"name": "playing_plane_tv_song_count", "x": 280, "y": 280, "w": 80, "h": 16, "textview": true},
     "imageview": {"name": "playing_plane_iv_play_mode", "x": 0, "y": 420, "w": 48, "h": 48, "imageview": true},
+    "imageview": {"name": "playing_plane_iv_collect", "img_path": "pp\\f0.png", "img_path": "pp\\f1.png",
+      "img_path": "pp\\f2.png", "x": 300, "y": 340, "w": 4, "h": 4, "imageview": true},
     "imageview": {"name": "playing_plane_iv_loading", "img_path": "pp\\f0.png", "img_path": "pp\\f1.png",
       "img_path": "pp\\f2.png", "x": 168, "y": 156, "w": 4, "h": 4, "imageview": true},
     "viewgroup": {"name": "playing_plane_vg_lrc", "x": 0, "y": 40, "w": 360, "h": 240, "viewgroup": true},
@@ -286,6 +289,59 @@ TEST_F(PlaneLyricTest, TheLyricPageHoldsOneLyricView) {
     ASSERT_NE(page, nullptr);
     EXPECT_NE(qn_viewgroup_get_child(page, 0), nullptr);
     turn();  // a timer turn with the page hidden looks nothing up and draws nothing
+}
+
+// The favourite key on a station: a tap adds the station to the radio database's favourites and
+// a second tap takes it out again, by its exact name, so a "%" in the name reaches no other
+// station of the province.
+TEST_F(PlaneTest, RadioCollectToggleTouchesOnlyThePlayingStation) {
+    set_track(u"net_radio_3", u"Jazz 100%", u"", 0, 16, 44100, "MP3", 0);
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->record.dis_id = 3;
+        p->record.ck_id = 41;
+    }
+    const char* kDb = "..\\..\\data\\res\\radio.db";
+    auto station = [](const char16_t* name, int32_t province) {
+        qn_radio_station s{};
+        copy16(s.name, name);
+        s.province = province;
+        return s;
+    };
+    const qn_radio_station others[] = {station(u"Jazz 1000", 3), station(u"Jazz 100X", 3),
+                                       station(u"Jazz 100%", 4)};
+    {
+        qn_radio_db* db = qn_radio_db_open(kDb);
+        ASSERT_NE(db, nullptr);
+        for (const qn_radio_station& s : others) ASSERT_EQ(qn_radio_insert_station(db, "collect", &s), 0);
+        qn_radio_db_close(db);
+    }
+    reload_broadcast(0);
+    turn();
+    auto* key = reinterpret_cast<qn_imageview*>(qn_playing_plane_view(plane, QN_PLANE_COLLECT));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->image, key->pictures[0]) << "not a favourite yet";
+    auto count = [&](const qn_radio_station& s) {
+        qn_radio_db* db = qn_radio_db_open(kDb);
+        const int32_t n = qn_radio_count_stations(db, "collect", &s);
+        qn_radio_db_close(db);
+        return n;
+    };
+    const qn_radio_station playing = station(u"Jazz 100%", 3);
+    const int32_t expected[] = {1, 0, 1};
+    for (int32_t k = 0; k < 3; ++k) {
+        qn_playing_plane_post(plane, 11, 0);
+        turn();
+        EXPECT_EQ(count(playing), expected[k]) << k;
+        EXPECT_EQ(key->image, key->pictures[expected[k]]) << k;
+        for (const qn_radio_station& s : others) EXPECT_EQ(count(s), 1) << narrow(s.name);
+    }
+    EXPECT_EQ(qn_radio_count_stations(nullptr, "collect", &playing), 0);
+    qn_radio_db* db = qn_radio_db_open(kDb);
+    EXPECT_EQ(qn_radio_insert_station(db, "collect; DROP TABLE collect", &playing), -1)
+        << "table names are plain identifiers";
+    qn_radio_db_close(db);
 }
 
 }  // namespace
