@@ -694,9 +694,14 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
     // A missing file must not open a second layer of the view group loaded before it.
     void* newest = qn_layout_last_node(activity->layout, QN_LAYOUT_KIND_VIEWGROUP);
     qn_layout_set_theme(activity->layout, theme);
+    // The failure mark is read for this file alone; an earlier file's mark is kept.
+    const int32_t earlier_failure = activity->layout->image_failure;
     activity->layout->image_failure = 0;
-    if (!add_layout(activity->layout, theme, name)) return nullptr;
-    if (activity->layout->image_failure != 0 && theme != 0) {
+    const bool added = add_layout(activity->layout, theme, name);
+    const bool failed = activity->layout->image_failure != 0;
+    if (earlier_failure != 0) activity->layout->image_failure = earlier_failure;
+    if (!added) return nullptr;
+    if (failed && theme != 0) {
         // A theme missing one of the screen's pictures: the screen of the first theme instead.
         qn_log_debug(kTag, "theme %d misses a picture, theme 0 instead\n", int(theme));
         qn_layout_remove_viewgroup(activity->layout, kRoot);

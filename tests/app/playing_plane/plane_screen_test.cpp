@@ -14,6 +14,9 @@
 #include "app/playing_plane/plane_private.h"
 #include "app/playing_plane/playing_plane.h"
 #include "app/radio/radio.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/system/messager.h"
 #include "quarn/audio/recorder.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
@@ -289,6 +292,58 @@ TEST_F(PlaneLyricTest, TheLyricPageHoldsOneLyricView) {
     ASSERT_NE(page, nullptr);
     EXPECT_NE(qn_viewgroup_get_child(page, 0), nullptr);
     turn();  // a timer turn with the page hidden looks nothing up and draws nothing
+}
+
+// The end of a horizontal slide: the library page under the screen refreshes only when the
+// screen has left the display entirely.
+TEST_F(PlaneTest, SlidingFullyOffRefreshesTheListOnce) {
+    qn_gui_queue_create();
+    auto* p = static_cast<qn_playing_plane*>(plane);
+    ASSERT_TRUE(p->root && p->root->gestures.scroll_end);
+    auto refreshes = [] {
+        int32_t n = 0;
+        qn_gui_msg m{};
+        while (qn_messager_read(qn_gui_queue(), &m, sizeof m) == 0) {
+            if (m.code == QN_MSG_LIST_REFRESH && m.first == 0 && m.second == 0) ++n;
+            qn_gui_msg_release(&m);
+        }
+        return n;
+    };
+    const struct { int32_t x; int32_t expected; } rows[] = {{360, 1}, {0, 0}};
+    for (const auto& r : rows) {
+        const wmt_rect at = {r.x, 0, 360, 480};
+        qn_playing_plane_move(a, &at, 0, 1);
+        wmt_event e{};
+        ::testing::internal::CaptureStdout();
+        p->root->gestures.scroll_end(p->root, p->scene, &e);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(refreshes(), r.expected) << r.x;
+    }
+    qn_gui_queue_destroy();
+}
+
+// A theme whose screen misses a picture gives way to the first theme's screen.
+TEST_F(PlaneTest, AThemeMissingAPictureFallsBackToTheFirstTheme) {
+    ::testing::internal::CaptureStdout();
+    qn_activity_close_view(a, "vg_playing_plane_orlo");
+    ::testing::internal::GetCapturedStdout();
+    tree.write("layout/theme2/orlo_playing_plane.view", R"({"viewgroup": {
+        "textview": {"name": "playing_plane_tv_music_title", "x": 0, "y": 10, "w": 360, "h": 24, "textview": true},
+        "imageview": {"name": "playing_plane_iv_cover", "img_path": "pp\\missing.png", "x": 0, "y": 40, "w": 8, "h": 8, "imageview": true},
+        "name": "vg_playing_plane_orlo", "type": "wmt_view", "x": 0, "y": 0, "w": 360, "h": 480,
+        "wmtview_x": 0, "wmtview_w": 360, "wmtview_h": 480, "scroll_max_x": 360, "zorder": 100,
+        "viewgroup": true}, "add_layout": true})");
+    sys_data_set(SYS_DATA_THEME, 1);
+    ::testing::internal::CaptureStdout();
+    plane = qn_playing_plane_view_create(a, "orlo_playing_plane");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(plane, nullptr);
+    sys_data_set(SYS_DATA_THEME, 0);
+    EXPECT_NE(log.find("theme 1 misses a picture"), std::string::npos) << log;
+    qn_view* title = qn_playing_plane_view(plane, QN_PLANE_TITLE);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->rect.y, 300) << "the first theme's screen";
+    EXPECT_EQ(qn_playing_plane_view(plane, QN_PLANE_COVER), nullptr);
 }
 
 // The favourite key on a station: a tap adds the station to the radio database's favourites and
