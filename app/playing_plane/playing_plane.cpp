@@ -820,6 +820,29 @@ void qn_playing_plane_on_broadcast(qn_view* group, wmt_view*, int32_t value, int
     p->reload = 1;
 }
 
+namespace {
+
+// An MQA stream tells what it is only once it plays: its format line and song information are
+// rewritten from the stream while the player reports MQA.
+void show_mqa(qn_playing_plane* p, const char16_t* key) {
+    qn_mqa_info* live = nullptr;
+    qn_music_player_get_param(QN_PLAYER_PARAM_MQA_INFO, &live, nullptr);
+    if (!live) return;
+    const qn_mqa_info mqa = *live;
+    if (mqa.flag == 0) return;
+    qn_track_info info{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_TRACK_INFO, &info, nullptr);
+    char line[64];
+    if (qn_plane_format_text(line, sizeof line, info.sample_rate, info.bits, info.bit_rate,
+                             info.codec_name, mqa.state, key) &&
+        p->views[QN_PLANE_BADGE])
+        qn_view_set_hidden(p->views[QN_PLANE_BADGE], 1);
+    set_text(p->views[QN_PLANE_FORMAT], line);
+    qn_plane_fill_song_info(p, &mqa);
+}
+
+}  // namespace
+
 void qn_playing_plane_on_timer(intptr_t, void* plane) {
     qn_playing_plane* p = as_plane(plane);
     if (!p) return;
@@ -859,6 +882,8 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
             if (p->views[QN_PLANE_LRC]) qn_view_set_hidden(p->views[QN_PLANE_LRC], 1);
             for (int32_t v : {QN_PLANE_TITLE, QN_PLANE_COLLECT, QN_PLANE_FORMAT})
                 if (p->views[v]) qn_view_set_hidden(p->views[v], 0);
+        } else {
+            show_mqa(p, key);
         }
         if (edge && p->root) qn_view_invalidate_self(p->root);
     } else if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {

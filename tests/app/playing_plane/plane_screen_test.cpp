@@ -322,6 +322,24 @@ TEST_F(PlaneTest, SlidingFullyOffRefreshesTheListOnce) {
     qn_gui_queue_destroy();
 }
 
+// Once the stream reports MQA, the timer rewrites the format line and the song information.
+TEST_F(PlaneTest, AnMqaStreamRewritesTheFormatLineAndSongInformation) {
+    turn();
+    EXPECT_EQ(text(QN_PLANE_FORMAT), "24/96 FLAC");
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->mqa = {1, 2, 0, 352800, "352.8KHz"};
+    }
+    turn();
+    EXPECT_EQ(text(QN_PLANE_FORMAT), "MQA Studio");
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->mqa = {};
+    }
+}
+
 // A theme whose screen misses a picture gives way to the first theme's screen.
 TEST_F(PlaneTest, AThemeMissingAPictureFallsBackToTheFirstTheme) {
     ::testing::internal::CaptureStdout();
