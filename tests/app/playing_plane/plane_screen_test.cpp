@@ -14,6 +14,9 @@
 #include "app/playing_plane/plane_private.h"
 #include "app/playing_plane/playing_plane.h"
 #include "app/radio/radio.h"
+#include "musicdb/list_tables.h"
+#include "musicdb/music_db.h"
+#include "musicdb/music_db_read.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/system/messager.h"
@@ -338,6 +341,40 @@ TEST_F(PlaneTest, AnMqaStreamRewritesTheFormatLineAndSongInformation) {
         std::lock_guard<std::mutex> hold(*p->lock);
         p->mqa = {};
     }
+}
+
+// Uncollecting the song that plays from the favourites list closes the player, takes the song
+// out and has the player reload its list; collecting it again from another list keeps playing.
+TEST_F(PlaneTest, UncollectingWhileTheFavouritesPlayReloadsTheList) {
+    ::testing::internal::CaptureStdout();
+    qn_music_db_init("MEMORY", 1024, "..\\..\\data\\res\\usrlocal_media.db");
+    ::testing::internal::GetCapturedStdout();
+    set_track(u"collect", u"Third", u"Artist C", 2, 24, 96000, "FLAC", 245000);
+    qn_media_record r{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+    ::testing::internal::CaptureStdout();
+    qn_insert_record(11, nullptr, &r, 0);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(qn_check_data_is_in_table("collect", &r), 1);
+    auto* key = reinterpret_cast<qn_imageview*>(qn_playing_plane_view(plane, QN_PLANE_COLLECT));
+    ASSERT_NE(key, nullptr);
+    reload_broadcast(0);
+    turn();
+    EXPECT_EQ(key->image, key->pictures[1]) << "collected";
+    qn_playing_plane_post(plane, 11, 0);
+    std::string log = turn();
+    EXPECT_EQ(qn_check_data_is_in_table("collect", &r), 0);
+    EXPECT_NE(log.find("qn_music_player_post 8"), std::string::npos) << log;
+    EXPECT_EQ(key->image, key->pictures[0]);
+    set_track(u"all_music", u"Third", u"Artist C", 2, 24, 96000, "FLAC", 245000);
+    qn_playing_plane_post(plane, 11, 0);
+    log = turn();
+    EXPECT_EQ(qn_check_data_is_in_table("collect", &r), 1);
+    EXPECT_EQ(log.find("qn_music_player_post 8"), std::string::npos) << log;
+    EXPECT_EQ(key->image, key->pictures[1]);
+    ::testing::internal::CaptureStdout();
+    qn_music_db_close();
+    ::testing::internal::GetCapturedStdout();
 }
 
 // A theme whose screen misses a picture gives way to the first theme's screen.
