@@ -91,6 +91,19 @@ void qn_playing_plane_show_song_info(qn_activity* activity) {
     qn_view_invalidate_self(group);
 }
 
+void qn_plane_fill_labels(qn_playing_plane* p) {
+    qn_view* g = p->views[QN_PLANE_SONG_INFO];
+    if (!g) return;
+    for (const char* key : {"album", "year", "genre", "size", "duration", "format", "bit",
+                            "bit_rate", "channel", "path"}) {
+        char name[64];
+        std::snprintf(name, sizeof name, "song_info_tv_%s", key);
+        char16_t label[64] = {};
+        qn_get_text_from_ini("music.ini", key, label, 64);
+        set_text16(g, name, label);
+    }
+}
+
 void qn_plane_fill_song_info(qn_playing_plane* p, const qn_mqa_info* mqa) {
     qn_view* g = p->views[QN_PLANE_SONG_INFO];
     if (!g) return;

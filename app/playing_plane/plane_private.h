@@ -10,6 +10,7 @@
 #include "musicdb/media_record.h"
 
 struct qn_mqa_info;
+struct qn_album_cover;
 
 // What the refresh thread read for a track load; the GUI timer writes it into the views.
 struct qn_plane_track {
@@ -51,8 +52,24 @@ struct qn_playing_plane {
     int32_t bar_held = 0;
     int32_t hide = 0;
     qn_view* lyric = nullptr;     // the lyric view inside the lyric page
-    int32_t lyric_requested = 0;  // the lyric of this track was looked up      // set while the screen came up from below: its handle slides it  // an outside seek holds the bar until its release
-    qn_plane_track shown{};   // what the views show (GUI thread)
+    int32_t lyric_requested = 0;  // the lyric of this track was looked up
+    qn_plane_track shown{};       // what the views show (GUI thread)
+
+    // The cover. The album cover loader decodes into `cover`; its callback (on the loader's
+    // thread) copies the result and the blurred panel background into the two stage bitmaps
+    // under `lock`; the GUI timer copies them into the bitmaps the views show.
+    qn_album_cover* cover_parser = nullptr;
+    qn_bitmap* cover = nullptr;
+    qn_bitmap* cover_display = nullptr;
+    qn_bitmap* panel = nullptr;  // the control-panel background (null without a panel view)
+    qn_bitmap* cover_stage = nullptr;
+    qn_bitmap* panel_stage = nullptr;
+    qn_bitmap* default_cover = nullptr;
+    bool cover_ready = false;  // a result waits in the stage (guarded by `lock`)
+    int32_t cover_found = 0;
+    char16_t cover_result[260] = {};
+    char16_t cover_path[260] = {};  // the path of the last result shown
+    int32_t cover_signalled = 0;    // the loader was told to start for this track
 };
 
 
@@ -60,3 +77,18 @@ struct qn_playing_plane {
 void qn_plane_show_lyric_page(qn_playing_plane* p, bool on);
 void qn_plane_show_info_page(qn_playing_plane* p, bool on);
 void qn_plane_fill_song_info(qn_playing_plane* p, const qn_mqa_info* mqa);
+// The labels of the song information lines (the sample rate's follows the stream).
+void qn_plane_fill_labels(qn_playing_plane* p);
+
+// The cover result of the loader's thread: stages it for the GUI timer, never touches a view.
+void qn_playing_plane_on_cover(qn_album_cover* parser, const char16_t* path, int32_t found,
+                               int32_t light, void* plane);
+// The GUI timer's part: shows a staged cover result (plane_cover.cpp).
+void qn_plane_apply_cover(qn_playing_plane* p);
+// The default cover (internet radio: the radio cover), no shadows, the plain panel.
+void qn_plane_show_default_cover(qn_playing_plane* p);
+// Creation and destruction of the cover loader and its bitmaps.
+void qn_plane_cover_create(qn_playing_plane* p);
+void qn_plane_cover_free(qn_playing_plane* p);
+// Asks the loader for the cover of the record; `wait` leaves the start to the timer (MQA).
+void qn_plane_request_cover(qn_playing_plane* p, const qn_media_record& record, bool wait);

@@ -12,9 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/music/covers.h"
 #include "app/music/lyrics.h"
 #include "app/music/music.h"
 #include "app/playing_plane/plane_texts.h"
+#include "app/labels/labels.h"
+#include "app/radio/radio.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/media_record.h"
 #include "musicdb/music_db_read.h"
@@ -61,6 +64,7 @@ const char* const kViewNames[QN_PLANE_VIEWS] = {
 namespace {
 
 qn_playing_plane* g_plane = nullptr;
+qn_album_cover* g_cover_parser = nullptr;
 
 qn_playing_plane* as_plane(void* p) { return static_cast<qn_playing_plane*>(p); }
 
@@ -129,7 +133,68 @@ void show_mode(qn_playing_plane* p, int32_t mode) {
     if (slot >= 0) set_picture(p->views[QN_PLANE_MODE], slot, true);
 }
 
-void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, bool collected);
+void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, int32_t collected);
+
+constexpr const char* kRadioDb = "..\\..\\data\\res\\radio.db";
+constexpr const char* kRadioCollect = "vg_listview_radio_item##2";
+
+// The playing station as the radio database keeps it.
+qn_radio_station station_of(const qn_media_record& r) {
+    qn_radio_station s{};
+    s.id = r.ck_id;
+    s.province = r.dis_id;
+    std::memcpy(s.name, r.name, sizeof s.name < sizeof r.name ? sizeof s.name : sizeof r.name);
+    s.name[259] = 0;
+    qn_music_player_get_param(QN_PLAYER_PARAM_STREAM_URL, s.url,
+                              reinterpret_cast<void*>(intptr_t(sizeof s.url - 1)));
+    s.url[sizeof s.url - 1] = 0;
+    return s;
+}
+
+// 1 when the station is a favourite, 0 when not, -1 when the radio database does not open.
+int32_t radio_collected(const qn_media_record& r) {
+    qn_radio_db* db = qn_radio_db_open(kRadioDb);
+    if (!db) return -1;
+    const qn_radio_station s = station_of(r);
+    const int32_t found = qn_radio_count_stations(db, "collect", &s) > 0 ? 1 : 0;
+    qn_radio_db_close(db);
+    return found;
+}
+
+// The favourite stations list learns of a change: refreshed when open, else opened when its
+// tab is the current one.
+void refresh_radio_list(qn_activity* activity) {
+    qn_listview* list = nullptr;
+    if (qn_activity_find_listview(activity, kRadioCollect, &list) == 0 && list) {
+        qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 4, reinterpret_cast<intptr_t>(list));
+        return;
+    }
+    char current[64] = {};
+    qn_label_current_list(activity, current);
+    if (std::strcmp(current, kRadioCollect) == 0)
+        qn_listview_create(activity, kRadioCollect, u"list_radio_collect");
+}
+
+// Adds the playing station to the favourites, or takes it out when it is there.
+void toggle_radio_collect(qn_playing_plane* p) {
+    if (!qn_layout_find_node(p->activity->layout, kViewNames[QN_PLANE_COLLECT],
+                             QN_LAYOUT_KIND_IMAGEVIEW))
+        return;
+    qn_radio_db* db = qn_radio_db_open(kRadioDb);
+    if (!db) return;
+    qn_media_record r{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+    const qn_radio_station s = station_of(r);
+    const bool was = qn_radio_count_stations(db, "collect", &s) > 0;
+    if (was) qn_radio_delete_station(db, "collect", &s);
+    else qn_radio_insert_station(db, "collect", &s);
+    qn_radio_db_close(db);
+    if (qn_view* v = p->views[QN_PLANE_COLLECT]) {
+        set_picture(v, was ? 0 : 1, false);
+        qn_view_set_hidden(v, 0);
+    }
+    refresh_radio_list(p->activity);
+}
 
 void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     p->shown = f;
@@ -155,21 +220,23 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     char count[32] = "";
     if (!empty) std::snprintf(count, sizeof count, "%d/%d", f.index + 1, f.count);
     set_text(p->views[QN_PLANE_COUNT], count);
+    // An MQA song's cover waits until the screen is in place (the timer starts it).
+    qn_plane_request_cover(p, f.record, f.record.mqa != 0);
     if (f.record.path[0] == 0) {
         set_text(p->views[QN_PLANE_ELAPSED], "");
         set_text(p->views[QN_PLANE_TOTAL], "");
         if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR]))
             bar->set_value(bar, 0.0f);
-        p->cover_present = 0;
+        qn_plane_show_default_cover(p);
     }
     set_focus(p->views[QN_PLANE_PLAY], 0);
+    // A station has no artist, play mode, menu or pages.
     for (int32_t v : {QN_PLANE_ARTIST, QN_PLANE_MODE, QN_PLANE_MORE})
         if (p->views[v]) qn_view_set_hidden(p->views[v], radio ? 1 : 0);
-    if (radio) {
-        qn_plane_show_lyric_page(p, false);
-        qn_plane_show_info_page(p, false);
-    }
-    show_collect(p, f.count, f.key, f.collected != 0);
+    if (radio)
+        for (int32_t v : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
+            if (p->views[v]) qn_view_set_hidden(p->views[v], 1);
+    show_collect(p, f.count, f.key, f.collected);
     p->lyric_requested = 0;
     qn_plane_fill_song_info(p, nullptr);
     p->progress_tick = qn_get_tick_count();
@@ -177,11 +244,11 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
 }
 
 // The collect key: the music database's "collect" for local songs, its DLNA look on a DLNA
-// list, hidden for streaming lists. Internet radio keeps the key as it is until the radio
-// station database lands.
-void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, bool collected) {
+// list, the radio database's favourites for internet radio (-1: the database did not open, the
+// key stays as it is), hidden for streaming lists.
+void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, int32_t collected) {
     qn_view* v = p->views[QN_PLANE_COLLECT];
-    if (!v || qn_plane_key_is_radio(key)) return;
+    if (!v) return;
     const bool pages_hidden = (!p->views[QN_PLANE_LRC] || p->views[QN_PLANE_LRC]->hidden) &&
                               (!p->views[QN_PLANE_SONG_INFO] || p->views[QN_PLANE_SONG_INFO]->hidden);
     const bool dlna = key[0] == u'd' && std::char_traits<char16_t>::compare(key, u"dlna", 5) == 0;
@@ -191,9 +258,20 @@ void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, bool 
     } else if (dlna) {
         set_picture(v, 2, false);
         qn_view_set_hidden(v, pages_hidden ? 0 : 1);
+    } else if (qn_plane_key_is_radio(key)) {
+        if (collected < 0) return;
+        set_picture(v, collected ? 1 : 0, false);
+        qn_view_set_hidden(v, 0);
     } else {
         qn_view_set_hidden(v, 1);
     }
+}
+
+// Whether the record is a favourite: the radio database for internet radio (-1 when it does not
+// open), else the music database.
+int32_t collect_state(const qn_media_record& r, const char16_t* key) {
+    if (qn_plane_key_is_radio(key)) return radio_collected(r);
+    return qn_check_data_is_in_table("collect", &r) == 1 ? 1 : 0;
 }
 
 // Collects or uncollects the current song. Uncollecting the playing song of the "collect" list
@@ -201,8 +279,11 @@ void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, bool 
 void toggle_collect(qn_playing_plane* p) {
     char16_t key[260];
     current_key(key);
-    if (std::char_traits<char16_t>::compare(key, u"dlna", 5) == 0 || qn_plane_key_is_radio(key))
+    if (std::char_traits<char16_t>::compare(key, u"dlna", 5) == 0) return;
+    if (qn_plane_key_is_radio(key)) {
+        toggle_radio_collect(p);
         return;
+    }
     qn_media_record r{};
     qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
     if (!r.path[0]) return;
@@ -217,7 +298,7 @@ void toggle_collect(qn_playing_plane* p) {
         qn_delete_music_db(u"collect", &r);
         if (playing_list) qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
     }
-    show_collect(p, param(QN_PLAYER_PARAM_COUNT), key, !collected);
+    show_collect(p, param(QN_PLAYER_PARAM_COUNT), key, collected ? 0 : 1);
 }
 
 // Screens laid over this one: while one exists the screen takes no outside progress and does
@@ -322,8 +403,7 @@ void do_request(qn_playing_plane* p, int32_t code) {
         current_key(key);
         qn_media_record r{};
         qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
-        show_collect(p, param(QN_PLAYER_PARAM_COUNT), key,
-                     qn_check_data_is_in_table("collect", &r) == 1);
+        show_collect(p, param(QN_PLAYER_PARAM_COUNT), key, collect_state(r, key));
         char count[32] = "";
         const int32_t n = param(QN_PLAYER_PARAM_COUNT);
         if (n) std::snprintf(count, sizeof count, "%d/%d", param(QN_PLAYER_PARAM_INDEX) + 1, n);
@@ -331,6 +411,18 @@ void do_request(qn_playing_plane* p, int32_t code) {
         break;
     }
     case 9: qn_playing_plane_toggle_pages(p); break;
+    case 14: {
+        // A picture arrived over the link: look again, without the embedded picture.
+        if (!p->cover_parser) break;
+        qn_media_record r{};
+        qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+        qn_album_cover_request(p->cover_parser, r.album_pic_path, r.path, p->cover,
+                               qn_playing_plane_on_cover, p);
+        qn_album_cover_signal(p->cover_parser, 1);
+        p->cover_signalled = 1;
+        qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 7, 0);
+        break;
+    }
     case 11: toggle_collect(p); break;
     default: break;  // no action
     }
@@ -354,7 +446,7 @@ void read_facts(qn_plane_track* f) {
     f->bit_rate = info.bit_rate;
     f->codec = info.codec_name;
     current_key(f->key);
-    f->collected = qn_check_data_is_in_table("collect", &f->record) == 1;
+    f->collected = collect_state(f->record, f->key);
 }
 
 void refresh_thread(qn_playing_plane* p) {
@@ -561,6 +653,26 @@ void on_bar_release(qn_progress_bar* bar, float f) {
 
 void close_layer(void* instance) { qn_playing_plane_destroy(instance); }
 
+// Adds "<name>.view" of the theme: false when the file is not found.
+bool add_layout(qn_layout* layout, int32_t theme, const char* name) {
+    char path[260];
+    const int n = std::snprintf(path, sizeof path, "z:\\layout\\theme%d\\%s.view",
+                                int(theme) + 1, name);
+    return n > 0 && n < int(sizeof path) && qn_layout_add_file(layout, path, nullptr) == 0;
+}
+
+// The second theme's layout names no radio cover: it is loaded beside the default cover.
+void load_radio_cover(qn_layout* layout) {
+    auto* node = static_cast<qn_layout_imageview_node*>(
+        qn_layout_find_node(layout, "playing_plane_iv_cover", QN_LAYOUT_KIND_IMAGEVIEW));
+    if (!node || node->images[1] || sys_data_get(SYS_DATA_THEME) != 2 || !layout->image_loader)
+        return;
+    char path[260] = "z:\\quarn\\theme2\\play_plane\\default_cover_radio.png";
+    node->images[1] = layout->image_loader(path, uint32_t(node->color_mode), node->dither);
+    if (auto* image = reinterpret_cast<qn_imageview*>(node->view); image && node->images[1])
+        image->pictures[1] = node->images[1];
+}
+
 void step(qn_playing_plane* p, int32_t code) {
     if (!p || qn_music_player_is_busy()) return;
     if (recounted() == 0) {
@@ -578,14 +690,26 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
     if (!name) return nullptr;
     qn_log_debug(kTag, "qn_playing_plane_view_create %s\n", name);
     if (!activity || !activity->layout) return nullptr;
-    char path[260];
-    const int n = std::snprintf(path, sizeof path, "z:\\layout\\theme%d\\%s.view",
-                                int(sys_data_get(SYS_DATA_THEME)) + 1, name);
-    if (n < 0 || n >= int(sizeof path)) return nullptr;
+    const int32_t theme = int32_t(sys_data_get(SYS_DATA_THEME));
     // A missing file must not open a second layer of the view group loaded before it.
     void* newest = qn_layout_last_node(activity->layout, QN_LAYOUT_KIND_VIEWGROUP);
-    qn_layout_add_file(activity->layout, path, nullptr);
+    qn_layout_set_theme(activity->layout, theme);
+    // The failure mark is read for this file alone; an earlier file's mark is kept.
+    const int32_t earlier_failure = activity->layout->image_failure;
+    activity->layout->image_failure = 0;
+    const bool added = add_layout(activity->layout, theme, name);
+    const bool failed = activity->layout->image_failure != 0;
+    if (earlier_failure != 0) activity->layout->image_failure = earlier_failure;
+    if (!added) return nullptr;
+    if (failed && theme != 0) {
+        // A theme missing one of the screen's pictures: the screen of the first theme instead.
+        qn_log_debug(kTag, "theme %d misses a picture, theme 0 instead\n", int(theme));
+        qn_layout_remove_viewgroup(activity->layout, kRoot);
+        qn_layout_set_theme(activity->layout, 0);
+        if (!add_layout(activity->layout, 0, name)) return nullptr;
+    }
     if (qn_layout_last_node(activity->layout, QN_LAYOUT_KIND_VIEWGROUP) == newest) return nullptr;
+    load_radio_cover(activity->layout);
     auto* p = new qn_playing_plane;
     p->activity = activity;
     p->scene = qn_activity_create_view(activity, close_layer, p);
@@ -616,6 +740,8 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
     }
     for (int32_t page : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
         if (p->views[page]) qn_view_set_hidden(p->views[page], 1);
+    qn_plane_cover_create(p);
+    qn_plane_fill_labels(p);
     if (p->root) {
         qn_view_set_user_data(p->root, p);
         qn_view_set_on_broadcast(p->root, qn_playing_plane_on_broadcast);
@@ -628,16 +754,21 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
     p->thread = std::thread(refresh_thread, p);
     qn_timer_set(QN_PLANE_TIMER_ID, QN_PLANE_TIMER_MS, qn_playing_plane_on_timer, p);
     g_plane = p;
+    g_cover_parser = p->cover_parser;
     return p;
 }
 
 int32_t qn_playing_plane_destroy(void* plane) {
     qn_playing_plane* p = as_plane(plane);
     if (!p) return -1;
-    if (g_plane == p) g_plane = nullptr;
+    if (g_plane == p) {
+        g_plane = nullptr;
+        g_cover_parser = nullptr;
+    }
     p->quit = true;
     if (p->thread.joinable()) p->thread.join();
     qn_timer_kill(QN_PLANE_TIMER_ID);
+    qn_plane_cover_free(p);
     if (p->root) {
         qn_view_set_on_broadcast(p->root, nullptr);
         qn_view_set_user_data(p->root, nullptr);
@@ -689,6 +820,29 @@ void qn_playing_plane_on_broadcast(qn_view* group, wmt_view*, int32_t value, int
     p->reload = 1;
 }
 
+namespace {
+
+// An MQA stream tells what it is only once it plays: its format line and song information are
+// rewritten from the stream while the player reports MQA.
+void show_mqa(qn_playing_plane* p, const char16_t* key) {
+    qn_mqa_info* live = nullptr;
+    qn_music_player_get_param(QN_PLAYER_PARAM_MQA_INFO, &live, nullptr);
+    if (!live) return;
+    const qn_mqa_info mqa = *live;
+    if (mqa.flag == 0) return;
+    qn_track_info info{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_TRACK_INFO, &info, nullptr);
+    char line[64];
+    if (qn_plane_format_text(line, sizeof line, info.sample_rate, info.bits, info.bit_rate,
+                             info.codec_name, mqa.state, key) &&
+        p->views[QN_PLANE_BADGE])
+        qn_view_set_hidden(p->views[QN_PLANE_BADGE], 1);
+    set_text(p->views[QN_PLANE_FORMAT], line);
+    qn_plane_fill_song_info(p, &mqa);
+}
+
+}  // namespace
+
 void qn_playing_plane_on_timer(intptr_t, void* plane) {
     qn_playing_plane* p = as_plane(plane);
     if (!p) return;
@@ -707,9 +861,14 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
     if (load) apply_load(p, *facts);
     delete facts;
     for (int32_t code : requests) do_request(p, code);
+    qn_plane_apply_cover(p);
     char16_t key[260];
     current_key(key);
     const int32_t x = p->scene_x;
+    if (x == 0 && !p->cover_signalled && p->cover_parser) {
+        qn_album_cover_signal(p->cover_parser, 0);
+        p->cover_signalled = 1;
+    }
     if (x == 0 && p->lyric && !p->lyric->hidden && !p->lyric_requested) {
         qn_playing_plane_load_lyric(p);
         p->lyric_requested = 1;
@@ -719,6 +878,13 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
         refresh_play_key(p);
         refresh_mode_key(p);
         refresh_progress(p, edge && qn_music_player_is_open());
+        if (qn_plane_key_is_radio(key)) {
+            if (p->views[QN_PLANE_LRC]) qn_view_set_hidden(p->views[QN_PLANE_LRC], 1);
+            for (int32_t v : {QN_PLANE_TITLE, QN_PLANE_COLLECT, QN_PLANE_FORMAT})
+                if (p->views[v]) qn_view_set_hidden(p->views[v], 0);
+        } else {
+            show_mqa(p, key);
+        }
         if (edge && p->root) qn_view_invalidate_self(p->root);
     } else if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
         bar->touch_enabled = 0;  // away from its place the bar takes no touches
@@ -796,6 +962,7 @@ void qn_playing_plane_release_seek(void* plane) {
 }
 
 qn_bitmap* qn_playing_plane_get_cover_image(void) {
-    if (!g_plane || !g_plane->cover_present || !g_plane->views[QN_PLANE_COVER]) return nullptr;
-    return reinterpret_cast<qn_imageview*>(g_plane->views[QN_PLANE_COVER])->image;
+    return g_plane && g_plane->cover_present ? g_plane->cover_display : nullptr;
 }
+
+qn_album_cover* qn_playing_plane_get_cover_parser(void) { return g_cover_parser; }

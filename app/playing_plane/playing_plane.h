@@ -14,6 +14,7 @@
 
 struct qn_playing_plane;
 struct qn_bitmap;
+struct qn_album_cover;
 
 enum : int32_t {
     QN_PLANE_VIEWS = 21,
@@ -48,8 +49,9 @@ void qn_playing_plane_on_show(qn_view* view, wmt_view* layer, wmt_event* event);
 void qn_playing_plane_set_page_drag(qn_view_gesture_fn drag);
 
 // The mailbox: a request replaces one still pending. Codes: 0..3 previous/next pressed and
-// normal looks, 5 play key normal look, 6/7 play-mode key down/up, 9 page switch, 12 collect
-// key and song count, others no action here.
+// normal looks, 5 play key normal look, 6/7 play-mode key down/up, 9 page switch, 11 collect
+// toggle, 12 collect key and song count, 14 the cover again (a picture came over the link),
+// others no action here.
 void qn_playing_plane_post(void* plane, int32_t code, intptr_t argument);
 // Broadcast code 0 with value 0 asks for a reload of the current track.
 void qn_playing_plane_on_broadcast(qn_view* group, wmt_view* layer, int32_t value, int32_t code,
@@ -79,3 +81,5 @@ int32_t qn_playing_plane_load_lyric(void* plane);
 
 // The cover shown for the current track, or null while the default cover shows.
 qn_bitmap* qn_playing_plane_get_cover_image(void);
+// The screen's album cover loader (null without a screen); the DLNA bridge hands album art to it.
+qn_album_cover* qn_playing_plane_get_cover_parser(void);

@@ -24,3 +24,15 @@ struct qn_radio_station {
 int32_t qn_radio_get_station_at(const char* db_path, int32_t row, qn_radio_station* station);
 int32_t qn_radio_get_station(const char* db_path, int32_t province, int32_t id,
                              qn_radio_station* station);
+
+// The radio database "..\..\data\res\radio.db": opened and closed around each use.
+struct qn_radio_db;
+qn_radio_db* qn_radio_db_open(const char* path);  // null when it does not open
+void qn_radio_db_close(qn_radio_db* db);
+// Stations of a table with the station's province id and exactly its name: the number of them,
+// and insert (0, or -1) and delete (0, or -1). Table names are plain identifiers.
+int32_t qn_radio_count_stations(qn_radio_db* db, const char* table, const qn_radio_station* station);
+int32_t qn_radio_insert_station(qn_radio_db* db, const char* table, const qn_radio_station* station);
+int32_t qn_radio_delete_station(qn_radio_db* db, const char* table, const qn_radio_station* station);
+// The station's name in UTF-8, cut to `size` bytes at a whole character.
+void qn_radio_station_name(const qn_radio_station* station, char* out, int32_t size);

@@ -103,6 +103,11 @@ bool write_tone(const std::string& path, const std::string& kind, const tone_spe
     enc->sample_rate = tone.rate;
     av_channel_layout_default(&enc->ch_layout, tone.channels);
     enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    if (tone.bits == 24) {
+        for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+            if (av_get_packed_sample_fmt(*f) == AV_SAMPLE_FMT_S32) enc->sample_fmt = *f;
+        enc->bits_per_raw_sample = 24;
+    }
     if (row->bit_rate) enc->bit_rate = row->bit_rate;
     enc->time_base = AVRational{1, tone.rate};
     if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

@@ -16,6 +16,7 @@ struct tone_spec {
     double frequency = 440.0;
     double amplitude = 0.5;
     int64_t first_sample = 0;  // phase origin, so two files can be cut from one sine
+    int bits = 16;             // 24: FLAC keeps 24-bit samples
 };
 
 struct media_tags {

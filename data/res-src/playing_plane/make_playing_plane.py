@@ -8,6 +8,7 @@ quarn/themeN/play_plane/, and writes its layout "orlo_playing_plane.view" for th
   more                                           32 px menu key
   loading0..7                                    24 px spinner frames
   album_shadow, topbar_shadow, control_panel      the cover's shadow, the status bar's, the key area
+  page_dim                                        under the lyric and song information pages
   default_cover, default_cover_radio             240 px covers shown without a found cover
 
     data/res-src/playing_plane/make_playing_plane.py [DATA_DIR]   (default: the data/ folder above)
@@ -69,6 +70,9 @@ def pictures(save, c):
                            '<stop offset="0" stop-color="#000" stop-opacity="0.3"/><stop offset="1" '
                            'stop-color="#000" stop-opacity="0"/></linearGradient></defs>'
                            '<rect width="360" height="12" fill="url(#g)"/>'))
+    # Laid under the lyric and song information pages, so their lines read over any cover.
+    save("page_dim", (360, 250, '<rect width="360" height="250" fill="%s" fill-opacity="0.86"/>'
+                      % c["background"]))
     save("control_panel", (PANEL_W, PANEL_H, '<rect width="%d" height="%d" fill="%s"/>'
                            % (PANEL_W, PANEL_H, c["surface"])))
     for name, paths in (("default_cover", icon_path("music")), ("default_cover_radio",
@@ -101,10 +105,12 @@ def layout(c):
         image("playing_plane_iv_album_shadow", ["album_shadow"], x=48, y=282, w=COVER + 24, h=24),
         image("playing_plane_iv_cover", ["default_cover", "default_cover_radio"], x=60, y=48,
               w=COVER, h=COVER),
-        '"viewgroup": {"name": "playing_plane_vg_lrc", "x": 0, "y": 40, "w": 360, "h": 250, '
-        '"visible": "hide", "viewgroup": true}',
-        '"viewgroup": {%s, "name": "song_info_vg_bg", "x": 0, "y": 40, "w": 360, "h": 250, '
-        '"visible": "hide", "viewgroup": true}' % ", ".join(
+        '"viewgroup": {%s, "name": "playing_plane_vg_lrc", "x": 0, "y": 40, "w": 360, "h": 250, '
+        '"visible": "hide", "viewgroup": true}' % image("playing_plane_iv_lrc_dim", ["page_dim"],
+                                                        w=360, h=250),
+        '"viewgroup": {%s, %s, "name": "song_info_vg_bg", "x": 0, "y": 40, "w": 360, "h": 250, '
+        '"visible": "hide", "viewgroup": true}' % (image("song_info_iv_dim", ["page_dim"], w=360,
+                                                         h=250), ", ".join(
             text("song_info_tv_%s" % n, 24 if not n.endswith("_val") else 150, 8 + 20 * (i // 2),
                  120 if not n.endswith("_val") else 190, 18, 13,
                  c["text_secondary"] if not n.endswith("_val") else c["text"], "left")
@@ -113,7 +119,7 @@ def layout(c):
                                ("size", "size_val"), ("duration", "duration_val"),
                                ("format", "format_val"), ("sample_rate", "sample_rate_val"),
                                ("bit", "bit_val"), ("bit_rate", "bit_rate_val"),
-                               ("channel", "channel_val"), ("path", "path_val")) for x in pair)),
+                               ("channel", "channel_val"), ("path", "path_val")) for x in pair))),
         image("playing_plane_iv_topbar_shadow", ["topbar_shadow"], x=0, y=32, w=360, h=12),
         image("playing_plane_iv_hide", [], x=140, y=32, w=80, h=20),
         text("playing_plane_tv_bit_info", 24, 296, 200, 18, 13, c["text_secondary"], "left"),

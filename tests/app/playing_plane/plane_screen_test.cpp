@@ -13,6 +13,13 @@
 #include "app/music/music.h"
 #include "app/playing_plane/plane_private.h"
 #include "app/playing_plane/playing_plane.h"
+#include "app/radio/radio.h"
+#include "musicdb/list_tables.h"
+#include "musicdb/music_db.h"
+#include "musicdb/music_db_read.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/system/messager.h"
 #include "quarn/audio/recorder.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
@@ -47,6 +54,8 @@ const char* kLayout = R"({"viewgroup": {
     "textview": {"name": "playing_plane_tv_bit_info", "x": 0, "y": 280, "w": 180, "h": 16, "textview": true},
     "textview": {"name": "playing_plane_tv_song_count", "x": 280, "y": 280, "w": 80, "h": 16, "textview": true},
     "imageview": {"name": "playing_plane_iv_play_mode", "x": 0, "y": 420, "w": 48, "h": 48, "imageview": true},
+    "imageview": {"name": "playing_plane_iv_collect", "img_path": "pp\\f0.png", "img_path": "pp\\f1.png",
+      "img_path": "pp\\f2.png", "x": 300, "y": 340, "w": 4, "h": 4, "imageview": true},
     "imageview": {"name": "playing_plane_iv_loading", "img_path": "pp\\f0.png", "img_path": "pp\\f1.png",
       "img_path": "pp\\f2.png", "x": 168, "y": 156, "w": 4, "h": 4, "imageview": true},
     "viewgroup": {"name": "playing_plane_vg_lrc", "x": 0, "y": 40, "w": 360, "h": 240, "viewgroup": true},
@@ -286,6 +295,163 @@ TEST_F(PlaneLyricTest, TheLyricPageHoldsOneLyricView) {
     ASSERT_NE(page, nullptr);
     EXPECT_NE(qn_viewgroup_get_child(page, 0), nullptr);
     turn();  // a timer turn with the page hidden looks nothing up and draws nothing
+}
+
+// The end of a horizontal slide: the library page under the screen refreshes only when the
+// screen has left the display entirely.
+TEST_F(PlaneTest, SlidingFullyOffRefreshesTheListOnce) {
+    qn_gui_queue_create();
+    auto* p = static_cast<qn_playing_plane*>(plane);
+    ASSERT_TRUE(p->root && p->root->gestures.scroll_end);
+    auto refreshes = [] {
+        int32_t n = 0;
+        qn_gui_msg m{};
+        while (qn_messager_read(qn_gui_queue(), &m, sizeof m) == 0) {
+            if (m.code == QN_MSG_LIST_REFRESH && m.first == 0 && m.second == 0) ++n;
+            qn_gui_msg_release(&m);
+        }
+        return n;
+    };
+    const struct { int32_t x; int32_t expected; } rows[] = {{360, 1}, {0, 0}};
+    for (const auto& r : rows) {
+        const wmt_rect at = {r.x, 0, 360, 480};
+        qn_playing_plane_move(a, &at, 0, 1);
+        wmt_event e{};
+        ::testing::internal::CaptureStdout();
+        p->root->gestures.scroll_end(p->root, p->scene, &e);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(refreshes(), r.expected) << r.x;
+    }
+    qn_gui_queue_destroy();
+}
+
+// Once the stream reports MQA, the timer rewrites the format line and the song information.
+TEST_F(PlaneTest, AnMqaStreamRewritesTheFormatLineAndSongInformation) {
+    turn();
+    EXPECT_EQ(text(QN_PLANE_FORMAT), "24/96 FLAC");
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->mqa = {1, 2, 0, 352800, "352.8KHz"};
+    }
+    turn();
+    EXPECT_EQ(text(QN_PLANE_FORMAT), "MQA Studio");
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->mqa = {};
+    }
+}
+
+// Uncollecting the song that plays from the favourites list closes the player, takes the song
+// out and has the player reload its list; collecting it again from another list keeps playing.
+TEST_F(PlaneTest, UncollectingWhileTheFavouritesPlayReloadsTheList) {
+    ::testing::internal::CaptureStdout();
+    qn_music_db_init("MEMORY", 1024, "..\\..\\data\\res\\usrlocal_media.db");
+    ::testing::internal::GetCapturedStdout();
+    set_track(u"collect", u"Third", u"Artist C", 2, 24, 96000, "FLAC", 245000);
+    qn_media_record r{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+    ::testing::internal::CaptureStdout();
+    qn_insert_record(11, nullptr, &r, 0);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(qn_check_data_is_in_table("collect", &r), 1);
+    auto* key = reinterpret_cast<qn_imageview*>(qn_playing_plane_view(plane, QN_PLANE_COLLECT));
+    ASSERT_NE(key, nullptr);
+    reload_broadcast(0);
+    turn();
+    EXPECT_EQ(key->image, key->pictures[1]) << "collected";
+    qn_playing_plane_post(plane, 11, 0);
+    std::string log = turn();
+    EXPECT_EQ(qn_check_data_is_in_table("collect", &r), 0);
+    EXPECT_NE(log.find("qn_music_player_post 8"), std::string::npos) << log;
+    EXPECT_EQ(key->image, key->pictures[0]);
+    set_track(u"all_music", u"Third", u"Artist C", 2, 24, 96000, "FLAC", 245000);
+    qn_playing_plane_post(plane, 11, 0);
+    log = turn();
+    EXPECT_EQ(qn_check_data_is_in_table("collect", &r), 1);
+    EXPECT_EQ(log.find("qn_music_player_post 8"), std::string::npos) << log;
+    EXPECT_EQ(key->image, key->pictures[1]);
+    ::testing::internal::CaptureStdout();
+    qn_music_db_close();
+    ::testing::internal::GetCapturedStdout();
+}
+
+// A theme whose screen misses a picture gives way to the first theme's screen.
+TEST_F(PlaneTest, AThemeMissingAPictureFallsBackToTheFirstTheme) {
+    ::testing::internal::CaptureStdout();
+    qn_activity_close_view(a, "vg_playing_plane_orlo");
+    ::testing::internal::GetCapturedStdout();
+    tree.write("layout/theme2/orlo_playing_plane.view", R"({"viewgroup": {
+        "textview": {"name": "playing_plane_tv_music_title", "x": 0, "y": 10, "w": 360, "h": 24, "textview": true},
+        "imageview": {"name": "playing_plane_iv_cover", "img_path": "pp\\missing.png", "x": 0, "y": 40, "w": 8, "h": 8, "imageview": true},
+        "name": "vg_playing_plane_orlo", "type": "wmt_view", "x": 0, "y": 0, "w": 360, "h": 480,
+        "wmtview_x": 0, "wmtview_w": 360, "wmtview_h": 480, "scroll_max_x": 360, "zorder": 100,
+        "viewgroup": true}, "add_layout": true})");
+    sys_data_set(SYS_DATA_THEME, 1);
+    ::testing::internal::CaptureStdout();
+    plane = qn_playing_plane_view_create(a, "orlo_playing_plane");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(plane, nullptr);
+    sys_data_set(SYS_DATA_THEME, 0);
+    EXPECT_NE(log.find("theme 1 misses a picture"), std::string::npos) << log;
+    qn_view* title = qn_playing_plane_view(plane, QN_PLANE_TITLE);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->rect.y, 300) << "the first theme's screen";
+    EXPECT_EQ(qn_playing_plane_view(plane, QN_PLANE_COVER), nullptr);
+}
+
+// The favourite key on a station: a tap adds the station to the radio database's favourites and
+// a second tap takes it out again, by its exact name, so a "%" in the name reaches no other
+// station of the province.
+TEST_F(PlaneTest, RadioCollectToggleTouchesOnlyThePlayingStation) {
+    set_track(u"net_radio_3", u"Jazz 100%", u"", 0, 16, 44100, "MP3", 0);
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->record.dis_id = 3;
+        p->record.ck_id = 41;
+    }
+    const char* kDb = "..\\..\\data\\res\\radio.db";
+    auto station = [](const char16_t* name, int32_t province) {
+        qn_radio_station s{};
+        copy16(s.name, name);
+        s.province = province;
+        return s;
+    };
+    const qn_radio_station others[] = {station(u"Jazz 1000", 3), station(u"Jazz 100X", 3),
+                                       station(u"Jazz 100%", 4)};
+    {
+        qn_radio_db* db = qn_radio_db_open(kDb);
+        ASSERT_NE(db, nullptr);
+        for (const qn_radio_station& s : others) ASSERT_EQ(qn_radio_insert_station(db, "collect", &s), 0);
+        qn_radio_db_close(db);
+    }
+    reload_broadcast(0);
+    turn();
+    auto* key = reinterpret_cast<qn_imageview*>(qn_playing_plane_view(plane, QN_PLANE_COLLECT));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->image, key->pictures[0]) << "not a favourite yet";
+    auto count = [&](const qn_radio_station& s) {
+        qn_radio_db* db = qn_radio_db_open(kDb);
+        const int32_t n = qn_radio_count_stations(db, "collect", &s);
+        qn_radio_db_close(db);
+        return n;
+    };
+    const qn_radio_station playing = station(u"Jazz 100%", 3);
+    const int32_t expected[] = {1, 0, 1};
+    for (int32_t k = 0; k < 3; ++k) {
+        qn_playing_plane_post(plane, 11, 0);
+        turn();
+        EXPECT_EQ(count(playing), expected[k]) << k;
+        EXPECT_EQ(key->image, key->pictures[expected[k]]) << k;
+        for (const qn_radio_station& s : others) EXPECT_EQ(count(s), 1) << narrow(s.name);
+    }
+    EXPECT_EQ(qn_radio_count_stations(nullptr, "collect", &playing), 0);
+    qn_radio_db* db = qn_radio_db_open(kDb);
+    EXPECT_EQ(qn_radio_insert_station(db, "collect; DROP TABLE collect", &playing), -1)
+        << "table names are plain identifiers";
+    qn_radio_db_close(db);
 }
 
 }  // namespace
