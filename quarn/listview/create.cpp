@@ -43,6 +43,12 @@ qn_list_thread* activity_worker(qn_activity* a) {
     return a ? static_cast<qn_list_thread*>(a->list_thread) : nullptr;
 }
 
+// 1 when the activity shows its lists in scene views (a real activity with live views).
+bool on_screen(qn_activity* a) {
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    return a && h->shows_lists && h->shows_lists(a);
+}
+
 void copy_key(char16_t* out, size_t units, const char16_t* key) {
     const std::u16string_view k = key ? std::u16string_view(key) : u"";
     const size_t n = std::min(k.size(), units - 1);
@@ -150,8 +156,7 @@ void close_scene_lists(void* instance) {
 // of the same name shows through the first one's view, as it shares the group.
 wmt_view* make_scene_view(qn_listview* lv, const qn_layout_viewgroup_node& node) {
     qn_activity* a = lv->activity;
-    const qn_listview_hooks* h = qn_listview_get_hooks();
-    if (!a || !h->shows_lists || !h->shows_lists(a)) return nullptr;
+    if (!on_screen(a)) return nullptr;
     if (wmt_view* shown = qn_activity_find_view(a, lv->name)) return shown;
     const size_t size = std::strlen(lv->name) + 1;
     auto* name = static_cast<char*>(qn_malloc(size));
@@ -163,7 +168,7 @@ wmt_view* make_scene_view(qn_listview* lv, const qn_layout_viewgroup_node& node)
     d.y = node.layer_rect.y;
     d.w = node.layer_rect.w;
     d.h = node.layer_rect.h;
-    d.z = qn_listview_instance_z(node.zorder, lv->name);
+    d.z = qn_listview_layer_order(lv, node.zorder);
     d.flags = node.layer_flags;
     d.scroll_x = node.content_rect.x;
     d.scroll_y = node.content_rect.y;
@@ -179,6 +184,14 @@ wmt_view* make_scene_view(qn_listview* lv, const qn_layout_viewgroup_node& node)
     }
     const qn_live_view entry = {view, 0, lv, close_scene_lists};
     qn_activity_register_view(a, &entry);
+    // A new list puts the pull menus back to rest and closes the dialogs, as any new screen does.
+    if (const qn_activity_hooks* ah = qn_activity_get_hooks()) {
+        if (ah->pull_menu_reset) {
+            ah->pull_menu_reset(a, QN_PULL_UP);
+            ah->pull_menu_reset(a, QN_PULL_DOWN);
+        }
+        if (ah->close_all_dialogs) ah->close_all_dialogs();
+    }
     qn_activity_attach_view(a, view);
     qn_canvas_create(&a->canvases, view, 0, nullptr);
     return view;
@@ -212,6 +225,90 @@ void free_listview(qn_listview* lv) {
     qn_listview_page_state_free(lv);
     qn_free(lv->user_data);
     delete lv;
+}
+
+// Radio stations scroll sideways a page less when they are not a tab; book folders from 0.
+void adjust_node(qn_listview* lv, qn_layout_viewgroup_node* node) {
+    if (lv->kind == 51 && !qn_listview_is_tab_list(lv->activity, lv->name)) node->scroll_max_x = 360;
+    if (qn_listview_is_book_folder(lv)) node->scroll_min_x = 0;
+}
+
+// An empty-list notice still shown from an earlier list goes before a list that may show one.
+void close_notices(qn_listview* lv) {
+    if (!on_screen(lv->activity) || !(qn_listview_has_feature(lv, 1) || qn_listview_has_feature(lv, 2)))
+        return;
+    for (const char* name : {"vg_where_songs_orlo", "vg_exception_orlo"})
+        if (qn_activity_find_live(lv->activity, name)) qn_activity_close_view(lv->activity, name);
+}
+
+qn_listview* covering_list(qn_listview* lv) {
+    qn_listview* first = nullptr;
+    if (on_screen(lv->activity) && lv->explorer_chain && lv->covered[0][0])
+        qn_activity_find_listview(lv->activity, lv->covered[0], &first);
+    return first;
+}
+
+// A folder list keeps only the level under it: what that level covered is closed, its folder
+// tables kept for the way back.
+void close_covered(qn_listview* lv) {
+    qn_listview* first = covering_list(lv);
+    if (!first) return;
+    char names[8][64];
+    std::memcpy(names, first->covered, sizeof names);
+    for (const char* name : names) {
+        if (!name[0]) continue;
+        qn_listview* other = nullptr;
+        qn_activity_find_listview(lv->activity, name, &other);
+        if (other) other->drop_on_close = 0;
+        qn_activity_close_view(lv->activity, name);
+    }
+}
+
+// The parent folder list of a folder list's key: the key cut after its level-th backslash.
+void reopen_parent(qn_activity* a, const char16_t* key) {
+    const int32_t level = qn_listview_key_level(key);
+    if (level < 0) return;
+    std::u16string_view k(key);
+    size_t at = 0;
+    for (int32_t i = 0; i <= level && at != k.npos; ++i) at = k.find(u'\\', i ? at + 1 : 0);
+    if (at == k.npos) return;
+    const std::u16string parent = std::u16string(k.substr(0, at + 1)) + u"*";
+    char name[64] = "vg_listview_explorer";
+    if (level > 0) std::snprintf(name, sizeof name, "vg_listview_explorer##%d", level);
+    if (!qn_activity_find_view(a, name)) qn_listview_create(a, name, parent.c_str());
+}
+
+// Closing a folder list brings back what the level under it had covered.
+void bring_back_covered(qn_listview* lv) {
+    if (!lv->explorer_chain || !on_screen(lv->activity)) return;
+    qn_activity* a = lv->activity;
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    if (lv->main_explorer) {
+        if (h->open_screen)
+            for (const char* screen : {"orlo_settings", "orlo_icon", "orlo_module_label", "orlo_category_label"})
+                h->open_screen(a, screen);
+        if (!qn_activity_find_view(a, "vg_listview_main_explorer"))
+            qn_listview_create(a, "vg_listview_main_explorer", u"main_explorer");
+    } else if (qn_listview* first = covering_list(lv)) {
+        char names[8][64];
+        std::memcpy(names, first->covered, sizeof names);
+        const std::u16string first_key(first->key);
+        for (const char* name : names) {
+            const std::string_view n(name);
+            if (n.empty()) continue;
+            if (n == "vg_listview_main_explorer") {
+                if (!qn_activity_find_view(a, name)) qn_listview_create(a, name, u"main_explorer");
+            } else if (n.starts_with("vg_listview_explorer")) {
+                reopen_parent(a, first_key.c_str());
+            } else if (n.starts_with("vg_") && n.ends_with("_orlo")) {
+                // "vg_settings_orlo" is the view of the screen "orlo_settings".
+                char screen[64];
+                std::snprintf(screen, sizeof screen, "orlo_%.*s", int(n.size() - 8), name + 3);
+                if (h->open_screen) h->open_screen(a, screen);
+            }
+        }
+    }
+    if (h->topbar_update) h->topbar_update(a);
 }
 
 // The touch list view and the first page: 0, or -1 (logged) when the list cannot show.
@@ -302,11 +399,17 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
             delete lv;
             return nullptr;
         }
+        adjust_node(lv, root);
         lv->rect = root->rect;
         lv->root = root->view;
+        if (lv->root) {
+            lv->root->content_rect = lv->rect;
+            qn_listview_grow_content(lv->root, root);
+        }
         lv->view = make_scene_view(lv, *root);
     }
     lv->visible_rows = lv->rect.h / lv->row_height;
+    close_notices(lv);
     if (qn_listview_page_state_create(lv) != 0 || build_rows(lv, desc) != 0) {
         if (lv->touch && lv->row_total <= 0) show_empty_notice(lv);
         free_listview(lv);
@@ -326,6 +429,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
         free_listview(lv);
         return nullptr;
     }
+    close_covered(lv);
     return lv;
 }
 
@@ -345,6 +449,7 @@ int32_t qn_listview_destroy(qn_listview* lv) {
         lv->own_thread = nullptr;
     }
     remember_position(lv);
+    bring_back_covered(lv);
     if (lv->desc_destroy) lv->desc_destroy(lv);
     qn_activity_remove_listview_entry(lv->activity, lv);
     if (lv->drop_on_close) {
