@@ -264,17 +264,17 @@ void close_covered(qn_listview* lv) {
     }
 }
 
-// The parent folder list of a folder list's key: the key cut after its level-th backslash.
+// Reopens the folder list one level above the list of this key: its key is cut after the
+// key's level-th backslash ("a:\\Music\\*" of level 1 gives "a:\\*", the top folder list).
 void reopen_parent(qn_activity* a, const char16_t* key) {
     const int32_t level = qn_listview_key_level(key);
-    if (level < 0) return;
-    std::u16string_view k(key);
-    size_t at = 0;
-    for (int32_t i = 0; i <= level && at != k.npos; ++i) at = k.find(u'\\', i ? at + 1 : 0);
-    if (at == k.npos) return;
+    if (level < 1) return;
+    const std::u16string_view k(key);
+    size_t at = k.npos;
+    for (int32_t i = 0; i < level; ++i) at = k.find(u'\\', at == k.npos ? 0 : at + 1);
     const std::u16string parent = std::u16string(k.substr(0, at + 1)) + u"*";
     char name[64] = "vg_listview_explorer";
-    if (level > 0) std::snprintf(name, sizeof name, "vg_listview_explorer##%d", level);
+    if (level > 1) std::snprintf(name, sizeof name, "vg_listview_explorer##%d", level - 1);
     if (!qn_activity_find_view(a, name)) qn_listview_create(a, name, parent.c_str());
 }
 
