@@ -21,6 +21,7 @@
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
+#include "quarn/listview/rows.h"
 #include "quarn/system/system.h"
 #include "quarn/system/utf.h"
 #include "quarn/system/list.h"
@@ -111,6 +112,13 @@ void redraw_rows(qn_listview* lv) {
     const int32_t top = (lv->scroll_y / rh) * rh;
     const int32_t bottom = ((lv->scroll_y + lv->view->h) / rh + 1) * rh;
     const wmt_rect r{lv->view->x, top, lv->view->w, std::max(0, bottom - top)};
+    wmt_view_invalidate(lv->view, &r, 0);
+}
+
+// Invalidates one row of the list (nothing for a negative row).
+void redraw_row(qn_listview* lv, int32_t row) {
+    if (!lv->view || lv->row_height <= 0 || row < 0) return;
+    const wmt_rect r{lv->view->scroll_x, row * lv->row_height, lv->view->w, lv->row_height};
     wmt_view_invalidate(lv->view, &r, 0);
 }
 
@@ -214,6 +222,12 @@ void drop_scene_view(qn_listview* lv) {
 }
 
 void free_listview(qn_listview* lv) {
+    if (lv->root && lv->root->user_data == lv) {
+        // A twin sharing the group takes its callbacks over.
+        qn_listview* other = nullptr;
+        qn_activity_find_listview(lv->activity, lv->name, &other);
+        lv->root->user_data = other != lv ? other : nullptr;
+    }
     drop_scene_view(lv);
     // The touch list view is the list's own, not the layout's: out of the root before either goes.
     if (lv->root && lv->touch) qn_viewgroup_remove_child(lv->root, &lv->touch->base);
@@ -225,6 +239,76 @@ void free_listview(qn_listview* lv) {
     qn_listview_page_state_free(lv);
     qn_free(lv->user_data);
     delete lv;
+}
+
+qn_listview* list_of_root(qn_view* group) {
+    return group ? static_cast<qn_listview*>(group->user_data) : nullptr;
+}
+
+// A new track: the rows of the old and the new playing mark are drawn again (a negative row:
+// the rows on screen).
+void root_broadcast(qn_view* group, wmt_view*, int32_t value, int32_t code, const char16_t*) {
+    qn_listview* lv = list_of_root(group);
+    if (!lv || lv->destroying || code != 1) return;
+    if (value < 0) {
+        redraw_rows(lv);
+    } else {
+        redraw_row(lv, lv->playing_mark_row);
+        redraw_row(lv, value);
+        lv->playing_mark_row = value;
+    }
+    group->list_flag = 1;
+}
+
+// The first draw of a list with covers asks for the covers of its rows once the rows are ready.
+int32_t root_redraw(wmt_view* layer, qn_view* group) {
+    qn_listview* lv = list_of_root(group);
+    if (!lv || !qn_listview_has_feature(lv, 0) || !lv->first_draw) return 0;
+    if (group->list_flag) qn_listview_request_row_covers(lv, layer);
+    lv->first_draw = 0;
+    return 0;
+}
+
+// A canvas of the list is to be filled: the page of rows it covers is asked of the list's
+// worker (queued when not loaded yet, else the worker is only woken).
+int32_t root_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
+    qn_listview* lv = list_of_root(group);
+    if (!lv || lv->destroying || !lv->touch || !layer || !canvas || canvas->height <= 0) return 0;
+    qn_listblock_req r{};
+    std::snprintf(r.view_name, sizeof r.view_name, "%s", canvas->name);
+    r.canvas = canvas;
+    r.touch = lv->touch;
+    r.listview = lv;
+    r.after_load = page_loaded;
+    r.start = lv->visible_rows * (canvas->first_row / canvas->height);
+    r.count = lv->visible_rows;
+    r.page_size = lv->touch->page_size;
+    r.total = lv->row_total;
+    std::snprintf(r.list_name, sizeof r.list_name, "%s", layer->name);
+    copy_key(r.key, std::size(r.key), lv->key);
+    const bool shared = lv->root && lv->root->tag == 1;
+    qn_list_thread* worker = shared ? activity_worker(lv->activity) : lv->own_thread;
+    if (!worker) return 0;
+    if (r.start < lv->touch->row_count)
+        qn_list_thread_post(worker, &r);
+    else
+        qn_mutex_unlock(worker->work_signal);
+    return 0;
+}
+
+// The activity dropped a canvas: the row views go (only the first for 1).
+void root_canvas(qn_view* group, int32_t dropped) {
+    qn_listview* lv = list_of_root(group);
+    if (lv && lv->touch && lv->touch->free_row_views) lv->touch->free_row_views(lv->touch, dropped == 1 ? 1 : 0);
+}
+
+void install_root_callbacks(qn_listview* lv) {
+    qn_view* root = lv->root;
+    root->user_data = lv;
+    qn_view_set_on_broadcast(root, root_broadcast);
+    root->on_redraw = root_redraw;
+    qn_view_set_on_refresh(root, root_refresh);
+    qn_view_set_on_canvas(root, root_canvas);
 }
 
 // Radio stations scroll sideways a page less when they are not a tab; book folders from 0.
@@ -369,6 +453,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
     copy_key(lv->key, std::size(lv->key), key);
     lv->activity = activity;
     lv->create_tick = qn_get_tick_count();
+    lv->playing_mark_row = -1;
     qn_listview_setup_by_name(lv);
 
     qn_listview_desc desc{};
@@ -415,7 +500,10 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
         free_listview(lv);
         return nullptr;
     }
-    if (lv->root) view_add_view(lv->root, &lv->touch->base);
+    if (lv->root) {
+        install_root_callbacks(lv);
+        view_add_view(lv->root, &lv->touch->base);
+    }
     restore_position(lv);
     const qn_listblock_req first = request_template(lv, desc);
     // Registered before its worker starts: the worker's first load finds the list by name.

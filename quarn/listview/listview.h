@@ -69,6 +69,7 @@ struct qn_listview {
     int32_t (*page_loader)(qn_touch_listview* view, qn_list** page, int32_t page_size,
                            int32_t* total);       // the descriptor's page loader
     void (*geometry_hook)(qn_listview* listview, const wmt_rect* rect, uint32_t flags);
+    int32_t playing_mark_row;  // the row drawn with the playing mark, -1 none
     qn_layout_viewgroup_node* row_template;  // "vg_listview_item_<name>" of its layout, or null
 
     // Row drawing: the row templates, cover and MQA slots (rows.h).

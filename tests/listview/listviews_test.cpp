@@ -778,3 +778,25 @@ TEST_F(ListScenes, ClosingAFolderListBringsBackWhatItsLevelCovered) {
     EXPECT_EQ(std::u16string(top->key), u"a:\\*");
     EXPECT_EQ(g_opened, (std::vector<std::string>{"orlo_settings", "topbar"}));
 }
+
+// The root group's callbacks reach the list that shows through it, and its twin once it closes.
+TEST_F(ListScenes, RootCallbacksReachTheList) {
+    qn_activity* a = a_.get();
+    qn_listview* lv = qn_listview_create(a, "vg_listview_all", u"all");
+    qn_listview* twin = qn_listview_create(a, "vg_listview_all", u"all");
+    ASSERT_TRUE(lv && twin && lv->root == twin->root);
+    qn_view* root = lv->root;
+    ASSERT_TRUE(root->on_broadcast && root->on_refresh && root->on_canvas && root->on_redraw);
+    EXPECT_EQ(root->user_data, twin);
+    EXPECT_EQ(qn_listview_destroy(twin), 0);
+    EXPECT_EQ(root->user_data, lv);
+    root->list_flag = 0;
+    root->on_broadcast(root, lv->view, 3, 1, nullptr);  // track changed: row 3 plays
+    EXPECT_EQ(lv->playing_mark_row, 3);
+    EXPECT_EQ(root->list_flag, 1);
+    root->on_broadcast(root, lv->view, 5, 2, nullptr);  // another code: nothing
+    EXPECT_EQ(lv->playing_mark_row, 3);
+    lv->first_draw = 1;
+    root->on_redraw(lv->view, root);
+    EXPECT_EQ(lv->first_draw, 0);
+}
