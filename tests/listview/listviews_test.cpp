@@ -800,3 +800,72 @@ TEST_F(ListScenes, RootCallbacksReachTheList) {
     root->on_redraw(lv->view, root);
     EXPECT_EQ(lv->first_draw, 0);
 }
+
+// Each library list and drill-down over the fixture library (200 songs of "Album" by "Artist",
+// FLAC files under a:\music\) gets its first page, its row count and its list table; by name
+// (sort mode 0) songs, albums and artists offer the letter index, genres never.
+TEST_F(ListViews, LibraryListsAndDrillDowns) {
+    musicdb_test::write_category(db(), "ALBUM_TABLE", 1, u"Album", u'A', 200);
+    musicdb_test::write_category(db(), "ARTIST_TABLE", 1, u"Artist", u'A', 200);
+    musicdb_test::write_category(db(), "GENRE_TABLE", 1, u"Pop", u'P', 0);
+    for (int32_t category = 0; category < 4; ++category) qn_listview_set_sort_mode(category, 0);
+    const std::filesystem::path rock = musicdb_test::MusicDb::root_ / "sys" / "Rock";
+    std::filesystem::create_directories(rock);
+    for (const char* song : {"a.flac", "b.flac", "c.flac"}) std::ofstream(rock / song, std::ios::binary) << "x";
+    struct row {
+        const char* name;
+        const char16_t* key;
+        int32_t rows;
+        int32_t letters;
+        bool table;  // a list table of its own key
+    } rows[] = {
+        {"vg_listview_all", u"all", 200, 1, false},
+        {"vg_listview_album", u"album", 1, 1, false},
+        {"vg_listview_artist", u"artist", 1, 1, false},
+        {"vg_listview_genre", u"genre", 1, 0, false},
+        {"vg_listview_songs_of_an_album", u"album\\Album", 200, 0, true},
+        {"vg_listview_albums_of_an_artist", u"artist\\Artist", 1, 0, true},
+        {"vg_listview_songs_of_an_album_and_an_artist", u"artist\\Artist\\Album", 200, 0, true},
+        {"vg_listview_songs_of_an_album_and_an_artist", u"artist\\Artist", 200, 0, true},  // kind 5
+        {"vg_listview_songs_of_a_genre", u"genre\\Pop", 0, 0, false},
+        {"vg_listview_songs_of_format", u"format\\FLAC", 200, 0, true},
+        {"vg_listview_explorer", u"a:\\Rock\\*", 3, 0, true},  // a folder: its files
+    };
+    for (const row& r : rows) {
+        qn_listview* lv = qn_listview_create(fake_activity(), r.name, r.key);
+        if (r.rows == 0) {
+            EXPECT_EQ(lv, nullptr) << r.name;
+            continue;
+        }
+        EXPECT_NE(lv, nullptr) << r.name;
+        if (!lv) continue;
+        EXPECT_EQ(lv->row_total, r.rows) << r.name;
+        EXPECT_EQ(lv->touch->row_count, r.rows) << r.name;
+        EXPECT_EQ(qn_list_get_count(lv->page_list), std::min(r.rows, (480 / 60) * 64)) << r.name;
+        EXPECT_EQ(lv->touch->letter_index, r.letters) << r.name;
+        if (r.table) {
+            EXPECT_NE(qn_get_table_id_by_path(r.key), -1) << r.name;
+        }
+        qn_listview_destroy(lv);
+    }
+}
+
+// With an empty library the songs list shows where songs come from, the favourites the empty
+// notice; neither list is created.
+TEST_F(ListViews, AnEmptySongsListShowsWhereSongsComeFrom) {
+    for (const char* sql : {"DELETE FROM MEDIA_TABLE", "DELETE FROM COUNT_TABLE"})
+        sqlite3_exec(db(), sql, nullptr, nullptr, nullptr);
+    insert_count_into_count_table(0);
+    static std::vector<std::string> opened;
+    opened.clear();
+    qn_listview_hooks hooks{};
+    hooks.open_notice_view = [](qn_activity*, const char* view, const char* text) -> qn_view* {
+        opened.push_back(std::string(view) + ":" + text);
+        return nullptr;
+    };
+    hooks.activity_worker = worker_of;
+    qn_listview_set_hooks(&hooks);
+    EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_all", u"all"), nullptr);
+    EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_collect", u"collect"), nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"orlo_where_songs:", "orlo_exception:nomusic"}));
+}
