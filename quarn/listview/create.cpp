@@ -60,8 +60,7 @@ void copy_key(char16_t* out, size_t units, const char16_t* key) {
 // The page-loaded notice: the list view is found again by name, so a list destroyed meanwhile
 // is simply not found.
 int32_t page_loaded(qn_list_thread* t, qn_listblock_req* r) {
-    qn_listview* lv = nullptr;
-    qn_activity_find_listview(t ? t->owner : nullptr, r->list_name, &lv);
+    qn_listview* lv = qn_activity_find_request_listview(t ? t->owner : nullptr, r->list_name, r->listview);
     if (!lv || !lv->touch) return 0;
     qn_listview_lock_page(lv);
     lv->touch->set_data_list(lv->touch, lv->page_list, r->start, r->count, 0);

@@ -744,15 +744,18 @@ TEST_F(ListScenes, NoticesTabsCanvasesAndSlides) {
     EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_genre"), -1);
     EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_all"), 0);
 
-    // The slide starts from the row view named like the layer, pressed first.
-    EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 0);
+    // The slide starts from the row view named like the layer, pressed first. The list's worker
+    // hands in row views under its queue lock: no load runs meanwhile.
     auto* row = static_cast<qn_view*>(qn_class_create_object(QN_CLASS_VIEW, "qn_viewgroup"));
     ASSERT_NE(row, nullptr);
     std::snprintf(row->name, sizeof row->name, "%s", "vg_listview_all");
+    qn_list_thread_lock(lv->own_thread);
+    EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 0);
     view_add_view(lv->touch->inner, row);
     EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 1);
     EXPECT_EQ(qn_view_get_hit(row, 1), 1);
     qn_viewgroup_remove_child(lv->touch->inner, row);
+    qn_list_thread_unlock(lv->own_thread);
     qn_class_destroy_object(row);
 }
 
