@@ -310,6 +310,15 @@ void install_root_callbacks(qn_listview* lv) {
     qn_view_set_on_canvas(root, root_canvas);
 }
 
+// A streaming search result list takes its search label along (not the search menus' lists).
+void close_search_label(qn_listview* lv) {
+    const std::u16string_view k(lv->key);
+    if (!on_screen(lv->activity) || !qn_listview_is_search_key(lv->key) || qn_listview_key_backslashes(lv->key) != 1 ||
+        k.find(u"menu_tidal_search") != k.npos || k.find(u"menu_qobuz_search") != k.npos)
+        return;
+    qn_activity_close_view(lv->activity, "vg_tidal_search_label_orlo");
+}
+
 // Radio stations scroll sideways a page less when they are not a tab; book folders from 0.
 void adjust_node(qn_listview* lv, qn_layout_viewgroup_node* node) {
     if (lv->kind == 51 && !qn_listview_is_tab_list(lv->activity, lv->name)) node->scroll_max_x = 360;
@@ -535,6 +544,7 @@ int32_t qn_listview_destroy(qn_listview* lv) {
         qn_list_thread_free(lv->own_thread);
         lv->own_thread = nullptr;
     }
+    close_search_label(lv);
     remember_position(lv);
     bring_back_covered(lv);
     if (lv->desc_destroy) lv->desc_destroy(lv);

@@ -222,6 +222,10 @@ void qn_listview_move(qn_listview* lv, const wmt_rect* rect, int32_t value, uint
     if (!lv || !rect) return;
     if (lv->view) wmt_view_set_geometry(lv->view, rect, value, flags);
     if (lv->geometry_hook) lv->geometry_hook(lv, rect, flags);
+    // A streaming search result list moves with its search label.
+    if (lv->view && lv->activity && qn_listview_key_backslashes(lv->key) == 1)
+        if (wmt_view* label = qn_activity_find_view(lv->activity, "vg_tidal_search_label_orlo"))
+            wmt_view_set_geometry(label, rect, value, flags);
 }
 
 namespace {

@@ -872,3 +872,18 @@ TEST_F(ListViews, AnEmptySongsListShowsWhereSongsComeFrom) {
     EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_collect", u"collect"), nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"orlo_where_songs:", "orlo_exception:nomusic"}));
 }
+
+// A streaming search result list moves its search label along and closes it when it closes.
+TEST_F(ListScenes, ASearchResultListTakesItsLabelAlong) {
+    qn_activity* a = a_.get();
+    static fake_screen label;
+    label = {};
+    wmt_view* label_view = show_fake(a, &label, "vg_tidal_search_label_orlo", 0, 40);
+    qn_listview* lv = qn_listview_create(a, "vg_listview_all", u"tidal_search_tracks\\abba");
+    ASSERT_NE(lv, nullptr);
+    const wmt_rect left{-360, 0, 0, 0};
+    qn_listview_move(lv, &left, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
+    EXPECT_EQ(label_view->x, -360);
+    qn_listview_destroy(lv);
+    EXPECT_EQ(label.closed, 1);
+}
