@@ -35,9 +35,9 @@ qn_activity* activity_of(wmt_view* view) {
 int32_t qn_activity_main_slide(qn_activity* a, const wmt_rect* offset) {
     if (!a || !offset) return 0;
     const wmt_rect move = {offset->x, 0, 0, 0};
-    qn_listview_move_all(a, &move, kRelativeX);
+    qn_listview_move_all(a, &move, 0, kRelativeX);
     qn_playing_plane_move(a, &move, 0, kRelativeX);
-    qn_list_overlays_set_geometry(a, &move, kRelativeX);
+    qn_list_overlays_set_geometry(a, &move, 0, kRelativeX);
     qn_listview* current = nullptr;
     qn_activity_current_listview(a, &current);
     if (!current || qn_listview_has_feature(current, kBarsSlide)) {

@@ -2,13 +2,20 @@
 // (message dispatch, start mode, link close, touch dialogs, broadcasts) and the key thread's
 // (F1 render-all, F7 verbose touch log). Filled once, before the first start-up step, so no early
 // event meets an empty table that a later step would have filled.
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
 #include "app/gui_message/gui_message.h"
 #include "app/labels/labels.h"
+#include "app/main/main_activity.h"
 #include "app/link/link.h"
 #include "app/music/music.h"
 #include "app/music/playlists.h"
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
+#include "app/settings/settings.h"
+#include "app/tabbar/tabbar.h"
 #include "app/volume/volume.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
@@ -109,6 +116,27 @@ void install_list_hooks() {
     list.notice = [](qn_activity* activity, const char* name, int32_t ms) {
         qn_touch_dialog_show(name, activity ? activity : qn_activity_mng_current(), ms, nullptr);
     };
+    list.current_tab_list = qn_label_current_list;
+    list.tab_bar_offset = [](qn_activity* activity, int32_t x) {
+        wmt_view* bar = qn_activity_find_view(activity, "vg_module_label_orlo");
+        if (bar && bar->x != x) qn_module_label_set_offset(activity, x - bar->x);
+    };
+    // The screens a closed folder list brings back, each unless its view is shown.
+    list.open_screen = [](qn_activity* activity, const char* name) {
+        const std::string_view n(name);
+        char view[64];
+        std::snprintf(view, sizeof view, "vg_%s_orlo", name + std::strlen("orlo_"));
+        if (!n.starts_with("orlo_") || qn_activity_find_view(activity, view)) return;
+        if (n == "orlo_settings")
+            qn_settings_create(activity, name);
+        else if (n == "orlo_icon")
+            qn_icon_create(activity, name);
+        else if (n == "orlo_module_label")
+            qn_module_label_create(activity, name);
+        else if (n.ends_with("_label"))
+            qn_label_create(activity, name);
+    };
+    list.topbar_update = [](qn_activity* activity) { qn_topbar_update(activity); };
     qn_listview_set_hooks(&list);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;

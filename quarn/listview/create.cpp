@@ -21,6 +21,7 @@
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
+#include "quarn/listview/rows.h"
 #include "quarn/system/system.h"
 #include "quarn/system/utf.h"
 #include "quarn/system/list.h"
@@ -43,6 +44,12 @@ qn_list_thread* activity_worker(qn_activity* a) {
     return a ? static_cast<qn_list_thread*>(a->list_thread) : nullptr;
 }
 
+// 1 when the activity shows its lists in scene views (a real activity with live views).
+bool on_screen(qn_activity* a) {
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    return a && h->shows_lists && h->shows_lists(a);
+}
+
 void copy_key(char16_t* out, size_t units, const char16_t* key) {
     const std::u16string_view k = key ? std::u16string_view(key) : u"";
     const size_t n = std::min(k.size(), units - 1);
@@ -53,8 +60,7 @@ void copy_key(char16_t* out, size_t units, const char16_t* key) {
 // The page-loaded notice: the list view is found again by name, so a list destroyed meanwhile
 // is simply not found.
 int32_t page_loaded(qn_list_thread* t, qn_listblock_req* r) {
-    qn_listview* lv = nullptr;
-    qn_activity_find_listview(t ? t->owner : nullptr, r->list_name, &lv);
+    qn_listview* lv = qn_activity_find_request_listview(t ? t->owner : nullptr, r->list_name, r->listview);
     if (!lv || !lv->touch) return 0;
     qn_listview_lock_page(lv);
     lv->touch->set_data_list(lv->touch, lv->page_list, r->start, r->count, 0);
@@ -108,6 +114,13 @@ void redraw_rows(qn_listview* lv) {
     wmt_view_invalidate(lv->view, &r, 0);
 }
 
+// Invalidates one row of the list (nothing for a negative row).
+void redraw_row(qn_listview* lv, int32_t row) {
+    if (!lv->view || lv->row_height <= 0 || row < 0) return;
+    const wmt_rect r{lv->view->scroll_x, row * lv->row_height, lv->view->w, lv->row_height};
+    wmt_view_invalidate(lv->view, &r, 0);
+}
+
 // Shows the list from content offset y and redraws the rows that come into view.
 void scroll_list_to(qn_listview* lv, int32_t y) {
     lv->scroll_y = y;
@@ -150,8 +163,7 @@ void close_scene_lists(void* instance) {
 // of the same name shows through the first one's view, as it shares the group.
 wmt_view* make_scene_view(qn_listview* lv, const qn_layout_viewgroup_node& node) {
     qn_activity* a = lv->activity;
-    const qn_listview_hooks* h = qn_listview_get_hooks();
-    if (!a || !h->shows_lists || !h->shows_lists(a)) return nullptr;
+    if (!on_screen(a)) return nullptr;
     if (wmt_view* shown = qn_activity_find_view(a, lv->name)) return shown;
     const size_t size = std::strlen(lv->name) + 1;
     auto* name = static_cast<char*>(qn_malloc(size));
@@ -163,7 +175,7 @@ wmt_view* make_scene_view(qn_listview* lv, const qn_layout_viewgroup_node& node)
     d.y = node.layer_rect.y;
     d.w = node.layer_rect.w;
     d.h = node.layer_rect.h;
-    d.z = qn_listview_instance_z(node.zorder, lv->name);
+    d.z = qn_listview_layer_order(lv, node.zorder);
     d.flags = node.layer_flags;
     d.scroll_x = node.content_rect.x;
     d.scroll_y = node.content_rect.y;
@@ -179,6 +191,14 @@ wmt_view* make_scene_view(qn_listview* lv, const qn_layout_viewgroup_node& node)
     }
     const qn_live_view entry = {view, 0, lv, close_scene_lists};
     qn_activity_register_view(a, &entry);
+    // A new list puts the pull menus back to rest and closes the dialogs, as any new screen does.
+    if (const qn_activity_hooks* ah = qn_activity_get_hooks()) {
+        if (ah->pull_menu_reset) {
+            ah->pull_menu_reset(a, QN_PULL_UP);
+            ah->pull_menu_reset(a, QN_PULL_DOWN);
+        }
+        if (ah->close_all_dialogs) ah->close_all_dialogs();
+    }
     qn_activity_attach_view(a, view);
     qn_canvas_create(&a->canvases, view, 0, nullptr);
     return view;
@@ -201,6 +221,12 @@ void drop_scene_view(qn_listview* lv) {
 }
 
 void free_listview(qn_listview* lv) {
+    if (lv->root && lv->root->user_data == lv) {
+        // A twin sharing the group takes its callbacks over.
+        qn_listview* other = nullptr;
+        qn_activity_find_listview(lv->activity, lv->name, &other);
+        lv->root->user_data = other != lv ? other : nullptr;
+    }
     drop_scene_view(lv);
     // The touch list view is the list's own, not the layout's: out of the root before either goes.
     if (lv->root && lv->touch) qn_viewgroup_remove_child(lv->root, &lv->touch->base);
@@ -212,6 +238,169 @@ void free_listview(qn_listview* lv) {
     qn_listview_page_state_free(lv);
     qn_free(lv->user_data);
     delete lv;
+}
+
+qn_listview* list_of_root(qn_view* group) {
+    return group ? static_cast<qn_listview*>(group->user_data) : nullptr;
+}
+
+// A new track: the rows of the old and the new playing mark are drawn again (a negative row:
+// the rows on screen).
+void root_broadcast(qn_view* group, wmt_view*, int32_t value, int32_t code, const char16_t*) {
+    qn_listview* lv = list_of_root(group);
+    if (!lv || lv->destroying || code != 1) return;
+    if (value < 0) {
+        redraw_rows(lv);
+    } else {
+        redraw_row(lv, lv->playing_mark_row);
+        redraw_row(lv, value);
+        lv->playing_mark_row = value;
+    }
+    group->list_flag = 1;
+}
+
+// The first draw of a list with covers asks for the covers of its rows once the rows are ready.
+int32_t root_redraw(wmt_view* layer, qn_view* group) {
+    qn_listview* lv = list_of_root(group);
+    if (!lv || !qn_listview_has_feature(lv, 0) || !lv->first_draw) return 0;
+    if (group->list_flag) qn_listview_request_row_covers(lv, layer);
+    lv->first_draw = 0;
+    return 0;
+}
+
+// A canvas of the list is to be filled: the page of rows it covers is asked of the list's
+// worker (queued when not loaded yet, else the worker is only woken).
+int32_t root_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
+    qn_listview* lv = list_of_root(group);
+    if (!lv || lv->destroying || !lv->touch || !layer || !canvas || canvas->height <= 0) return 0;
+    qn_listblock_req r{};
+    std::snprintf(r.view_name, sizeof r.view_name, "%s", canvas->name);
+    r.canvas = canvas;
+    r.touch = lv->touch;
+    r.listview = lv;
+    r.after_load = page_loaded;
+    r.start = lv->visible_rows * (canvas->first_row / canvas->height);
+    r.count = lv->visible_rows;
+    r.page_size = lv->touch->page_size;
+    r.total = lv->row_total;
+    std::snprintf(r.list_name, sizeof r.list_name, "%s", layer->name);
+    copy_key(r.key, std::size(r.key), lv->key);
+    const bool shared = lv->root && lv->root->tag == 1;
+    qn_list_thread* worker = shared ? activity_worker(lv->activity) : lv->own_thread;
+    if (!worker) return 0;
+    if (r.start < lv->touch->row_count)
+        qn_list_thread_post(worker, &r);
+    else
+        qn_mutex_unlock(worker->work_signal);
+    return 0;
+}
+
+// The activity dropped a canvas: the row views go (only the first for 1).
+void root_canvas(qn_view* group, int32_t dropped) {
+    qn_listview* lv = list_of_root(group);
+    if (lv && lv->touch && lv->touch->free_row_views) lv->touch->free_row_views(lv->touch, dropped == 1 ? 1 : 0);
+}
+
+void install_root_callbacks(qn_listview* lv) {
+    qn_view* root = lv->root;
+    root->user_data = lv;
+    qn_view_set_on_broadcast(root, root_broadcast);
+    root->on_redraw = root_redraw;
+    qn_view_set_on_refresh(root, root_refresh);
+    qn_view_set_on_canvas(root, root_canvas);
+}
+
+// A streaming search result list takes its search label along (not the search menus' lists).
+void close_search_label(qn_listview* lv) {
+    const std::u16string_view k(lv->key);
+    if (!on_screen(lv->activity) || !qn_listview_is_search_key(lv->key) || qn_listview_key_backslashes(lv->key) != 1 ||
+        k.find(u"menu_tidal_search") != k.npos || k.find(u"menu_qobuz_search") != k.npos)
+        return;
+    qn_activity_close_view(lv->activity, "vg_tidal_search_label_orlo");
+}
+
+// Radio stations scroll sideways a page less when they are not a tab; book folders from 0.
+void adjust_node(qn_listview* lv, qn_layout_viewgroup_node* node) {
+    if (lv->kind == 51 && !qn_listview_is_tab_list(lv->activity, lv->name)) node->scroll_max_x = 360;
+    if (qn_listview_is_book_folder(lv)) node->scroll_min_x = 0;
+}
+
+// An empty-list notice still shown from an earlier list goes before a list that may show one.
+void close_notices(qn_listview* lv) {
+    if (!on_screen(lv->activity) || !(qn_listview_has_feature(lv, 1) || qn_listview_has_feature(lv, 2)))
+        return;
+    for (const char* name : {"vg_where_songs_orlo", "vg_exception_orlo"})
+        if (qn_activity_find_live(lv->activity, name)) qn_activity_close_view(lv->activity, name);
+}
+
+qn_listview* covering_list(qn_listview* lv) {
+    qn_listview* first = nullptr;
+    if (on_screen(lv->activity) && lv->explorer_chain && lv->covered[0][0])
+        qn_activity_find_listview(lv->activity, lv->covered[0], &first);
+    return first;
+}
+
+// A folder list keeps only the level under it: what that level covered is closed, its folder
+// tables kept for the way back.
+void close_covered(qn_listview* lv) {
+    qn_listview* first = covering_list(lv);
+    if (!first) return;
+    char names[8][64];
+    std::memcpy(names, first->covered, sizeof names);
+    for (const char* name : names) {
+        if (!name[0]) continue;
+        qn_listview* other = nullptr;
+        qn_activity_find_listview(lv->activity, name, &other);
+        if (other) other->drop_on_close = 0;
+        qn_activity_close_view(lv->activity, name);
+    }
+}
+
+// Reopens the folder list one level above the list of this key: its key is cut after the
+// key's level-th backslash ("a:\\Music\\*" of level 1 gives "a:\\*", the top folder list).
+void reopen_parent(qn_activity* a, const char16_t* key) {
+    const int32_t level = qn_listview_key_level(key);
+    if (level < 1) return;
+    const std::u16string_view k(key);
+    size_t at = k.npos;
+    for (int32_t i = 0; i < level; ++i) at = k.find(u'\\', at == k.npos ? 0 : at + 1);
+    const std::u16string parent = std::u16string(k.substr(0, at + 1)) + u"*";
+    char name[64] = "vg_listview_explorer";
+    if (level > 1) std::snprintf(name, sizeof name, "vg_listview_explorer##%d", level - 1);
+    if (!qn_activity_find_view(a, name)) qn_listview_create(a, name, parent.c_str());
+}
+
+// Closing a folder list brings back what the level under it had covered.
+void bring_back_covered(qn_listview* lv) {
+    if (!lv->explorer_chain || !on_screen(lv->activity)) return;
+    qn_activity* a = lv->activity;
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    if (lv->main_explorer) {
+        if (h->open_screen)
+            for (const char* screen : {"orlo_settings", "orlo_icon", "orlo_module_label", "orlo_category_label"})
+                h->open_screen(a, screen);
+        if (!qn_activity_find_view(a, "vg_listview_main_explorer"))
+            qn_listview_create(a, "vg_listview_main_explorer", u"main_explorer");
+    } else if (qn_listview* first = covering_list(lv)) {
+        char names[8][64];
+        std::memcpy(names, first->covered, sizeof names);
+        const std::u16string first_key(first->key);
+        for (const char* name : names) {
+            const std::string_view n(name);
+            if (n.empty()) continue;
+            if (n == "vg_listview_main_explorer") {
+                if (!qn_activity_find_view(a, name)) qn_listview_create(a, name, u"main_explorer");
+            } else if (n.starts_with("vg_listview_explorer")) {
+                reopen_parent(a, first_key.c_str());
+            } else if (n.starts_with("vg_") && n.ends_with("_orlo")) {
+                // "vg_settings_orlo" is the view of the screen "orlo_settings".
+                char screen[64];
+                std::snprintf(screen, sizeof screen, "orlo_%.*s", int(n.size() - 8), name + 3);
+                if (h->open_screen) h->open_screen(a, screen);
+            }
+        }
+    }
+    if (h->topbar_update) h->topbar_update(a);
 }
 
 // The touch list view and the first page: 0, or -1 (logged) when the list cannot show.
@@ -272,6 +461,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
     copy_key(lv->key, std::size(lv->key), key);
     lv->activity = activity;
     lv->create_tick = qn_get_tick_count();
+    lv->playing_mark_row = -1;
     qn_listview_setup_by_name(lv);
 
     qn_listview_desc desc{};
@@ -302,17 +492,26 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
             delete lv;
             return nullptr;
         }
+        adjust_node(lv, root);
         lv->rect = root->rect;
         lv->root = root->view;
+        if (lv->root) {
+            lv->root->content_rect = lv->rect;
+            qn_listview_grow_content(lv->root, root);
+        }
         lv->view = make_scene_view(lv, *root);
     }
     lv->visible_rows = lv->rect.h / lv->row_height;
+    close_notices(lv);
     if (qn_listview_page_state_create(lv) != 0 || build_rows(lv, desc) != 0) {
         if (lv->touch && lv->row_total <= 0) show_empty_notice(lv);
         free_listview(lv);
         return nullptr;
     }
-    if (lv->root) view_add_view(lv->root, &lv->touch->base);
+    if (lv->root) {
+        install_root_callbacks(lv);
+        view_add_view(lv->root, &lv->touch->base);
+    }
     restore_position(lv);
     const qn_listblock_req first = request_template(lv, desc);
     // Registered before its worker starts: the worker's first load finds the list by name.
@@ -326,6 +525,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
         free_listview(lv);
         return nullptr;
     }
+    close_covered(lv);
     return lv;
 }
 
@@ -344,7 +544,9 @@ int32_t qn_listview_destroy(qn_listview* lv) {
         qn_list_thread_free(lv->own_thread);
         lv->own_thread = nullptr;
     }
+    close_search_label(lv);
     remember_position(lv);
+    bring_back_covered(lv);
     if (lv->desc_destroy) lv->desc_destroy(lv);
     qn_activity_remove_listview_entry(lv->activity, lv);
     if (lv->drop_on_close) {

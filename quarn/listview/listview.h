@@ -69,6 +69,7 @@ struct qn_listview {
     int32_t (*page_loader)(qn_touch_listview* view, qn_list** page, int32_t page_size,
                            int32_t* total);       // the descriptor's page loader
     void (*geometry_hook)(qn_listview* listview, const wmt_rect* rect, uint32_t flags);
+    int32_t playing_mark_row;  // the row drawn with the playing mark, -1 none
     qn_layout_viewgroup_node* row_template;  // "vg_listview_item_<name>" of its layout, or null
 
     // Row drawing: the row templates, cover and MQA slots (rows.h).
@@ -112,10 +113,12 @@ int32_t qn_listview_redraw_visible(qn_activity* activity, const char* name);
 void qn_listview_reset_position(qn_activity* activity, const char* name);
 // Reloads the history list view after a song was added to it.
 void qn_listview_history_refresh(void);
-// Moves the top list view, or every registered one, by the rectangle (wmt_view_set_geometry
-// flags).
-void qn_listview_move_all(qn_activity* activity, const wmt_rect* rect, uint32_t flags);
+// Moves the top list view once the activity is created, every registered one before, by the
+// rectangle (wmt_view_set_geometry value and flags). 0.
+int32_t qn_listview_move_all(qn_activity* activity, const wmt_rect* rect, int32_t value, uint32_t flags);
 // 1 when the list view has the feature bit, else 0 (also for a null list view).
 int32_t qn_listview_has_feature(qn_listview* listview, int32_t bit);
-// Moves the overlays of the current list page.
-void qn_list_overlays_set_geometry(qn_activity* activity, const wmt_rect* rect, uint32_t flags);
+// Moves the shown overlays of the current list page with it: 1 when a list view is current
+// (they move only when it slides with the bars), else 0 (they always move).
+int32_t qn_list_overlays_set_geometry(qn_activity* activity, const wmt_rect* rect, int32_t value,
+                                      uint32_t flags);

@@ -18,14 +18,6 @@ void qn_language_listview_open(qn_activity*) {
 
 void qn_listview_history_refresh(void) { qn_log_debug("interim", "qn_listview_history_refresh\n"); }
 
-void qn_listview_move_all(qn_activity*, const wmt_rect* rect, uint32_t flags) {
-    qn_log_debug("interim", "qn_listview_move_all %d 0x%x\n", rect ? rect->x : 0, flags);
-}
-
-void qn_list_overlays_set_geometry(qn_activity*, const wmt_rect* rect, uint32_t flags) {
-    qn_log_debug("interim", "qn_list_overlays_set_geometry %d 0x%x\n", rect ? rect->x : 0, flags);
-}
-
 // INTERIM until rows draw their covers.
 int32_t qn_listview_request_row_covers(qn_listview*, wmt_view*) {
     qn_log_debug("interim", "qn_listview_request_row_covers\n");

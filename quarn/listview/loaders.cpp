@@ -62,9 +62,7 @@ private:
 };
 
 qn_listview* find_listview(qn_list_thread* t, const qn_listblock_req* r) {
-    qn_listview* lv = nullptr;
-    qn_activity_find_listview(t->owner, r->list_name, &lv);
-    return lv;
+    return qn_activity_find_request_listview(t->owner, r->list_name, r->listview);
 }
 
 // Rows one load reads.

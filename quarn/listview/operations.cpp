@@ -9,6 +9,13 @@
 #include <string_view>
 
 #include "musicdb/music_db.h"
+#include "quarn/activity/activity.h"
+#include "quarn/activity/activity_record.h"
+#include "quarn/graphics/canvas.h"
+#include "quarn/graphics/scene.h"
+#include "quarn/layout/layout.h"
+#include "quarn/layout/layout_records.h"
+#include "quarn/layout/scroll.h"
 #include "musicdb/music_db_read.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
@@ -197,8 +204,156 @@ int32_t qn_listview_instance_z(int32_t node_z, const char* name) {
     return node_z + 4 * std::atoi(hash + 2) + 1;
 }
 
+int32_t qn_listview_layer_order(qn_listview* lv, int32_t node_z) {
+    if (!lv) return node_z;
+    int32_t z = node_z;
+    qn_activity* a = lv->activity;
+    wmt_view* shelf = a ? qn_activity_find_view(a, "vg_listview_main_book") : nullptr;
+    if (qn_listview_is_book_folder(lv) && shelf) z = shelf->z + 1;
+    if (std::strstr(lv->name, "##")) z = qn_listview_instance_z(node_z, lv->name);
+    if (lv->kind == 8) return z;  // playlists keep their place under the plane
+    if (lv->kind == 51 && qn_listview_is_tab_list(a, lv->name)) return node_z;
+    wmt_view* plane = a ? qn_activity_find_view(a, "vg_playing_plane_orlo") : nullptr;
+    if (plane && plane->x == 0) z = plane->z + 1;
+    return z;
+}
+
 void qn_listview_move(qn_listview* lv, const wmt_rect* rect, int32_t value, uint32_t flags) {
     if (!lv || !rect) return;
     if (lv->view) wmt_view_set_geometry(lv->view, rect, value, flags);
     if (lv->geometry_hook) lv->geometry_hook(lv, rect, flags);
+    // A streaming search result list moves with its search label.
+    if (lv->view && lv->activity && qn_listview_key_backslashes(lv->key) == 1)
+        if (wmt_view* label = qn_activity_find_view(lv->activity, "vg_tidal_search_label_orlo"))
+            wmt_view_set_geometry(label, rect, value, flags);
+}
+
+namespace {
+
+constexpr int32_t kSlideMs = 180;
+// The empty-list notices an overlay-sliding gesture takes along, and every overlay of a list
+// page that moves with the tab bar, in the order they move.
+constexpr const char* kNotices[] = {"vg_where_songs_orlo", "vg_exception_orlo"};
+constexpr const char* kOverlays[] = {"vg_edit_down",     "vg_exception_orlo", "vg_tidal_login_orlo",
+                                     "vg_where_songs_orlo", "vg_keyboard_orlo",  "vg_radio_orlo",
+                                     "vg_playlist_name_orlo"};
+
+// The horizontal end the flag asks for of the view's scroll range.
+int32_t range_end(qn_activity* a, wmt_view* view, int32_t flag) {
+    int32_t min = 0, max = 0;
+    qn_scroll_get_range_x(a, view, &min, &max);
+    return flag ? max : min;
+}
+
+void slide_to(qn_activity* a, wmt_view* view, const wmt_event* e, int32_t x) {
+    wmt_scene_scroll_start(a->scene, view, e ? e->time : 0, x - view->x, 0, kSlideMs);
+}
+
+}  // namespace
+
+int32_t qn_listview_move_all(qn_activity* a, const wmt_rect* rect, int32_t value, uint32_t flags) {
+    if (!a || !rect) return 0;
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    if (!h->created || h->created(a)) {
+        qn_listview* top = nullptr;
+        qn_activity_top_listview(a, &top);
+        qn_listview_move(top, rect, value, flags);
+        return 0;
+    }
+    // While the activity builds its screens every list moves (the walk holds the registry lock,
+    // which moving a list does not take).
+    struct move {
+        const wmt_rect* rect;
+        int32_t value;
+        uint32_t flags;
+    } m{rect, value, flags};
+    qn_activity_foreach_listview(
+        a, [](qn_listview* lv, void* user) {
+            auto* m = static_cast<move*>(user);
+            qn_listview_move(lv, m->rect, m->value, m->flags);
+        },
+        &m);
+    return 0;
+}
+
+int32_t qn_list_overlays_set_geometry(qn_activity* a, const wmt_rect* rect, int32_t value, uint32_t flags) {
+    if (!a || !rect) return 0;
+    qn_listview* current = nullptr;
+    qn_activity_current_listview(a, &current);
+    if (current && !qn_listview_has_feature(current, 4)) return 1;
+    for (const char* name : kOverlays)
+        if (wmt_view* v = qn_activity_find_view(a, name)) wmt_view_set_geometry(v, rect, value, flags);
+    return current ? 1 : 0;
+}
+
+int32_t qn_listview_scroll_to_end(qn_activity* a, const wmt_event* e, int32_t flag) {
+    qn_listview* top = nullptr;
+    if (!a || qn_activity_top_listview(a, &top) != 0 || !top || !top->view) return 0;
+    wmt_view* view = top->view;
+    qn_view* pressed = top->touch && top->touch->inner ? qn_viewgroup_find_child(top->touch->inner, view->name)
+                                                       : nullptr;
+    if (!pressed) return 0;
+    qn_view_set_hit(pressed, 1);
+    slide_to(a, view, e, range_end(a, view, flag));
+    return 1;
+}
+
+void qn_listview_slide_notices(qn_activity* a, wmt_view* view, const wmt_event* e, int32_t flag) {
+    if (!a || !view) return;
+    const int32_t x = range_end(a, view, flag);
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    for (const char* name : kNotices) {
+        wmt_view* notice = qn_activity_find_view(a, name);
+        if (!notice) continue;
+        if (qn_view* group = qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_VIEWGROUP))
+            qn_view_set_hit(group, 1);
+        slide_to(a, notice, e, x);
+        if (h->tab_bar_offset) h->tab_bar_offset(a, x);
+    }
+}
+
+int32_t qn_listview_refresh_canvas(qn_activity* a, const char* name) {
+    if (!name) {
+        qn_log_error("qn_listview_create", "listview refresh fail\n");
+        return -1;
+    }
+    qn_listview* lv = nullptr;
+    if (qn_activity_find_listview(a, name, &lv) != 0 || !lv) {
+        qn_log_error("qn_listview_create", "not listview plane then listview refresh fail\n");
+        return -1;
+    }
+    if (!lv->view || !a) return 0;
+    char canvas_name[80];
+    std::snprintf(canvas_name, sizeof canvas_name, "canvas_%s", lv->view->name);
+    // The top and the bottom row on screen each lie in a canvas (the same one, or two).
+    const qn_canvas* done = nullptr;
+    for (int32_t row : {lv->view->scroll_y, lv->view->scroll_y + std::max(0, lv->view->h - 1)}) {
+        qn_canvas* c = nullptr;
+        qn_canvas_get(&a->canvases, canvas_name, row, &c);
+        if (!c || c == done) continue;
+        const wmt_rect r{lv->view->scroll_x, c->first_row, lv->view->w, c->height};
+        wmt_view_invalidate(lv->view, &r, 0);
+        done = c;
+    }
+    return 0;
+}
+
+qn_listview* qn_listview_create_if_tab(qn_activity* a, const char* name, const char16_t* key) {
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    char tab[64] = "";
+    if (h->current_tab_list) h->current_tab_list(a, tab);
+    if (!name || std::strcmp(tab, name) != 0) return nullptr;
+    return qn_listview_create(a, name, key);
+}
+
+void qn_listview_grow_content(qn_view* group, const qn_layout_viewgroup_node* node) {
+    if (!group || !node) return;
+    if (group->content_rect.h < node->layer_rect.h) {
+        group->content_rect.h = node->layer_rect.h;
+        group->rect.h = node->rect.h;
+    }
+    if (group->content_rect.w < node->layer_rect.w) {
+        group->content_rect.w = node->layer_rect.w;
+        group->rect.w = node->rect.w;
+    }
 }

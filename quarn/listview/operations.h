@@ -13,6 +13,7 @@ struct qn_media_record;
 struct qn_list_thread;
 struct qn_layout;
 struct wmt_rect;
+struct wmt_view;
 
 enum : int32_t {
     QN_SORT_CATEGORIES = 13,
@@ -46,6 +47,17 @@ struct qn_listview_hooks {
     // 1 when the activity shows its lists on screen, each list in a scene view of its own;
     // absent: the lists stay off screen.
     int32_t (*shows_lists)(qn_activity* activity);
+    // The list name of the label bars' selected tab into out (64 bytes); absent: "".
+    void (*current_tab_list)(qn_activity* activity, char* out);
+    // Sets the module tab bar's horizontal offset (the library pages slide with it).
+    void (*tab_bar_offset)(qn_activity* activity, int32_t x);
+    // Opens a screen that is not a list ("orlo_settings", "orlo_module_label", ...) unless it
+    // is already shown.
+    void (*open_screen)(qn_activity* activity, const char* name);
+    // Refreshes the status bars.
+    void (*topbar_update)(qn_activity* activity);
+    // 1 once the activity's on-create step has run; absent: 1.
+    int32_t (*created)(qn_activity* activity);
 };
 void qn_listview_set_hooks(const qn_listview_hooks* hooks);
 const qn_listview_hooks* qn_listview_get_hooks(void);
@@ -79,6 +91,24 @@ int32_t qn_listview_playing_row(qn_listview* listview);
 // The layer order of a list from the z-order of the node its layer stacks on: a numbered
 // instance "##n" stacks 4n + 1 above it (room for its title bar and scrollbar in between).
 int32_t qn_listview_instance_z(int32_t node_z, const char* name);
+// The z-order of a list's scene view: from the node of its layout, "##n" copies 4n + 1 above it,
+// book folders above the book shelf, lists above a now-playing plane that is on screen (not
+// playlists, not the radio tab).
+int32_t qn_listview_layer_order(qn_listview* listview, int32_t node_z);
 // Applies a geometry change to the list's layer and runs its geometry hook.
 void qn_listview_move(qn_listview* listview, const wmt_rect* rect, int32_t value, uint32_t flags);
 void qn_listview_next_instance_name(qn_activity* activity, const char* name, char* out);
+
+struct wmt_event;
+// Slides the top list sideways in 180 ms to the right end of its range (flag) or the left: 1
+// when started, 0 without a top list or its view.
+int32_t qn_listview_scroll_to_end(qn_activity* activity, const wmt_event* event, int32_t flag);
+// Slides the shown empty-list notices to the end of the view's range (flag: right) with the tab bar.
+void qn_listview_slide_notices(qn_activity* activity, wmt_view* view, const wmt_event* event, int32_t flag);
+// Redraws the canvases that cover the visible part of the named list: 0, or -1 (logged).
+int32_t qn_listview_refresh_canvas(qn_activity* activity, const char* name);
+// Creates the list only when it is the label bars' selected tab: the list view, or null.
+qn_listview* qn_listview_create_if_tab(qn_activity* activity, const char* name, const char16_t* key);
+// Grows a view group's content to the node's layer size where it is smaller.
+struct qn_layout_viewgroup_node;
+void qn_listview_grow_content(qn_view* group, const qn_layout_viewgroup_node* node);

@@ -102,6 +102,15 @@ int32_t qn_activity_find_listview(qn_activity* a, const char* name, qn_listview*
     return 0;
 }
 
+qn_listview* qn_activity_find_request_listview(qn_activity* a, const char* name, qn_listview* wanted) {
+    if (!name) return nullptr;
+    if (wanted) {
+        walk w(a);
+        if (first(w.head, [wanted](qn_listview* lv) { return lv == wanted; })) return wanted;
+    }
+    return find_named(a, name);
+}
+
 int32_t qn_activity_find_listview_by_key(qn_activity* a, const char16_t* key, qn_listview** out) {
     if (!key) return -1;
     walk w(a);

@@ -36,6 +36,9 @@ int32_t qn_activity_remove_listview_entry(qn_activity* activity, qn_listview* li
 int32_t qn_activity_has_listview(qn_activity* activity, const char* name);
 // out = the first registered list view of that name, or null: 0, or -1 without a name.
 int32_t qn_activity_find_listview(qn_activity* activity, const char* name, qn_listview** out);
+// The list view a request was made for while it is registered (two lists may share a name),
+// else the first registered one of the name, or null.
+qn_listview* qn_activity_find_request_listview(qn_activity* activity, const char* name, qn_listview* wanted);
 // out = the first registered list view with that data key, or null: 0, or -1 without a key.
 int32_t qn_activity_find_listview_by_key(qn_activity* activity, const char16_t* key,
                                          qn_listview** out);

@@ -1,6 +1,7 @@
 // The class registry: registered descriptors in a doubly linked list behind a static head node,
 // in registration order. Objects are made and ended by (kind, name). Registration happens on
 // the main thread during start-up and shutdown only, so the list takes no lock.
+#include <atomic>
 #include <cstring>
 
 #include "quarn/system/system.h"
@@ -84,7 +85,8 @@ void* qn_class_create_object(int32_t kind, const char* name) {
         qn_free(object);
         return nullptr;
     }
-    if (desc->live) ++*desc->live;
+    // List workers make row views while the GUI thread makes others of the same class.
+    if (desc->live) std::atomic_ref<int32_t>(*desc->live).fetch_add(1);
     return object;
 }
 
@@ -97,13 +99,13 @@ int32_t qn_class_destroy_object(void* object) {
         // live object and must not be unloaded under it.
         if (rc != 0) return rc;
     }
-    if (head.live) --*head.live;
+    if (head.live) std::atomic_ref<int32_t>(*head.live).fetch_sub(1);
     qn_free(object);
     return 0;
 }
 
 int32_t qn_class_module_unregister(const qn_class_desc* desc, const char* tag) {
-    int32_t live = desc->live ? *desc->live : 0;
+    int32_t live = desc->live ? std::atomic_ref<int32_t>(*desc->live).load() : 0;
     if (live != 0) {
         qn_log_warn(tag, "Can't unload %d.\n", live);
         return -5;

@@ -5,6 +5,7 @@
 // Bounce (mode 0):  offset 0 --rest 5 periods--> +3 per period ... limit-1 --rest--> -3 ... 0
 // Loop (mode 1):    offset 0 --rest 5 periods--> +3 per period, wrapping past width + gap
 #include <algorithm>
+#include <mutex>
 
 #include "quarn/widgets/ui_frame.h"
 #include "quarn/widgets/textview_private.h"
@@ -21,6 +22,8 @@ struct roll_table {
 };
 
 roll_table g_roll = {nullptr, 0, false};
+// List workers make and end row text views while the GUI thread rolls and ends others.
+std::recursive_mutex g_roll_lock;
 
 void bounce_step(qn_textview* v, uint32_t now, bool rested) {
     const int32_t limit = v->text_width - v->base.rect.w;
@@ -59,6 +62,7 @@ void roll_one(qn_textview* v, uint32_t now) {
 namespace qn_text {
 
 void roll_table_add(qn_textview* view) {
+    std::lock_guard<std::recursive_mutex> hold(g_roll_lock);
     if (!g_roll.views) return;
     qn_textview** end = g_roll.views + QN_TEXTVIEW_ROLL_SLOTS;
     if (std::find(g_roll.views, end, view) != end) return;
@@ -69,6 +73,7 @@ void roll_table_add(qn_textview* view) {
 }
 
 void roll_table_remove(qn_textview* view) {
+    std::lock_guard<std::recursive_mutex> hold(g_roll_lock);
     if (!g_roll.views) return;
     qn_textview** end = g_roll.views + QN_TEXTVIEW_ROLL_SLOTS;
     qn_textview** slot = std::find(g_roll.views, end, view);
@@ -78,26 +83,34 @@ void roll_table_remove(qn_textview* view) {
 }
 
 void roll_table_open(void) {
-    if (g_roll.exists) return;
+    {
+        std::lock_guard<std::recursive_mutex> hold(g_roll_lock);
+        if (g_roll.exists) return;
+        g_roll.exists = true;
+        g_roll.count = 0;
+        const size_t bytes = sizeof(qn_textview*) * QN_TEXTVIEW_ROLL_SLOTS;
+        g_roll.views = static_cast<qn_textview**>(qn_malloc(bytes));
+        if (g_roll.views) std::fill_n(g_roll.views, QN_TEXTVIEW_ROLL_SLOTS, nullptr);
+    }
+    // Outside the lock: the tick takes it.
     qn_timer_set(QN_TEXTVIEW_ROLL_TIMER, QN_TEXTVIEW_ROLL_TICK_MS, qn_textview_roll_tick, nullptr);
-    g_roll.exists = true;
-    g_roll.count = 0;
-    const size_t bytes = sizeof(qn_textview*) * QN_TEXTVIEW_ROLL_SLOTS;
-    g_roll.views = static_cast<qn_textview**>(qn_malloc(bytes));
-    if (g_roll.views) std::fill_n(g_roll.views, QN_TEXTVIEW_ROLL_SLOTS, nullptr);
 }
 
 void roll_table_close_if_idle(void) {
-    if (!g_roll.exists || g_roll.count != 0) return;
+    {
+        std::lock_guard<std::recursive_mutex> hold(g_roll_lock);
+        if (!g_roll.exists || g_roll.count != 0) return;
+        qn_free(g_roll.views);
+        g_roll.views = nullptr;
+        g_roll.exists = false;
+    }
     qn_timer_kill(QN_TEXTVIEW_ROLL_TIMER);
-    qn_free(g_roll.views);
-    g_roll.views = nullptr;
-    g_roll.exists = false;
 }
 
 }  // namespace qn_text
 
 void qn_textview_roll_run(wmt_scene* scene) {
+    std::lock_guard<std::recursive_mutex> hold(g_roll_lock);
     if (!g_roll.views || g_roll.count == 0) return;
     if (!wmt_scene_scroll_finished(scene)) return;
     const uint32_t now = qn_get_tick_count();

@@ -159,8 +159,7 @@ TEST_F(SlideTest, ShowingThePlaneSlidesEveryViewByItsRange) {
     EXPECT_EQ(module_bar->view->x, -360);
     EXPECT_EQ(label_bar->view->x, -360);
     for (const char* line :
-         {"qn_listview_move_all -360 0x10001", "qn_list_overlays_set_geometry -360 0x10001",
-          "qn_tidal_search_event -360 0 0x10001", "qn_settings_set_geometry 1"})
+         {"qn_tidal_search_event -360 0 0x10001", "qn_settings_set_geometry 1"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     ::testing::internal::CaptureStdout();
     qn_activity_close_view(a, "vg_category_label_orlo");

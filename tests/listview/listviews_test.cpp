@@ -569,3 +569,321 @@ TEST_F(ListViews, VisibleRowsAreRedrawnWhole) {
     wmt_view_destroy(lv->view);
     lv->view = nullptr;
 }
+
+namespace {
+
+// A shown view of the activity standing for a screen of another module; closing it removes it.
+struct fake_screen {
+    qn_activity* activity;
+    char name[64];
+    int32_t closed = 0;
+};
+
+wmt_view* show_fake(qn_activity* a, fake_screen* s, const char* name, int32_t x, int32_t z) {
+    s->activity = a;
+    std::snprintf(s->name, sizeof s->name, "%s", name);
+    auto* copy = static_cast<char*>(qn_malloc(64));
+    std::snprintf(copy, 64, "%s", name);
+    wmt_view_desc d{};
+    d.name = copy;
+    d.x = x;
+    d.w = 360;
+    d.h = 400;
+    d.z = z;
+    wmt_view* view = wmt_view_create(&d);
+    const qn_live_view entry = {view, 0, s, [](void* instance) {
+                                    auto* fake = static_cast<fake_screen*>(instance);
+                                    ++fake->closed;
+                                    qn_activity_detach_view(fake->activity, fake->name);
+                                    qn_activity_remove_view(fake->activity, fake->name);
+                                }};
+    qn_activity_register_view(a, &entry);
+    qn_activity_attach_view(a, view);
+    return view;
+}
+
+int32_t g_pull_resets = 0, g_dialog_closes = 0, g_created = 1;
+std::string g_tab;
+std::vector<std::string> g_opened;
+
+// A real activity on the test layout that shows its lists, with the committed layouts of the
+// given lists.
+class ListScenes : public ListLayouts {
+protected:
+    void SetUp() override {
+        ListLayouts::SetUp();
+        const char* src = std::getenv("QN_SOURCE_DIR");
+        if (!src) GTEST_SKIP() << "QN_SOURCE_DIR not set";
+        for (const char* list : {"vg_listview_all", "vg_listview_explorer"})
+            std::filesystem::copy_file(
+                std::filesystem::path(src) / "data/res/MIREL/layout/theme1/listview" / (std::string(list) + ".listview"),
+                folder_ / "listview" / (std::string(list) + ".listview"));
+        a_ = std::make_unique<qn_activity>();
+        ASSERT_EQ(qn_activity_on_create(a_.get(), "z:\\layout\\theme1\\main.json"), 0);
+        qn_listview_hooks hooks = *qn_listview_get_hooks();
+        hooks.activity_layout = [](qn_activity* activity) { return activity->layout; };
+        hooks.shows_lists = [](qn_activity*) { return 1; };
+        hooks.is_tab_list = [](qn_activity*, const char* name) { return std::strcmp(name, "vg_listview_all") == 0 ? 1 : 0; };
+        hooks.current_tab_list = [](qn_activity*, char* out) { std::snprintf(out, 64, "%s", g_tab.c_str()); };
+        hooks.created = [](qn_activity*) { return g_created; };
+        hooks.open_screen = [](qn_activity*, const char* name) { g_opened.push_back(name); };
+        hooks.topbar_update = [](qn_activity*) { g_opened.push_back("topbar"); };
+        qn_listview_set_hooks(&hooks);
+        saved_ = qn_activity_get_hooks();  // the table is kept by pointer
+        if (saved_) ours_ = *saved_;
+        ours_.pull_menu_reset = [](qn_activity*, int32_t) { ++g_pull_resets; };
+        ours_.close_all_dialogs = [] { ++g_dialog_closes; };
+        qn_activity_set_hooks(&ours_);
+        g_pull_resets = g_dialog_closes = 0;
+        g_created = 1;
+        g_tab.clear();
+        g_opened.clear();
+    }
+    void TearDown() override {
+        if (a_) {
+            qn_listview_close_all(a_.get());
+            qn_activity_close_all_live(a_.get(), "test");
+            qn_activity_destroy(a_.get());
+            qn_activity_set_hooks(saved_);
+        }
+        ListLayouts::TearDown();
+    }
+    std::unique_ptr<qn_activity> a_;
+    const qn_activity_hooks* saved_ = nullptr;
+    qn_activity_hooks ours_{};
+};
+
+}  // namespace
+
+// Where a list's layer goes: above a now-playing plane on screen (not playlists, not the radio
+// tab), book folders above the book shelf, "##n" copies 4n + 1 above their node.
+TEST_F(ListScenes, LayerOrder) {
+    qn_activity* a = a_.get();
+    static fake_screen plane, shelf;  // closed with the activity after the test
+    wmt_view* plane_view = show_fake(a, &plane, "vg_playing_plane_orlo", 0, 50);
+    show_fake(a, &shelf, "vg_listview_main_book", 0, 30);
+    struct row {
+        const char* name;
+        int32_t kind;
+        const char16_t* key;
+        int32_t plane_x;
+        int32_t z;
+    } rows[] = {
+        {"vg_listview_all", 0, u"all", 0, 51},        {"vg_listview_all", 0, u"all", 360, 10},
+        {"vg_listview_m3u", 8, u"m3u", 0, 10},        {"vg_listview_all", 51, u"radio", 0, 10},
+        {"vg_listview_radio_item", 51, u"radio", 0, 51}, {"vg_listview_explorer", 2, u"a:\\book\\x\\*", 360, 31},
+        {"vg_listview_explorer##3", 2, u"a:\\Music\\*", 360, 23},
+    };
+    for (const row& r : rows) {
+        qn_listview lv{};
+        lv.activity = a;
+        std::snprintf(lv.name, sizeof lv.name, "%s", r.name);
+        lv.kind = r.kind;
+        std::u16string(r.key).copy(lv.key, 259);
+        plane_view->x = r.plane_x;
+        EXPECT_EQ(qn_listview_layer_order(&lv, 10), r.z) << r.name << " kind " << r.kind;
+    }
+    // A list opened over the plane shows above it; the pull menus rest and the dialogs close.
+    plane_view->x = 0;
+    qn_listview* lv = qn_listview_create(a, "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    ASSERT_NE(lv->view, nullptr);
+    EXPECT_EQ(lv->view->z, 51);
+    EXPECT_EQ(g_pull_resets, 2);
+    EXPECT_EQ(g_dialog_closes, 1);
+}
+
+// Moving lists: the top one once the activity is created, all of them before; the page overlays
+// follow only a list that slides with the bars.
+TEST_F(ListScenes, MovingListsAndOverlays) {
+    qn_activity* a = a_.get();
+    qn_listview* lower = qn_listview_create(a, "vg_listview_all", u"all");
+    qn_listview* upper = qn_listview_create(a, "vg_listview_all##1", u"all");
+    ASSERT_TRUE(lower && upper && lower->view && upper->view);
+    const wmt_rect left{-360, 0, 0, 0};
+    const uint32_t relative_x = WMT_GEOM_RELATIVE | WMT_GEOM_X;
+    EXPECT_EQ(qn_listview_move_all(a, &left, 0, relative_x), 0);
+    EXPECT_EQ(upper->view->x, -360);
+    EXPECT_EQ(lower->view->x, 0);
+    g_created = 0;
+    qn_listview_move_all(a, &left, 0, relative_x);
+    EXPECT_EQ(upper->view->x, -720);
+    EXPECT_EQ(lower->view->x, -360);
+
+    static fake_screen edit;
+    wmt_view* overlay = show_fake(a, &edit, "vg_edit_down", 0, 40);
+    qn_listview_set_feature(upper, 4, 0);
+    EXPECT_EQ(qn_list_overlays_set_geometry(a, &left, 0, relative_x), 1);
+    EXPECT_EQ(overlay->x, 0);
+    qn_listview_set_feature(upper, 4, 1);
+    EXPECT_EQ(qn_list_overlays_set_geometry(a, &left, 0, relative_x), 1);
+    EXPECT_EQ(overlay->x, -360);
+    qn_listview_close_all(a);
+    EXPECT_EQ(qn_list_overlays_set_geometry(a, &left, 0, relative_x), 0);  // no list: they move
+    EXPECT_EQ(overlay->x, -720);
+}
+
+// Opening a list that may show a notice closes a notice still shown; a list is created only as
+// the selected tab; the canvas redraw and the slide to the end find their list or fail.
+TEST_F(ListScenes, NoticesTabsCanvasesAndSlides) {
+    qn_activity* a = a_.get();
+    static fake_screen notice;
+    notice = {};
+    show_fake(a, &notice, "vg_exception_orlo", 0, 40);
+    EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 0);  // no list
+    g_tab = "vg_listview_album";
+    EXPECT_EQ(qn_listview_create_if_tab(a, "vg_listview_all", u"all"), nullptr);
+    EXPECT_EQ(notice.closed, 0);
+    g_tab = "vg_listview_all";
+    qn_listview* lv = qn_listview_create_if_tab(a, "vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(notice.closed, 1);
+    EXPECT_EQ(qn_activity_find_view(a, "vg_exception_orlo"), nullptr);
+
+    EXPECT_EQ(qn_listview_refresh_canvas(a, nullptr), -1);
+    EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_genre"), -1);
+    EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_all"), 0);
+
+    // The slide starts from the row view named like the layer, pressed first. The list's worker
+    // hands in row views under its queue lock: no load runs meanwhile.
+    auto* row = static_cast<qn_view*>(qn_class_create_object(QN_CLASS_VIEW, "qn_viewgroup"));
+    ASSERT_NE(row, nullptr);
+    std::snprintf(row->name, sizeof row->name, "%s", "vg_listview_all");
+    qn_list_thread_lock(lv->own_thread);
+    EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 0);
+    view_add_view(lv->touch->inner, row);
+    EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 1);
+    EXPECT_EQ(qn_view_get_hit(row, 1), 1);
+    qn_viewgroup_remove_child(lv->touch->inner, row);
+    qn_list_thread_unlock(lv->own_thread);
+    qn_class_destroy_object(row);
+}
+
+// Closing a folder list brings back what the level under it covered: the parent folder list
+// and the other screens, then the status bars.
+TEST_F(ListScenes, ClosingAFolderListBringsBackWhatItsLevelCovered) {
+    const std::filesystem::path drive_a = musicdb_test::MusicDb::root_ / "sys";
+    std::filesystem::create_directories(drive_a / "Music" / "Rock");
+    std::ofstream(drive_a / "Music" / "Rock" / "song.flac", std::ios::binary) << "x";
+    qn_activity* a = a_.get();
+    qn_listview* music = qn_listview_create(a, "vg_listview_explorer##1", u"a:\\Music\\*");
+    ASSERT_NE(music, nullptr);
+    std::snprintf(music->covered[0], 64, "%s", "vg_listview_explorer");
+    std::snprintf(music->covered[1], 64, "%s", "vg_settings_orlo");
+    qn_listview* rock = qn_listview_create(a, "vg_listview_explorer##2", u"a:\\Music\\Rock\\*");
+    ASSERT_NE(rock, nullptr);
+    std::snprintf(rock->covered[0], 64, "%s", "vg_listview_explorer##1");
+    EXPECT_EQ(qn_activity_find_view(a, "vg_listview_explorer"), nullptr);
+    qn_listview_destroy(rock);
+    qn_listview* top = nullptr;
+    qn_activity_find_listview(a, "vg_listview_explorer", &top);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(std::u16string(top->key), u"a:\\*");
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"orlo_settings", "topbar"}));
+}
+
+// The root group's callbacks reach the list that shows through it, and its twin once it closes.
+TEST_F(ListScenes, RootCallbacksReachTheList) {
+    qn_activity* a = a_.get();
+    qn_listview* lv = qn_listview_create(a, "vg_listview_all", u"all");
+    qn_listview* twin = qn_listview_create(a, "vg_listview_all", u"all");
+    ASSERT_TRUE(lv && twin && lv->root == twin->root);
+    qn_view* root = lv->root;
+    ASSERT_TRUE(root->on_broadcast && root->on_refresh && root->on_canvas && root->on_redraw);
+    EXPECT_EQ(root->user_data, twin);
+    EXPECT_EQ(qn_listview_destroy(twin), 0);
+    EXPECT_EQ(root->user_data, lv);
+    root->list_flag = 0;
+    root->on_broadcast(root, lv->view, 3, 1, nullptr);  // track changed: row 3 plays
+    EXPECT_EQ(lv->playing_mark_row, 3);
+    EXPECT_EQ(root->list_flag, 1);
+    root->on_broadcast(root, lv->view, 5, 2, nullptr);  // another code: nothing
+    EXPECT_EQ(lv->playing_mark_row, 3);
+    lv->first_draw = 1;
+    root->on_redraw(lv->view, root);
+    EXPECT_EQ(lv->first_draw, 0);
+}
+
+// Each library list and drill-down over the fixture library (200 songs of "Album" by "Artist",
+// FLAC files under a:\music\) gets its first page, its row count and its list table; by name
+// (sort mode 0) songs, albums and artists offer the letter index, genres never.
+TEST_F(ListViews, LibraryListsAndDrillDowns) {
+    musicdb_test::write_category(db(), "ALBUM_TABLE", 1, u"Album", u'A', 200);
+    musicdb_test::write_category(db(), "ARTIST_TABLE", 1, u"Artist", u'A', 200);
+    musicdb_test::write_category(db(), "GENRE_TABLE", 1, u"Pop", u'P', 0);
+    for (int32_t category = 0; category < 4; ++category) qn_listview_set_sort_mode(category, 0);
+    const std::filesystem::path rock = musicdb_test::MusicDb::root_ / "sys" / "Rock";
+    std::filesystem::create_directories(rock);
+    for (const char* song : {"a.flac", "b.flac", "c.flac"}) std::ofstream(rock / song, std::ios::binary) << "x";
+    struct row {
+        const char* name;
+        const char16_t* key;
+        int32_t rows;
+        int32_t letters;
+        bool table;  // a list table of its own key
+    } rows[] = {
+        {"vg_listview_all", u"all", 200, 1, false},
+        {"vg_listview_album", u"album", 1, 1, false},
+        {"vg_listview_artist", u"artist", 1, 1, false},
+        {"vg_listview_genre", u"genre", 1, 0, false},
+        {"vg_listview_songs_of_an_album", u"album\\Album", 200, 0, true},
+        {"vg_listview_albums_of_an_artist", u"artist\\Artist", 1, 0, true},
+        {"vg_listview_songs_of_an_album_and_an_artist", u"artist\\Artist\\Album", 200, 0, true},
+        {"vg_listview_songs_of_an_album_and_an_artist", u"artist\\Artist", 200, 0, true},  // kind 5
+        {"vg_listview_songs_of_a_genre", u"genre\\Pop", 0, 0, false},
+        {"vg_listview_songs_of_format", u"format\\FLAC", 200, 0, true},
+        {"vg_listview_explorer", u"a:\\Rock\\*", 3, 0, true},  // a folder: its files
+    };
+    for (const row& r : rows) {
+        qn_listview* lv = qn_listview_create(fake_activity(), r.name, r.key);
+        if (r.rows == 0) {
+            EXPECT_EQ(lv, nullptr) << r.name;
+            continue;
+        }
+        EXPECT_NE(lv, nullptr) << r.name;
+        if (!lv) continue;
+        EXPECT_EQ(lv->row_total, r.rows) << r.name;
+        EXPECT_EQ(lv->touch->row_count, r.rows) << r.name;
+        EXPECT_EQ(qn_list_get_count(lv->page_list), std::min(r.rows, (480 / 60) * 64)) << r.name;
+        EXPECT_EQ(lv->touch->letter_index, r.letters) << r.name;
+        if (r.table) {
+            EXPECT_NE(qn_get_table_id_by_path(r.key), -1) << r.name;
+        }
+        qn_listview_destroy(lv);
+    }
+}
+
+// With an empty library the songs list shows where songs come from, the favourites the empty
+// notice; neither list is created.
+TEST_F(ListViews, AnEmptySongsListShowsWhereSongsComeFrom) {
+    for (const char* sql : {"DELETE FROM MEDIA_TABLE", "DELETE FROM COUNT_TABLE"})
+        sqlite3_exec(db(), sql, nullptr, nullptr, nullptr);
+    insert_count_into_count_table(0);
+    static std::vector<std::string> opened;
+    opened.clear();
+    qn_listview_hooks hooks{};
+    hooks.open_notice_view = [](qn_activity*, const char* view, const char* text) -> qn_view* {
+        opened.push_back(std::string(view) + ":" + text);
+        return nullptr;
+    };
+    hooks.activity_worker = worker_of;
+    qn_listview_set_hooks(&hooks);
+    EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_all", u"all"), nullptr);
+    EXPECT_EQ(qn_listview_create(fake_activity(), "vg_listview_collect", u"collect"), nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"orlo_where_songs:", "orlo_exception:nomusic"}));
+}
+
+// A streaming search result list moves its search label along and closes it when it closes.
+TEST_F(ListScenes, ASearchResultListTakesItsLabelAlong) {
+    qn_activity* a = a_.get();
+    static fake_screen label;
+    label = {};
+    wmt_view* label_view = show_fake(a, &label, "vg_tidal_search_label_orlo", 0, 40);
+    qn_listview* lv = qn_listview_create(a, "vg_listview_all", u"tidal_search_tracks\\abba");
+    ASSERT_NE(lv, nullptr);
+    const wmt_rect left{-360, 0, 0, 0};
+    qn_listview_move(lv, &left, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
+    EXPECT_EQ(label_view->x, -360);
+    qn_listview_destroy(lv);
+    EXPECT_EQ(label.closed, 1);
+}
