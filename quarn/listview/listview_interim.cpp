@@ -25,14 +25,3 @@ void qn_listview_move_all(qn_activity*, const wmt_rect* rect, uint32_t flags) {
 void qn_list_overlays_set_geometry(qn_activity*, const wmt_rect* rect, uint32_t flags) {
     qn_log_debug("interim", "qn_list_overlays_set_geometry %d 0x%x\n", rect ? rect->x : 0, flags);
 }
-
-// INTERIM until rows draw their covers.
-int32_t qn_listview_request_row_covers(qn_listview*, wmt_view*) {
-    qn_log_debug("interim", "qn_listview_request_row_covers\n");
-    return -1;
-}
-
-void qn_listview_cover_timer(intptr_t id, void*) {
-    qn_log_debug("interim", "qn_listview_cover_timer\n");
-    qn_timer_kill(id);
-}
