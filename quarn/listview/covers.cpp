@@ -185,7 +185,8 @@ int32_t qn_listview_cover_done(void* loader, const char* list_name, qn_row_cover
     const int32_t width = lv->view ? lv->view->w : lv->row_width;
     const wmt_rect dirty = single ? wmt_rect{0, top + k * h, width, h} : wmt_rect{0, top, width, rows * h};
     lv->rows_drawn = 1;
-    if (k < m && k < QN_COVER_SLOTS) {
+    // The genre list's slots hold its label pictures, never covers.
+    if (k < m && k < QN_COVER_SLOTS && !lv->genre_pictures) {
         std::lock_guard<std::mutex> guard(lv->slot_lock);
         qn_cover_slot& slot = lv->cover_slots[k];
         slot.valid = 0;

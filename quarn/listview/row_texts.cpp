@@ -50,13 +50,6 @@ void draw_text_view(qn_view* v, wmt_view* layer, qn_canvas* canvas, const wmt_re
     if (v->on_draw) v->on_draw(layer, v, &moved);
 }
 
-qn_layout_textview_node* text_node(qn_listview* lv, const char* name) {
-    const qn_listview_hooks* h = qn_listview_get_hooks();
-    qn_layout* layout = h && h->activity_layout ? h->activity_layout(lv->activity) : nullptr;
-    return layout ? static_cast<qn_layout_textview_node*>(qn_layout_find_node(layout, name, QN_LAYOUT_KIND_TEXTVIEW))
-                  : nullptr;
-}
-
 bool starts(std::u16string_view s, std::u16string_view p) { return s.substr(0, p.size()) == p; }
 
 }  // namespace
@@ -132,12 +125,14 @@ int32_t qn_listview_row_is_current(qn_listview* lv, const qn_media_record* r) {
 int32_t qn_listview_empty_text_key(qn_listview* lv, const char** file, const char** key) {
     if (!lv || !file || !key) return 0;
     const std::u16string_view k = view_of(lv->key);
+    const bool rows = lv->touch && lv->touch->row_count > 0;
     if (k.find(u"_search_") != std::u16string_view::npos) {
+        if (rows) return 0;
         *file = "search.ini";
         *key = "no_result";
         return 1;
     }
-    if (qn_listview_is_streaming_key(lv->key) || (lv->touch && lv->touch->row_count > 0)) return 0;
+    if (qn_listview_is_streaming_key(lv->key) || rows) return 0;
     *file = "exception.ini";
     *key = "nomusic";
     if (k == u"a:\\record_operation\\*") {
@@ -184,9 +179,8 @@ int32_t qn_listview_bind_text(qn_listview* lv, wmt_view* layer, qn_canvas* canva
                               int32_t a, int32_t entry, int32_t shift) {
     if (!lv || !canvas || entry < 0 || entry >= QN_ROW_TEMPLATES) return 0;
     const qn_row_template& t = lv->row_templates[entry];
-    qn_layout_textview_node* node = text_node(lv, t.name);
     auto* tv = reinterpret_cast<qn_textview*>(t.view);
-    if (!tv || !node) return 0;
+    if (!tv || std::strcmp(t.kind, "textview") != 0) return 0;
     wmt_rect rect = {t.rect.x, a * lv->row_height + t.rect.y, t.rect.w, t.rect.h};
     if (r && r->mqa) {
         if (t.binding == QN_BIND_TITLE && lv->kind == 2) {
@@ -196,13 +190,13 @@ int32_t qn_listview_bind_text(qn_listview* lv, wmt_view* layer, qn_canvas* canva
             rect.w -= 64;
         }
     }
-    tv->set_font_color(tv, qn_listview_row_is_current(lv, r) ? node->focus_color : node->color);
+    tv->set_font_color(tv, qn_listview_row_is_current(lv, r) ? t.focus_color : t.color);
     const int32_t drop = qn_listview_is_artist_rows(lv) ? kArtistDrop : 0;
     switch (t.binding) {
     case QN_BIND_TITLE: {
         const char* file = nullptr;
         const char* key = nullptr;
-        if (!r && a == 0 && qn_listview_empty_text_key(lv, &file, &key)) {
+        if (!r && a == 0 && qn_list_is_ready(lv->root) && qn_listview_empty_text_key(lv, &file, &key)) {
             qn_listview_draw_empty_text(lv, layer, canvas, t.view, file, key);
             return 1;
         }

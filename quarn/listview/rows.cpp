@@ -265,6 +265,8 @@ int32_t qn_listview_setup_row_views(qn_touch_listview* view, const qn_row_templa
             e.view = node->view;
             if (auto* tv = reinterpret_cast<qn_textview*>(node->view)) tv->set_type(tv, 37);
             e.rect = node->rect;
+            e.color = node->color;
+            e.focus_color = node->focus_color;
             ++lv->text_templates;
         } else {
             continue;

@@ -56,6 +56,7 @@ struct qn_row_template {
     qn_view* view;  // the row view object of that name
     qn_bitmap* images[QN_ROW_TEMPLATE_IMAGES];
     wmt_rect rect;  // inside the row (images: x and y)
+    uint32_t color, focus_color;  // texts: of other rows and of the row the player plays
 };
 
 // A cover picture of a visible row. The loader's thread writes it under the list's slot lock and

@@ -3,7 +3,9 @@
 // and the playing mark; multi-select mode; and an empty list's message in row 0.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/system_record.h"
 #include "quarn/layout/layout.h"
+#include "quarn/listthread/listthread.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/rows.h"
@@ -85,6 +88,13 @@ protected:
         sys_data_deinit();
         ListView::TearDown();
     }
+    // The list's worker marks it ready after its first load; until then rows show the spinner.
+    static qn_listview* ready(qn_listview* lv) {
+        for (int32_t i = 0; lv && i < 500 && !qn_list_is_ready(lv->root); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(lv && qn_list_is_ready(lv->root));
+        return lv;
+    }
     // The list's rows drawn into a canvas of the list's size over its background.
     std::vector<uint32_t> draw(qn_listview* lv, int32_t w, int32_t h) {
         std::vector<uint32_t> px(size_t(w) * h, 0xFF111317u);
@@ -107,7 +117,7 @@ protected:
 // mark. In multi-select mode the rows move 26 pixels right, the selection box shows, and the
 // pictures and texts keep their order.
 TEST_F(RowPictures, AllSongsAndMultiSelect) {
-    qn_listview* lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    qn_listview* lv = ready(qn_listview_create(fake_activity(), "vg_listview_all", u"all"));
     ASSERT_NE(lv, nullptr);
     EXPECT_EQ(lv->text_templates, 3);
     EXPECT_GE(lv->image_templates, 8);
@@ -125,7 +135,7 @@ TEST_F(RowPictures, AllSongsAndMultiSelect) {
 
 // A redraw of a band binds only the rows it meets (nothing is drawn below them).
 TEST_F(RowPictures, OnlyRowsThatMeetTheRectAreBound) {
-    qn_listview* lv = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
+    qn_listview* lv = ready(qn_listview_create(fake_activity(), "vg_listview_all", u"all"));
     ASSERT_NE(lv, nullptr);
     const int32_t rh = lv->row_height;
     std::vector<uint32_t> px(size_t(360) * 4 * rh, 0xFF000000u);

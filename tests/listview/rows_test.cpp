@@ -82,6 +82,7 @@ TEST(RowTexts, EmptyListMessages) {
         const char* text;
     } cases[] = {
         {u"tidal_search_tracks\\abc", 0, 0, "search.ini", "no_result"},
+        {u"tidal_search_tracks\\abc", 4, 0, nullptr, nullptr},
         {u"collect", 0, 0, "exception.ini", "nomusic"},
         {u"collect", 3, 0, nullptr, nullptr},
         {u"tidal_home_albums", 0, 0, nullptr, nullptr},
