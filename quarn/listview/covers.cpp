@@ -187,7 +187,7 @@ int32_t qn_listview_cover_done(void* loader, const char* list_name, qn_row_cover
     lv->rows_drawn = 1;
     // The genre list's slots hold its label pictures, never covers.
     if (k < m && k < QN_COVER_SLOTS && !lv->genre_pictures) {
-        std::lock_guard<std::mutex> guard(lv->slot_lock);
+        std::lock_guard<qn_slot_lock> guard(lv->slot_lock);
         qn_cover_slot& slot = lv->cover_slots[k];
         slot.valid = 0;
         const bool stored = item->found && store_picture(slot.picture, item->picture);

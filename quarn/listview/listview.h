@@ -78,7 +78,7 @@ struct qn_listview {
     qn_row_template row_templates[QN_ROW_TEMPLATES];
     int32_t image_templates, text_templates;
     int32_t cover_template;  // entry of the "iv_cover" view, or -1
-    std::mutex slot_lock;    // the cover and MQA slots: the loader's thread writes them
+    qn_slot_lock slot_lock;  // the cover and MQA slots: the loader's thread writes them
     qn_cover_slot cover_slots[QN_COVER_SLOTS];
     qn_mqa_slot mqa_slots[QN_COVER_SLOTS];
     qn_row_cover_item cover_items[QN_COVER_SLOTS];  // GUI thread, after request 6

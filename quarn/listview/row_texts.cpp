@@ -258,7 +258,7 @@ int32_t genre_load_bmp(qn_listview* lv) {
         for (int32_t k = 0; k < i; ++k) qn_bitmap_release(loaded[k]);
         return -1;
     }
-    std::lock_guard<std::mutex> guard(lv->slot_lock);
+    std::lock_guard<qn_slot_lock> guard(lv->slot_lock);
     for (int32_t i = 0; i < QN_COVER_SLOTS; ++i) {
         qn_bitmap_release(lv->cover_slots[i].picture);
         lv->cover_slots[i].picture = loaded[i];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "musicdb/music_db_read.h"
 #include "quarn/activity/activity.h"
@@ -90,11 +91,7 @@ bool is_dsd(const qn_media_record& r) { return r.format == 0xD5D0 || r.format ==
 
 int32_t theme_shift() { return sys_data_get(SYS_DATA_THEME) == 0 ? 16 : 0; }
 
-bool u16_eq(const char16_t* a, const char16_t* b) {
-    return std::char_traits<char16_t>::compare(a, b, 260) == 0 ||
-           (std::char_traits<char16_t>::length(a) == std::char_traits<char16_t>::length(b) &&
-            std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(a)) == 0);
-}
+bool u16_eq(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == std::u16string_view(b); }
 
 bool key_is(const char16_t* key, const char16_t* text) {
     return std::u16string_view(key) == std::u16string_view(text);
@@ -127,12 +124,11 @@ qn_bitmap* cover_picture(qn_listview* lv, const qn_media_record& r, int32_t n, c
     return nullptr;
 }
 
-bool is_playing_row(qn_listview* lv, const qn_media_record& r) {
+bool is_playing_row(const qn_media_record& r) {
     if (!g_services.player_open || !g_services.player_open() || !g_services.player_list) return false;
     char16_t key[260] = {};
     qn_media_record cur{};
     g_services.player_list(key, nullptr, &cur);
-    (void)lv;
     if (cur.path[0] == u'h' && !key_is(key, u"dlna") && std::u16string_view(key).substr(0, 9) != u"net_radio")
         return cur.id == r.id;
     return cur.path[0] && u16_eq(cur.path, r.path) && cur.cue_id == r.cue_id;
@@ -157,7 +153,7 @@ qn_bitmap* pick_image(qn_listview* lv, const qn_row_template& t, const qn_media_
     case QN_BIND_COVER: {
         qn_bitmap* p = nullptr;
         {
-            std::lock_guard<std::mutex> guard(lv->slot_lock);
+            std::lock_guard<qn_slot_lock> guard(lv->slot_lock);
             p = cover_picture(lv, *r, n, t);
         }
         if (r->has_child_file == 3) return t.images[1] ? t.images[1] : t.images[0];
@@ -186,7 +182,7 @@ qn_bitmap* pick_image(qn_listview* lv, const qn_row_template& t, const qn_media_
     case QN_BIND_ENTER:
         return multi ? nullptr : t.images[0];
     case QN_BIND_PLAYING:
-        if (!is_playing_row(lv, *r)) return nullptr;
+        if (!is_playing_row(*r)) return nullptr;
         lv->playing_row = n;
         return g_services.player_state && g_services.player_state() == 1 && t.images[1] ? t.images[1]
                                                                                        : t.images[0];
@@ -276,7 +272,7 @@ int32_t qn_listview_setup_row_views(qn_touch_listview* view, const qn_row_templa
     for (int32_t i = stored; i < QN_ROW_TEMPLATES; ++i) lv->row_templates[i] = qn_row_template{};
     if (qn_listview_has_feature(lv, 0) && lv->cover_template >= 0) {
         const qn_bitmap* tpl = lv->row_templates[lv->cover_template].images[0];
-        std::lock_guard<std::mutex> guard(lv->slot_lock);
+        std::lock_guard<qn_slot_lock> guard(lv->slot_lock);
         for (qn_cover_slot& s : lv->cover_slots) {
             if (s.picture || !tpl) continue;
             s.picture = qn_bitmap_create(tpl->width, tpl->height, tpl->format);
@@ -301,7 +297,7 @@ void qn_listview_rows_free(qn_listview* lv) {
     if (!lv) return;
     if (lv->cover_loader && g_services.cover_stop) g_services.cover_stop(lv->cover_loader);
     lv->cover_loader = nullptr;
-    std::lock_guard<std::mutex> guard(lv->slot_lock);
+    std::lock_guard<qn_slot_lock> guard(lv->slot_lock);
     for (qn_cover_slot& s : lv->cover_slots) {
         qn_bitmap_release(s.picture);
         s.picture = nullptr;
@@ -373,7 +369,7 @@ int32_t qn_listview_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas, 
     if (qn_list_is_ready(lv->root) || lv->touch->row_count > 0)
         has = qn_listview_row_record(lv, n, &record) == 0;
     if (has && !record.mqa && record.path[0]) {
-        std::lock_guard<std::mutex> guard(lv->slot_lock);
+        std::lock_guard<qn_slot_lock> guard(lv->slot_lock);
         for (const qn_mqa_slot& s : lv->mqa_slots)
             if (s.marker && u16_eq(s.path, record.path)) {
                 record.mqa = s.marker;
@@ -410,7 +406,7 @@ int32_t qn_listview_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas, 
         const int32_t x = canvas->origin_x + t.rect.x + (t.binding == QN_BIND_SELECT ? 0 : dx);
         const wmt_rect dst = {x, row_y + t.rect.y, picture->width, picture->height};
         if (t.binding == QN_BIND_COVER) {
-            std::lock_guard<std::mutex> guard(lv->slot_lock);
+            std::lock_guard<qn_slot_lock> guard(lv->slot_lock);
             qn_draw_image_at(canvas, picture, &dst);
         } else {
             qn_draw_image_at(canvas, picture, &dst);

@@ -48,6 +48,17 @@ enum : int32_t {
     QN_BIND_COUNT = 18,
 };
 
+// The lock of a list's cover slots. A copied list record gets a lock of its own (records are
+// copied only before any thread shares them).
+struct qn_slot_lock {
+    std::mutex mutex;
+    qn_slot_lock() = default;
+    qn_slot_lock(const qn_slot_lock&) {}
+    qn_slot_lock& operator=(const qn_slot_lock&) { return *this; }
+    void lock() { mutex.lock(); }
+    void unlock() { mutex.unlock(); }
+};
+
 // One view of the row template.
 struct qn_row_template {
     char kind[32];  // "imageview" or "textview"

@@ -29,6 +29,7 @@
 #include "quarn/listview/rows.h"
 #include "quarn/system/system.h"
 #include "quarn/widgets/widgets.h"
+#include "tests/listview/row_tree.h"
 #include "tests/musicdb/music_library_fixture.h"
 
 namespace {
@@ -62,18 +63,7 @@ struct env {
         char pattern[] = "/tmp/qn_listview_bench_XXXXXX";
         root = mkdtemp(pattern);
         setenv("QN_DATA_ROOT", root.c_str(), 1);
-        const fs::path z = root / "res/MIREL", src = fs::path(QN_SOURCE_DIR) / "data/res/MIREL";
-        fs::create_directories(z / "layout/theme1/listview");
-        fs::create_directories(z / "quarn/theme1");
-        fs::create_directories(z / "fonts");
-        fs::copy(src / "quarn/theme1/listview", z / "quarn/theme1/listview", fs::copy_options::recursive);
-        fs::copy_file(src / "layout/theme1/listview/vg_listview_all.listview",
-                      z / "layout/theme1/listview/vg_listview_all.listview");
-        fs::create_symlink("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", z / "fonts/default.ttf");
-        std::ofstream(z / "layout/theme1/main.json")
-            << R"({"layout": {"name": "layout_main", "w": 360, "h": 480, "wmtview": "empty.view", "layout": true}})";
-        std::ofstream(z / "layout/theme1/empty.view")
-            << R"({"viewgroup": {"name": "vg_empty", "w": 360, "h": 480, "viewgroup": true}, "add_layout": true})";
+        listview_test::stage_row_tree(root / "res/MIREL", fs::path(QN_SOURCE_DIR) / "data/res/MIREL");
         for (const char* d : {"sys", "usr", "otg"}) fs::create_directories(root / d);
         qn_window_init(kW, kH);
         sys_data_init();

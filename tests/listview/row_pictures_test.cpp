@@ -21,6 +21,7 @@
 #include "quarn/listview/rows.h"
 #include "quarn/widgets/widgets.h"
 #include "tests/listview/listview_fixture.h"
+#include "tests/listview/row_tree.h"
 #include "tests/support/real_font.h"
 #include "tests/support/refimage.h"
 
@@ -45,20 +46,8 @@ protected:
         qn_activity_remove_listview_entry(fake_activity(), lv_.get());
         qn_imageview_register();
         qn_textview_register();
-        const fs::path root = fs::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL";
-        const fs::path res = fs::path(src) / "data/res/MIREL";
-        fs::create_directories(root / "layout/theme1/listview");
-        fs::create_directories(root / "fonts");
-        fs::create_directories(root / "quarn/theme1");
-        fs::copy(res / "quarn/theme1/listview", root / "quarn/theme1/listview", fs::copy_options::recursive);
-        fs::copy_file(res / "layout/theme1/listview/vg_listview_all.listview",
-                      root / "layout/theme1/listview/vg_listview_all.listview");
-        fs::create_symlink("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", root / "fonts/default.ttf");
-        std::ofstream(root / "layout/theme1/main.json")
-            << R"({"layout": {"name": "layout_main", "x": 0, "y": 0, "w": 360, "h": 480,
-                  "wmtview": "empty.view", "layout": true}})";
-        std::ofstream(root / "layout/theme1/empty.view")
-            << R"({"viewgroup": {"name": "vg_empty", "w": 360, "h": 480, "viewgroup": true}, "add_layout": true})";
+        listview_test::stage_row_tree(fs::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL",
+                                      fs::path(src) / "data/res/MIREL");
         layout_ = std::make_unique<qn_layout>();
         ASSERT_EQ(qn_layout_init(layout_.get(), "z:\\layout\\theme1\\main.json", 0), 0);
         g_layout = layout_.get();

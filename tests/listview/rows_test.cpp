@@ -366,7 +366,7 @@ TEST_F(RowCovers, VisibleRowsAskAtMostEightAndFillTheirSlots) {
     request(600, 120);
     EXPECT_EQ(loader_.asked, 8);
     EXPECT_EQ(std::u16string(lv_->cover_items[0].path), u"a:\\song2.flac");  // first row 2
-    std::lock_guard<std::mutex> guard(lv_->slot_lock);
+    std::lock_guard<qn_slot_lock> guard(lv_->slot_lock);
     for (int32_t k = 0; k < 8; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(lv_->cover_slots[k].valid, 1);
@@ -385,7 +385,7 @@ TEST_F(RowCovers, PicturesOfAnotherSizeAreScaledNeverWrittenPast) {
     fill(loader_.picture, 0xFF);
     request(120, 0);
     {
-        std::lock_guard<std::mutex> guard(lv_->slot_lock);
+        std::lock_guard<qn_slot_lock> guard(lv_->slot_lock);
         EXPECT_EQ(lv_->cover_slots[0].picture->width, 48);
         EXPECT_EQ(lv_->cover_slots[0].valid, 1);
         const auto* px = static_cast<const uint16_t*>(lv_->cover_slots[0].picture->pixels);
@@ -395,7 +395,7 @@ TEST_F(RowCovers, PicturesOfAnotherSizeAreScaledNeverWrittenPast) {
     loader_.picture = qn_bitmap_create(48, 48, QN_FORMAT_ARGB8888);
     fill(loader_.picture, 0x11);
     request(120, 0);
-    std::lock_guard<std::mutex> guard(lv_->slot_lock);
+    std::lock_guard<qn_slot_lock> guard(lv_->slot_lock);
     EXPECT_EQ(lv_->cover_slots[0].valid, 0);
 }
 
