@@ -10,6 +10,9 @@
 #include "app/labels/labels.h"
 #include "app/main/main_activity.h"
 #include "app/link/link.h"
+#include <cstddef>
+
+#include "app/music/covers.h"
 #include "app/music/music.h"
 #include "app/music/playlists.h"
 #include "app/music_update/music_update.h"
@@ -30,6 +33,7 @@
 #include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
+#include "quarn/listview/rows.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
 
@@ -98,6 +102,54 @@ const system_lister_hooks kListerHooks = {
     .storage_info_refresh = qn_storage_info_refresh,
 };
 
+// The list rows' cover request items are the list cover loader's items, field for field.
+static_assert(sizeof(qn_row_cover_item) == sizeof(qn_cover_item));
+static_assert(offsetof(qn_row_cover_item, picture) == offsetof(qn_cover_item, target));
+static_assert(offsetof(qn_row_cover_item, cover_path) == offsetof(qn_cover_item, picture_text));
+static_assert(offsetof(qn_row_cover_item, list_key) == offsetof(qn_cover_item, list_key));
+static_assert(offsetof(qn_row_cover_item, mqa) == offsetof(qn_cover_item, mqa));
+
+// Every list cover loader reports to the rows' one done callback.
+int32_t (*g_row_cover_done)(void*, const char*, qn_row_cover_item*) = nullptr;
+
+void install_row_services() {
+    static qn_listview_row_services rows{};
+    rows.player_open = qn_music_player_is_open;
+    rows.player_busy = qn_music_player_is_busy;
+    rows.player_state = qn_music_player_get_state_nolock;
+    rows.player_list = [](char16_t* key, int32_t offsets[2], qn_media_record* current) {
+        if (key) qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
+        if (offsets) qn_music_player_get_param(QN_PLAYER_PARAM_OFFSETS, &offsets[0], &offsets[1]);
+        if (current) qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, current, nullptr);
+    };
+    rows.list_record = [](const char16_t* key, int32_t n, qn_media_record* record) {
+        return qn_get_list_record(key, n, record) < 0 ? -1 : 0;
+    };
+    rows.is_audio_file = qn_app_get_audio_type;
+    rows.cover_start = [](int32_t (*done)(void*, const char*, qn_row_cover_item*), const char* name,
+                          const qn_bitmap* templ, int32_t queue) -> void* {
+        g_row_cover_done = done;
+        return qn_cover_parser_init(
+            [](qn_cover_parser* loader, const char* list_name, qn_cover_item* row) {
+                if (g_row_cover_done)
+                    g_row_cover_done(loader, list_name, reinterpret_cast<qn_row_cover_item*>(row));
+            },
+            name, templ, queue);
+    };
+    rows.cover_request = [](void* loader, int32_t code, intptr_t a, intptr_t b) {
+        qn_cover_parser_request(static_cast<qn_cover_parser*>(loader), code, a, b);
+    };
+    rows.cover_wake = [](void* loader) { qn_cover_parser_wake(static_cast<qn_cover_parser*>(loader)); };
+    rows.cover_stop = [](void* loader) { qn_cover_parser_free(static_cast<qn_cover_parser*>(loader)); };
+    rows.cover_progress = [](void* loader, int32_t* index, int32_t* count, int32_t* single) {
+        const auto* p = static_cast<const qn_cover_parser*>(loader);
+        *index = qn_cover_parser_row_index(p);
+        *count = qn_cover_parser_row_count(p);
+        *single = qn_cover_parser_online(p);
+    };
+    qn_listview_set_row_services(&rows);
+}
+
 // The list framework reaches the label bars and the dialogs through its hooks; the message
 // handlers and the bars reach the list operations through theirs.
 void install_list_hooks() {
@@ -142,6 +194,7 @@ void install_list_hooks() {
     gui.tidal_error_text = qn_tidal_error_text;
     gui.refresh = qn_listview_refresh;
     gui.refresh_obj = qn_listview_refresh_obj;
+    gui.request_row_covers = [](qn_listview* lv, wmt_view* view) { qn_listview_request_row_covers(lv, view); };
     qn_gui_message_set_list_hooks(&gui);
     static qn_bar_services bars{};
     bars.listview_locate_playing = [](qn_listview* lv) {
@@ -198,4 +251,5 @@ void qn_system_install_hooks(void) {
     };
     qn_listview_set_services(&listview_services);
     install_list_hooks();
+    install_row_services();
 }

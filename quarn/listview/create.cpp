@@ -235,6 +235,7 @@ void free_listview(qn_listview* lv) {
     if (qn_layout* layout = activity_layout(lv->activity); layout && lv->row_template && !layout_shared(lv))
         qn_layout_remove_viewgroup(layout, lv->name);
     if (lv->touch) qn_class_destroy_object(lv->touch);
+    qn_listview_rows_free(lv);
     qn_listview_page_state_free(lv);
     qn_free(lv->user_data);
     delete lv;

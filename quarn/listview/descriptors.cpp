@@ -9,6 +9,7 @@
 #include "quarn/guiservices/text_res.h"
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/loaders.h"
+#include "quarn/listview/rows.h"
 #include "quarn/system/list.h"
 
 namespace {
@@ -98,7 +99,8 @@ struct table {
             d.loader = kRows[i].loader;
             d.init = kRows[i].init;
             std::snprintf(d.handler.name, sizeof d.handler.name, "%s", kRows[i].name);
-            d.row_setup = qn_listview_default_row_setup;
+            d.row_setup = std::strcmp(kRows[i].name, "vg_listview_genre") == 0 ? qn_listview_genre_row_setup
+                                                                              : qn_listview_default_row_setup;
             d.binder = qn_listview_bind_visible_rows;
         }
     }
@@ -185,7 +187,3 @@ int32_t qn_listview_fill_online_menu(qn_list* page) {
     static const char16_t* const tags[] = {u"recommend", u"collect", u"search", u"exit"};
     return fill_menu(page, "tidal.ini", keys, 4, tags);
 }
-
-// Rows are bound by the row module; until it lands, rows draw as the touch list view makes them.
-int32_t qn_listview_default_row_setup(qn_touch_listview*) { return 0; }
-int32_t qn_listview_bind_visible_rows(wmt_view*, qn_view*, qn_canvas*, const wmt_rect*) { return 0; }

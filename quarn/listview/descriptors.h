@@ -72,7 +72,7 @@ int32_t qn_listview_fill_online_menu(qn_list* page);
 // folder's list view was created, else 0.
 int32_t qn_explorer_reopen_path(qn_activity* activity);
 
-// The rows issue's defaults: until rows are bound they draw nothing and do nothing.
+// The default row-template set-up and the visible-row binder (rows.cpp).
 int32_t qn_listview_default_row_setup(qn_touch_listview* view);
 int32_t qn_listview_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
                                       const wmt_rect* rect);

@@ -10,6 +10,7 @@
 #include "quarn/graphics/graphics.h"
 #include "quarn/host/host.h"
 #include "quarn/listview/loaders.h"
+#include "quarn/listview/rows.h"
 #include "quarn/listview/touch_listview.h"
 
 struct qn_activity;
@@ -73,6 +74,23 @@ struct qn_listview {
     qn_layout_viewgroup_node* row_template;  // "vg_listview_item_<name>" of its layout, or null
 
     // Row drawing: the row templates, cover and MQA slots (rows.h).
+    int32_t press_row;
+    int32_t multi_select_mode;
+    qn_row_template row_templates[QN_ROW_TEMPLATES];
+    int32_t image_templates, text_templates;
+    int32_t cover_template;  // entry of the "iv_cover" view, or -1
+    qn_slot_lock slot_lock;  // the cover and MQA slots: the loader's thread writes them
+    qn_cover_slot cover_slots[QN_COVER_SLOTS];
+    qn_mqa_slot mqa_slots[QN_COVER_SLOTS];
+    qn_row_cover_item cover_items[QN_COVER_SLOTS];  // GUI thread, after request 6
+    void* cover_loader;
+    int32_t rows_drawn;
+    int32_t playing_row;
+    int32_t spinner_frame;
+    uint32_t spinner_tick;
+    int32_t spinner_draws;
+    qn_list* genre_words;     // 520-byte texts: English words 0..7, Chinese 8..15
+    int32_t genre_pictures;   // cover slots 0..7 hold the genre label pictures
 
     // Touch handling: gesture state and the selection list.
 };

@@ -18,13 +18,3 @@ void qn_language_listview_open(qn_activity*) {
 
 void qn_listview_history_refresh(void) { qn_log_debug("interim", "qn_listview_history_refresh\n"); }
 
-// INTERIM until rows draw their covers.
-int32_t qn_listview_request_row_covers(qn_listview*, wmt_view*) {
-    qn_log_debug("interim", "qn_listview_request_row_covers\n");
-    return -1;
-}
-
-void qn_listview_cover_timer(intptr_t id, void*) {
-    qn_log_debug("interim", "qn_listview_cover_timer\n");
-    qn_timer_kill(id);
-}

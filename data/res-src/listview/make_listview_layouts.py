@@ -6,8 +6,9 @@ Each file holds the list's view group (named like the list: its rect, its scene-
 the bars, scroll bounds and z-order) and, inside it, the row template "vg_listview_item_<short>",
 a hidden group that leaves the layout with the list: its "h" / "part" is the row height. The
 template's views carry the role fragments the row binder looks for (tv_title, tv_artist,
-tv_count, tv_duration, tv_index, iv_cover, iv_playing, iv_enter, iv_select, iv_line); their
-pictures come with the rows.
+tv_count, tv_duration, iv_cover, iv_playing, iv_enter, iv_select, iv_level, iv_dsd, iv_aac,
+iv_loading, iv_line); their pictures are the theme's "listview\" pictures drawn by
+make_row_icons.py. Texts of the row the player plays take the accent ("focus_color").
 
     data/res-src/listview/make_listview_layouts.py [DATA_DIR]
 """
@@ -53,32 +54,45 @@ def element(kind, fields, children=(), indent="  "):
     return "\n".join(lines)
 
 
+FOCUS = None  # the accent of the theme being written, set by main()
+
+
 def text(name, x, y, w, h, size, colour, kind="left", indent="      "):
     return element("textview", [("name", name), ("type", kind),
-                                ("color", "0x" + colour.lstrip("#")), ("x", x), ("y", y),
+                                ("color", "0x" + colour.lstrip("#")),
+                                ("focus_color", "0x" + FOCUS.lstrip("#")), ("x", x), ("y", y),
                                 ("w", w), ("h", h), ("size", size)], indent=indent)
 
 
-def image(name, x, y, w, h, indent="      "):
-    return element("imageview", [("name", name), ("x", x), ("y", y), ("w", w), ("h", h)],
-                   indent=indent)
+def image(name, x, y, w, h, pictures=(), indent="      "):
+    fields = [("name", name), ("x", x), ("y", y), ("w", w), ("h", h)]
+    fields += [("img_path", "listview\\" + p + ".png") for p in pictures]
+    return element("imageview", fields, indent=indent)
+
+
+COVER = ["default", "folder", "playlist", "book"]
 
 
 def row_views(short, c):
     p = "listview_%s_" % short
-    views = [image(p + "iv_select", 16, 20, 24, 24)]
+    # The selection box stays put in multi-select mode; everything else moves 26 px right.
+    views = [image(p + "iv_select", 8, 20, 24, 24, ["select", "selected"])]
     if short in COVERED:
-        views += [image(p + "iv_cover", 16, 8, 48, 48),
-                  text(p + "tv_title", 76, 10, 200, 24, 16, c["text"]),
-                  text(p + "tv_artist", 76, 36, 200, 18, 13, c["text_secondary"]),
-                  text(p + "tv_duration", 280, 10, 64, 24, 13, c["text_secondary"], "right"),
-                  image(p + "iv_playing", 320, 36, 24, 18)]
+        views += [image(p + "iv_cover", 16, 8, 48, 48, ["cover48_" + n for n in COVER]),
+                  text(p + "tv_title", 76, 10, 196, 24, 16, c["text"]),
+                  text(p + "tv_artist", 76, 36, 196, 18, 13, c["text_secondary"]),
+                  text(p + "tv_duration", 272, 10, 72, 24, 13, c["text_secondary"], "right"),
+                  image(p + "iv_level", 288, 38, 26, 14, ["level1", "level2", "level3"]),
+                  image(p + "iv_dsd", 288, 38, 26, 14, ["dsd"]),
+                  image(p + "iv_aac", 288, 38, 26, 14, ["mqa"]),
+                  image(p + "iv_playing", 320, 36, 24, 18, ["playing", "paused"]),
+                  image(p + "iv_loading", 320, 20, 24, 24, ["spinner%d" % i for i in range(8)])]
     else:
-        views += [image(p + "iv_cover", 16, 16, 32, 32),
+        views += [image(p + "iv_cover", 16, 16, 32, 32, ["cover32_" + n for n in COVER]),
                   text(p + "tv_title", 60, 20, 220, 24, 16, c["text"]),
                   text(p + "tv_count", 264, 20, 56, 24, 13, c["text_secondary"], "right"),
-                  image(p + "iv_enter", 324, 20, 24, 24)]
-    views.append(image(p + "iv_line", 16, ROW_H - 1, W - 32, 1))
+                  image(p + "iv_enter", 324, 20, 24, 24, ["enter"])]
+    views.append(image(p + "iv_line", 16, ROW_H - 1, W - 32, 1, ["line"]))
     return views
 
 
@@ -101,6 +115,8 @@ def main():
     folder = os.path.join(data, "res", "MIREL", "layout", "theme1", "listview")
     os.makedirs(folder, exist_ok=True)
     c = colours(1)
+    global FOCUS
+    FOCUS = c["accent_text"]
     for name in TABS + DRILL:
         with open(os.path.join(folder, "vg_listview_%s.listview" % name), "w",
                   encoding="utf-8") as f:

@@ -1,0 +1,232 @@
+// Drawing the rows of "vg_listview_all" over a 50,000-song library on the null host, against one
+// full-screen flush with its flip in the same run: a page bind (the list area redrawn, every
+// visible row bound, then flushed) and one frame of a 3000 px/s fling from mid-list (the rows at
+// the new offset bound, the page loads the move triggers, the flush), with the worst frame.
+// Each reports "x_flush", its mean as a multiple of the baseline's; the fling also its worst frame,
+// the page loads it made and the mean of the frames that loaded nothing.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "musicdb/music_db.h"
+#include "musicdb/musicdb.h"
+#include "quarn/graphics/graphics.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/layout/layout.h"
+#include "quarn/listthread/listthread.h"
+#include "quarn/listview/listview.h"
+#include "quarn/listview/operations.h"
+#include "quarn/listview/registry.h"
+#include "quarn/listview/rows.h"
+#include "quarn/system/system.h"
+#include "quarn/widgets/widgets.h"
+#include "tests/listview/row_tree.h"
+#include "tests/musicdb/music_library_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int32_t kSongs = 50000;
+constexpr int32_t kW = 360, kH = 480;
+
+struct registry {
+    qn_listview_entry head{&head, &head, nullptr};
+    std::mutex lock;
+} g_registry;
+qn_activity* activity() { return reinterpret_cast<qn_activity*>(&g_registry); }
+qn_layout* g_layout = nullptr;
+
+// The data tree, the library, the layout, the list and a frame buffer, made once.
+struct env {
+    fs::path root;
+    std::unique_ptr<qn_layout> layout = std::make_unique<qn_layout>();
+    qn_listview* lv = nullptr;
+    qn_list_thread worker{};
+    std::vector<uint32_t> frame = std::vector<uint32_t>(size_t(kW) * kH, 0xFF111317u);
+    qn_canvas canvas{};
+    qn_font* font = nullptr;
+    qn_font* face = nullptr;
+    int32_t list_y = 0, list_h = 0;
+    int64_t loads = 0;
+
+    env() {
+        setenv("QN_HOST", "null", 0);
+        char pattern[] = "/tmp/qn_listview_bench_XXXXXX";
+        root = mkdtemp(pattern);
+        setenv("QN_DATA_ROOT", root.c_str(), 1);
+        listview_test::stage_row_tree(root / "res/MIREL", fs::path(QN_SOURCE_DIR) / "data/res/MIREL");
+        for (const char* d : {"sys", "usr", "otg"}) fs::create_directories(root / d);
+        qn_window_init(kW, kH);
+        sys_data_init();
+        sys_data_record()->words[7] = 0;  // the first theme
+        pinyin_rank_table_init();
+        qn_music_db_init("MEMORY", 1024, "..\\..\\data\\res\\usrlocal_media.db");
+        musicdb_test::build_library(qn_get_music_db_connection(), kSongs);
+        qn_class_init();
+        qn_viewgroup_register();
+        qn_imageview_register();
+        qn_textview_register();
+        qn_touch_listview_register();
+        static const qn_listview_registry_hooks hooks = {
+            .head = [](qn_activity*) { return &g_registry.head; },
+            .lock = [](qn_activity*) -> int32_t {
+                g_registry.lock.lock();
+                return 0;
+            },
+            .unlock = [](qn_activity*) -> int32_t {
+                g_registry.lock.unlock();
+                return 0;
+            },
+        };
+        qn_listview_registry_set_hooks(&hooks);
+        qn_layout_init(layout.get(), "z:\\layout\\theme1\\main.json", 0);
+        g_layout = layout.get();
+        static qn_listview_hooks list_hooks{};
+        list_hooks.activity_layout = [](qn_activity*) { return g_layout; };
+        qn_listview_set_hooks(&list_hooks);
+        lv = qn_listview_create(activity(), "vg_listview_all", u"all");
+        // Its worker marks it ready after the first load; until then rows show the spinner.
+        for (int32_t i = 0; i < 500 && !qn_list_is_ready(lv->root); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        worker.owner = activity();
+        worker.queue_lock = qn_mutex_create(1);
+        qn_font_log_register();
+        qn_font_ft2_register();
+        face = static_cast<qn_font*>(qn_class_create_object(QN_CLASS_FONT, "qn_font_ft2"));
+        font = static_cast<qn_font*>(qn_class_create_object(QN_CLASS_FONT, "qn_font_log"));
+        face->ops.open(face, nullptr, "z:\\fonts\\default.ttf", 16, 16);
+        font->ops.open(font, face, "", 16, 16);
+        list_y = 72;
+        list_h = kH - list_y;
+        canvas.pixels = frame.data() + size_t(list_y) * kW;
+        canvas.stride = canvas.width = kW;
+        canvas.height = list_h;
+        font->ops.set_canvas(font, &canvas);
+        canvas.font = reinterpret_cast<qn_object*>(font);
+    }
+
+    // The rows of the list area at scroll offset y that meet the band [from, from + h) of the
+    // content, as a redraw binds them (the canvas covers the list area from y).
+    void bind(int32_t y, int32_t from, int32_t h) {
+        canvas.first_row = y;
+        canvas.origin_y = -y;
+        const wmt_rect band = {0, from, kW, h};
+        const wmt_rect clear = {0, from - y, kW, h};
+        qn_draw_fill_rect(&canvas, &clear, 0xFF111317u);
+        qn_view* rows = lv->touch->inner;
+        rows->on_draw_rect(nullptr, rows, &canvas, &band);
+    }
+    // Loads the page holding the rows at offset y when they are not all loaded.
+    void load_for(int32_t y) {
+        qn_listblock_req r{};
+        std::snprintf(r.list_name, sizeof r.list_name, "%s", lv->name);
+        std::memcpy(r.key, lv->key, sizeof lv->key);
+        r.start = y / lv->row_height;
+        r.count = list_h / lv->row_height + 1;
+        r.page_size = lv->touch->page_size;
+        r.total = lv->touch->row_count;
+        r.listview = lv;
+        r.touch = lv->touch;
+        if (qn_listblock_needs_load(&worker, &r, lv->touch) == 1) {
+            qn_listblock_load_db(&worker, &r);
+            ++loads;
+        }
+    }
+    void flush() {
+        qn_blit_rect r{};
+        r.width = kW;
+        r.height = kH;
+        r.pixels = frame.data();
+        r.stride = kW * 4;
+        qn_display_flush(0, 1, &r);
+    }
+};
+
+env& shared() {
+    static env e;
+    return e;
+}
+
+double g_flush_ns = 0;
+
+double mean_ns(const benchmark::State& state, double total_ns) {
+    return state.iterations() ? total_ns / double(state.iterations()) : 0;
+}
+
+void BM_FlushBaseline(benchmark::State& state) {
+    env& e = shared();
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        e.flush();
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    }
+    g_flush_ns = mean_ns(state, total);
+}
+BENCHMARK(BM_FlushBaseline);
+
+void BM_PageBind(benchmark::State& state) {
+    env& e = shared();
+    const int32_t y = (kSongs / 2) * e.lv->row_height;
+    e.load_for(y);
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        e.bind(y, y, e.list_h);
+        e.flush();
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (g_flush_ns > 0) state.counters["x_flush"] = mean_ns(state, total) / g_flush_ns;
+}
+BENCHMARK(BM_PageBind);
+
+// One rendered frame of a fling: 3000 px/s at 60 frames a second, slowing by 5 % a frame, from
+// mid-list downwards; a fling that has come to rest is followed by the next from where it
+// stopped, so the list walks on through its pages and each frame pays for the page loads its
+// rows need. As in the scene, the layer's surface moves and only the rows the move uncovers are
+// bound.
+void BM_FlingFrame(benchmark::State& state) {
+    env& e = shared();
+    double y = (kSongs / 2) * e.lv->row_height, v = 3000.0, total = 0, worst = 0;
+    double bind_only = 0;  // frames that loaded no page
+    int64_t bind_frames = 0;
+    e.load_for(int32_t(y));
+    e.bind(int32_t(y), int32_t(y), e.list_h);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int32_t before = int32_t(y);
+        y += v / 60.0;
+        v *= 0.95;
+        const int32_t now = int32_t(y);
+        const int64_t loads = e.loads;
+        e.load_for(now);
+        e.bind(now, before + e.list_h, now - before);
+        e.flush();
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        total += ns;
+        worst = std::max(worst, ns);
+        if (e.loads == loads) {
+            bind_only += ns;
+            ++bind_frames;
+        }
+        if (v < 30) v = 3000.0;
+    }
+    if (g_flush_ns > 0) {
+        state.counters["x_flush"] = mean_ns(state, total) / g_flush_ns;
+        state.counters["worst_x_flush"] = worst / g_flush_ns;
+    }
+    state.counters["page_loads"] = double(e.loads);
+    if (g_flush_ns > 0 && bind_frames) state.counters["no_load_x_flush"] = bind_only / double(bind_frames) / g_flush_ns;
+}
+BENCHMARK(BM_FlingFrame);
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Rows drawn from the committed "vg_listview_all" layout and the theme's row pictures over a
+// small library, compared with reference pictures: the songs with their covers, titles, artists
+// and the playing mark; multi-select mode; and an empty list's message in row 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "quarn/graphics/graphics.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/guiservices/system_record.h"
+#include "quarn/layout/layout.h"
+#include "quarn/listthread/listthread.h"
+#include "quarn/listview/descriptors.h"
+#include "quarn/listview/operations.h"
+#include "quarn/listview/rows.h"
+#include "quarn/widgets/widgets.h"
+#include "tests/listview/listview_fixture.h"
+#include "tests/listview/row_tree.h"
+#include "tests/support/real_font.h"
+#include "tests/support/refimage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using listview_test::fake_activity;
+
+qn_layout* g_layout = nullptr;
+qn_media_record g_playing{};
+
+class RowPictures : public listview_test::ListView {
+protected:
+    void SetUp() override {
+        const char* src = std::getenv("QN_SOURCE_DIR");
+        if (!src) GTEST_SKIP() << "QN_SOURCE_DIR not set";
+        ListView::SetUp();
+        sys_data_init();
+        library(12);
+        sys_data_record()->words[7] = 0;  // the first theme, whose pictures are copied below
+        // The fixture's own list record is not one of these.
+        qn_activity_remove_listview_entry(fake_activity(), lv_.get());
+        qn_imageview_register();
+        qn_textview_register();
+        listview_test::stage_row_tree(fs::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL",
+                                      fs::path(src) / "data/res/MIREL");
+        layout_ = std::make_unique<qn_layout>();
+        ASSERT_EQ(qn_layout_init(layout_.get(), "z:\\layout\\theme1\\main.json", 0), 0);
+        g_layout = layout_.get();
+        qn_listview_hooks hooks{};
+        hooks.activity_layout = [](qn_activity*) { return g_layout; };
+        qn_listview_set_hooks(&hooks);
+        qn_listview_row_services s{};
+        s.player_open = [] { return 1; };
+        s.player_state = [] { return 0; };
+        s.player_list = [](char16_t* key, int32_t offsets[2], qn_media_record* current) {
+            if (key) std::memcpy(key, u"all", 8);
+            if (offsets) offsets[0] = offsets[1] = 0;
+            if (current) *current = g_playing;
+        };
+        qn_listview_set_row_services(&s);
+        font_ = std::make_unique<qn_test::real_font>();
+    }
+    void TearDown() override {
+        if (!layout_) return;
+        font_.reset();
+        qn_listview_set_row_services(nullptr);
+        qn_listview_set_hooks(nullptr);
+        qn_layout_destroy(layout_.get());
+        g_layout = nullptr;
+        qn_textview_unregister();
+        qn_imageview_unregister();
+        sys_data_deinit();
+        ListView::TearDown();
+    }
+    // The list's worker marks it ready after its first load; until then rows show the spinner.
+    static qn_listview* ready(qn_listview* lv) {
+        for (int32_t i = 0; lv && i < 500 && !qn_list_is_ready(lv->root); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(lv && qn_list_is_ready(lv->root));
+        return lv;
+    }
+    // The list's rows drawn into a canvas of the list's size over its background.
+    std::vector<uint32_t> draw(qn_listview* lv, int32_t w, int32_t h) {
+        std::vector<uint32_t> px(size_t(w) * h, 0xFF111317u);
+        qn_canvas canvas{};
+        canvas.pixels = px.data();
+        canvas.stride = canvas.width = w;
+        canvas.height = h;
+        font_->attach(&canvas);
+        const wmt_rect all = {0, 0, w, h};
+        qn_view* rows = lv->touch->inner;
+        EXPECT_NE(rows->on_draw_rect, nullptr);
+        if (rows->on_draw_rect) rows->on_draw_rect(nullptr, rows, &canvas, &all);
+        return px;
+    }
+    std::unique_ptr<qn_layout> layout_;
+    std::unique_ptr<qn_test::real_font> font_;
+};
+
+// All songs: a cover, the title and artist, the duration; the playing row in the accent with its
+// mark. In multi-select mode the rows move 26 pixels right, the selection box shows, and the
+// pictures and texts keep their order.
+TEST_F(RowPictures, AllSongsAndMultiSelect) {
+    qn_listview* lv = ready(qn_listview_create(fake_activity(), "vg_listview_all", u"all"));
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->text_templates, 3);
+    EXPECT_GE(lv->image_templates, 8);
+    ASSERT_GE(lv->cover_template, 0);
+    ASSERT_EQ(qn_listview_row_record(lv, 1, &g_playing), 0);
+    const int32_t h = 5 * lv->row_height;
+    std::vector<uint32_t> px = draw(lv, 360, h);
+    EXPECT_EQ(lv->playing_row, 1);
+    EXPECT_TRUE(qn_test::matches_reference("listview_rows_all", px.data(), 360, h, 360, 2, 40));
+    lv->multi_select_mode = 1;
+    px = draw(lv, 360, h);
+    EXPECT_TRUE(qn_test::matches_reference("listview_rows_multi_select", px.data(), 360, h, 360, 2, 40));
+    EXPECT_EQ(qn_listview_destroy(lv), 0);
+}
+
+// A redraw of a band binds only the rows it meets (nothing is drawn below them).
+TEST_F(RowPictures, OnlyRowsThatMeetTheRectAreBound) {
+    qn_listview* lv = ready(qn_listview_create(fake_activity(), "vg_listview_all", u"all"));
+    ASSERT_NE(lv, nullptr);
+    const int32_t rh = lv->row_height;
+    std::vector<uint32_t> px(size_t(360) * 4 * rh, 0xFF000000u);
+    qn_canvas canvas{};
+    canvas.pixels = px.data();
+    canvas.stride = canvas.width = 360;
+    canvas.height = 4 * rh;
+    font_->attach(&canvas);
+    const wmt_rect band = {0, rh + 5, 360, 10};  // inside row 1
+    lv->touch->inner->on_draw_rect(nullptr, lv->touch->inner, &canvas, &band);
+    auto row_touched = [&](int32_t row) {
+        for (int32_t y = row * rh; y < (row + 1) * rh; ++y)
+            for (int32_t x = 0; x < 360; ++x)
+                if (px[size_t(y) * 360 + x] != 0xFF000000u) return true;
+        return false;
+    };
+    EXPECT_FALSE(row_touched(0));
+    EXPECT_TRUE(row_touched(1));
+    EXPECT_FALSE(row_touched(2));
+    EXPECT_EQ(qn_listview_destroy(lv), 0);
+}
+
+}  // namespace
