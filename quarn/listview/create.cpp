@@ -313,6 +313,8 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
         return nullptr;
     }
     if (lv->root) view_add_view(lv->root, &lv->touch->base);
+    // The list's view group answers the gestures its descriptor names.
+    if (lv->root) qn_activity_bind_view(lv->root, &desc.handler);
     restore_position(lv);
     const qn_listblock_req first = request_template(lv, desc);
     // Registered before its worker starts: the worker's first load finds the list by name.
