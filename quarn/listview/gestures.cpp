@@ -343,7 +343,13 @@ void qn_listview_drag_rows(qn_listview* lv, qn_view* group, wmt_view* layer, int
     if (lv->kind == 20 && layer->scroll_y == 0 && dy > 0) return;
     if (lv->view && lv->view != layer) return;
     lv->touch_state.rows_dragged = 1;
-    qn_scroll_drag_y_elastic(layer, group ? group : lv->root, dy, lv->touch_state.flinging);
+    qn_view* rows = group ? group : lv->root;
+    if (!rows) return;
+    // The rows are the content the drag scrolls through, however many the layout expected.
+    const int32_t height = content_height(lv, layer);
+    if (rows->content_rect.h < height) rows->content_rect.h = height;
+    if (rows->layout_content_rect.h < height) rows->layout_content_rect.h = height;
+    qn_scroll_drag_y_elastic(layer, rows, dy, lv->touch_state.flinging);
     lv->scroll_y = layer->scroll_y;
     if (hooks().scrollbar_show) hooks().scrollbar_show(lv, layer->scroll_y);
 }
