@@ -5,7 +5,10 @@
 #include "app/gui_message/gui_message.h"
 #include "app/labels/labels.h"
 #include "app/link/link.h"
+#include "app/main/main_activity.h"
 #include "app/music/music.h"
+#include "app/playing_plane/playing_plane.h"
+#include "app/tabbar/tabbar.h"
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
 #include "app/volume/volume.h"
@@ -16,8 +19,10 @@
 #include "quarn/activity/activity_record.h"
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
+#include "quarn/fs/fs.h"
 #include "quarn/input/input.h"
 #include "quarn/listthread/listthread.h"
+#include "quarn/listview/gestures.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
@@ -97,12 +102,30 @@ void install_list_hooks() {
         qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(key), 0);
         qn_music_player_set_param(QN_PLAYER_PARAM_COUNT, total, 0);
         qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, folders, playlists);
+        // The row that played before, so that its playing mark is redrawn away.
+        int32_t index = 0;
+        qn_music_player_get_param(QN_PLAYER_PARAM_INDEX, &index, nullptr);
+        qn_music_player_set_param(QN_PLAYER_PARAM_PREV_INDEX, index, 0);
     };
+    // A song whose file has gone is not handed to the player.
+    list.access = [](const char16_t* path) { return qfaccessW(path, 0) == 0 ? 1 : 0; };
     list.play_list_item = [](int32_t row) { return qn_play_list_item(row, 0, 0); };
     list.notice = [](qn_activity* activity, const char* name, int32_t ms) {
         qn_touch_dialog_show(name, activity ? activity : qn_activity_mng_current(), ms, nullptr);
     };
     qn_listview_set_hooks(&list);
+    // Sideways drags of the library lists slide the module pages; the player's track change
+    // holds the streaming lists' touches.
+    static qn_listview_touch_hooks touch{};
+    touch.tab_scroll = qn_module_label_on_scroll;
+    touch.tab_fling = qn_module_label_on_fling;
+    touch.tab_on_list = [](qn_activity* activity, const char* name) { qn_module_label_on_list(activity, name); };
+    touch.player_busy = qn_music_player_is_busy;
+    touch.playing_plane_move = [](qn_activity* activity, int32_t x, int32_t relative) {
+        const wmt_rect at = {x, 0, 0, 0};
+        qn_playing_plane_move(activity, &at, 0, WMT_GEOM_X | (relative ? WMT_GEOM_RELATIVE : 0));
+    };
+    qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
     gui.refresh = qn_listview_refresh;

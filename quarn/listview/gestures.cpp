@@ -198,8 +198,15 @@ int32_t menu_zone_tap(qn_listview* lv, wmt_view* layer, wmt_event* e, int32_t ro
     }
     qn_media_record record{};
     if (!menu_record(lv, row, &record)) return 0;
-    if (hooks().row_menu && hooks().row_menu(lv, &record, row)) return 1;
-    return qn_listview_own_tap(lv, layer, e);
+    // Songs (files, CUE and ISO tracks), playlist files, folders and streaming rows have a row
+    // menu; other rows (menu entries, categories) answer as an ordinary tap.
+    const std::u16string_view path(record.path);
+    const bool song = record.has_child_file >= 0 && record.has_child_file <= 2 && !path.empty();
+    const bool playlist = path.ends_with(u".m3u") || path.ends_with(u".M3U");
+    if (!song && !playlist && !streaming(lv) && record.has_child_file != 3)
+        return qn_listview_own_tap(lv, layer, e);
+    if (hooks().row_menu) hooks().row_menu(lv, &record, row);
+    return 1;
 }
 
 int32_t on_rows_click(qn_listview* lv, wmt_view* layer, wmt_event* e) {
@@ -304,7 +311,7 @@ void qn_listview_on_close_follow(qn_listview* lv) {
     if (!lv || !lv->activity || !lv->view || !title_bar(lv) || !has_feature(lv, 8)) return;
     int32_t min = 0, max = 0;
     qn_scroll_get_range_x(lv->activity, lv->view, &min, &max);
-    if (hooks().playing_plane_move) hooks().playing_plane_move(lv->activity, max);
+    if (hooks().playing_plane_move) hooks().playing_plane_move(lv->activity, max, 0);
 }
 
 int32_t qn_listview_has_row_menu(qn_listview* lv) {
@@ -382,7 +389,7 @@ int32_t qn_listview_on_swipe(qn_listview* lv, qn_view* group, wmt_view* layer, w
     lv->scroll_x = layer->x;
     if (hooks().swipe_followers) hooks().swipe_followers(lv, applied);
     if (lv->geometry_hook) lv->geometry_hook(lv, &move, WMT_GEOM_RELATIVE | WMT_GEOM_X);
-    if (has_feature(lv, 8) && hooks().playing_plane_move) hooks().playing_plane_move(a, layer->x);
+    if (has_feature(lv, 8) && hooks().playing_plane_move) hooks().playing_plane_move(a, applied, 1);
     return 0;
 }
 
@@ -478,7 +485,7 @@ int32_t qn_listview_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* ev
         int32_t min = 0, max = 0;
         qn_scroll_get_range_x(a, layer, &min, &max);
         if (max > 0 && layer->x >= max) {
-            if (has_feature(lv, 8) && hooks().playing_plane_move) hooks().playing_plane_move(a, max);
+            if (has_feature(lv, 8) && hooks().playing_plane_move) hooks().playing_plane_move(a, max, 0);
             if (!(hooks().close_settings_page && hooks().close_settings_page(lv))) {
                 qn_listview_destroy(lv);
                 qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 0, 0);

@@ -39,8 +39,8 @@ struct qn_listview_touch_hooks {
     int32_t (*has_title_bar)(qn_listview* listview);
     // A page swiped away: 1 when its settings-page title bar closed it.
     int32_t (*close_settings_page)(qn_listview* listview);
-    // Moves the now-playing plane to x (lists with feature bit 8).
-    void (*playing_plane_move)(qn_activity* activity, int32_t x);
+    // Moves the now-playing plane to x, or by x when relative (lists with feature bit 8).
+    void (*playing_plane_move)(qn_activity* activity, int32_t x, int32_t relative);
     // Moves the list's scrollbar and title bars with a sideways swipe.
     void (*swipe_followers)(qn_listview* listview, int32_t dx);
     // Shows the rows' scrollbar at the scroll offset.

@@ -328,6 +328,12 @@ TEST_F(Gestures, ATapPlaysTheRowUnlessItsFileIsGone) {
     EXPECT_EQ(g_fake.playlists, 0);
     EXPECT_EQ(g_fake.played, std::vector<int32_t>{2});
     EXPECT_TRUE(qn_timer_exists(QN_LISTVIEW_COVER_TIMER)) << "covers 400 ms after a tap";
+    // The rightmost sixth of a song row belongs to its menu, which comes with the row menus.
+    if (qn_listview_has_row_menu(all)) {
+        g_fake = {};
+        tap(all, 330, 2 * all->row_height + 5);
+        EXPECT_TRUE(g_fake.played.empty());
+    }
 
     g_fake = {};
     tap(all, 100, 3 * all->row_height + 5);
