@@ -165,10 +165,8 @@ protected:
         qn_list_thread* t = lv ? lv->own_thread : nullptr;
         if (!t) return;
         for (int32_t i = 0; i < 2000; ++i) {
-            qn_list_thread_lock(t);
-            const bool idle = t->served && qn_list_get_count(t->requests) == 0;
-            qn_list_thread_unlock(t);
-            if (idle) break;
+            // The worker empties its work copy once the load and its page notice are done.
+            if (t->served && qn_list_get_count(t->work) == 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         qn_list_thread_lock(t);
