@@ -119,11 +119,14 @@ void install_list_hooks() {
     static qn_listview_touch_hooks touch{};
     touch.tab_scroll = qn_module_label_on_scroll;
     touch.tab_fling = qn_module_label_on_fling;
-    touch.tab_on_list = [](qn_activity* activity, const char* name) { qn_module_label_on_list(activity, name); };
+    touch.tab_on_list = [](qn_activity* activity, const char* name) {
+        qn_module_label_on_list(activity, name);
+    };
     touch.player_busy = qn_music_player_is_busy;
     touch.playing_plane_move = [](qn_activity* activity, int32_t x, int32_t relative) {
         const wmt_rect at = {x, 0, 0, 0};
-        qn_playing_plane_move(activity, &at, 0, WMT_GEOM_X | (relative ? WMT_GEOM_RELATIVE : 0));
+        const uint32_t flags = WMT_GEOM_X | (relative ? uint32_t(WMT_GEOM_RELATIVE) : 0u);
+        qn_playing_plane_move(activity, &at, 0, flags);
     };
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};

@@ -100,10 +100,12 @@ struct gesture_row {
     qn_view_gesture_fn drag;        // null: the default
 };
 
+constexpr qn_view_gesture_fn kRedraw = qn_listview_on_scroll_end_redraw;
+
 const gesture_row kGestureRows[] = {
     {"vg_listview_all", qn_listview_on_song_click, nullptr, nullptr},
     {"vg_listview_main_explorer", qn_listview_on_storage_click, nullptr, nullptr},
-    {"vg_listview_explorer", qn_listview_on_explorer_click, qn_listview_on_scroll_end_redraw, nullptr},
+    {"vg_listview_explorer", qn_listview_on_explorer_click, kRedraw, nullptr},
     {"vg_listview_album", qn_listview_on_album_click, nullptr, nullptr},
     {"vg_listview_artist", qn_listview_on_artist_click, nullptr, nullptr},
     {"vg_listview_genre", qn_listview_on_genre_click, nullptr, nullptr},
@@ -114,16 +116,15 @@ const gesture_row kGestureRows[] = {
     {"vg_listview_collect", qn_listview_on_song_click, nullptr, nullptr},
     {"vg_listview_history", qn_listview_on_song_click, nullptr, nullptr},
     {"vg_listview_check_an_album", qn_listview_on_song_click, nullptr, nullptr},
-    {"vg_listview_songs_of_artist_all", qn_listview_on_song_click, qn_listview_on_scroll_end_redraw, nullptr},
-    {"vg_listview_albums_of_a_genre", qn_listview_on_genre_album_click, qn_listview_on_scroll_end_redraw,
-     nullptr},
+    {"vg_listview_songs_of_artist_all", qn_listview_on_song_click, kRedraw, nullptr},
+    {"vg_listview_albums_of_a_genre", qn_listview_on_genre_album_click, kRedraw, nullptr},
     {"vg_listview_songs_of_an_album_and_a_genre", qn_listview_on_song_click, nullptr, nullptr},
     {"vg_listview_main_category", qn_listview_on_category_click, qn_listview_on_main_scroll_end,
      qn_listview_on_main_scroll},
     {"vg_listview_main_songlist", qn_listview_on_songlist_click, qn_listview_on_main_scroll_end,
      qn_listview_on_main_scroll},
     {"vg_listview_main_format", qn_listview_on_format_click, nullptr, nullptr},
-    {"vg_listview_songs_of_format", qn_listview_on_song_click, qn_listview_on_scroll_end_redraw, nullptr},
+    {"vg_listview_songs_of_format", qn_listview_on_song_click, kRedraw, nullptr},
     {"vg_listview_recent_add", qn_listview_on_song_click, nullptr, nullptr},
     {"vg_listview_online_home_t", qn_listview_on_online_home_click, nullptr, nullptr},
     {"vg_listview_online_home_q", qn_listview_on_online_home_click, nullptr, nullptr},

@@ -52,9 +52,7 @@ qn_activity* activity_of(wmt_view* layer, qn_listview* lv) {
     return qn_activity_of(layer);
 }
 
-wmt_scene* scene_of(qn_listview* lv) {
-    return lv && lv->activity ? lv->activity->scene : nullptr;
-}
+wmt_scene* scene_of(qn_listview* lv) { return lv && lv->activity ? lv->activity->scene : nullptr; }
 
 bool scroller_finished(qn_listview* lv) {
     wmt_scene* scene = scene_of(lv);
@@ -142,11 +140,12 @@ void on_rows_down(qn_listview* lv, wmt_view* layer, wmt_event* e) {
     }
     if (!at_home(lv, layer) || lv->row_height <= 0) return;
     const int32_t cell_w = lv->row_width > 0 ? lv->row_width : (layer ? layer->w : 360);
-    const wmt_rect cell = {e->x - e->x % cell_w, e->y - e->y % lv->row_height, cell_w, lv->row_height};
+    const wmt_rect cell = {e->x - e->x % cell_w, e->y - e->y % lv->row_height, cell_w,
+                           lv->row_height};
     const int32_t row = cell.y / lv->row_height;
     if (lv->touch) lv->touch->selected_row = row;
-    const bool no_highlight = (lv->kind == 20 && row == 0) || lv->kind == 52 || lv->kind == 45 ||
-                              lv->kind == 53;
+    const bool no_highlight =
+        (lv->kind == 20 && row == 0) || lv->kind == 52 || lv->kind == 45 || lv->kind == 53;
     if (no_highlight) return;
     if (row >= rows_of(lv)) {
         clear_highlight(lv);
@@ -212,7 +211,8 @@ int32_t menu_zone_tap(qn_listview* lv, wmt_view* layer, wmt_event* e, int32_t ro
 int32_t on_rows_click(qn_listview* lv, wmt_view* layer, wmt_event* e) {
     qn_listview_touch& t = lv->touch_state;
     if (!scroller_finished(lv) || !at_home(lv, layer)) return 0;
-    if (rows_of(lv) <= 0 || qn_listview_is_busy(lv) || !t.tap_allowed || lv->row_height <= 0) return 0;
+    if (rows_of(lv) <= 0 || qn_listview_is_busy(lv) || !t.tap_allowed || lv->row_height <= 0)
+        return 0;
     const int32_t row = e->y / lv->row_height;
     if (row < 0 || row >= rows_of(lv)) return -1;
     if (lv->touch) lv->touch->selected_row = row;
@@ -297,7 +297,9 @@ void qn_listview_reset_selection(qn_listview* lv, int32_t n) {
     qn_listview_lock_rows(lv);
     qn_listview_touch& t = lv->touch_state;
     if (t.selection_count == 0) {
-        t.selection_count = n < 0 ? 0 : n > QN_LISTVIEW_SELECTION_MAX ? QN_LISTVIEW_SELECTION_MAX : n;
+        t.selection_count = n < 0                           ? 0
+                            : n > QN_LISTVIEW_SELECTION_MAX ? QN_LISTVIEW_SELECTION_MAX
+                                                            : n;
         std::memset(t.selection, 0, sizeof t.selection);
     }
     qn_listview_unlock_rows(lv);
@@ -450,8 +452,15 @@ int32_t qn_listview_on_fling(qn_view* group, wmt_view* layer, wmt_event* event) 
         } else if (std::fabs(vy) > kFlingBelow) {
             // A fling against the last drag step is a finger that turned back: nothing.
             if ((vy > 0) == (t.drag_direction > 0)) {
-                const wmt_fling_params p = {event->time, layer->scroll_x, -y, layer->scroll_x,
-                                            layer->scroll_x, -bottom, 0, 0.0f, vy};
+                const wmt_fling_params p = {event->time,
+                                            layer->scroll_x,
+                                            -y,
+                                            layer->scroll_x,
+                                            layer->scroll_x,
+                                            -bottom,
+                                            0,
+                                            0.0f,
+                                            vy};
                 wmt_scene_fling(a->scene, layer, &p);
             }
         } else {
@@ -481,11 +490,13 @@ int32_t qn_listview_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* ev
         else
             qn_scroll_snap3(layer, event, kSnapFraction, 1, 0, kSnapMs);
     }
-    if (a && ((title_bar(lv) && qn_listview_can_swipe(lv, lv->name, layer)) || qn_listview_is_fm(lv->name))) {
+    if (a && ((title_bar(lv) && qn_listview_can_swipe(lv, lv->name, layer)) ||
+              qn_listview_is_fm(lv->name))) {
         int32_t min = 0, max = 0;
         qn_scroll_get_range_x(a, layer, &min, &max);
         if (max > 0 && layer->x >= max) {
-            if (has_feature(lv, 8) && hooks().playing_plane_move) hooks().playing_plane_move(a, max, 0);
+            if (has_feature(lv, 8) && hooks().playing_plane_move)
+                hooks().playing_plane_move(a, max, 0);
             if (!(hooks().close_settings_page && hooks().close_settings_page(lv))) {
                 qn_listview_destroy(lv);
                 qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 0, 0);

@@ -106,8 +106,8 @@ qn_listview* qn_listview_reopen(qn_activity* activity, const char* name, const c
         qn_activity_close_view(activity, name);
     } else {
         // A list that shows in no view of its own closes by itself.
-        for (qn_listview* open = nullptr; qn_activity_find_listview(activity, name, &open) == 0 && open;
-             open = nullptr)
+        for (qn_listview* open = nullptr;
+             qn_activity_find_listview(activity, name, &open) == 0 && open; open = nullptr)
             qn_listview_destroy(open);
     }
     if (qn_activity_find_view(activity, name)) return nullptr;

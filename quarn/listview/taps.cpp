@@ -36,14 +36,16 @@ void notice(qn_activity* a, const char* text) {
 const qn_listview_touch_hooks& touch_hooks() { return *qn_listview_get_touch_hooks(); }
 
 // The list and its touched row's record; false when either is missing.
-bool touched(qn_view* group, wmt_view* layer, qn_listview** lv, int32_t* row, qn_media_record* record) {
+bool touched(qn_view* group, wmt_view* layer, qn_listview** lv, int32_t* row,
+             qn_media_record* record) {
     *lv = qn_listview_of_group(group, layer);
     *row = qn_listview_touched_row(*lv);
     return *lv && (*lv)->activity && *row >= 0 && qn_listview_row_record(*lv, *row, record) == 0;
 }
 
 // A child list keyed by a category word and the touched row's name.
-int32_t open_category_child(qn_view* group, wmt_view* layer, const char16_t* word, const char* child) {
+int32_t open_category_child(qn_view* group, wmt_view* layer, const char16_t* word,
+                            const char* child) {
     qn_listview* lv = nullptr;
     int32_t row = -1;
     qn_media_record record{};
@@ -167,11 +169,13 @@ int32_t qn_listview_on_genre_click(qn_view* group, wmt_view* layer, wmt_event*) 
 }
 
 int32_t qn_listview_on_artist_album_click(qn_view* group, wmt_view* layer, wmt_event* event) {
-    return qn_listview_open_row_list(group, layer, event, "vg_listview_songs_of_an_album_and_an_artist");
+    return qn_listview_open_row_list(group, layer, event,
+                                     "vg_listview_songs_of_an_album_and_an_artist");
 }
 
 int32_t qn_listview_on_genre_album_click(qn_view* group, wmt_view* layer, wmt_event* event) {
-    return qn_listview_open_row_list(group, layer, event, "vg_listview_songs_of_an_album_and_a_genre");
+    return qn_listview_open_row_list(group, layer, event,
+                                     "vg_listview_songs_of_an_album_and_a_genre");
 }
 
 int32_t qn_listview_on_category_click(qn_view* group, wmt_view* layer, wmt_event*) {
@@ -200,9 +204,10 @@ int32_t qn_listview_on_format_click(qn_view* group, wmt_view* layer, wmt_event*)
     const int32_t size = lv->touch->page_size > 0 ? lv->touch->page_size : 1;
     qn_media_record record{};
     qn_listview_lock_page(lv);
-    const auto* item = lv->touch->data_list
-                           ? static_cast<const qn_media_record*>(qn_list_get(lv->touch->data_list, row % size))
-                           : nullptr;
+    const auto* item =
+        lv->touch->data_list
+            ? static_cast<const qn_media_record*>(qn_list_get(lv->touch->data_list, row % size))
+            : nullptr;
     if (item) record = *item;
     qn_listview_unlock_page(lv);
     if (!item) return 1;
@@ -230,7 +235,8 @@ int32_t qn_listview_on_online_home_click(qn_view* group, wmt_view* layer, wmt_ev
                            tidal ? u"tidal_collect" : u"qobuz_collect");
         break;
     case 2:
-        if (h.streaming_search) h.streaming_search(a, "orlo_tidal_search", tidal ? "tidal_record" : "qobuz_record");
+        if (h.streaming_search)
+            h.streaming_search(a, "orlo_tidal_search", tidal ? "tidal_record" : "qobuz_record");
         break;
     case 3:
         if (h.streaming_logout) h.streaming_logout(a, tidal ? "tidal" : "qobuz");
@@ -246,7 +252,8 @@ int32_t qn_listview_on_main_scroll(qn_view* group, wmt_view* layer, wmt_event* e
     qn_listview* lv = qn_listview_of_group(group, layer);
     if (!lv || !lv->activity) return 0;
     wmt_scene* scene = lv->activity->scene;
-    if (scene && !wmt_scene_scroll_finished(scene) && wmt_scene_scroll_target(scene) != layer) return 0;
+    if (scene && !wmt_scene_scroll_finished(scene) && wmt_scene_scroll_target(scene) != layer)
+        return 0;
     qn_listview_kill_timer(QN_LISTVIEW_COVER_TIMER);
     if (touch_hooks().covers_run) touch_hooks().covers_run(lv, 0);
     lv->touch_state.drag_direction = event->y > 0 ? 1 : -1;
@@ -262,8 +269,8 @@ int32_t qn_listview_on_main_scroll_end(qn_view* group, wmt_view* layer, wmt_even
     lv->touch_state.rows_dragged = 0;
     const bool category = std::strcmp(lv->name, "vg_listview_main_category") == 0;
     qn_listview* other = nullptr;
-    if (qn_activity_find_listview(a, category ? "vg_listview_main_songlist" : "vg_listview_main_category",
-                                  &other) == 0 &&
+    if (qn_activity_find_listview(
+            a, category ? "vg_listview_main_songlist" : "vg_listview_main_category", &other) == 0 &&
         other)
         qn_listview_destroy(other);
     lv->touch_state.axis = 0;

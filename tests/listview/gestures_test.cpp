@@ -3,6 +3,8 @@
 // back swipe that closes a page, the taps that open the library lists, the folders and play a
 // row, and multi-select by a long press. Touches go through the list's layer as the scene hands
 // them over (content coordinates); animations run on scene ticks.
+#include "quarn/listview/gestures.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,7 +28,6 @@
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
 #include "quarn/listview/descriptors.h"
-#include "quarn/listview/gestures.h"
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/openers.h"
 #include "quarn/listview/operations.h"
@@ -55,7 +56,9 @@ struct fakes {
 };
 fakes g_fake;
 
-std::string narrow(const char16_t* s) { return std::string(s, s + std::char_traits<char16_t>::length(s)); }
+std::string narrow(const char16_t* s) {
+    return std::string(s, s + std::char_traits<char16_t>::length(s));
+}
 
 class Gestures : public ListView {
 protected:
@@ -81,13 +84,15 @@ protected:
         text_file(root / "res/MIREL/str/english/category.ini",
                   u"<all>All</all><explorer>Folders</explorer><album>Albums</album>"
                   u"<artist>Artists</artist><genre>Genres</genre>");
-        text_file(root / "res/MIREL/str/english/explorer.ini", u"<tf>Memory card</tf><otg>USB</otg>");
+        text_file(root / "res/MIREL/str/english/explorer.ini",
+                  u"<tf>Memory card</tf><otg>USB</otg>");
         sys_data_record()->words[2] = 2;  // English
         const char* src = std::getenv("QN_SOURCE_DIR");
         ASSERT_NE(src, nullptr);
         std::filesystem::copy(std::filesystem::path(src) / "data/res/MIREL/layout/theme1/listview",
                               theme / "listview",
-                              std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
         qn_null_host_clear();
         ASSERT_EQ(qn_window_init(360, 480), 0);
         wmt_init(0);
@@ -130,9 +135,12 @@ protected:
         list.activity_worker = worker_of;
         list.activity_layout = [](qn_activity* a) { return a->layout; };
         list.shows_lists = [](qn_activity*) { return 1; };
-        list.notice = [](qn_activity*, const char* name, int32_t) { g_fake.notices.push_back(name); };
+        list.notice = [](qn_activity*, const char* name, int32_t) {
+            g_fake.notices.push_back(name);
+        };
         list.access = [](const char16_t* path) { return qfaccessW(path, 0) == 0 ? 1 : 0; };
-        list.set_play_list = [](const char16_t* key, int32_t total, int32_t folders, int32_t playlists) {
+        list.set_play_list = [](const char16_t* key, int32_t total, int32_t folders,
+                                int32_t playlists) {
             g_fake.play_key = key;
             g_fake.play_total = total;
             g_fake.folders = folders;
@@ -154,7 +162,8 @@ protected:
             std::string p = narrow(path);
             if (p.ends_with("*")) p.pop_back();
             for (char& c : p) c = c == '\\' ? '/' : c;
-            const auto dir = std::filesystem::path(std::getenv("QN_DATA_ROOT")) / ("sys/" + p.substr(3));
+            const auto dir =
+                std::filesystem::path(std::getenv("QN_DATA_ROOT")) / ("sys/" + p.substr(3));
             return std::filesystem::is_empty(dir, ec) ? 1 : 0;
         };
         qn_listview_set_touch_hooks(&touch);
@@ -247,7 +256,8 @@ TEST_F(Gestures, DragsMoveTheRowsAndFlingsAbove500Travel) {
     struct {
         float vy;
         bool travels;
-    } const flings[] = {{-600.0f, true}, {-500.0f, false}, {600.0f, false}};  // the last one turned back
+    } const flings[] = {
+        {-600.0f, true}, {-500.0f, false}, {600.0f, false}};  // the last one turned back
     for (const auto& f : flings) {
         wmt_scene_scroll_abort(system_.scene);
         all->view->scroll_y = 300;
@@ -312,7 +322,8 @@ TEST_F(Gestures, APressDuringAFlingStopsItAndTheTapAndLongPressAreIgnored) {
 // A tap plays the row: the player gets the list's key, total and offsets, then the row. A song
 // whose file is gone shows "song_inexistence" and leaves the player alone.
 TEST_F(Gestures, ATapPlaysTheRowUnlessItsFileIsGone) {
-    const std::filesystem::path music = std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "sys/music";
+    const std::filesystem::path music =
+        std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "sys/music";
     std::filesystem::create_directories(music);
     qn_media_record r{};
     qn_select_music_db(&r, 2, 1, QN_SELECT_RECORD, u"all");
