@@ -245,7 +245,8 @@ qn_listview* qn_listview_of_group(qn_view* group, wmt_view* layer) {
 
 int32_t qn_listview_touched_row(qn_listview* lv) {
     if (!lv || !lv->touch) return -1;
-    return lv->touch->selected_row;
+    const int32_t row = lv->touch->selected_row;
+    return row >= 0 && row < rows_of(lv) ? row : -1;
 }
 
 void qn_listview_lock_rows(qn_listview* lv) {
@@ -330,6 +331,8 @@ int32_t qn_listview_on_down(qn_view* group, wmt_view* layer, wmt_event* event) {
     if (!lv) return 0;
     qn_listview_touch& t = lv->touch_state;
     t.down_scroll_y = layer->scroll_y;
+    // The row under the finger is what a tap of this gesture acts on, also outside the rows.
+    if (lv->touch && lv->row_height > 0) lv->touch->selected_row = event->y / lv->row_height;
     if (qn_listview_is_busy(lv)) return 1;
     t.rows_dragged = 0;
     t.tap_allowed = 1;
