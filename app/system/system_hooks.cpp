@@ -2,6 +2,7 @@
 // (message dispatch, start mode, link close, touch dialogs, broadcasts) and the key thread's
 // (F1 render-all, F7 verbose touch log). Filled once, before the first start-up step, so no early
 // event meets an empty table that a later step would have filled.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -10,15 +11,15 @@
 #include "app/labels/labels.h"
 #include "app/main/main_activity.h"
 #include "app/link/link.h"
-#include <cstddef>
 
 #include "app/music/covers.h"
 #include "app/music/music.h"
 #include "app/music/playlists.h"
+#include "app/playing_plane/playing_plane.h"
+#include "app/tabbar/tabbar.h"
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
 #include "app/settings/settings.h"
-#include "app/tabbar/tabbar.h"
 #include "app/volume/volume.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
@@ -28,8 +29,10 @@
 #include "quarn/activity/activity_record.h"
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
+#include "quarn/fs/fs.h"
 #include "quarn/input/input.h"
 #include "quarn/listthread/listthread.h"
+#include "quarn/listview/gestures.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
@@ -163,7 +166,13 @@ void install_list_hooks() {
         qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(key), 0);
         qn_music_player_set_param(QN_PLAYER_PARAM_COUNT, total, 0);
         qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, folders, playlists);
+        // The row that played before, so that its playing mark is redrawn away.
+        int32_t index = 0;
+        qn_music_player_get_param(QN_PLAYER_PARAM_INDEX, &index, nullptr);
+        qn_music_player_set_param(QN_PLAYER_PARAM_PREV_INDEX, index, 0);
     };
+    // A song whose file has gone is not handed to the player.
+    list.access = [](const char16_t* path) { return qfaccessW(path, 0) == 0 ? 1 : 0; };
     list.play_list_item = [](int32_t row) { return qn_play_list_item(row, 0, 0); };
     list.notice = [](qn_activity* activity, const char* name, int32_t ms) {
         qn_touch_dialog_show(name, activity ? activity : qn_activity_mng_current(), ms, nullptr);
@@ -190,6 +199,21 @@ void install_list_hooks() {
     };
     list.topbar_update = [](qn_activity* activity) { qn_topbar_update(activity); };
     qn_listview_set_hooks(&list);
+    // Sideways drags of the library lists slide the module pages; the player's track change
+    // holds the streaming lists' touches.
+    static qn_listview_touch_hooks touch{};
+    touch.tab_scroll = qn_module_label_on_scroll;
+    touch.tab_fling = qn_module_label_on_fling;
+    touch.tab_on_list = [](qn_activity* activity, const char* name) {
+        qn_module_label_on_list(activity, name);
+    };
+    touch.player_busy = qn_music_player_is_busy;
+    touch.playing_plane_move = [](qn_activity* activity, int32_t x, int32_t relative) {
+        const wmt_rect at = {x, 0, 0, 0};
+        const uint32_t flags = WMT_GEOM_X | (relative ? uint32_t(WMT_GEOM_RELATIVE) : 0u);
+        qn_playing_plane_move(activity, &at, 0, flags);
+    };
+    qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
     gui.refresh = qn_listview_refresh;

@@ -463,6 +463,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
     lv->activity = activity;
     lv->create_tick = qn_get_tick_count();
     lv->playing_mark_row = -1;
+    lv->press_row = -1;
     qn_listview_setup_by_name(lv);
 
     qn_listview_desc desc{};
@@ -512,6 +513,8 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
     if (lv->root) {
         install_root_callbacks(lv);
         view_add_view(lv->root, &lv->touch->base);
+        // The list's view group answers the gestures its descriptor names.
+        qn_activity_bind_view(lv->root, &desc.handler);
     }
     restore_position(lv);
     const qn_listblock_req first = request_template(lv, desc);

@@ -7,9 +7,11 @@
 #include "musicdb/media_record.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/text_res.h"
+#include "quarn/listview/gestures.h"
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/rows.h"
+#include "quarn/listview/taps.h"
 #include "quarn/system/list.h"
 
 namespace {
@@ -90,6 +92,59 @@ const row kRows[QN_LISTVIEW_DESC_ROWS] = {
     {"vg_listview_record_params", nullptr, nullptr},
 };
 
+// The gesture handlers of the lists this framework serves itself: the default set with the
+// list's own tap, scroll end and drag. Lists of other modules keep empty slots for their owners.
+struct gesture_row {
+    const char* name;
+    qn_view_gesture_fn click;
+    qn_view_gesture_fn scroll_end;  // null: the default
+    qn_view_gesture_fn drag;        // null: the default
+};
+
+constexpr qn_view_gesture_fn kRedraw = qn_listview_on_scroll_end_redraw;
+
+const gesture_row kGestureRows[] = {
+    {"vg_listview_all", qn_listview_on_song_click, nullptr, nullptr},
+    {"vg_listview_main_explorer", qn_listview_on_storage_click, nullptr, nullptr},
+    {"vg_listview_explorer", qn_listview_on_explorer_click, kRedraw, nullptr},
+    {"vg_listview_album", qn_listview_on_album_click, nullptr, nullptr},
+    {"vg_listview_artist", qn_listview_on_artist_click, nullptr, nullptr},
+    {"vg_listview_genre", qn_listview_on_genre_click, nullptr, nullptr},
+    {"vg_listview_albums_of_an_artist", qn_listview_on_artist_album_click, nullptr, nullptr},
+    {"vg_listview_songs_of_an_album_and_an_artist", qn_listview_on_song_click, nullptr, nullptr},
+    {"vg_listview_songs_of_an_album", qn_listview_on_song_click, nullptr, nullptr},
+    {"vg_listview_songs_of_a_genre", qn_listview_on_song_click, nullptr, nullptr},
+    {"vg_listview_collect", qn_listview_on_song_click, nullptr, nullptr},
+    {"vg_listview_history", qn_listview_on_song_click, nullptr, nullptr},
+    {"vg_listview_check_an_album", qn_listview_on_song_click, nullptr, nullptr},
+    {"vg_listview_songs_of_artist_all", qn_listview_on_song_click, kRedraw, nullptr},
+    {"vg_listview_albums_of_a_genre", qn_listview_on_genre_album_click, kRedraw, nullptr},
+    {"vg_listview_songs_of_an_album_and_a_genre", qn_listview_on_song_click, nullptr, nullptr},
+    {"vg_listview_main_category", qn_listview_on_category_click, qn_listview_on_main_scroll_end,
+     qn_listview_on_main_scroll},
+    {"vg_listview_main_songlist", qn_listview_on_songlist_click, qn_listview_on_main_scroll_end,
+     qn_listview_on_main_scroll},
+    {"vg_listview_main_format", qn_listview_on_format_click, nullptr, nullptr},
+    {"vg_listview_songs_of_format", qn_listview_on_song_click, kRedraw, nullptr},
+    {"vg_listview_recent_add", qn_listview_on_song_click, nullptr, nullptr},
+    {"vg_listview_online_home_t", qn_listview_on_online_home_click, nullptr, nullptr},
+    {"vg_listview_online_home_q", qn_listview_on_online_home_click, nullptr, nullptr},
+};
+
+qn_view_gestures gestures_of(const char* name) {
+    for (const gesture_row& r : kGestureRows) {
+        if (std::strcmp(r.name, name) != 0) continue;
+        qn_view_gestures g{};
+        g.drag = r.drag ? r.drag : qn_listview_on_scroll;
+        g.fling = qn_listview_on_fling;
+        g.click = r.click;
+        g.down = qn_listview_on_down;
+        g.scroll_end = r.scroll_end ? r.scroll_end : qn_listview_on_scroll_end;
+        return g;
+    }
+    return {};
+}
+
 struct table {
     qn_listview_desc rows[QN_LISTVIEW_DESC_ROWS]{};
     table() {
@@ -99,6 +154,7 @@ struct table {
             d.loader = kRows[i].loader;
             d.init = kRows[i].init;
             std::snprintf(d.handler.name, sizeof d.handler.name, "%s", kRows[i].name);
+            d.handler.handlers = gestures_of(kRows[i].name);
             d.row_setup = std::strcmp(kRows[i].name, "vg_listview_genre") == 0 ? qn_listview_genre_row_setup
                                                                               : qn_listview_default_row_setup;
             d.binder = qn_listview_bind_visible_rows;

@@ -32,6 +32,31 @@ struct qn_cached_item {
 // swaps it in, so the lock is held only for the swap.
 struct qn_layout_viewgroup_node;
 
+// The gesture state of a list view's rows and its selection list (qn_listview_gestures).
+struct qn_listview_selection_entry {
+    int32_t id;        // the row record's id
+    int32_t selected;  // 1 selected
+};
+enum : int32_t { QN_LISTVIEW_SELECTION_MAX = 512 };
+struct qn_listview_touch {
+    int32_t rows_dragged;        // a vertical drag moved the rows in this gesture
+    int32_t flinging;
+    int32_t tap_allowed;
+    int32_t axis;                // copy of the gesture's axis lock: 0, 1 horizontal, 2 vertical
+    int32_t drag_direction;      // +1 when the last drag step went down, else -1
+    int32_t pulled_past_top;
+    int32_t press_stopped_fling;
+    int32_t down_scroll_y;       // scroll offset at touch down
+    int32_t rebuild_at_settle;   // the next scroll end reloads the list (pull to refresh)
+    int32_t highlighted;         // press highlight shown at `highlight`
+    wmt_rect highlight;
+    // Row lock word (qn_listview_lock_rows): the list worker rebuilds the selection while the
+    // GUI thread toggles it.
+    int32_t row_lock;
+    int32_t selection_count;
+    qn_listview_selection_entry selection[QN_LISTVIEW_SELECTION_MAX];
+};
+
 struct qn_listview {
     char name[64];
     char16_t key[260];
@@ -85,7 +110,6 @@ struct qn_listview {
     qn_row_cover_item cover_items[QN_COVER_SLOTS];  // GUI thread, after request 6
     void* cover_loader;
     int32_t rows_drawn;
-    int32_t playing_row;
     int32_t spinner_frame;
     uint32_t spinner_tick;
     int32_t spinner_draws;
@@ -93,6 +117,7 @@ struct qn_listview {
     int32_t genre_pictures;   // cover slots 0..7 hold the genre label pictures
 
     // Touch handling: gesture state and the selection list.
+    qn_listview_touch touch_state;  // gestures.h
 };
 
 // A remembered scroll position, kept in the shared context's list marks.

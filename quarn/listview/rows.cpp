@@ -15,6 +15,7 @@
 #include "quarn/layout/layout_records.h"
 #include "quarn/listthread/listthread.h"
 #include "quarn/listview/descriptors.h"
+#include "quarn/listview/gestures.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
@@ -161,9 +162,15 @@ qn_bitmap* pick_image(qn_listview* lv, const qn_row_template& t, const qn_media_
         if (r->has_child_file == 5) return t.images[3] ? t.images[3] : t.images[0];
         return p ? p : t.images[0];
     }
-    case QN_BIND_SELECT:
-        // The selected state lives in the touch half's selection list; unselected until then.
-        return multi ? t.images[0] : nullptr;
+    case QN_BIND_SELECT: {
+        if (!multi) return nullptr;
+        bool selected = false;
+        qn_listview_lock_rows(lv);
+        if (n >= 0 && n < lv->touch_state.selection_count)
+            selected = lv->touch_state.selection[n].selected != 0;
+        qn_listview_unlock_rows(lv);
+        return selected && t.images[1] ? t.images[1] : t.images[0];
+    }
     case QN_BIND_LEVEL:
         if (r->mqa) {
             *shift = 2;
@@ -183,7 +190,7 @@ qn_bitmap* pick_image(qn_listview* lv, const qn_row_template& t, const qn_media_
         return multi ? nullptr : t.images[0];
     case QN_BIND_PLAYING:
         if (!is_playing_row(*r)) return nullptr;
-        lv->playing_row = n;
+        lv->playing_mark_row = n;
         return g_services.player_state && g_services.player_state() == 1 && t.images[1] ? t.images[1]
                                                                                        : t.images[0];
     case QN_BIND_MENU_ICON:
@@ -230,7 +237,7 @@ int32_t qn_listview_setup_row_views(qn_touch_listview* view, const qn_row_templa
     if (!lv) return -1;
     lv->image_templates = lv->text_templates = 0;
     lv->cover_template = -1;
-    lv->playing_row = -1;
+    lv->playing_mark_row = -1;
     lv->press_row = -1;
     qn_layout* layout = layout_of(lv);
     count = std::clamp(count, 0, int32_t(QN_ROW_TEMPLATES));
@@ -346,6 +353,12 @@ int32_t qn_listview_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas*
         wmt_rect h = view->highlight_rect;
         if (canvas->height > 0) h.y = ((h.y % canvas->height) + canvas->height) % canvas->height;
         qn_draw_blend_rect(canvas, &h, &h, view->focus_color ? view->focus_color : 0x16FFFFFFu);
+    } else if (lv->press_row >= 0 && lv->press_row < lv->touch->row_count) {
+        // The press highlight of the touched row, in the canvas's content coordinates.
+        const int32_t w = lv->row_width > 0 ? lv->row_width : canvas->width;
+        wmt_rect h = {canvas->origin_x, canvas->origin_y + lv->press_row * lv->row_height, w,
+                      lv->row_height - 2};
+        qn_draw_blend_rect(canvas, &h, &h, view->focus_color ? view->focus_color : 0x16FFFFFFu);
     }
     const int32_t top = canvas->first_row + canvas->origin_y;  // the rows view's first content row
     const int32_t y = std::max(0, rect->y - top);
@@ -375,6 +388,11 @@ int32_t qn_listview_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas, 
                 record.mqa = s.marker;
                 break;
             }
+    }
+    if (has) {
+        qn_listview_lock_rows(lv);
+        if (n >= 0 && n < lv->touch_state.selection_count) lv->touch_state.selection[n].id = record.id;
+        qn_listview_unlock_rows(lv);
     }
     const int32_t row_y = canvas->origin_y + n * lv->row_height;
     const int32_t dx = lv->multi_select_mode ? QN_MULTI_SELECT_SHIFT : 0;

@@ -7,6 +7,7 @@
 
 #include "quarn/graphics/graphics.h"
 #include "quarn/host/host.h"
+#include "quarn/listview/gestures.h"
 #include "quarn/listview/listview.h"
 #include "quarn/system/list.h"
 #include "quarn/system/system.h"
@@ -207,6 +208,7 @@ int32_t construct(void* object) {
     }
     std::strcpy(v->inner->type, "qn_view");
     std::strcpy(v->inner->name, "vg_of_listview");
+    v->inner->on_touch = qn_listview_rows_on_touch;  // press, tap and long press of the rows
     view_add_view(&v->base, v->inner);
     return 0;
 }

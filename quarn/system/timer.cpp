@@ -139,6 +139,10 @@ void qn_timer_clear(void) {
     timer_table& t = table();
     std::lock_guard<std::mutex> hold(t.lock);
     std::fill(t.slots, t.slots + kSlots, qn_timer_entry{});
+    // An emptied table holds no timers: without this, cleared slots kept counting as used.
+    t.used = 0;
+    t.base_tick = 0;
+    ++t.shape;
 }
 
 void qn_timer_tick(void) {

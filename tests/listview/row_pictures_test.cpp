@@ -114,7 +114,7 @@ TEST_F(RowPictures, AllSongsAndMultiSelect) {
     ASSERT_EQ(qn_listview_row_record(lv, 1, &g_playing), 0);
     const int32_t h = 5 * lv->row_height;
     std::vector<uint32_t> px = draw(lv, 360, h);
-    EXPECT_EQ(lv->playing_row, 1);
+    EXPECT_EQ(lv->playing_mark_row, 1);
     EXPECT_TRUE(qn_test::matches_reference("listview_rows_all", px.data(), 360, h, 360, 2, 40));
     lv->multi_select_mode = 1;
     px = draw(lv, 360, h);

@@ -189,6 +189,18 @@ TEST_F(Timers, ATenthTimerIsRefusedAndSoIsARearmWhileNineRun) {
     EXPECT_EQ(qn_timer_exists(10), 1);
 }
 
+// Clearing frees every slot: nine timers can be set again, and none of the old ones fires.
+TEST_F(Timers, ClearingEmptiesTheTable) {
+    for (intptr_t id = 1; id <= 9; ++id) qn_timer_set(id, 100, record, nullptr);
+    qn_timer_clear();
+    EXPECT_EQ(qn_timer_exists(1), 0);
+    ::testing::internal::CaptureStdout();
+    for (intptr_t id = 11; id <= 19; ++id) qn_timer_set(id, 100, record, nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(advance(100), "11 12 13 14 15 16 17 18 19");
+    qn_timer_clear();
+}
+
 TEST_F(Timers, SmallAnswers) {
     qn_timer_set(0, 100, record, nullptr);
     EXPECT_EQ(qn_timer_exists(0), 0);

@@ -105,7 +105,11 @@ def layout(name, c):
     root = element("viewgroup", [
         ("name", "vg_listview_" + name), ("x", 0), ("y", 0), ("w", W), ("h", height),
         ("wmtview_x", 0), ("wmtview_y", top), ("wmtview_w", W), ("wmtview_h", height),
-        ("scroll_min_x", 0), ("scroll_max_x", 0), ("scroll_min_y", 0), ("scroll_max_y", 0),
+        # Rows scroll (and may be pulled a third of the view past either end); a page of its
+        # own swipes back to the right across the screen.
+        ("flag", "v_scroll"),
+        ("scroll_min_x", 0), ("scroll_max_x", 0 if name in TABS else W),
+        ("scroll_min_y", -(height // 3)), ("scroll_max_y", 0),
         ("zorder", 10), ("color", "0x" + c["background"].lstrip("#"))], [template])
     return "{\n" + root + ',\n  "add_layout": true\n}\n'
 

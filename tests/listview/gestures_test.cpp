@@ -1,0 +1,467 @@
+// Lists under the finger, on an activity of the null host with the shipped list layouts over a
+// small library: drags, flings and the spring back at the ends, a press that stops a fling, the
+// back swipe that closes a page, the taps that open the library lists, the folders and play a
+// row, and multi-select by a long press. Touches go through the list's layer as the scene hands
+// them over (content coordinates); animations run on scene ticks.
+#include "quarn/listview/gestures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "musicdb/music_db.h"
+#include "musicdb/music_db_read.h"
+#include "quarn/activity/activity.h"
+#include "quarn/activity/activity_record.h"
+#include "quarn/fs/fs.h"
+#include "quarn/graphics/gesture.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/guiservices/system_record.h"
+#include "quarn/layout/layout.h"
+#include "quarn/layout/scroll.h"
+#include "quarn/listview/descriptors.h"
+#include "quarn/listview/library_lists.h"
+#include "quarn/listview/openers.h"
+#include "quarn/listview/operations.h"
+#include "quarn/system/timer.h"
+#include "quarn/widgets/imageview.h"
+#include "quarn/widgets/textview.h"
+#include "tests/listview/listview_fixture.h"
+
+using namespace listview_test;
+
+namespace {
+
+qn_list_thread g_worker{};
+qn_list_thread* worker_of(qn_activity*) { return &g_worker; }
+
+// What the fake player and the notices saw.
+struct fakes {
+    std::vector<std::string> notices;
+    std::u16string play_key;
+    int32_t play_total = -1, folders = -1, playlists = -1;
+    std::vector<int32_t> played;
+    std::vector<std::string> tabs;
+    int32_t menus = 0;
+    bool title_bar = false;
+    bool covers = true;
+};
+fakes g_fake;
+
+std::string narrow(const char16_t* s) {
+    return std::string(s, s + std::char_traits<char16_t>::length(s));
+}
+
+class Gestures : public ListView {
+protected:
+    void SetUp() override {
+        ListView::SetUp();
+        sys_data_init();
+        qn_activity_remove_listview_entry(fake_activity(), lv_.get());
+        library(60);
+        musicdb_test::write_category(db(), "ARTIST_TABLE", 1, u"Artist", u'A', 60);
+        musicdb_test::write_category(db(), "ALBUM_TABLE", 1, u"Album", u'A', 60);
+        qn_imageview_register();
+        qn_textview_register();
+        g_fake = {};
+        const std::filesystem::path root(std::getenv("QN_DATA_ROOT"));
+        const std::filesystem::path theme = root / "res/MIREL/layout/theme1";
+        std::filesystem::create_directories(theme / "listview");
+        std::ofstream(theme / "main.json") << R"({"layout": {"name": "layout_main", "x": 0, "y": 0,
+            "w": 360, "h": 480, "wmtview": "empty.view", "layout": true}})";
+        std::ofstream(theme / "empty.view") << R"({"viewgroup": {"name": "vg_empty", "w": 360,
+            "h": 480, "viewgroup": true}, "add_layout": true})";
+        // The menu pages' texts.
+        std::filesystem::create_directories(root / "res/MIREL/str/english");
+        text_file(root / "res/MIREL/str/english/category.ini",
+                  u"<all>All</all><explorer>Folders</explorer><album>Albums</album>"
+                  u"<artist>Artists</artist><genre>Genres</genre>");
+        text_file(root / "res/MIREL/str/english/explorer.ini",
+                  u"<tf>Memory card</tf><otg>USB</otg>");
+        sys_data_record()->words[2] = 2;  // English
+        const char* src = std::getenv("QN_SOURCE_DIR");
+        ASSERT_NE(src, nullptr);
+        std::filesystem::copy(std::filesystem::path(src) / "data/res/MIREL/layout/theme1/listview",
+                              theme / "listview",
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+        qn_null_host_clear();
+        ASSERT_EQ(qn_window_init(360, 480), 0);
+        wmt_init(0);
+        system_.scene = wmt_scene_create("main_scene");
+        a_ = std::make_unique<qn_activity>();
+        a_->system = &system_;
+        ASSERT_EQ(qn_activity_on_create(a_.get(), "z:\\layout\\theme1\\main.json"), 0);
+        install_hooks();
+        qn_timer_clear();
+        ::testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.find("no enough timer to used"), std::string::npos);
+        if (HasFailure()) std::printf("%s", log.c_str());
+        wmt_scene_scroll_abort(system_.scene);
+        qn_listview_close_all(a_.get());
+        qn_activity_close_all_live(a_.get(), "test");
+        qn_activity_destroy(a_.get());
+        qn_timer_clear();
+        wmt_scene_destroy(system_.scene);
+        wmt_deinit(0);
+        qn_window_done();
+        qn_listview_set_touch_hooks(nullptr);
+        qn_listview_set_hooks(nullptr);
+        qn_textview_unregister();
+        qn_imageview_unregister();
+        sys_data_deinit();
+        ListView::TearDown();
+    }
+
+    static void text_file(const std::filesystem::path& path, const std::u16string& body) {
+        const std::u16string text = u"\uFEFF" + body;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size() * 2));
+    }
+    static void install_hooks() {
+        static qn_listview_hooks list{};
+        list = {};
+        list.activity_worker = worker_of;
+        list.activity_layout = [](qn_activity* a) { return a->layout; };
+        list.shows_lists = [](qn_activity*) { return 1; };
+        list.notice = [](qn_activity*, const char* name, int32_t) {
+            g_fake.notices.push_back(name);
+        };
+        list.access = [](const char16_t* path) { return qfaccessW(path, 0) == 0 ? 1 : 0; };
+        list.set_play_list = [](const char16_t* key, int32_t total, int32_t folders,
+                                int32_t playlists) {
+            g_fake.play_key = key;
+            g_fake.play_total = total;
+            g_fake.folders = folders;
+            g_fake.playlists = playlists;
+        };
+        list.play_list_item = [](int32_t row) {
+            g_fake.played.push_back(row);
+            return 0;
+        };
+        qn_listview_set_hooks(&list);
+        static qn_listview_touch_hooks touch{};
+        touch = {};
+        touch.tab_on_list = [](qn_activity*, const char* name) { g_fake.tabs.push_back(name); };
+        touch.multi_select_menu = [](qn_listview*) { ++g_fake.menus; };
+        touch.has_title_bar = [](qn_listview*) { return g_fake.title_bar ? 1 : 0; };
+        touch.has_cover_loader = [](qn_listview*) { return g_fake.covers ? 1 : 0; };
+        touch.folder_is_empty = [](const char16_t* path) {
+            std::error_code ec;
+            std::string p = narrow(path);
+            if (p.ends_with("*")) p.pop_back();
+            for (char& c : p) c = c == '\\' ? '/' : c;
+            const auto dir =
+                std::filesystem::path(std::getenv("QN_DATA_ROOT")) / ("sys/" + p.substr(3));
+            return std::filesystem::is_empty(dir, ec) ? 1 : 0;
+        };
+        qn_listview_set_touch_hooks(&touch);
+    }
+
+    // Waits until the list's worker has served its first load: loads lay the row views out again.
+    static void settle(qn_listview* lv) {
+        qn_list_thread* t = lv ? lv->own_thread : nullptr;
+        if (!t) return;
+        for (int32_t i = 0; i < 2000; ++i) {
+            // The worker empties its work copy once the load and its page notice are done.
+            if (t->served && qn_list_get_count(t->work) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        qn_list_thread_lock(t);
+        qn_list_thread_unlock(t);
+    }
+    qn_listview* open(const char* name, const char16_t* key) {
+        qn_listview* lv = qn_listview_create(a_.get(), name, key);
+        settle(lv);
+        EXPECT_NE(lv, nullptr) << name;
+        if (lv) {
+            EXPECT_NE(lv->view, nullptr) << name;
+        }
+        return lv;
+    }
+    qn_listview* find(const char* name) {
+        qn_listview* lv = nullptr;
+        qn_activity_find_listview(a_.get(), name, &lv);
+        settle(lv);
+        return lv;
+    }
+    void send(qn_listview* lv, int32_t type, int32_t x, int32_t y, float vy = 0.0f) {
+        wmt_event e{};
+        e.type = type;
+        e.time = now_;
+        e.x = x;
+        e.y = y;
+        if (type == WMT_EV_GESTURE_FLING) e.v[1] = wmt_event_word(vy);
+        wmt_view* layer = lv->view;
+        layer->on_event(layer, &e);
+    }
+    // A finger down on content point (x, y), dragged by dy in steps, then lifted.
+    void drag(qn_listview* lv, int32_t x, int32_t y, int32_t dy, int32_t steps = 4) {
+        send(lv, WMT_EV_ACTION_DOWN, x, y);
+        for (int32_t i = 0; i < steps; ++i) send(lv, WMT_EV_GESTURE_DRAG, 0, dy / steps);
+        send(lv, WMT_EV_ACTION_UP, x, y + dy);
+    }
+    void tap(qn_listview* lv, int32_t x, int32_t y) {
+        send(lv, WMT_EV_ACTION_DOWN, x, y);
+        send(lv, WMT_EV_ACTION_UP, x, y);
+        send(lv, WMT_EV_GESTURE_CLICK, x, y);
+    }
+    // Runs the scene's animation for ms milliseconds in 10 ms ticks; true when it ended.
+    bool run(int32_t ms) {
+        for (int32_t t = 0; t < ms; t += 10) {
+            now_ += 10;
+            wmt_event tick{};
+            tick.type = WMT_EV_TICK;
+            tick.time = now_;
+            wmt_scene_dispatch_event(system_.scene, &tick);
+        }
+        return wmt_scene_scroll_finished(system_.scene) != 0;
+    }
+
+    qn_system system_{};
+    std::unique_ptr<qn_activity> a_;
+    uint32_t now_ = 1000;
+};
+
+}  // namespace
+
+// The main category page opens "all" (the tab bar told); a drag moves its rows, a fling faster
+// than 500 px/s travels on, one at 500 does not.
+TEST_F(Gestures, DragsMoveTheRowsAndFlingsAbove500Travel) {
+    qn_listview* menu = open("vg_listview_main_category", u"main_category");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->row_total, 5);
+    tap(menu, 100, 10);  // row 0: all songs
+    qn_listview* all = find("vg_listview_all");
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(find("vg_listview_main_category"), nullptr) << "the page makes way for its list";
+    EXPECT_EQ(g_fake.tabs, std::vector<std::string>{"vg_listview_all"});
+    EXPECT_EQ(all->row_total, 60);
+
+    drag(all, 100, 200, -120);
+    EXPECT_EQ(all->view->scroll_y, 120);
+    EXPECT_TRUE(all->touch_state.rows_dragged);
+
+    struct {
+        float vy;
+        bool travels;
+    } const flings[] = {
+        {-600.0f, true}, {-500.0f, false}, {600.0f, false}};  // the last one turned back
+    for (const auto& f : flings) {
+        wmt_scene_scroll_abort(system_.scene);
+        all->view->scroll_y = 300;
+        drag(all, 100, 300, -40);
+        const int32_t before = all->view->scroll_y;
+        send(all, WMT_EV_GESTURE_FLING, 0, 0, f.vy);
+        if (f.vy < 0) {
+            EXPECT_EQ(all->touch_state.flinging, f.travels ? 1 : 0) << f.vy;
+        }
+        run(100);
+        EXPECT_EQ(all->view->scroll_y > before, f.travels) << f.vy;
+    }
+}
+
+// A pull past the top springs back to the first row in 180 ms; the list rests, and covers are
+// asked 100 ms later (timer 20).
+TEST_F(Gestures, APullPastTheTopSpringsBackIn180Ms) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    drag(all, 100, 100, 90);
+    ASSERT_LT(all->view->scroll_y, 0);
+    send(all, WMT_EV_GESTURE_FLING, 0, 0, 50.0f);
+    EXPECT_FALSE(run(170));
+    EXPECT_TRUE(run(20));
+    EXPECT_EQ(all->view->scroll_y, 0);
+    run(20);  // the scroll end
+    EXPECT_EQ(all->touch_state.flinging, 0);
+    EXPECT_TRUE(qn_timer_exists(QN_LISTVIEW_COVER_TIMER));
+    // No covers asked while a finger drags.
+    send(all, WMT_EV_ACTION_DOWN, 100, 100);
+    send(all, WMT_EV_GESTURE_DRAG, 0, -30);
+    EXPECT_FALSE(qn_timer_exists(QN_LISTVIEW_COVER_TIMER));
+}
+
+// A press while a fling runs stops it, and the tap and long press that follow do nothing.
+TEST_F(Gestures, APressDuringAFlingStopsItAndTheTapAndLongPressAreIgnored) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    all->multi_select = 1;
+    drag(all, 100, 300, -60);
+    send(all, WMT_EV_GESTURE_FLING, 0, 0, -3000.0f);
+    run(50);
+    ASSERT_FALSE(wmt_scene_scroll_finished(system_.scene));
+    const int32_t y = all->view->scroll_y + 100;
+    send(all, WMT_EV_ACTION_DOWN, 100, y);
+    EXPECT_TRUE(wmt_scene_scroll_finished(system_.scene)) << "the fling stopped";
+    EXPECT_EQ(all->touch_state.press_stopped_fling, 1);
+    EXPECT_EQ(all->touch_state.highlighted, 0);
+    send(all, WMT_EV_GESTURE_LONG_PRESS, 100, y);
+    send(all, WMT_EV_ACTION_UP, 100, y);
+    send(all, WMT_EV_GESTURE_CLICK, 100, y);
+    EXPECT_EQ(all->multi_select_mode, 0);
+    EXPECT_TRUE(g_fake.played.empty());
+    // The next press is an ordinary one: the long press switches multi-select on.
+    send(all, WMT_EV_ACTION_DOWN, 100, y);
+    EXPECT_EQ(all->touch_state.highlighted, 1);
+    send(all, WMT_EV_GESTURE_LONG_PRESS, 100, y);
+    EXPECT_EQ(all->multi_select_mode, 1);
+    EXPECT_EQ(g_fake.menus, 1);
+}
+
+// A tap plays the row: the player gets the list's key, total and offsets, then the row. A song
+// whose file is gone shows "song_inexistence" and leaves the player alone.
+TEST_F(Gestures, ATapPlaysTheRowUnlessItsFileIsGone) {
+    const std::filesystem::path music =
+        std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "sys/music";
+    std::filesystem::create_directories(music);
+    qn_media_record r{};
+    qn_select_music_db(&r, 2, 1, QN_SELECT_RECORD, u"all");
+    std::ofstream(music / std::filesystem::path(std::u16string(r.path).substr(9))) << "x";
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    tap(all, 100, 2 * all->row_height + 5);
+    EXPECT_EQ(g_fake.play_key, u"all");
+    EXPECT_EQ(g_fake.play_total, 60);
+    EXPECT_EQ(g_fake.folders, 0);
+    EXPECT_EQ(g_fake.playlists, 0);
+    EXPECT_EQ(g_fake.played, std::vector<int32_t>{2});
+    EXPECT_TRUE(qn_timer_exists(QN_LISTVIEW_COVER_TIMER)) << "covers 400 ms after a tap";
+    // The rightmost sixth of a song row belongs to its menu, which comes with the row menus.
+    if (qn_listview_has_row_menu(all)) {
+        g_fake = {};
+        tap(all, 330, 2 * all->row_height + 5);
+        EXPECT_TRUE(g_fake.played.empty());
+    }
+
+    g_fake = {};
+    tap(all, 100, 3 * all->row_height + 5);
+    EXPECT_EQ(g_fake.notices, std::vector<std::string>{"song_inexistence"});
+    EXPECT_TRUE(g_fake.played.empty());
+    EXPECT_EQ(g_fake.play_total, -1);
+}
+
+// Artists -> the artist's albums -> the album's songs, each list keyed by the rows tapped.
+TEST_F(Gestures, ArtistsOpenAlbumsThenSongs) {
+    qn_listview* artists = open("vg_listview_artist", u"artist");
+    ASSERT_NE(artists, nullptr);
+    tap(artists, 100, 5);
+    qn_listview* albums = find("vg_listview_albums_of_an_artist");
+    ASSERT_NE(albums, nullptr);
+    EXPECT_EQ(std::u16string(albums->key), u"artist\\Artist");
+    ASSERT_EQ(albums->row_total, 1);
+    tap(albums, 100, 5);
+    qn_listview* songs = find("vg_listview_songs_of_an_album_and_an_artist");
+    ASSERT_NE(songs, nullptr);
+    EXPECT_EQ(std::u16string(songs->key), u"artist\\Artist\\Album");
+    EXPECT_EQ(songs->row_total, 60);
+}
+
+// A page with a title bar swiped to the right end closes, and the list below is told to rebind;
+// short of the end it snaps back.
+TEST_F(Gestures, ABackSwipeClosesThePage) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    qn_listview* albums = open("vg_listview_albums_of_an_artist", u"artist\\Artist");
+    ASSERT_TRUE(all && albums);
+    g_fake.title_bar = true;
+    qn_listview_set_feature(albums, 7, 1);
+    drag(albums, 100, 100, 0, 0);
+    send(albums, WMT_EV_ACTION_DOWN, 20, 100);
+    for (int32_t i = 0; i < 4; ++i) send(albums, WMT_EV_GESTURE_DRAG, 10, 2);
+    EXPECT_EQ(albums->view->x, 40);
+    send(albums, WMT_EV_ACTION_UP, 60, 100);
+    // Snapped back: the page stays.
+    wmt_event end{};
+    end.type = WMT_EV_SCROLL_END;
+    end.time = now_;
+    albums->view->on_event(albums->view, &end);
+    run(300);
+    EXPECT_NE(find("vg_listview_albums_of_an_artist"), nullptr);
+    EXPECT_EQ(albums->view->x, 0);
+
+    send(albums, WMT_EV_ACTION_DOWN, 20, 100);
+    for (int32_t i = 0; i < 8; ++i) send(albums, WMT_EV_GESTURE_DRAG, 50, 0);
+    EXPECT_EQ(albums->view->x, 360);
+    send(albums, WMT_EV_ACTION_UP, 380, 100);
+    albums->view->on_event(albums->view, &end);
+    EXPECT_EQ(find("vg_listview_albums_of_an_artist"), nullptr);
+    EXPECT_EQ(find("vg_listview_all"), all);
+}
+
+// The storage choice: a missing card says "no_tf", an empty one "no_song"; a card with music
+// opens its folders, a folder opens its sub-folders, and a second tap on an open folder makes
+// no second list.
+TEST_F(Gestures, StorageFoldersAndSubFolders) {
+    const std::filesystem::path card = std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "sys";
+    std::filesystem::remove_all(card);
+    qn_listview* storage = open("vg_listview_main_explorer", u"main_explorer");
+    ASSERT_NE(storage, nullptr);
+    tap(storage, 100, 5);
+    EXPECT_EQ(g_fake.notices, std::vector<std::string>{"no_tf"});
+    std::filesystem::create_directories(card);
+    tap(storage, 100, 5);
+    EXPECT_EQ(g_fake.notices, (std::vector<std::string>{"no_tf", "no_song"}));
+    EXPECT_EQ(find("vg_listview_explorer"), nullptr);
+
+    std::filesystem::create_directories(card / "music/live");
+    std::ofstream(card / "music/live/a.mp3") << "x";
+    std::ofstream(card / "music/b.mp3") << "x";
+    tap(storage, 100, 5);
+    qn_listview* top = find("vg_listview_explorer");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(std::u16string(top->key), u"a:\\*");
+    ASSERT_GE(top->row_total, 1);
+    tap(top, 100, 5);  // "music"
+    qn_listview* music = find("vg_listview_explorer##1");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(narrow(music->key), "a:\\music\\*");
+    ASSERT_GE(music->row_total, 2);
+    tap(music, 100, 5);  // "live"
+    qn_listview* live = find("vg_listview_explorer##2");
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(narrow(live->key), "a:\\music\\live\\*");
+    // The open folder tapped again below: still one list of that key.
+    tap(music, 100, 5);
+    int32_t lists = 0;
+    qn_activity_foreach_listview(
+        a_.get(),
+        [](qn_listview* lv, void* n) {
+            if (std::u16string(lv->key) == u"a:\\music\\live\\*") ++*static_cast<int32_t*>(n);
+        },
+        &lists);
+    EXPECT_EQ(lists, 1);
+}
+
+// Multi-select mode by a long press toggles rows by taps; the menu-zone test cuts at 5/6 of
+// the row.
+TEST_F(Gestures, MultiSelectTogglesRowsAndTheMenuZone) {
+    EXPECT_EQ(qn_listview_in_menu_zone(301, 360), 1);
+    EXPECT_EQ(qn_listview_in_menu_zone(299, 360), 0);
+    EXPECT_EQ(qn_listview_in_menu_zone(360, 360), 1);
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    all->multi_select = 1;
+    qn_listview_reset_selection(all, all->row_total);
+    send(all, WMT_EV_ACTION_DOWN, 100, 5);
+    EXPECT_EQ(all->press_row, 0);
+    send(all, WMT_EV_GESTURE_LONG_PRESS, 100, 5);
+    send(all, WMT_EV_ACTION_UP, 100, 5);
+    EXPECT_EQ(all->multi_select_mode, 1);
+    EXPECT_EQ(all->press_row, -1) << "the highlight went with the long press";
+    tap(all, 100, all->row_height + 5);
+    EXPECT_EQ(all->touch_state.selection[1].selected, 1);
+    tap(all, 100, all->row_height + 5);
+    EXPECT_EQ(all->touch_state.selection[1].selected, 0);
+    EXPECT_TRUE(g_fake.played.empty()) << "taps select, they do not play";
+    EXPECT_EQ(qn_listview_can_swipe(all, all->name, all->view), 0);
+}
