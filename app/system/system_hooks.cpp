@@ -213,6 +213,12 @@ void install_list_hooks() {
         const uint32_t flags = WMT_GEOM_X | (relative ? uint32_t(WMT_GEOM_RELATIVE) : 0u);
         qn_playing_plane_move(activity, &at, 0, flags);
     };
+    // The list's own cover loader (started by the rows' set-up): held during a drag or fling.
+    touch.has_cover_loader = [](qn_listview* lv) -> int32_t { return lv && lv->cover_loader ? 1 : 0; };
+    touch.covers_run = [](qn_listview* lv, int32_t run) {
+        const qn_listview_row_services& rows = qn_listview_row_services_get();
+        if (lv && lv->cover_loader && rows.cover_request) rows.cover_request(lv->cover_loader, 5, run, 0);
+    };
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
