@@ -21,6 +21,7 @@
 
 #include "quarn/device/device.h"
 #include "quarn/guiservices/sys_data.h"
+#include "quarn/host/host.h"
 
 namespace {
 
@@ -247,6 +248,8 @@ void bluetooth_orlo_cover_ready(const void* data, uint32_t size) {
 }
 
 void bluetooth_orlo_reset_data(const char* key) {
+    // Logged whether or not a controller listens: the list edits that call it are traced by it.
+    qn_log_debug("bluetooth_orlo", "reset_data %s\n", key ? key : "");
     context* c = connected_context();
     if (!c) return;
     c->last_list[0] = 0;
