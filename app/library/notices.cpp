@@ -48,8 +48,7 @@ int32_t notice_drag(qn_view* view, wmt_view* layer, wmt_event* event) {
     wmt_event moved = *event;
     moved.x = dx;
     moved.y = 0;
-    if (wmt_view* bar = qn_activity_find_view(a, "vg_module_label_orlo"))
-        qn_module_label_on_scroll(view, bar, &moved);
+    qn_module_label_on_scroll(view, layer, &moved);
     return 1;
 }
 

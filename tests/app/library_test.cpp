@@ -10,6 +10,7 @@
 #include "app/library/library.h"
 #include "app/tabbar/tabbar.h"
 #include "quarn/dialog/dialog.h"
+#include "quarn/guifonts/guifonts.h"
 #include "quarn/layout/scroll.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/operations.h"
@@ -50,7 +51,12 @@ std::string narrow(const char16_t* text) {
 class LibraryTest : public TopbarTest {
 protected:
     void SetUp() override {
+        qn_font_log_register();
+        qn_font_ft2_register();
         TopbarTest::SetUp();
+        ::testing::internal::CaptureStdout();
+        qn_guimain_init_fonts();
+        ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(qn_touch_dialog_list_create(), 0);
         qn_dialog_fill_hooks(&hooks);
         qn_activity_set_hooks(&hooks);
@@ -76,6 +82,9 @@ protected:
         qn_label_reset_groups();
         qn_touch_listview_unregister();
         TopbarTest::TearDown();
+        qn_guimain_free_fonts();
+        qn_font_log_unregister();
+        qn_font_ft2_unregister();
     }
     qn_view* find(const char* name, const char* kind) {
         return qn_layout_find_view(a->layout, name, kind);
@@ -95,7 +104,6 @@ protected:
         qn_view_gesture_fn fn = type == WMT_EV_GESTURE_CLICK ? v->gestures.click
                                 : type == WMT_EV_ACTION_DOWN ? v->gestures.down
                                                              : v->gestures.up;
-        if (!fn) fn = v->on_touch;
         ::testing::internal::CaptureStdout();
         const int32_t r = fn ? fn(v, layer_of(v), &e) : -1;
         ::testing::internal::GetCapturedStdout();
@@ -145,7 +153,7 @@ TEST_F(LibraryTest, TheMusicTabShowsBothPagesAndADragMovesBothWithTheUnderline) 
     ASSERT_NE(songs(), nullptr);
     EXPECT_EQ(category()->x, 0);
     EXPECT_EQ(songs()->x, 360);
-    EXPECT_EQ(line()->base.x, 111);
+    EXPECT_EQ(line()->base.rect.x, 111);
     EXPECT_EQ(a->pull.enabled, 0) << "the category page turns the pull menus off";
     expect_picture("library_category_page");
 
@@ -153,22 +161,31 @@ TEST_F(LibraryTest, TheMusicTabShowsBothPagesAndADragMovesBothWithTheUnderline) 
     drag(category(), -180, 4);
     EXPECT_EQ(category()->x, -180);
     EXPECT_EQ(songs()->x, 180);
-    EXPECT_EQ(line()->base.x, 111 + 180 / 4);
+    EXPECT_EQ(line()->base.rect.x, 111 + 180 / 4);
     drag(category(), -500, 0);
     EXPECT_EQ(category()->x, -360) << "clamped to the page's range";
     EXPECT_EQ(songs()->x, 0);
-    EXPECT_EQ(line()->base.x, 201);
+    EXPECT_EQ(line()->base.rect.x, 201);
     expect_picture("library_songlist_page");
 
-    // A drag that started upright on a page pushed sideways still moves the pages sideways.
+    // Upright on the page in place: the page moves up within its range, not sideways.
+    a->drag_axis = 0;
+    drag(songs(), 5, -30);
+    EXPECT_EQ(songs()->x, 0);
+    EXPECT_EQ(songs()->y, 80 - 30);
+    drag(songs(), 0, 30);
+    // A drag that starts upright on a page pushed halfway sideways moves the pages sideways.
+    a->drag_axis = 0;
+    drag(songs(), 180, 0);
     a->drag_axis = 0;
     drag(songs(), 20, 90);
-    EXPECT_EQ(songs()->x, 20);
-    EXPECT_EQ(category()->x, -340);
+    EXPECT_EQ(songs()->x, 200);
+    EXPECT_EQ(category()->x, -160);
+    EXPECT_EQ(songs()->y, 80);
     // Equal distances choose no axis and move nothing.
     a->drag_axis = 0;
     drag(songs(), 30, 30);
-    EXPECT_EQ(songs()->x, 20);
+    EXPECT_EQ(songs()->x, 200);
 
     // The songs-list tab brings the song-list page in place.
     tap_tab("songs_list");
@@ -203,7 +220,7 @@ TEST_F(LibraryTest, ARowOpensItsListAndClosesBothPages) {
         EXPECT_EQ(g_head.next->next, &g_head) << "every other list was closed";
         EXPECT_NE(qn_activity_find_view(a, r.label_bar), nullptr);
         EXPECT_EQ(a->pull.enabled, 1);
-        EXPECT_EQ(line()->base.visible, 0) << "the underline goes with the pages";
+        EXPECT_EQ(line()->base.hidden, 1) << "the underline goes with the pages";
     }
 }
 
@@ -255,8 +272,11 @@ TEST_F(LibraryTest, NoticesTextsPicturesAndTheWhereSongsRow) {
     text = reinterpret_cast<qn_textview*>(find("exception_tv_no_music", QN_LAYOUT_KIND_TEXTVIEW));
     image = reinterpret_cast<qn_imageview*>(find("exception_iv_no_music", QN_LAYOUT_KIND_IMAGEVIEW));
     EXPECT_EQ(image->image, image->pictures[0]);
+    // The notice stands over a list; here over nothing but the tab bar.
+    ::testing::internal::CaptureStdout();
+    qn_activity_close_view(a, "vg_backdrop");
+    ::testing::internal::GetCapturedStdout();
     const wmt_rect all = {0, 0, 360, 480};
-    qn_view_invalidate_rect(page, &all, 0);
     qn_view_invalidate_rect(music->view, &all, 0);
     render();
     const uint32_t* px = qn_window_get_front_buffer();
