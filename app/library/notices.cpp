@@ -224,8 +224,12 @@ int32_t qn_exception_destroy(qn_library_notice* notice) {
     return 0;
 }
 
-qn_library_notice* qn_where_songs_create(qn_activity* a, const char* name, qn_listview* lv) {
-    if (!a || !name || !lv || qn_activity_find_view(a, kWhereRoot)) return nullptr;
+namespace {
+
+// The where-songs view over the list, or where its layout puts it when the list is gone already
+// (the list framework opens the notice for a list that failed to fill and is being freed).
+qn_library_notice* open_where_songs(qn_activity* a, const char* name, qn_listview* lv) {
+    if (!a || !name || qn_activity_find_view(a, kWhereRoot)) return nullptr;
     qn_library_notice* notice =
         create_notice(a, name, "orlo_where_songs.view", kWhereRoot, place_on_list, lv);
     if (!notice) return nullptr;
@@ -239,6 +243,12 @@ qn_library_notice* qn_where_songs_create(qn_activity* a, const char* name, qn_li
     return notice;
 }
 
+}  // namespace
+
+qn_library_notice* qn_where_songs_create(qn_activity* a, const char* name, qn_listview* lv) {
+    return lv ? open_where_songs(a, name, lv) : nullptr;
+}
+
 int32_t qn_where_songs_destroy(qn_library_notice* notice) {
     if (!notice) return -1;
     destroy_notice(notice);
@@ -248,9 +258,7 @@ int32_t qn_where_songs_destroy(qn_library_notice* notice) {
 qn_view* qn_library_open_notice(qn_activity* a, const char* name, const char* key) {
     if (!name) return nullptr;
     if (std::strcmp(name, "orlo_where_songs") == 0) {
-        qn_listview* current = nullptr;
-        qn_activity_current_listview(a, &current);
-        qn_library_notice* notice = qn_where_songs_create(a, name, current);
+        qn_library_notice* notice = open_where_songs(a, name, nullptr);
         return notice ? notice->group : nullptr;
     }
     qn_library_notice* notice = qn_exception_create(a, name, key);

@@ -299,6 +299,18 @@ TEST_F(LibraryTest, NoticesTextsPicturesAndTheWhereSongsRow) {
     EXPECT_EQ(qn_touch_dialog_find("music_update", &d), 0);
     qn_activity_close_view(a, "vg_where_songs_orlo");
     EXPECT_EQ(qn_activity_find_view(a, "vg_where_songs_orlo"), nullptr);
+
+    // Through the list framework's hook, for a list that could not fill and is being freed:
+    // the view stands where its layout puts it.
+    ::testing::internal::CaptureStdout();
+    qn_listview_destroy(lv);
+    qn_view* opened = qn_library_open_notice(a, "orlo_where_songs", "");
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(opened, nullptr);
+    wmt_view* shown = qn_activity_find_view(a, "vg_where_songs_orlo");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->y, 120);
+    qn_activity_close_view(a, "vg_where_songs_orlo");
 }
 
 // The dialog's rows as a finger reaches them.

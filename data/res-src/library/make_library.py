@@ -5,14 +5,13 @@ their layouts into the layout folders of theme1 (dark) and theme2 (light): the c
 adds their texts to the English and simplified Chinese text sources (the notice's "nomusic" and
 "noradio" texts stand in "exception.ini" already).
 
-A tile is a plate in the surface colour with a 48 px line icon (24 px drawing scaled twice) and
-its label under it; pressed, the plate turns to the accent.
+A tile is a plate in the layout's surface colour (so that plate and label always come from the
+same theme) with a 48 px line icon in the theme's accent (24 px drawing scaled twice) and its
+label under it; pressed, the view's highlight lies over it.
 
 Run from anywhere: python3 data/res-src/library/make_library.py
 """
-import json
 import os
-import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,8 +19,10 @@ sys.path.insert(0, os.path.dirname(HERE))
 from palette import THEMES, check, colours  # noqa: E402
 from svg_render import render  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "module_label"))
+from make_module_label import hexcolour, icon_body, layout_text  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
-ICON_DIR = os.path.join(HERE, "..", "icons")
 PAGE_Y, PAGE_W, PAGE_H = 80, 360, 400      # under the module tab bar
 LIST_Y, LIST_H = 120, 360                  # under the label bar, where the lists stand
 TILE_W, TILE_H, GAP = 160, 112, 13
@@ -66,12 +67,6 @@ TEXTS = {
 }
 
 
-def icon_body(name):
-    with open(os.path.join(ICON_DIR, name + ".svg"), encoding="utf-8") as f:
-        text = f.read()
-    return re.sub(r"^<svg[^>]*>|</svg>\s*$", "", text.strip())
-
-
 def picture_bodies():
     return {"all": icon_body("music"), "explorer": icon_body("folder"),
             "album": BODIES["album"], "artist": BODIES["artist"], "genre": BODIES["genre"],
@@ -81,12 +76,11 @@ def picture_bodies():
             "where_songs": BODIES["card"], "update": BODIES["update"]}
 
 
-def tile(body, plate, ink):
+def tile(body, ink):
     scale = ICON / 24.0
     x, y = (TILE_W - ICON) / 2, 18
-    return ('<rect x="0" y="0" width="%d" height="%d" rx="10" fill="%s"/>'
-            '<g transform="translate(%g %g) scale(%g)"><g %s>%s</g></g>'
-            % (TILE_W, TILE_H, plate, x, y, scale, LINE % ink, body))
+    return ('<g transform="translate(%g %g) scale(%g)"><g %s>%s</g></g>'
+            % (x, y, scale, LINE % ink, body))
 
 
 def draw_theme(theme):
@@ -95,10 +89,8 @@ def draw_theme(theme):
     os.makedirs(out, exist_ok=True)
     bodies = picture_bodies()
     for name in [p for _, p, _ in CATEGORY + SONGLIST]:
-        render(TILE_W, TILE_H, tile(bodies[name], c["surface"], c["accent_text"]),
+        render(TILE_W, TILE_H, tile(bodies[name], c["accent_text"]),
                os.path.join(out, name + ".png"))
-        render(TILE_W, TILE_H, tile(bodies[name], c["accent"], "#FFFFFF"),
-               os.path.join(out, name + "_p.png"))
     big = 96
     for name in ("no_music", "no_radio", "where_songs"):
         render(big, big, '<g transform="scale(4)"><g %s>%s</g></g>'
@@ -106,28 +98,6 @@ def draw_theme(theme):
                   bodies[name]), os.path.join(out, name + ".png"))
     render(24, 24, '<g %s>%s</g>' % (LINE % c["accent_text"], bodies["update"]),
            os.path.join(out, "update.png"))
-
-
-def hexcolour(c):
-    return "0x" + c.lstrip("#").upper()
-
-
-def to_json(node, indent):
-    """Layout files repeat keys for children; json can't, so the objects are written by hand."""
-    pad = "  " * (indent + 1)
-    lines = []
-    for kind, child in node.get("children", []):
-        lines.append('%s"%s": %s' % (pad, kind, to_json(child, indent + 1)))
-    for key, value in node.items():
-        if key == "children":
-            continue
-        for v in (value if isinstance(value, list) else [value]):
-            lines.append("%s%s: %s" % (pad, json.dumps(key), json.dumps(v, ensure_ascii=False)))
-    return "{\n" + ",\n".join(lines) + "\n" + "  " * indent + "}"
-
-
-def layout_text(root):
-    return '{\n  "viewgroup": %s,\n  "add_layout": true\n}\n' % to_json(root, 1)
 
 
 def text(name, key, x, y, w, h, colour, size=15, ini="library.ini", lines=0):
@@ -156,8 +126,10 @@ def page(c, root, tiles, x, min_x, max_x):
     for i, (view, picture, key) in enumerate(tiles):
         tx = left + (i % 2) * (TILE_W + GAP)
         ty = 16 + (i // 2) * (TILE_H + GAP)
-        children.append(image(view, ["library\\%s.png" % picture], tx, ty, TILE_W, TILE_H,
-                              ["library\\%s_p.png" % picture]))
+        children.append(("viewgroup", {"name": view.replace("_iv_", "_vg_plate_"), "x": tx,
+                                       "y": ty, "w": TILE_W, "h": TILE_H,
+                                       "color": hexcolour(c["surface"]), "viewgroup": True}))
+        children.append(image(view, ["library\\%s.png" % picture], tx, ty, TILE_W, TILE_H))
         children.append(text(view.replace("_iv_", "_tv_"), key, tx, ty + 74, TILE_W, 30,
                              c["text"]))
     return {"children": children, "name": root, "type": "wmt_view",
