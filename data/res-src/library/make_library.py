@@ -20,7 +20,7 @@ from palette import THEMES, check, colours  # noqa: E402
 from svg_render import render  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "module_label"))
-from make_module_label import hexcolour, icon_body, layout_text  # noqa: E402
+from make_module_label import hexcolour, icon_body, layout_text, write_texts  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
 PAGE_Y, PAGE_W, PAGE_H = 80, 360, 400      # under the module tab bar
@@ -184,27 +184,13 @@ def write_layouts(theme):
             f.write(layout_text(root))
 
 
-def write_texts():
-    for column, language in ((0, "english"), (1, "simplified_chinese")):
-        for ini, keys in TEXTS.items():
-            path = os.path.join(ROOT, "str", language, ini + ".txt")
-            lines = []
-            if os.path.exists(path):
-                with open(path, encoding="utf-8") as f:
-                    lines = [l for l in f.read().splitlines()
-                             if not any(l.startswith("<%s>" % k) for k in keys)]
-            lines += ["<%s>%s</%s>" % (k, v[column], k) for k, v in keys.items()]
-            with open(path, "w", encoding="utf-8") as f:
-                f.write("\n".join(lines) + "\n")
-
-
 def main():
     check()
     for theme in THEMES:
         draw_theme(theme)
     for theme in (1, 2):
         write_layouts(theme)
-    write_texts()
+    write_texts(TEXTS)
     return 0
 
 
