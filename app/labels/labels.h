@@ -105,6 +105,9 @@ struct qn_bar_services {
     void (*explorer_scan_check)(const char* drive);
     int32_t (*network_connected)(void);
     void (*show_dialog)(qn_activity* activity, const char* name, int32_t ms);
+    // Opens the library pages side by side, the song-list page in place when song_list is set;
+    // absent: the music tabs open their label bar and list.
+    int32_t (*library_pages_open)(qn_activity* activity, int32_t song_list);
 };
 
 // Kept by pointer; null removes the table.

@@ -9,6 +9,7 @@
 
 #include "app/gui_message/gui_message.h"
 #include "app/labels/labels.h"
+#include "app/library/library.h"
 #include "app/main/main_activity.h"
 #include "app/link/link.h"
 
@@ -198,6 +199,7 @@ void install_list_hooks() {
             qn_label_create(activity, name);
     };
     list.topbar_update = [](qn_activity* activity) { qn_topbar_update(activity); };
+    list.open_notice_view = qn_library_open_notice;
     qn_listview_set_hooks(&list);
     // Sideways drags of the library lists slide the module pages; the player's track change
     // holds the streaming lists' touches.
@@ -231,6 +233,7 @@ void install_list_hooks() {
         if (lv) qn_listview_locate_playing(lv->activity, lv->name);
     };
     bars.listview_destroy_current = qn_listview_destroy_current;
+    bars.library_pages_open = qn_library_pages_open;
     qn_bar_set_services(&bars);
 }
 

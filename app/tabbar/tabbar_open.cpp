@@ -110,6 +110,21 @@ void slide(qn_activity* a, wmt_view* bar_view, wmt_event* event, int32_t directi
     }
 }
 
+// The music tabs open the library pages when the library provides them: over no list, with the
+// tab's page in place. A tap on the tab of the open module brings them back over its list.
+bool open_library_pages(qn_activity* a, const module_steps& m) {
+    const qn_bar_services& s = qn_bar_services_get();
+    if (!s.library_pages_open) return false;
+    close_label_bars(a);
+    destroy_current_list(a);
+    if (qn_module_label* bar = qn_module_label_shown(a)) qn_module_label_mark_tab(bar, m.code);
+    qn_module_label_set_module(a, QN_MODULE_BAR, m.code);
+    s.library_pages_open(a, m.code == QN_MODULE_SONGS_LIST ? 1 : 0);
+    return true;
+}
+
+bool is_library(int32_t code) { return code == QN_MODULE_LOCAL_MUSIC || code == QN_MODULE_SONGS_LIST; }
+
 int32_t answer_0(qn_view*, wmt_view*, wmt_event*) { return 0; }
 
 int32_t open_tab(qn_view* view, wmt_view* layer, wmt_event* event, int32_t code) {
@@ -185,6 +200,12 @@ int32_t qn_module_label_open(qn_view*, wmt_view* bar_view, wmt_event* event, int
         qn_bar_show_dialog(a, "check_net_status", kNoNetworkMs);
         return 1;
     }
+    const bool pages = is_library(code) && qn_bar_services_get().library_pages_open;
+    if (pages && code == previous && !qn_activity_find_view(a, "vg_main_category_orlo")) {
+        for (const char* name : kTextEntry) qn_activity_close_view(a, name);
+        open_library_pages(a, *m);
+        return 1;
+    }
     if (m->same_tab && code == previous) {
         const qn_bar_services& s = qn_bar_services_get();
         if (s.listview_locate_playing) s.listview_locate_playing(top_list(a));
@@ -193,7 +214,7 @@ int32_t qn_module_label_open(qn_view*, wmt_view* bar_view, wmt_event* event, int
     if (m->close_entry)
         for (const char* name : kTextEntry) qn_activity_close_view(a, name);
     if (m->close_search) qn_activity_close_view(a, "vg_tidal_search_orlo");
-    if (m->label) {
+    if (m->label && !(pages && open_library_pages(a, *m))) {
         close_label_bars(a);
         open_label_and_list(a, *m);
     }

@@ -109,6 +109,11 @@ EXTRA_TEXTS = {
     "dlg_repeat_cover": ("Overwrite", "覆盖"),
     "dlg_repeat_reserve": ("Keep both", "保留两者"),
     "dlg_repeat_apply_all": ("Apply to all", "应用到全部"),
+    "dlg_order_by": ("Sort by", "排序方式"),
+    "dlg_order_by_name": ("Name", "名称"),
+    "dlg_order_by_ctime_asc": ("Date added, oldest first", "添加时间（从早到晚）"),
+    "dlg_order_by_ctime_desc": ("Date added, newest first", "添加时间（从晚到早）"),
+    "dlg_order_by_done": ("Done", "完成"),
 }
 
 CARD_W = 312
@@ -245,6 +250,21 @@ def custom(name):
             row("public", 56, "dlg_m3u_save_public", C["surface"]),
             row("private", 104, "dlg_m3u_save_private", C["surface"]),
             row("back", 164, "dlg_cancel", C["plate"])])
+    if name == "order_by":
+        # Three orders, the one in force marked by its select picture's focus image, and done.
+        def order(key, y):
+            mark = image_view("order_by_%s_iv_select" % key, body_w - ICON - 8, 10, ICON, ICON,
+                              ["module_label\\select.png"])
+            del mark["imageview"]
+            mark.update({"img_focus_path": ["module_label\\select_f.png"], "imageview": True})
+            return group("order_by_%s_vg" % key, PAD, y, body_w, 44, C["surface"], [
+                text_view("order_by_%s_tv" % key, 8, 0, body_w - ICON - 24, 44,
+                          "dlg_order_by_" + key, align="left"), mark])
+        back = group("order_by_vg_back", PAD, 212, body_w, 44, C["plate"],
+                     [text_view("order_by_tv_back", 0, 0, body_w, 44, "dlg_order_by_done")])
+        return card(name, 272, [
+            text_view("order_by_tv_title", PAD, 12, body_w, 36, "dlg_order_by", size=19),
+            order("name", 56), order("ctime_asc", 104), order("ctime_desc", 152), back])
     if name == "repeat_name_op":
         # The title's "xxx" is replaced by the conflicting name when the dialog opens.
         def choice(key, y, text):

@@ -195,13 +195,17 @@ def write_layouts(theme):
             f.write(layout_text(label_bar(c, prefix, root, ini, tabs)))
 
 
-def write_texts():
+def write_texts(texts=None):
+    """Puts the (English, simplified Chinese) texts by text file into both text sources,
+    replacing the lines of the same keys; a text file not there yet is started."""
     for column, language in ((0, "english"), (1, "simplified_chinese")):
-        for ini, keys in TEXTS.items():
+        for ini, keys in (texts or TEXTS).items():
             path = os.path.join(ROOT, "str", language, ini + ".txt")
-            with open(path, encoding="utf-8") as f:
-                lines = [l for l in f.read().splitlines()
-                         if not any(l.startswith("<%s>" % k) for k in keys)]
+            lines = []
+            if os.path.exists(path):
+                with open(path, encoding="utf-8") as f:
+                    lines = [l for l in f.read().splitlines()
+                             if not any(l.startswith("<%s>" % k) for k in keys)]
             lines += ["<%s>%s</%s>" % (k, v[column], k) for k, v in keys.items()]
             with open(path, "w", encoding="utf-8") as f:
                 f.write("\n".join(lines) + "\n")
