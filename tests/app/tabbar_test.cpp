@@ -70,6 +70,7 @@ const qn_bar_services kRecorded = {
     .show_dialog = [](qn_activity*, const char* name, int32_t ms) {
         qn_log_debug("rec", "dialog %s %d\n", name, ms);
     },
+    .library_pages_open = nullptr,  // the tabs open no library pages here
 };
 
 class BarsTest : public TopbarTest {
