@@ -3,16 +3,21 @@
 // load before anything the load uses is freed.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "musicdb/music_db.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/context.h"
+#include "quarn/guiservices/gui_msg.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "quarn/listview/descriptors.h"
@@ -57,14 +62,105 @@ void copy_key(char16_t* out, size_t units, const char16_t* key) {
     out[n] = 0;
 }
 
+// Row views belong to the view tree, which only the GUI thread changes: it walks the tree for
+// every draw and touch. A worker's load swaps the page in under the page lock, then hands the
+// row lay-out of that page to the GUI thread. A hand-off names its list by a ticket that the
+// list gives up when it closes, so one that arrives after its list is gone finds nothing.
+struct row_handoff {
+    qn_listview* lv;
+    std::vector<std::pair<int32_t, int32_t>> pages;  // first row, rows: laid out in this order
+    bool posted;                                     // a GUI call for the ticket is queued
+};
+
+// Pages kept for a list whose GUI call could not be queued (no GUI queue, or a full one): the
+// newest are kept, the next load posts again.
+constexpr size_t kMaxHandedPages = 8;
+
+std::mutex g_handoff_lock;
+std::map<intptr_t, row_handoff> g_handoffs;
+intptr_t g_next_ticket = 1;
+
+void open_handoffs(qn_listview* lv) {
+    std::lock_guard<std::mutex> g(g_handoff_lock);
+    g_handoffs.emplace(g_next_ticket++, row_handoff{lv, {}, false});
+}
+
+void close_handoffs(qn_listview* lv) {
+    std::lock_guard<std::mutex> g(g_handoff_lock);
+    std::erase_if(g_handoffs, [lv](const auto& entry) { return entry.second.lv == lv; });
+}
+
+// Invalidates the rows on screen, whole rows from the one cut at the top to one past the bottom.
+void redraw_rows(qn_listview* lv) {
+    if (!lv->view || lv->row_height <= 0) return;
+    const int32_t rh = lv->row_height;
+    const int32_t top = (lv->scroll_y / rh) * rh;
+    const int32_t bottom = ((lv->scroll_y + lv->view->h) / rh + 1) * rh;
+    const wmt_rect r{lv->view->x, top, lv->view->w, std::max(0, bottom - top)};
+    wmt_view_invalidate(lv->view, &r, 0);
+}
+
+// GUI thread: lays out the rows of the pages handed over for the list; 1 when there were any.
+int32_t lay_out_handed_rows(qn_listview* lv) {
+    std::vector<std::pair<int32_t, int32_t>> pages;
+    {
+        std::lock_guard<std::mutex> g(g_handoff_lock);
+        for (auto& [ticket, h] : g_handoffs) {
+            if (h.lv != lv) continue;
+            pages.swap(h.pages);
+            break;
+        }
+    }
+    if (pages.empty() || !lv->touch || lv->destroying) return 0;
+    qn_listview_lock_page(lv);
+    for (const auto& [first, rows] : pages) lv->touch->set_data_list(lv->touch, lv->page_list, first, rows, 0);
+    qn_listview_unlock_page(lv);
+    return 1;
+}
+
+// The GUI call of a hand-off.
+void handed_rows_call(intptr_t ticket) {
+    qn_listview* lv = nullptr;
+    {
+        std::lock_guard<std::mutex> g(g_handoff_lock);
+        const auto it = g_handoffs.find(ticket);
+        if (it == g_handoffs.end()) return;
+        it->second.posted = false;
+        lv = it->second.lv;
+    }
+    // The rows may come after the draw that waited for their page (or were laid out by a later
+    // canvas fill, see root_refresh): the rows on screen are drawn again.
+    lay_out_handed_rows(lv);
+    if (!lv->destroying) redraw_rows(lv);
+}
+
+// Worker: queues the rows first .. first + rows for the GUI thread.
+void hand_rows_over(qn_listview* lv, int32_t first, int32_t rows) {
+    intptr_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> g(g_handoff_lock);
+        const auto it = std::find_if(g_handoffs.begin(), g_handoffs.end(),
+                                     [lv](const auto& entry) { return entry.second.lv == lv; });
+        if (it == g_handoffs.end()) return;
+        row_handoff& h = it->second;
+        if (h.pages.size() >= kMaxHandedPages) h.pages.erase(h.pages.begin());
+        h.pages.emplace_back(first, rows);
+        if (h.posted) return;
+        h.posted = true;
+        ticket = it->first;
+    }
+    if (qn_gui_post_message_ex(QN_MSG_GUI_CALL, reinterpret_cast<intptr_t>(&handed_rows_call), ticket) == 0)
+        return;
+    std::lock_guard<std::mutex> g(g_handoff_lock);
+    if (const auto it = g_handoffs.find(ticket); it != g_handoffs.end()) it->second.posted = false;
+}
+
 // The page-loaded notice: the list view is found again by name, so a list destroyed meanwhile
-// is simply not found.
+// is simply not found. The load swapped the page in; its rows are laid out on the GUI thread.
 int32_t page_loaded(qn_list_thread* t, qn_listblock_req* r) {
     qn_listview* lv = qn_activity_find_request_listview(t ? t->owner : nullptr, r->list_name, r->listview);
     if (!lv || !lv->touch) return 0;
-    qn_listview_lock_page(lv);
-    lv->touch->set_data_list(lv->touch, lv->page_list, r->start, r->count, 0);
-    qn_listview_unlock_page(lv);
+    hand_rows_over(lv, r->start, r->count);
     return 0;
 }
 
@@ -102,16 +198,6 @@ void remember_position(qn_listview* lv) {
     mark->x = std::max(0, lv->scroll_x);
     mark->y = std::max(0, lv->scroll_y);
     qn_context_set(QN_CONTEXT_LIST_MARKS, mark->key);
-}
-
-// Invalidates the rows on screen, whole rows from the one cut at the top to one past the bottom.
-void redraw_rows(qn_listview* lv) {
-    if (!lv->view || lv->row_height <= 0) return;
-    const int32_t rh = lv->row_height;
-    const int32_t top = (lv->scroll_y / rh) * rh;
-    const int32_t bottom = ((lv->scroll_y + lv->view->h) / rh + 1) * rh;
-    const wmt_rect r{lv->view->x, top, lv->view->w, std::max(0, bottom - top)};
-    wmt_view_invalidate(lv->view, &r, 0);
 }
 
 // Invalidates one row of the list (nothing for a negative row).
@@ -221,6 +307,7 @@ void drop_scene_view(qn_listview* lv) {
 }
 
 void free_listview(qn_listview* lv) {
+    close_handoffs(lv);
     if (lv->root && lv->root->user_data == lv) {
         // A twin sharing the group takes its callbacks over.
         qn_listview* other = nullptr;
@@ -274,6 +361,9 @@ int32_t root_redraw(wmt_view* layer, qn_view* group) {
 int32_t root_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
     qn_listview* lv = list_of_root(group);
     if (!lv || lv->destroying || !lv->touch || !layer || !canvas || canvas->height <= 0) return 0;
+    // Rows handed over since the GUI call was queued are laid out now: while the scene scrolls
+    // the GUI queue is not read, but new canvases are filled.
+    lay_out_handed_rows(lv);
     qn_listblock_req r{};
     std::snprintf(r.view_name, sizeof r.view_name, "%s", canvas->name);
     r.canvas = canvas;
@@ -299,7 +389,9 @@ int32_t root_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
 // The activity dropped a canvas: the row views go (only the first for 1).
 void root_canvas(qn_view* group, int32_t dropped) {
     qn_listview* lv = list_of_root(group);
-    if (lv && lv->touch && lv->touch->free_row_views) lv->touch->free_row_views(lv->touch, dropped == 1 ? 1 : 0);
+    if (!lv || !lv->touch || !lv->touch->free_row_views) return;
+    lay_out_handed_rows(lv);  // rows of loads done before the drop go with it, as they came first
+    lv->touch->free_row_views(lv->touch, dropped == 1 ? 1 : 0);
 }
 
 void install_root_callbacks(qn_listview* lv) {
@@ -519,6 +611,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
     restore_position(lv);
     const qn_listblock_req first = request_template(lv, desc);
     // Registered before its worker starts: the worker's first load finds the list by name.
+    open_handoffs(lv);
     qn_activity_add_listview(activity, lv);
     if (lv->root && lv->root->tag == 1) {
         qn_list_thread* worker = activity_worker(activity);

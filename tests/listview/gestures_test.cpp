@@ -102,6 +102,7 @@ protected:
         ASSERT_EQ(qn_activity_on_create(a_.get(), "z:\\layout\\theme1\\main.json"), 0);
         install_hooks();
         qn_timer_clear();
+        qn_gui_queue_create();  // list workers hand their rows to the GUI thread through it
         ::testing::internal::CaptureStdout();
     }
     void TearDown() override {
@@ -110,6 +111,7 @@ protected:
         if (HasFailure()) std::printf("%s", log.c_str());
         wmt_scene_scroll_abort(system_.scene);
         qn_listview_close_all(a_.get());
+        qn_gui_queue_destroy();
         qn_activity_close_all_live(a_.get(), "test");
         qn_activity_destroy(a_.get());
         qn_timer_clear();
@@ -169,7 +171,8 @@ protected:
         qn_listview_set_touch_hooks(&touch);
     }
 
-    // Waits until the list's worker has served its first load: loads lay the row views out again.
+    // Waits until the list's worker has served its first load, then lays out the rows the load
+    // handed to the GUI thread, as the message loop does.
     static void settle(qn_listview* lv) {
         qn_list_thread* t = lv ? lv->own_thread : nullptr;
         if (!t) return;
@@ -178,8 +181,7 @@ protected:
             if (t->served && qn_list_get_count(t->work) == 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        qn_list_thread_lock(t);
-        qn_list_thread_unlock(t);
+        listview_test::run_gui_calls();
     }
     qn_listview* open(const char* name, const char16_t* key) {
         qn_listview* lv = qn_listview_create(a_.get(), name, key);

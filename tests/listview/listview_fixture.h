@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "quarn/guiservices/gui_msg.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/registry.h"
 #include "quarn/system/list.h"
@@ -43,6 +44,21 @@ inline void install_registry() {
         },
     };
     qn_listview_registry_set_hooks(&hooks);
+}
+
+// The GUI thread's part of the message loop for the list workers: runs the GUI calls queued so
+// far (list workers hand their row lay-outs over this way) and drops other messages. The count.
+inline int32_t run_gui_calls() {
+    int32_t calls = 0;
+    qn_gui_msg m{};
+    while (qn_gui_queue() && qn_messager_read(qn_gui_queue(), &m, sizeof m) == 0) {
+        if (m.code == QN_MSG_GUI_CALL && m.first) {
+            reinterpret_cast<void (*)(intptr_t)>(m.first)(m.second);
+            ++calls;
+        }
+        qn_gui_msg_release(&m);
+    }
+    return calls;
 }
 
 // A row view of a fixed size (instead of the text rows).

@@ -744,19 +744,63 @@ TEST_F(ListScenes, NoticesTabsCanvasesAndSlides) {
     EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_genre"), -1);
     EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_all"), 0);
 
-    // The slide starts from the row view named like the layer, pressed first. The list's worker
-    // hands in row views under its queue lock: no load runs meanwhile.
+    // The slide starts from the row view named like the layer, pressed first. Row views change
+    // on the GUI thread only (this one): a load running meanwhile leaves them alone.
     auto* row = static_cast<qn_view*>(qn_class_create_object(QN_CLASS_VIEW, "qn_viewgroup"));
     ASSERT_NE(row, nullptr);
     std::snprintf(row->name, sizeof row->name, "%s", "vg_listview_all");
-    qn_list_thread_lock(lv->own_thread);
     EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 0);
     view_add_view(lv->touch->inner, row);
     EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 1);
     EXPECT_EQ(qn_view_get_hit(row, 1), 1);
     qn_viewgroup_remove_child(lv->touch->inner, row);
-    qn_list_thread_unlock(lv->own_thread);
     qn_class_destroy_object(row);
+}
+
+// A list's worker loads pages while the GUI thread (this one) asks for canvases, walks the row
+// views and drops canvases, over many lists opened and closed. Only the GUI thread lays rows out:
+// the walk never meets a row being made or freed, no row is lost (the sanitizers report any),
+// and the rows of every load come in, in the order of the loads.
+TEST_F(ListScenes, LoadsHandTheirRowsToTheGuiThread) {
+    qn_activity* a = a_.get();
+    qn_gui_queue_create();
+    for (int32_t cycle = 0; cycle < 25; ++cycle) {
+        qn_listview* lv = qn_listview_create(a, "vg_listview_all", u"all");
+        ASSERT_NE(lv, nullptr);
+        qn_view* root = lv->root;
+        ASSERT_TRUE(root && root->on_refresh && root->on_canvas && lv->own_thread && lv->view);
+        lv->touch->make_row = listview_test::sized_row;  // plain rows: the themes are not staged
+        qn_canvas canvas{};
+        std::snprintf(canvas.name, sizeof canvas.name, "%s", "canvas_vg_listview_all");
+        canvas.height = lv->visible_rows * lv->row_height;
+        int32_t walked = 0, asked = 0;
+        for (int32_t step = 0; step < 40; ++step) {
+            canvas.first_row = (step % 5) * canvas.height;
+            root->on_refresh(root, lv->view, &canvas);
+            ++asked;
+            for (int32_t k = 0; k < 30; ++k) {
+                qn_view* inner = lv->touch->inner;
+                const int32_t n = qn_list_get_count(inner->children);
+                for (int32_t i = 0; i < n; ++i) {
+                    auto* slot = static_cast<qn_view**>(qn_list_get(inner->children, i));
+                    if (slot && *slot && (*slot)->rect.w >= 0) ++walked;
+                }
+                std::this_thread::yield();
+            }
+            if (step % 7 == 6) root->on_canvas(root, step % 2);
+            listview_test::run_gui_calls();
+        }
+        // The worker serves the last page asked for at the latest; its rows come in then.
+        for (int32_t i = 0; i < 2000 && lv->touch->shown_from != 4 * lv->visible_rows; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            listview_test::run_gui_calls();
+        }
+        EXPECT_GT(walked, 0);
+        EXPECT_EQ(lv->touch->shown_from, 4 * lv->visible_rows) << "cycle " << cycle << " of " << asked;
+        EXPECT_EQ(qn_listview_destroy(lv), 0);
+    }
+    listview_test::run_gui_calls();
+    qn_gui_queue_destroy();
 }
 
 // Closing a folder list brings back what the level under it covered: the parent folder list
