@@ -21,6 +21,7 @@
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "quarn/listview/descriptors.h"
+#include "quarn/listview/gestures.h"
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
@@ -641,6 +642,7 @@ int32_t qn_listview_destroy(qn_listview* lv) {
         qn_list_thread_free(lv->own_thread);
         lv->own_thread = nullptr;
     }
+    qn_listview_on_close_follow(lv);
     close_search_label(lv);
     remember_position(lv);
     bring_back_covered(lv);
