@@ -325,8 +325,8 @@ orlolink_track_record* get_meta_info(const char* key, const char* track_id,
     qn_media_record row{};
     if (!bluetooth_orlo_load_track_row(k.c_str(), track_id, &row)) return nullptr;
     qn_track_info info{};
-    qn_track_info_read(row.path, &info, row.cue_id);
-    qn_track_info_to_record(&row, &info);
+    // A file whose tags cannot be read keeps the texts the library holds.
+    if (qn_track_info_read(row.path, &info, row.cue_id) == 0) qn_track_info_to_record(&row, &info);
     orlolink_track_record* out = bluetooth_orlo_make_track_record(&info, &row);
     qn_track_info_free(&info);
     *release = bluetooth_orlo_free_track_record;
