@@ -302,10 +302,11 @@ TEST_F(LinkLists, PlayStateModeVolumeAndProgress) {
     EXPECT_EQ(sys_data_get(SYS_DATA_VOLUME), 30);
     EXPECT_EQ(system_if_get_volume_word(), device);
 
-    // Play the CUE track from the list; 5 s into it is 3:05 of its file.
-    EXPECT_TRUE(c().call(request(0xC5031204).s("1#1@[01]").s(uuid(song(7)))).equals(wire{}.i(1)));
+    // The CUE track playing; 5 s into it is 3:05 of its file.
+    const qn_media_record cue = song(7);
+    qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(u"all"), 0);
+    qn_play_record(&cue, 0, -1, QN_OPEN_USER);
     ASSERT_TRUE(plays(u"a:\\music\\album.flac"));
-    EXPECT_EQ(player_key(), u"all");
     std::this_thread::sleep_for(300ms);
     qn_audio_recorder_inject(SA_NC_SOURCE_CHANGE, 0, nullptr);
     for (int k = 0; k < 300 && qn_music_player_get_state() != 0; ++k)
@@ -328,13 +329,23 @@ TEST_F(LinkLists, PlayStateModeVolumeAndProgress) {
     EXPECT_EQ(qn_music_player_get_state(), 2);
 }
 
+// The player reads the row it opens from the screen's list, so here the request is seen by
+// what it hands the player: the list key, the offsets and the row index.
 TEST_F(LinkLists, PlayUuidFindsTheNamedSongOrRefuses) {
-    // A search for "Song 3" plays within "all".
-    EXPECT_EQ(c().call(request(0xC5031204).s("2#1@[07]Song 3").s(uuid(song(31)))).result(), 1);
-    ASSERT_TRUE(plays(u"a:\\music\\song31.flac"));
+    auto index = [] { return get(QN_PLAYER_PARAM_INDEX); };
+    auto row_of = [](const char16_t* key, const qn_media_record& r) {
+        return qn_get_record_position(key, &r);
+    };
+    // A song of all songs, then a search for "Song 3": both play within "all".
+    EXPECT_EQ(c().call(request(0xC5031204).s("1#1@[01]").s(uuid(song(12)))).result(), 1);
     EXPECT_EQ(player_key(), u"all");
+    EXPECT_EQ(index(), row_of(u"all", song(12)));
+    EXPECT_EQ(c().call(request(0xC5031204).s("2#1@[07]Song 3").s(uuid(song(31)))).result(), 1);
+    EXPECT_EQ(player_key(), u"all");
+    EXPECT_EQ(index(), row_of(u"all", song(31)));
+    EXPECT_NE(index(), row_of(u"all", song(12)));
 
-    // Refused: a cue -4 id and an id naming no row; the player stays where it is.
+    // Refused: a cue -4 id and an id naming no row; the player is not touched.
     qn_media_record book = song(20);
     book.cue_id = -4;
     qn_media_record ghost = song(20);
@@ -342,26 +353,37 @@ TEST_F(LinkLists, PlayUuidFindsTheNamedSongOrRefuses) {
     for (const qn_media_record& r : {book, ghost}) {
         while (c().next(ORLOLINK_SIGNAL, 0, 200ms).type) {
         }
+        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(u"x"), 0);
+        qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, 77, 0);
         EXPECT_EQ(c().call(request(0xC5031204).s("1#1@[01]").s(uuid(r))).result(), 1);
         EXPECT_TRUE(c().next(ORLOLINK_SIGNAL).equals(request(0xC502110A).i(1)));
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(player_path(), u"a:\\music\\song31.flac");
+        EXPECT_EQ(player_key(), u"x");
+        EXPECT_EQ(index(), 77);
     }
 
-    // A song of the folder list: the offsets are the folder's subfolders and playlist files.
-    EXPECT_GE(lists("2#0@[06]\\a\\box\\", 0, 9).result(), 4);
+    // A song of a folder list: the offsets are the folder's subfolders and playlist files, which
+    // come before its songs.
+    EXPECT_EQ(lists("2#0@[06]\\a\\box\\", 0, 9).result(), 4);
     qn_list* rows = qn_list_create_default(8, sizeof(qn_media_record));
     qn_select_music_db(rows, 0, 8, 0, u"a:\\box\\*");
     ASSERT_EQ(qn_list_get_count(rows), 4);
     const qn_media_record tune = *static_cast<qn_media_record*>(qn_list_get(rows, 3));
     qn_list_destroy(rows);
+    EXPECT_EQ(std::u16string(tune.path), u"a:\\box\\tune.flac");
     EXPECT_EQ(c().call(request(0xC5031204).s("2#0@[06]\\a\\box\\").s(uuid(tune))).result(), 1);
-    EXPECT_TRUE(plays(u"a:\\box\\tune.flac"));
     int32_t folders = -1;
     int32_t playlists = -1;
     qn_music_player_get_param(QN_PLAYER_PARAM_OFFSETS, &folders, &playlists);
     EXPECT_EQ(folders, 2);
     EXPECT_EQ(playlists, 1);
+    EXPECT_EQ(player_key(), u"a:\\box\\*");
+    EXPECT_EQ(index(), 0);  // the first song, after the three leading rows
+
+    // A key on another drive or climbing out plays nothing.
+    while (c().next(ORLOLINK_SIGNAL, 0, 300ms).type) {
+    }
+    EXPECT_EQ(c().call(request(0xC5031204).s("2#0@[06]\\a\\..\\box\\").s(uuid(tune))).result(), 1);
+    EXPECT_TRUE(c().next(ORLOLINK_SIGNAL).equals(request(0xC502110A).i(1)));
 }
 
 }  // namespace
