@@ -286,20 +286,18 @@ int32_t get_playlist_size(const char* key) {
 
 template <typename Rows, typename Build>
 orlolink_list_node* page(const char* name, Rows& rows, const char* key, uint32_t first,
-                         uint32_t last, int32_t* total, Build build) {
+                         uint32_t last, int32_t* total, Build build, bool* built = nullptr) {
     std::u16string k;
     if (!bluetooth_orlo_utf16_of(key, &k)) return nullptr;
     *total = 0;
-    if (!page_allowed(name, first, last)) {
-        rows.release();
-        return &rows.head;
-    }
     rows.release();
+    if (!page_allowed(name, first, last)) return &rows.head;
     int32_t code = 0;
     const bool whole =
         bluetooth_orlo_load_list_page(&code, k.c_str(), int32_t(first), int32_t(last), nullptr,
                                       nullptr) == 1;
     *total = build(code, int32_t(first), int32_t(last), whole);
+    if (built) *built = true;
     return &rows.head;
 }
 
@@ -311,10 +309,12 @@ orlolink_list_node* get_playlist_lists(const char* key, uint32_t first, uint32_t
 
 orlolink_list_node* get_playlist_items(const char* key, uint32_t first, uint32_t last,
                                        int32_t* total) {
+    bool built = false;
     orlolink_list_node* rows = page(
         "ol_media_list_get_songlist", g_item_rows, key, first, last, total,
-        [](int32_t, int32_t f, int32_t l, bool whole) { return build_item_rows(f, l, whole); });
-    if (rows && rows->next != rows) qn_broadcast_send(0, nullptr, 0);
+        [](int32_t, int32_t f, int32_t l, bool whole) { return build_item_rows(f, l, whole); },
+        &built);
+    if (built) qn_broadcast_send(0, nullptr, 0);  // the player's screens refresh their state
     return rows;
 }
 
@@ -461,6 +461,7 @@ int32_t bluetooth_orlo_list_count(const char16_t* key, int32_t* code_out, char16
     }
     case BLUETOOTH_ORLO_LIST_FOLDER: {
         if (std::u16string_view(key) == kStorageKey) return load_storages();
+        if (!db_key[0]) return 0;  // the storage root under another key names no folder
         qn_media_record work{};
         qn_folder_list_req request{};
         request.path = db_key;

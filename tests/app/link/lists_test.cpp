@@ -259,6 +259,22 @@ TEST_F(LinkLists, FolderPlaylistFileAndMetaInfo) {
         w.s("song05.flac").s("<path>a:\\music\\song05.flac<cue_id>-1<name>song05.flac").q(1);
     }))) << std::string(tracks.body.begin(), tracks.body.end());
 
+    // Playing the second song of that playlist file: the player's list is the file itself.
+    const char* list_id = "<path>a:\\box\\a.m3u<cue_id>-3<name>a";
+    const std::string five = "<path>a:\\music\\song05.flac<cue_id>-1<name>song05.flac";
+    EXPECT_EQ(c().call(request(0xC503120A).s("2#0@[06]\\a\\box\\").s(list_id).s(five)).result(),
+              0);
+    char16_t key[260] = {};
+    qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
+    EXPECT_EQ(std::u16string(key), u"a:\\box\\a.m3u");
+    EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 1);
+    // A song the file does not name: nothing is played.
+    qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, 77, 0);
+    const std::string other = "<path>a:\\music\\song06.flac<cue_id>-1<name>song06.flac";
+    EXPECT_EQ(c().call(request(0xC503120A).s("2#0@[06]\\a\\box\\").s(list_id).s(other)).result(),
+              1);
+    EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 77);
+
     // The song's record with the tags its file carries.
     const sa_meta_item title{SA_ITEM_TEXT, 0, 0, 6, intptr_t(u"Tagged"), 0};
     const sa_meta_item artist{SA_ITEM_TEXT, 0, 0, 6, intptr_t(u"Player"), 0};
