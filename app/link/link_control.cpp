@@ -35,7 +35,7 @@ int32_t set_play_state(uint8_t state) {
 
 int32_t set_play_mode(uint8_t mode) {
     // The controller's 1 order, 2 loop, 3 single, 4 random as the player's modes.
-    const int32_t player = mode == 2 ? QN_PLAYER_MODE_LOOP
+    const int32_t player = mode == 2   ? QN_PLAYER_MODE_LOOP
                            : mode == 3 ? QN_PLAYER_MODE_SINGLE_LOOP
                            : mode == 4 ? QN_PLAYER_MODE_RANDOM
                                        : QN_PLAYER_MODE_ORDER;
@@ -89,8 +89,8 @@ bool play_list_track(const char16_t* key, const char* track_id) {
     const int32_t position = bluetooth_orlo_track_position(code, db_key, track_id);
     // A search over all songs plays within "all"; the history is shown newest first.
     const char16_t* played = code == 18 ? u"all" : code == 15 ? u"history" : db_key;
-    const int32_t raw = code == 15 ? qn_get_table_record_count(u"history") - position - 1
-                                   : position;
+    const int32_t raw =
+        code == 15 ? qn_get_table_record_count(u"history") - position - 1 : position;
     if (!row_at_matches(played, raw, track_id)) return false;
     set_offsets(code, db_key);
     qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(played), 0);
@@ -115,8 +115,7 @@ int32_t play_uuid(const char* key, const char* track_id) {
 
 int32_t play_track_uuid(const char* folder_key, const char* list_id, const char* song_id) {
     std::u16string k;
-    if (!bluetooth_orlo_utf16_of(bluetooth_orlo_playlist_file_key(folder_key, list_id).c_str(),
-                                 &k))
+    if (!bluetooth_orlo_utf16_of(bluetooth_orlo_playlist_file_key(folder_key, list_id).c_str(), &k))
         return 0;
     int32_t code = 0;
     char16_t db_key[BLUETOOTH_ORLO_TEXT_UNITS] = {};

@@ -178,8 +178,7 @@ int32_t count_of(const char16_t* key) {
 // ---- Pages ----------------------------------------------------------------------------------
 
 int32_t select_page(const char16_t* key, const char16_t* db_key, int32_t first, int32_t last) {
-    if (std::u16string_view(key) == kStorageKey || std::u16string_view(db_key) == u"m3u")
-        return 1;
+    if (std::u16string_view(key) == kStorageKey || std::u16string_view(db_key) == u"m3u") return 1;
     qn_list_clear(records());
     qn_select_music_db(records(), first, last - first + 1, 0, db_key);
     return 0;
@@ -207,11 +206,17 @@ bool is_storage(const qn_media_record& r) {
 uint32_t entry_count(int32_t code, const qn_media_record& r) {
     if (r.has_child_file == 3) return 0;
     if (r.has_child_file == 4)
-        return starts_with(r.path, kPlaylistFolder)
-                   ? uint16_t(qn_m3ulist_get_song_count(r.path))
-                   : 1;
+        return starts_with(r.path, kPlaylistFolder) ? uint16_t(qn_m3ulist_get_song_count(r.path))
+                                                    : 1;
     switch (code) {
-    case 2: case 3: case 4: case 8: case 16: case 19: case 20: case 21:
+    case 2:
+    case 3:
+    case 4:
+    case 8:
+    case 16:
+    case 19:
+    case 20:
+    case 21:
         return uint16_t(r.ck_id);
     default:
         return 1;
@@ -293,9 +298,8 @@ orlolink_list_node* page(const char* name, Rows& rows, const char* key, uint32_t
     rows.release();
     if (!page_allowed(name, first, last)) return &rows.head;
     int32_t code = 0;
-    const bool whole =
-        bluetooth_orlo_load_list_page(&code, k.c_str(), int32_t(first), int32_t(last), nullptr,
-                                      nullptr) == 1;
+    const bool whole = bluetooth_orlo_load_list_page(&code, k.c_str(), int32_t(first),
+                                                     int32_t(last), nullptr, nullptr) == 1;
     *total = build(code, int32_t(first), int32_t(last), whole);
     if (built) *built = true;
     return &rows.head;
@@ -374,7 +378,6 @@ std::string bluetooth_orlo_playlist_file_key(const char* folder_key, const char*
     return key + (slash ? slash + 1 : path);
 }
 
-
 void bluetooth_orlo_release_rows() {
     g_playlist_rows.release();
     g_item_rows.release();
@@ -428,22 +431,36 @@ int32_t bluetooth_orlo_list_count(const char16_t* key, int32_t* code_out, char16
         return count_of(db_key);
     };
     switch (code) {
-    case 1: return count_of(u"all");
-    case 2: return count_of(u"artist");
-    case 3: return count_of(u"album");
-    case 4: return count_of(u"genre");
-    case 11: return count_of(u"collect");
-    case 15: return count_of(u"history");
+    case 1:
+        return count_of(u"all");
+    case 2:
+        return count_of(u"artist");
+    case 3:
+        return count_of(u"album");
+    case 4:
+        return count_of(u"genre");
+    case 11:
+        return count_of(u"collect");
+    case 15:
+        return count_of(u"history");
     case 6:
         copy16(r.album, first, 128);
         return insert(6);
-    case 9: return insert(5);
-    case 8: return insert(9);
-    case 5: return insert(8);
-    case 7: case 16: case 17:
+    case 9:
+        return insert(5);
+    case 8:
+        return insert(9);
+    case 5:
+        return insert(8);
+    case 7:
+    case 16:
+    case 17:
         copy16(r.genre, first, 128);
         return insert(code == 7 ? 7 : code == 16 ? 20 : 21);
-    case 18: case 19: case 20: case 21: {
+    case 18:
+    case 19:
+    case 20:
+    case 21: {
         const std::u16string pattern = u"%" + std::u16string(first) + u"%";
         copy16(r.path, pattern.c_str(), 260);
         copy16(r.name, pattern.c_str(), 260);
@@ -481,8 +498,7 @@ int32_t bluetooth_orlo_list_count(const char16_t* key, int32_t* code_out, char16
     }
 }
 
-int32_t bluetooth_orlo_track_position(int32_t code, const char16_t* db_key,
-                                      const char* track_id) {
+int32_t bluetooth_orlo_track_position(int32_t code, const char16_t* db_key, const char* track_id) {
     qn_media_record r{};
     bluetooth_orlo_parse_track_uuid(track_id ? track_id : "", r.path, r.name, &r.cue_id);
     if (code == 15) return count_of(u"history") - qn_get_record_position(u"history", &r) - 1;
@@ -510,8 +526,7 @@ int32_t bluetooth_orlo_load_list_page(int32_t* code_out, const char16_t* key, in
 bool bluetooth_orlo_row_matches(const qn_media_record& row, const char* track_id) {
     qn_media_record want{};
     bluetooth_orlo_parse_track_uuid(track_id ? track_id : "", want.path, want.name, &want.cue_id);
-    return want.path[0] && std::u16string_view(row.path) == want.path &&
-           row.cue_id == want.cue_id;
+    return want.path[0] && std::u16string_view(row.path) == want.path && row.cue_id == want.cue_id;
 }
 
 bool bluetooth_orlo_load_track_row(const char16_t* key, const char* track_id,

@@ -1,6 +1,8 @@
 // Shared inside the link's application half.
 #pragma once
 
+#include <string>
+
 #include "quarn/orlolink/orlolink.h"
 
 const ol_device_info* bluetooth_orlo_device_info_ops();
@@ -12,8 +14,6 @@ const ol_media_list* bluetooth_orlo_media_list_ops();
 const ol_media_ctrl* bluetooth_orlo_media_ctrl_ops();
 
 // ---- The list machinery the list, playback and editing requests share ----------------------
-#include <string>
-
 struct qn_list;
 struct qn_media_record;
 
@@ -36,8 +36,7 @@ int32_t bluetooth_orlo_track_position(int32_t code, const char16_t* db_key, cons
 // Whether a loaded row is the one a track id names (its path and cue number).
 bool bluetooth_orlo_row_matches(const qn_media_record& row, const char* track_id);
 // The row a track id names in a list into `row`; false when the list holds no such row.
-bool bluetooth_orlo_load_track_row(const char16_t* key, const char* track_id,
-                                   qn_media_record* row);
+bool bluetooth_orlo_load_track_row(const char16_t* key, const char* track_id, qn_media_record* row);
 // "total-free" in GB of drive "a", "b" or "c", "%3.2f" each: a heap text released with qn_free.
 char* bluetooth_orlo_capacity_text(const char* drive);
 // The list key of a playlist file in a folder: the folder key (at most 259 bytes) and the file

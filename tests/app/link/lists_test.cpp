@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "app/link/link.h"
-#include "quarn/device/device.h"
 #include "app/music/music_private.h"
 #include "app/music/playlists.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/music_db_read.h"
 #include "musicdb/system_lists.h"
+#include "quarn/device/device.h"
 #include "quarn/guiservices/music_update_state.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sys_data_hooks.h"
@@ -154,6 +154,12 @@ protected:
         for (int k = 0; k < 300 && player_path() != path; ++k) std::this_thread::sleep_for(10ms);
         return player_path() == path;
     }
+    // Lets the player's thread finish an open it was handed and drops the signals it sent.
+    void settle() {
+        std::this_thread::sleep_for(300ms);
+        while (c().next(ORLOLINK_SIGNAL, 0, 300ms).type) {
+        }
+    }
     message lists(const char* key, uint32_t first, uint32_t last) {
         return c().call(request(0xC5041303).s(key).u(first).u(last));
     }
@@ -194,9 +200,9 @@ TEST_F(LinkLists, CountsStoragesPlaylistsAndSafeKeys) {
     EXPECT_EQ(size("2#1@[02]road"), 2);
 
     // Keys that leave the storages, or climb, list nothing.
-    for (const char* bad : {"2#0@[06]\\z\\", "2#0@[06]\\a\\..\\", "2#0@[06]\\a\\.\\x\\",
-                            "2#0@[06]\\a\\\\x\\", "2#0@[06]\\a\\x/..\\", "2#0@[06]\\ab\\",
-                            "2#1@[02]..\\..\\x", "2#0@[06]\\z\\x.m3u"}) {
+    for (const char* bad :
+         {"2#0@[06]\\z\\", "2#0@[06]\\a\\..\\", "2#0@[06]\\a\\.\\x\\", "2#0@[06]\\a\\\\x\\",
+          "2#0@[06]\\a\\x/..\\", "2#0@[06]\\ab\\", "2#1@[02]..\\..\\x", "2#0@[06]\\z\\x.m3u"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(size(bad), 0);
         EXPECT_TRUE(lists(bad, 0, 9).equals(wire{}.i(0)));
@@ -251,8 +257,8 @@ TEST_F(LinkLists, FolderPlaylistFileAndMetaInfo) {
     EXPECT_GE(folder.result(), 3) << body;
     EXPECT_NE(body.find("a.m3u"), std::string::npos) << body;
 
-    const message tracks =
-        c().call(request(0xC5041305).s("2#0@[06]\\a\\box\\").s("<path>a:\\box\\a.m3u<cue_id>-3<name>a"));
+    const message tracks = c().call(
+        request(0xC5041305).s("2#0@[06]\\a\\box\\").s("<path>a:\\box\\a.m3u<cue_id>-3<name>a"));
     EXPECT_TRUE(tracks.equals(wire{}.i(2).array("ssq", 2, [](wire& w) {
         // The playlist file's entries as its import names them.
         w.s("song04.flac").s("<path>a:\\music\\song04.flac<cue_id>-1<name>song04.flac").q(0);
@@ -262,17 +268,18 @@ TEST_F(LinkLists, FolderPlaylistFileAndMetaInfo) {
     // Playing the second song of that playlist file: the player's list is the file itself.
     const char* list_id = "<path>a:\\box\\a.m3u<cue_id>-3<name>a";
     const std::string five = "<path>a:\\music\\song05.flac<cue_id>-1<name>song05.flac";
-    EXPECT_EQ(c().call(request(0xC503120A).s("2#0@[06]\\a\\box\\").s(list_id).s(five)).result(),
-              0);
+    EXPECT_EQ(c().call(request(0xC503120A).s("2#0@[06]\\a\\box\\").s(list_id).s(five)).result(), 0);
     char16_t key[260] = {};
     qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
     EXPECT_EQ(std::u16string(key), u"a:\\box\\a.m3u");
     EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 1);
-    // A song the file does not name: nothing is played.
+    // A song the file does not name: nothing is played. (The open above is done first.)
+    settle();
     qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, 77, 0);
     const std::string other = "<path>a:\\music\\song06.flac<cue_id>-1<name>song06.flac";
     EXPECT_EQ(c().call(request(0xC503120A).s("2#0@[06]\\a\\box\\").s(list_id).s(other)).result(),
               1);
+    EXPECT_TRUE(c().next(ORLOLINK_SIGNAL).equals(request(0xC502110A).i(1)));
     EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 77);
 
     // The song's record with the tags its file carries.
@@ -367,8 +374,7 @@ TEST_F(LinkLists, PlayUuidFindsTheNamedSongOrRefuses) {
     qn_media_record ghost = song(20);
     put(ghost.path, u"a:\\music\\ghost.flac");
     for (const qn_media_record& r : {book, ghost}) {
-        while (c().next(ORLOLINK_SIGNAL, 0, 200ms).type) {
-        }
+        settle();
         qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(u"x"), 0);
         qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, 77, 0);
         EXPECT_EQ(c().call(request(0xC5031204).s("1#1@[01]").s(uuid(r))).result(), 1);
@@ -396,8 +402,7 @@ TEST_F(LinkLists, PlayUuidFindsTheNamedSongOrRefuses) {
     EXPECT_EQ(index(), 0);  // the first song, after the three leading rows
 
     // A key on another drive or climbing out plays nothing.
-    while (c().next(ORLOLINK_SIGNAL, 0, 300ms).type) {
-    }
+    settle();
     EXPECT_EQ(c().call(request(0xC5031204).s("2#0@[06]\\a\\..\\box\\").s(uuid(tune))).result(), 1);
     EXPECT_TRUE(c().next(ORLOLINK_SIGNAL).equals(request(0xC502110A).i(1)));
 }
