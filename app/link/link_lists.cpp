@@ -430,19 +430,15 @@ int32_t bluetooth_orlo_list_count(const char16_t* key, int32_t* code_out, char16
         qn_insert_record(kind, nullptr, &r, 0);
         return count_of(db_key);
     };
+    // The lists the library keeps as tables of their own.
+    static constexpr struct {
+        int32_t code;
+        const char16_t* table;
+    } kTables[] = {{1, u"all"},   {2, u"artist"},   {3, u"album"},
+                   {4, u"genre"}, {11, u"collect"}, {15, u"history"}};
+    for (const auto& t : kTables)
+        if (t.code == code) return count_of(t.table);
     switch (code) {
-    case 1:
-        return count_of(u"all");
-    case 2:
-        return count_of(u"artist");
-    case 3:
-        return count_of(u"album");
-    case 4:
-        return count_of(u"genre");
-    case 11:
-        return count_of(u"collect");
-    case 15:
-        return count_of(u"history");
     case 6:
         copy16(r.album, first, 128);
         return insert(6);
