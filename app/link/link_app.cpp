@@ -62,11 +62,6 @@ const bluetooth_orlo_hooks kHooks = {
     .send_cover = nullptr,
 };
 
-// The list services (pages, edits, transfers) are built with their own callbacks; until then
-// their records stay empty and the engine answers their methods with -1.
-const ol_media_list kMediaList = {};
-const ol_media_ctrl kMediaCtrl = {};
-
 }  // namespace
 
 char* bluetooth_orlo_utf8_copy(const char16_t* text) {
@@ -78,6 +73,8 @@ char* bluetooth_orlo_utf8_copy(const char16_t* text) {
     qn_utf16_to_utf8(t, out, n);
     return out;
 }
+
+qn_list* bluetooth_orlo_records() { return g_records; }
 
 int32_t bluetooth_orlo_list_key(char16_t* out) {
     char16_t key[BLUETOOTH_ORLO_TEXT_UNITS] = {};
@@ -99,9 +96,9 @@ int32_t bluetooth_orlo_init(void) {
     }
     bluetooth_orlo_set_hooks(&kHooks);
     orlolink_set_device_info_ops(bluetooth_orlo_device_info_ops());
-    orlolink_set_media_list_ops(&kMediaList);
+    orlolink_set_media_list_ops(bluetooth_orlo_media_list_ops());
     orlolink_set_media_info_ops(bluetooth_orlo_media_info_ops());
-    orlolink_set_media_ctrl_ops(&kMediaCtrl);
+    orlolink_set_media_ctrl_ops(bluetooth_orlo_media_ctrl_ops());
     orlolink_set_connect_callbacks(bluetooth_orlo_connect_callbacks());
     orlolink_set_scan_ctrl_ops(bluetooth_orlo_scan_ctrl_ops());
     return 0;
@@ -113,6 +110,7 @@ void bluetooth_orlo_deinit(void) {
     orlolink_deinit();
     orlolink_clear_connect_callbacks();
     bluetooth_orlo_set_hooks(nullptr);
+    bluetooth_orlo_release_rows();
     if (g_records) qn_list_destroy(g_records);
     g_records = nullptr;
     bluetooth_orlo_context_release();
