@@ -2,6 +2,7 @@
 // (message dispatch, start mode, link close, touch dialogs, broadcasts) and the key thread's
 // (F1 render-all, F7 verbose touch log). Filled once, before the first start-up step, so no early
 // event meets an empty table that a later step would have filled.
+#include "app/explorer/explorer.h"
 #include "app/gui_message/gui_message.h"
 #include "app/labels/labels.h"
 #include "app/link/link.h"
@@ -120,6 +121,11 @@ void install_list_hooks() {
         if (lv) qn_listview_locate_playing(lv->activity, lv->name);
     };
     bars.listview_destroy_current = qn_listview_destroy_current;
+    // Opening the recently-added list may start a walk of the card for new songs.
+    bars.explorer_scan_check = [](const char*) {
+        if (qn_system* system = qn_system_get())
+            qn_explorer_scan_check(static_cast<qn_explorer_scan*>(system->folder_scanner));
+    };
     qn_bar_set_services(&bars);
 }
 
@@ -170,4 +176,11 @@ void qn_system_install_hooks(void) {
     };
     qn_listview_set_services(&listview_services);
     install_list_hooks();
+    // The recently-added loader waits while the folder scanner walks; the player's folder and
+    // album play step through the explorer.
+    static const qn_list_thread_services list_thread_services = {
+        .explorer_scan_is_busy = qn_explorer_scan_is_busy,
+    };
+    qn_list_thread_set_services(&list_thread_services);
+    qn_explorer_install_player_steps();
 }
