@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // ---- Folder tests (patterns end in "\*") ----------------------------------------------------
-int32_t qn_explorer_folder_is_empty(const char16_t* pattern);     // 1 not worth showing
+int32_t qn_explorer_folder_is_empty(const char16_t* pattern);      // 1 not worth showing
 int32_t qn_explorer_folder_has_playlist(const char16_t* pattern);  // 1 holds a playlist file
 int32_t qn_explorer_is_book_file(const char16_t* path);            // 1 a ".txt" file
 int32_t qn_explorer_folder_has_no_music(const char16_t* pattern);

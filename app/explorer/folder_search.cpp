@@ -35,7 +35,9 @@ using explorer::kFileTag;
 
 constexpr int32_t kMaxSteps = 100000;
 
-bool holds_audio(const std::u16string& w) { return qn_explorer_folder_has_no_audio(w.c_str()) == 0; }
+bool holds_audio(const std::u16string& w) {
+    return qn_explorer_folder_has_no_audio(w.c_str()) == 0;
+}
 bool has_music(const std::u16string& w) { return qn_explorer_folder_has_no_music(w.c_str()) == 0; }
 bool has_subfolder(const std::u16string& w) {
     return qn_explorer_folder_has_no_subfolder(w.c_str()) == 0;
@@ -72,7 +74,9 @@ struct forward_walk {
     int32_t run(char16_t* result, int32_t wrap, int32_t state) {
         for (int32_t steps = 0; steps < kMaxSteps; ++steps) {
             switch (state) {
-            case 0: state = 9; break;
+            case 0:
+                state = 9;
+                break;
             case 1:
                 p = explorer::parent_pattern(w);
                 if (p.empty()) {
@@ -103,9 +107,15 @@ struct forward_walk {
                 if (!check(w, "STATUS_5\n")) return -1;
                 state = has_music(w) ? 7 : 6;
                 break;
-            case 6: state = i >= list.folders - 1 ? 4 : 5; break;
-            case 7: state = holds_audio(w) ? 8 : 9; break;
-            case 8: explorer::copy_pattern(result, w); return 0;
+            case 6:
+                state = i >= list.folders - 1 ? 4 : 5;
+                break;
+            case 7:
+                state = holds_audio(w) ? 8 : 9;
+                break;
+            case 8:
+                explorer::copy_pattern(result, w);
+                return 0;
             case 9:
                 list = explorer::ensure_list(w);
                 p = w;
@@ -123,14 +133,20 @@ struct forward_walk {
                 ++i;
                 state = i > list.folders - 1 ? 12 : 13;
                 break;
-            case 11: state = holds_audio(w) ? 8 : 9; break;
-            case 12: state = 1; break;
+            case 11:
+                state = holds_audio(w) ? 8 : 9;
+                break;
+            case 12:
+                state = 1;
+                break;
             case 13:
                 w = explorer::row_path(p, i);
                 if (!check(w, "STATUS_13\n")) return -1;
                 state = has_music(w) ? 11 : 10;
                 break;
-            default: qn_log_error(kFileTag, "STATUS err %d\n", state); return -1;
+            default:
+                qn_log_error(kFileTag, "STATUS err %d\n", state);
+                return -1;
             }
         }
         qn_log_error(kFileTag, "STATUS err %d\n", state);
@@ -189,8 +205,12 @@ struct backward_walk {
                 state = has_subfolder(w) ? 4 : 5;
                 break;
             }
-            case 5: state = holds_audio(w) ? 6 : 7; break;
-            case 6: explorer::copy_pattern(result, w); return 0;
+            case 5:
+                state = holds_audio(w) ? 6 : 7;
+                break;
+            case 6:
+                explorer::copy_pattern(result, w);
+                return 0;
             case 7:
                 p = explorer::parent_pattern(w);
                 --i;
@@ -212,7 +232,9 @@ struct backward_walk {
                 if (!check(w, "STATUS_9\n")) return -1;
                 state = has_subfolder(w) ? 4 : 5;
                 break;
-            default: qn_log_error(kFileTag, "STATUS err %d\n", state); return -1;
+            default:
+                qn_log_error(kFileTag, "STATUS err %d\n", state);
+                return -1;
             }
         }
         qn_log_error(kFileTag, "STATUS err %d\n", state);

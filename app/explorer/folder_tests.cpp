@@ -128,7 +128,8 @@ int32_t qn_explorer_folder_has_no_audio(const char16_t* pattern) {
 
 int32_t qn_explorer_folder_has_no_subfolder(const char16_t* pattern) {
     if (!pattern) return 1;
-    const int32_t found = explorer::list_until(pattern, explorer::kFileTag, __LINE__,
-                                               [](const qf_find& f) { return is_real_subfolder(f); });
+    const int32_t found =
+        explorer::list_until(pattern, explorer::kFileTag, __LINE__,
+                             [](const qf_find& f) { return is_real_subfolder(f); });
     return found == 1 ? 0 : 1;
 }

@@ -18,9 +18,9 @@ constexpr uint32_t pack(const char* text) {
     return code;
 }
 
-constexpr uint32_t kTaken[] = {pack("MP1"), pack("MP2"), pack("MP3"), pack("DFF"), pack("AAC"),
-                               pack("AIF"), pack("APE"), pack("DSF"), pack("ISO"), pack("M4A"),
-                               pack("WMA"), pack("OGA"), pack("OGG"), pack("WAV"), pack("AIFF"),
+constexpr uint32_t kTaken[] = {pack("MP1"),  pack("MP2"), pack("MP3"), pack("DFF"), pack("AAC"),
+                               pack("AIF"),  pack("APE"), pack("DSF"), pack("ISO"), pack("M4A"),
+                               pack("WMA"),  pack("OGA"), pack("OGG"), pack("WAV"), pack("AIFF"),
                                pack("FLAC"), pack("OPUS")};
 static_assert(pack("MP3") == 5066803u && pack("FLAC") == 1179402563u);
 
@@ -29,9 +29,8 @@ struct quality_row {
     int32_t quality;  // -1: by sample rate
 };
 constexpr quality_row kQuality[] = {
-    {1, -1},   {3, -1},  {355, -1}, {41388, -1}, {45024, -1}, {61868, -1}, {54640, 3},
-    {54736, 3}, {85, 1},  {278, 1},  {352, 1},    {353, 1},    {22127, 1},  {354, 2},
-    {8193, 2},
+    {1, -1}, {3, -1},  {355, -1}, {41388, -1}, {45024, -1}, {61868, -1}, {54640, 3}, {54736, 3},
+    {85, 1}, {278, 1}, {352, 1},  {353, 1},    {22127, 1},  {354, 2},    {8193, 2},
 };
 
 // Tag texts: variants 4, 2 and 0, the first that answers.
@@ -85,8 +84,8 @@ uint32_t qn_explorer_extension_code(const char16_t* name) {
     const std::u16string_view n(name);
     // A name without a dot packs everything after its first character.
     const size_t dot = n.rfind(u'.');
-    const std::u16string_view ext = dot == n.npos ? n.substr(std::min<size_t>(1, n.size()))
-                                                  : n.substr(dot + 1);
+    const std::u16string_view ext =
+        dot == n.npos ? n.substr(std::min<size_t>(1, n.size())) : n.substr(dot + 1);
     uint32_t code = 0;
     for (char16_t c : ext) {
         const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;

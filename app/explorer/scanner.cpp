@@ -257,7 +257,8 @@ int32_t scan_music_in_folder(const char16_t* folder, qn_explorer_scan* s) {
                 --s->depth;
                 return -1;
             }
-        } else if (!(f.attrib & QF_ATTR_HIDDEN) && f.name[0] != u'.' && recent && qn_explorer_is_scan_extension(f.name)) {
+        } else if (!(f.attrib & QF_ATTR_HIDDEN) && f.name[0] != u'.' && recent &&
+                   qn_explorer_is_scan_extension(f.name)) {
             take_file(dir, f, s);
         }
     } while (qffindnext(&f) == 0);

@@ -39,8 +39,8 @@ TEST_F(DeleteDir, LinkIsRemovedAndItsTargetUntouched) {
 TEST_F(DeleteDir, RefusesRootsForeignDrivesAndUnnormalisedPaths) {
     file("x/a.mp3");
     tree.write("res/keep.txt", "x");
-    for (const char16_t* path : {u"a:", u"a:\\", u"z:\\keep", u"a:\\x\\..\\..\\res",
-                                 u"a:\\x\\\\", u"a:\\.\\x", u"/tmp", u"x", u""}) {
+    for (const char16_t* path : {u"a:", u"a:\\", u"z:\\keep", u"a:\\x\\..\\..\\res", u"a:\\x\\\\",
+                                 u"a:\\.\\x", u"/tmp", u"x", u""}) {
         EXPECT_EQ(delete_dir(path), -1);
     }
     EXPECT_EQ(delete_dir(nullptr), -1);
@@ -54,7 +54,8 @@ TEST_F(DeleteDir, CleanUpMatchesOnlyItsOwnFolder) {
                            "a:\\a_b%x\\four.mp3"};
     int id = 1;
     for (const char* path : songs) {
-        const std::string v = std::to_string(id++) + ",'" + path + "'||char(0),'" + path + "'||char(0)";
+        const std::string v =
+            std::to_string(id++) + ",'" + path + "'||char(0),'" + path + "'||char(0)";
         const std::string sql = "INSERT INTO MEDIA_TABLE(id,path,name) VALUES(" + v + ");";
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     }

@@ -3,9 +3,9 @@
 // below drive a: ("sys" in the tree) with chosen write times.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>

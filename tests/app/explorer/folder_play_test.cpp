@@ -134,16 +134,18 @@ TEST_F(FolderPlay, ListWithoutTheSubFolderRowsTheCardHas) {
 TEST_F(FolderPlay, AlbumStepWraps) {
     sqlite3* db = qn_get_music_db_connection();
     std::string sql = "BEGIN;";
-    const char* songs[][2] = {{"a:\\1.mp3", "Alpha"}, {"a:\\2.mp3", "Beta"}, {"a:\\3.mp3", "Gamma"}};
+    const char* songs[][2] = {
+        {"a:\\1.mp3", "Alpha"}, {"a:\\2.mp3", "Beta"}, {"a:\\3.mp3", "Gamma"}};
     int id = 1;
     for (const auto& s : songs) {
         const std::string t = std::string("'") + s[1] + "'||char(0)";
-        sql += "INSERT INTO MEDIA_TABLE(id,path,name,album,artist,genre,cue_id,has_child_file,ck_id,"
-               "dis_id) VALUES(" +
-               std::to_string(id++) + ",'" + s[0] + "'||char(0),'" + s[0] + "'||char(0)," + t +
-               ",'x'||char(0),'y'||char(0),-1,0,0,0);";
-        sql += "INSERT INTO ALBUM_TABLE(id,album,cn) VALUES(" + std::to_string(id) + "," + t +
-               ",1);";
+        sql +=
+            "INSERT INTO MEDIA_TABLE(id,path,name,album,artist,genre,cue_id,has_child_file,ck_id,"
+            "dis_id) VALUES(" +
+            std::to_string(id++) + ",'" + s[0] + "'||char(0),'" + s[0] + "'||char(0)," + t +
+            ",'x'||char(0),'y'||char(0),-1,0,0,0);";
+        sql +=
+            "INSERT INTO ALBUM_TABLE(id,album,cn) VALUES(" + std::to_string(id) + "," + t + ",1);";
     }
     sql += "COMMIT;";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);

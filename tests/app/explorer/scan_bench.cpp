@@ -22,7 +22,8 @@ struct bench_tree {
         for (int f = 0; f < 40; ++f) {
             const std::string dir = root + "/sys/artist" + std::to_string(f) + "/album";
             std::filesystem::create_directories(dir);
-            for (int s = 0; s < 50; ++s) std::ofstream(dir + "/song" + std::to_string(s) + ".mp3") << "x";
+            for (int s = 0; s < 50; ++s)
+                std::ofstream(dir + "/song" + std::to_string(s) + ".mp3") << "x";
         }
         qn_explorer_scan_set_test_hooks(nullptr, nullptr, 0);
         scanner = qn_explorer_scan_create(u"a:");

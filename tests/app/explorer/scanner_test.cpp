@@ -90,8 +90,8 @@ TEST_F(Scanner, ExtensionCodesAndQualityClasses) {
     EXPECT_EQ(qn_explorer_is_scan_extension(u"a.wave"), 0);
     const struct {
         int32_t format, rate, quality;
-    } rows[] = {{1, 32000, 1}, {1, 44100, 2}, {61868, 96000, 3}, {54640, 0, 3},
-                {85, 96000, 1}, {354, 0, 2},  {0x674F, 44100, 0}};
+    } rows[] = {{1, 32000, 1},  {1, 44100, 2}, {61868, 96000, 3}, {54640, 0, 3},
+                {85, 96000, 1}, {354, 0, 2},   {0x674F, 44100, 0}};
     for (const auto& r : rows) EXPECT_EQ(qn_explorer_quality_class(r.format, r.rate), r.quality);
 }
 
@@ -119,7 +119,8 @@ TEST_F(Scanner, CheckChoosesTheSinceTimeAndStoresTheFigure) {
     EXPECT_EQ(qn_explorer_scan_state(s), 2);
 
     // The newest row created at T and modified at T + 5000: one day before the later time.
-    sqlite3_exec(qn_get_music_db_connection(), "DELETE FROM RECENT_TABLE", nullptr, nullptr, nullptr);
+    sqlite3_exec(qn_get_music_db_connection(), "DELETE FROM RECENT_TABLE", nullptr, nullptr,
+                 nullptr);
     qn_media_record r{};
     std::u16string path = u"a:\\gone.mp3";
     std::copy(path.begin(), path.end(), r.path);
