@@ -417,6 +417,20 @@ void qn_online_cache_set_slots(const qn_online_cache_slots* slots);
 int32_t qn_online_track_dump(const char* file, const qn_media_record* record, const char* url,
                              int32_t level);
 
+// The folder and album steps of folder and album play, filled at start-up by the folder
+// explorer (which sits above the player). Both run on the player thread with the player lock
+// held and write the player's key, index and offsets directly. An absent step does not move
+// (it answers -1).
+struct qn_player_list_steps {
+    // 0 moved to the next (direction 1) or previous (0) album list, -1 did not.
+    int32_t (*next_album)(int32_t wrap, int32_t direction);
+    // 0 moved to the neighbouring folder, 1 failure, 2 the end without wrap.
+    int32_t (*next_dir)(const char16_t* current, int32_t wrap, int32_t direction);
+};
+void qn_music_player_set_list_steps(const qn_player_list_steps* steps);  // null clears them
+int32_t qn_music_player_next_album_nolock(int32_t wrap, int32_t direction);
+int32_t qn_music_player_next_dir_nolock(const char16_t* current, int32_t wrap, int32_t direction);
+
 // ---------------------------------------------------------------------------------------------
 // Stand-ins until their own work lands (music_interim.cpp).
 // The lyric view class (lyric_view.cpp), registered at GUI start-up.

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/browse/browse.h"
 #include "quarn/orlolink/bluetooth_orlo.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"
@@ -189,9 +188,9 @@ bool all_played_nolock() {
 void move_to_next_list_nolock(bool album_skip, int32_t direction) {
     qn_music_player_state& p = P();
     if (album_skip)
-        qn_find_next_album(QN_PLAYER_MODE_RANDOM, direction);
+        qn_music_player_next_album_nolock(QN_PLAYER_MODE_RANDOM, direction);
     else
-        find_next_dir(p.source, QN_PLAYER_MODE_RANDOM, direction);
+        qn_music_player_next_dir_nolock(p.source, QN_PLAYER_MODE_RANDOM, direction);
     qn_music_player_shuffle_nolock(qn_music_player_recount_nolock(), 1);
     mark_position_of_index_nolock();
 }
@@ -443,10 +442,10 @@ int32_t qn_music_player_choose_index_nolock(int32_t open_mode, int32_t direction
             if (direction > 0) {
                 if (p.index >= count - 1) {
                     if (album_skip) {
-                        *possible = qn_find_next_album(mode, 1) == 0;
+                        *possible = qn_music_player_next_album_nolock(mode, 1) == 0;
                         if (*possible) qn_music_player_reshuffle_nolock();
                     } else if (folder_step) {
-                        *possible = find_next_dir(p.source, mode, 1) == 0;
+                        *possible = qn_music_player_next_dir_nolock(p.source, mode, 1) == 0;
                         if (*possible) qn_music_player_reshuffle_nolock();
                     } else if (mode == QN_PLAYER_MODE_LOOP) {
                         p.index = 0;
@@ -458,10 +457,10 @@ int32_t qn_music_player_choose_index_nolock(int32_t open_mode, int32_t direction
                 }
             } else {
                 if (p.index == 0 && album_skip) {
-                    *possible = qn_find_next_album(mode, 0) == 0;
+                    *possible = qn_music_player_next_album_nolock(mode, 0) == 0;
                     if (*possible) qn_music_player_reshuffle_nolock();
                 } else if (p.index == 0 && folder_step) {
-                    find_next_dir(p.source, mode, 0);
+                    qn_music_player_next_dir_nolock(p.source, mode, 0);
                     qn_music_player_reshuffle_nolock();
                 } else {
                     p.index = (p.index + count - 1) % count;

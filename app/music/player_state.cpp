@@ -25,6 +25,7 @@ qn_music_player_state g_player;
 std::mutex g_player_lock;
 std::mutex g_request_lock;
 int32_t (*g_count_lookup)(const char16_t*) = nullptr;
+std::atomic<const qn_player_list_steps*> g_list_steps{nullptr};
 
 // The start-up handshake: the thread reports that it runs before init goes on.
 std::mutex g_start_lock;
@@ -77,6 +78,18 @@ void free_track_info_texts(qn_track_info* info) {
 }
 
 }  // namespace
+
+void qn_music_player_set_list_steps(const qn_player_list_steps* steps) { g_list_steps = steps; }
+
+int32_t qn_music_player_next_album_nolock(int32_t wrap, int32_t direction) {
+    const qn_player_list_steps* s = g_list_steps;
+    return s && s->next_album ? s->next_album(wrap, direction) : -1;
+}
+
+int32_t qn_music_player_next_dir_nolock(const char16_t* current, int32_t wrap, int32_t direction) {
+    const qn_player_list_steps* s = g_list_steps;
+    return s && s->next_dir ? s->next_dir(current, wrap, direction) : -1;
+}
 
 void qn_music_player_set_count_lookup(int32_t (*count)(const char16_t* key)) {
     g_count_lookup = count;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/browse/browse.h"
 #include "quarn/orlolink/bluetooth_orlo.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"

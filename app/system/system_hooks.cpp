@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/explorer/explorer.h"
 #include "app/gui_message/gui_message.h"
 #include "app/labels/labels.h"
 #include "app/library/library.h"
@@ -234,6 +235,11 @@ void install_list_hooks() {
     };
     bars.listview_destroy_current = qn_listview_destroy_current;
     bars.library_pages_open = qn_library_pages_open;
+    // Opening the recently-added list may start a walk of the card for new songs.
+    bars.explorer_scan_check = [](const char*) {
+        if (qn_system* system = qn_system_get())
+            qn_explorer_scan_check(static_cast<qn_explorer_scan*>(system->folder_scanner));
+    };
     qn_bar_set_services(&bars);
 }
 
@@ -285,4 +291,11 @@ void qn_system_install_hooks(void) {
     qn_listview_set_services(&listview_services);
     install_list_hooks();
     install_row_services();
+    // The recently-added loader waits while the folder scanner walks; the player's folder and
+    // album play step through the explorer.
+    static const qn_list_thread_services list_thread_services = {
+        .explorer_scan_is_busy = qn_explorer_scan_is_busy,
+    };
+    qn_list_thread_set_services(&list_thread_services);
+    qn_explorer_install_player_steps();
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/browse/browse.h"
+#include "app/explorer/explorer.h"
 #include "app/link/link.h"
 #include "app/music/covers.h"
 #include "app/music/music.h"
@@ -121,7 +121,7 @@ qn_system* qn_system_init(void) {
     qn_http_msg_ota_setup();
     qn_log_debug(kTag, "qn_platform_init\n");
     show_boot_animation();
-    system->folder_scanner = qn_explorer_scan_create("a:");
+    system->folder_scanner = qn_explorer_scan_create(u"a:");
     // The saved share logins exist before the message thread, which replays them.
     smb_list_init();
     qn_message_thread_init();

@@ -7,7 +7,7 @@
 //        +----------------------------|-----------------------------------------------------+
 //                                     v
 //                  shutdown animation, link ended, shutdown, done
-#include "app/browse/browse.h"
+#include "app/explorer/explorer.h"
 #include "app/link/link.h"
 #include "app/music/covers.h"
 #include "app/music/music.h"
@@ -108,7 +108,8 @@ void qn_system_shutdown(qn_system* system) {
 
 int32_t qn_system_done(qn_system* system) {
     if (!system) return 0;
-    qn_explorer_scan_destroy(system->folder_scanner);
+    qn_explorer_scan_destroy(static_cast<qn_explorer_scan*>(system->folder_scanner));
+    system->folder_scanner = nullptr;
     qfmount_table_free();
     qn_streaming_logout_at_shutdown();
     qn_orlolink_cover_free(nullptr);

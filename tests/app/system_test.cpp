@@ -61,7 +61,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
     EXPECT_TRUE(in_order(log, {
         "qn_system: build time:", "qn_system: sys->scene:", "interim: qn_http_msg_init",
         "interim: qn_http_msg_ota_setup", "qn_system: qn_platform_init",
-        "interim: qn_explorer_scan_create a:", "interim: smb_list_init",
+        "win32: qn_explore", "interim: smb_list_init",
         // The system message thread names itself when it starts.
         "win32: qn_message_thread", "interim: qn_dlna_init",
         "interim: qn_radio_create_table ..\\..\\data\\res\\radio.db",
@@ -76,7 +76,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         // The player's shutdown drops the temporary list tables.
         "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
-        "interim: qn_explorer_scan_destroy", "interim: qn_dlna_done", "interim: smb_list_done",
+        "interim: qn_dlna_done", "interim: smb_list_done",
         "interim: qn_http_msg_ota_stop", "interim: qn_http_msg_deinit", "killall"}));
     // The player, the system message thread and the shared helpers were started and are ended
     // again.
