@@ -1,5 +1,6 @@
 // The three text lists: provinces and stations into the catalogue, and the user's own stations
 // into a list of records. Lines longer than the buffer are read in pieces, each taken as a line.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,26 @@ void bind_text(sqlite3_stmt* st, int index, const char* text) {
 }
 
 }  // namespace
+
+int32_t insert_row(sqlite3* db, const char* table, int32_t id, int32_t province,
+                   const char* name, const char* url_1, const char* url_2) {
+    const char* quoted = quoted_table(table);
+    if (!quoted) return -1;
+    char sql[160];
+    std::snprintf(sql, sizeof sql,
+                  "INSERT INTO \"%s\" (id, province_id, name, url_1, url_2,url_3) VALUES "
+                  "(?,?,?,?,?,?)",
+                  quoted);
+    stmt_ptr st = prepare(db, sql);
+    if (!st) return -1;
+    sqlite3_bind_int(st.get(), 1, id);
+    sqlite3_bind_int(st.get(), 2, province);
+    bind_text(st.get(), 3, name);
+    bind_text(st.get(), 4, url_1);
+    bind_text(st.get(), 5, url_2);
+    bind_text(st.get(), 6, "");
+    return sqlite3_step(st.get()) == SQLITE_DONE ? 0 : -1;
+}
 
 void import_provinces(sqlite3* db, qf_file* file) {
     std::vector<char> line(kLineBytes);
@@ -49,22 +70,7 @@ void import_stations(sqlite3* db, qf_file* file) {
         if (province != previous) counter = 0;
         previous = province;
         if (province == -1 || f.text[2][0] == 0) continue;
-        const char* name = quoted_table(table);
-        if (!name) continue;
-        char sql[160];
-        std::snprintf(sql, sizeof sql,
-                      "INSERT INTO \"%s\" (id, province_id, name, url_1, url_2,url_3) VALUES "
-                      "(?,?,?,?,?,?)",
-                      name);
-        stmt_ptr st = prepare(db, sql);
-        if (!st) continue;
-        sqlite3_bind_int(st.get(), 1, counter);
-        sqlite3_bind_int(st.get(), 2, province);
-        bind_text(st.get(), 3, f.text[1]);
-        bind_text(st.get(), 4, f.text[2]);
-        bind_text(st.get(), 5, "");
-        bind_text(st.get(), 6, "");
-        sqlite3_step(st.get());
+        insert_row(db, table, counter, province, f.text[1], f.text[2], "");
         ++counter;
     }
 }
@@ -88,20 +94,24 @@ int32_t qn_radio_province_id(sqlite3* db, const char* code, char* table) {
     return -1;
 }
 
-int32_t qn_radio_import_provinces(sqlite3* db, const char* file) {
+namespace {
+
+int32_t import_file(sqlite3* db, const char* file, void (*import)(sqlite3*, qf_file*)) {
     if (!db || !file) return -1;
     file_ptr f(qfopen(file, "rb"));
     if (!f) return -1;
-    import_provinces(db, f.get());
+    import(db, f.get());
     return 0;
 }
 
+}  // namespace
+
+int32_t qn_radio_import_provinces(sqlite3* db, const char* file) {
+    return import_file(db, file, import_provinces);
+}
+
 int32_t qn_radio_import_stations(sqlite3* db, const char* file) {
-    if (!db || !file) return -1;
-    file_ptr f(qfopen(file, "rb"));
-    if (!f) return -1;
-    import_stations(db, f.get());
-    return 0;
+    return import_file(db, file, import_stations);
 }
 
 namespace {

@@ -62,6 +62,9 @@ using db_ptr = std::unique_ptr<sqlite3, db_closer>;
 stmt_ptr prepare(sqlite3* db, const char* sql);
 // Opens the catalogue at a database path with the busy time-out; null when it does not open.
 db_ptr open_db(const char* path, int flags = SQLITE_OPEN_READWRITE);
+// Inserts one station row into a region table (or "collect"): 0, or -1.
+int32_t insert_row(sqlite3* db, const char* table, int32_t id, int32_t province,
+                   const char* name, const char* url_1, const char* url_2);
 // The importers on open files (the rebuild opens both before it empties anything).
 void import_provinces(sqlite3* db, qf_file* file);
 void import_stations(sqlite3* db, qf_file* file);

@@ -111,22 +111,10 @@ int32_t qn_radio_count_table(const char* path, const char* table) {
 
 int32_t qn_radio_insert_station(sqlite3* db, const char* table, const radio_station* station) {
     if (!db || !table || !station) return -1;
-    const char* name = quoted_table(table);
-    if (!name) return -1;
-    char sql[160];
-    std::snprintf(sql, sizeof sql,
-                  "INSERT INTO \"%s\" (id, province_id, name, url_1, url_2,url_3) VALUES "
-                  "(?,?,?,?,?,?)",
-                  name);
-    stmt_ptr st = prepare(db, sql);
-    if (!st) return -1;
-    sqlite3_bind_int(st.get(), 1, station->id);
-    sqlite3_bind_int(st.get(), 2, station->province_id);
-    sqlite3_bind_text(st.get(), 3, station->name, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st.get(), 4, station->url_1, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st.get(), 5, station->url_2, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st.get(), 6, "", 0, SQLITE_STATIC);
-    sqlite3_step(st.get());
+    if (!quoted_table(table)) return -1;
+    // A failed insert (the station is already there) leaves the table as it was.
+    insert_row(db, table, station->id, station->province_id, station->name, station->url_1,
+               station->url_2);
     return 0;
 }
 
