@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -405,8 +406,15 @@ TEST_F(PlaneTest, AThemeMissingAPictureFallsBackToTheFirstTheme) {
 
 // The favourite key on a station: a tap adds the station to the radio database's favourites and
 // a second tap takes it out again, by its name taken literally, so a "%" in it reaches no other
-// station of the province.
-TEST_F(PlaneTest, RadioCollectToggleTouchesOnlyThePlayingStation) {
+// station of the province. The catalogue goes into a throw-away tree that outlives the
+// fixture's tear-down, so neither the catalogue nor the settings written there reach the source
+// tree.
+class RadioPlaneTest : public PlaneTest {
+protected:
+    std::unique_ptr<qn_test::temp_data_root> tree;
+};
+
+TEST_F(RadioPlaneTest, CollectToggleTouchesOnlyThePlayingStation) {
     set_track(u"net_radio_3", u"Jazz 100%", u"", 0, 16, 44100, "MP3", 0);
     {
         qn_music_player_state* p = qn_music_player_get_instance();
@@ -414,8 +422,7 @@ TEST_F(PlaneTest, RadioCollectToggleTouchesOnlyThePlayingStation) {
         p->record.dis_id = 3;
         p->record.ck_id = 41;
     }
-    // The catalogue goes into a throw-away tree, never into the source tree's resources.
-    qn_test::temp_data_root tree;
+    tree = std::make_unique<qn_test::temp_data_root>();
     const char* kDb = "..\\..\\data\\res\\radio.db";
     auto station = [](const char* name, int32_t province, int32_t id) {
         radio_station s{};
