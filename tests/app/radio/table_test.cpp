@@ -5,7 +5,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +262,31 @@ TEST(RadioUserList, OwnStationsCountedOnlyWithH) {
     qn_list* empty = qn_list_create_default(8, sizeof(qn_media_record));
     EXPECT_EQ(qn_radio_read_user_list("a:\\none.txt", empty), -1);
     qn_list_destroy(empty);
+}
+
+}  // namespace
+
+namespace {
+
+std::string source_file(const char* relative) {
+    const char* source = std::getenv("QN_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : "../..") / relative,
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The shipped lists: every region of the code table, and invented stations that never resolve.
+TEST(RadioShippedLists, BuildTheCatalogue) {
+    qn_test::temp_data_root root;
+    root.write("res/MIREL/province.txt", source_file("data/res/MIREL/province.txt"));
+    root.write("res/MIREL/radio.txt", source_file("data/res/MIREL/radio.txt"));
+    ASSERT_EQ(qn_radio_create_table(kDb), 0);
+    EXPECT_EQ(provinces().size(), 31u) << "33 regions, the two central ones not listed";
+    const auto center = rows("d_center");
+    ASSERT_EQ(center.size(), 4u);
+    EXPECT_EQ(center[3].id, 3);
+    for (const radio_station& s : center)
+        EXPECT_NE(std::string(s.url_1).find(".invalid/"), std::string::npos) << s.url_1;
 }
 
 }  // namespace
