@@ -147,8 +147,9 @@ int32_t qn_radio_read_user_list(const char* file, qn_list* list) {
     return each_user_station(file, [&](const char* name, const char* url) {
         if (url[0] == 0) return;
         qn_media_record r{};
+        // An address that is not UTF-8 has nothing to play: the line adds no station.
+        if (qn_utf8_to_utf16(url, r.path, 259) < 0 || r.path[0] == 0) return;
         r.id = r.ck_id = next++;
-        qn_utf8_to_utf16(url, r.path, 259);
         qn_utf8_to_utf16(name, r.name, 259);
         r.end_time = r.cue_id = -1;
         r.list_id = 3;
