@@ -2,6 +2,8 @@
 // into a list of records. Lines longer than the buffer are read in pieces, each taken as a line.
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "app/radio/radio_private.h"
@@ -20,24 +22,39 @@ void bind_text(sqlite3_stmt* st, int index, const char* text) {
 
 }  // namespace
 
-int32_t insert_row(sqlite3* db, const char* table, int32_t id, int32_t province,
-                   const char* name, const char* url_1, const char* url_2) {
+namespace {
+
+// The insert statement of a region table (or "collect"), prepared; null for any other name.
+stmt_ptr prepare_insert(sqlite3* db, const char* table) {
     const char* quoted = quoted_table(table);
-    if (!quoted) return -1;
+    if (!quoted) return nullptr;
     char sql[160];
     std::snprintf(sql, sizeof sql,
                   "INSERT INTO \"%s\" (id, province_id, name, url_1, url_2,url_3) VALUES "
                   "(?,?,?,?,?,?)",
                   quoted);
-    stmt_ptr st = prepare(db, sql);
-    if (!st) return -1;
-    sqlite3_bind_int(st.get(), 1, id);
-    sqlite3_bind_int(st.get(), 2, province);
-    bind_text(st.get(), 3, name);
-    bind_text(st.get(), 4, url_1);
-    bind_text(st.get(), 5, url_2);
-    bind_text(st.get(), 6, "");
-    return sqlite3_step(st.get()) == SQLITE_DONE ? 0 : -1;
+    return prepare(db, sql);
+}
+
+int32_t step_insert(sqlite3_stmt* st, int32_t id, int32_t province, const char* name,
+                    const char* url_1, const char* url_2) {
+    sqlite3_bind_int(st, 1, id);
+    sqlite3_bind_int(st, 2, province);
+    bind_text(st, 3, name);
+    bind_text(st, 4, url_1);
+    bind_text(st, 5, url_2);
+    bind_text(st, 6, "");
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+}  // namespace
+
+int32_t insert_row(sqlite3* db, const char* table, int32_t id, int32_t province,
+                   const char* name, const char* url_1, const char* url_2) {
+    stmt_ptr st = prepare_insert(db, table);
+    return st ? step_insert(st.get(), id, province, name, url_1, url_2) : -1;
 }
 
 void import_provinces(sqlite3* db, qf_file* file) {
@@ -62,15 +79,30 @@ void import_stations(sqlite3* db, qf_file* file) {
     int32_t counter = 0;
     int32_t previous = -1;
     fields f;
+    // The province table does not change during the import: a code's province and a table's
+    // insert statement are looked up once.
+    struct region {
+        int32_t province;
+        char table[64];
+    };
+    std::map<std::string, region> regions;
+    std::map<std::string, stmt_ptr> inserts;
     while (qfgets(line.data(), kLineBytes, file)) {
         split_fields(line.data(), &f);
         if (f.text[0][0] == 0 || f.text[1][0] == 0) continue;
-        char table[64];
-        const int32_t province = qn_radio_province_id(db, f.text[0], table);
-        if (province != previous) counter = 0;
-        previous = province;
-        if (province == -1 || f.text[2][0] == 0) continue;
-        insert_row(db, table, counter, province, f.text[1], f.text[2], "");
+        auto known = regions.find(f.text[0]);
+        if (known == regions.end()) {
+            region r{};
+            r.province = qn_radio_province_id(db, f.text[0], r.table);
+            known = regions.emplace(f.text[0], r).first;
+        }
+        const region& r = known->second;
+        if (r.province != previous) counter = 0;
+        previous = r.province;
+        if (r.province == -1 || f.text[2][0] == 0) continue;
+        stmt_ptr& insert = inserts[r.table];
+        if (!insert) insert = prepare_insert(db, r.table);
+        if (insert) step_insert(insert.get(), counter, r.province, f.text[1], f.text[2], "");
         ++counter;
     }
 }
