@@ -77,19 +77,19 @@ void fetch_station(int32_t index, qn_media_record* out) {
         qn_music_player_set_param(QN_PLAYER_PARAM_STREAM_URL, reinterpret_cast<intptr_t>(url), 0);
         return;
     }
-    char db[512] = {};
-    if (qf_map_host_path(db, kRadioDb, sizeof db) != 0) return;
-    qn_radio_station station{};
-    const int32_t found = list_id == 2 ? qn_radio_get_station_at(db, index, &station)
-                                       : qn_radio_get_station(db, province, index, &station);
-    if (found != 0 || station.url[0] == 0) return;
-    qn_music_copy_text(out->name, station.name, kPathUnits);
-    qn_utf8_to_utf16(station.url, out->path, kPathUnits);
-    qn_music_player_set_param(QN_PLAYER_PARAM_STREAM_URL, reinterpret_cast<intptr_t>(station.url),
+    radio_station station{};
+    if (list_id == 2)
+        qn_radio_get_station_at(kRadioDb, "collect", index, &station);
+    else
+        qn_radio_get_station(kRadioDb, index, province, &station);
+    if (station.url_1[0] == 0) return;
+    qn_utf8_to_utf16(station.name, out->name, kPathUnits);
+    qn_utf8_to_utf16(station.url_1, out->path, kPathUnits);
+    qn_music_player_set_param(QN_PLAYER_PARAM_STREAM_URL, reinterpret_cast<intptr_t>(station.url_1),
                               0);
     out->end_time = out->cue_id = -1;
     out->id = out->ck_id = station.id;
-    out->dis_id = station.province;
+    out->dis_id = station.province_id;
     out->list_id = list_id;
 }
 

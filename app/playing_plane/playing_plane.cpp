@@ -139,23 +139,22 @@ constexpr const char* kRadioDb = "..\\..\\data\\res\\radio.db";
 constexpr const char* kRadioCollect = "vg_listview_radio_item##2";
 
 // The playing station as the radio database keeps it.
-qn_radio_station station_of(const qn_media_record& r) {
-    qn_radio_station s{};
+radio_station station_of(const qn_media_record& r) {
+    radio_station s{};
     s.id = r.ck_id;
-    s.province = r.dis_id;
-    std::memcpy(s.name, r.name, sizeof s.name < sizeof r.name ? sizeof s.name : sizeof r.name);
-    s.name[259] = 0;
-    qn_music_player_get_param(QN_PLAYER_PARAM_STREAM_URL, s.url,
-                              reinterpret_cast<void*>(intptr_t(sizeof s.url - 1)));
-    s.url[sizeof s.url - 1] = 0;
+    s.province_id = r.dis_id;
+    qn_radio_station_set_name(&s, r.name);
+    qn_music_player_get_param(QN_PLAYER_PARAM_STREAM_URL, s.url_1,
+                              reinterpret_cast<void*>(intptr_t(sizeof s.url_1 - 1)));
+    s.url_1[sizeof s.url_1 - 1] = 0;
     return s;
 }
 
 // 1 when the station is a favourite, 0 when not, -1 when the radio database does not open.
 int32_t radio_collected(const qn_media_record& r) {
-    qn_radio_db* db = qn_radio_db_open(kRadioDb);
+    sqlite3* db = qn_radio_db_open(kRadioDb);
     if (!db) return -1;
-    const qn_radio_station s = station_of(r);
+    const radio_station s = station_of(r);
     const int32_t found = qn_radio_count_stations(db, "collect", &s) > 0 ? 1 : 0;
     qn_radio_db_close(db);
     return found;
@@ -180,11 +179,11 @@ void toggle_radio_collect(qn_playing_plane* p) {
     if (!qn_layout_find_node(p->activity->layout, kViewNames[QN_PLANE_COLLECT],
                              QN_LAYOUT_KIND_IMAGEVIEW))
         return;
-    qn_radio_db* db = qn_radio_db_open(kRadioDb);
+    sqlite3* db = qn_radio_db_open(kRadioDb);
     if (!db) return;
     qn_media_record r{};
     qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
-    const qn_radio_station s = station_of(r);
+    const radio_station s = station_of(r);
     const bool was = qn_radio_count_stations(db, "collect", &s) > 0;
     if (was) qn_radio_delete_station(db, "collect", &s);
     else qn_radio_insert_station(db, "collect", &s);

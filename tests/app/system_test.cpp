@@ -64,7 +64,6 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "win32: qn_explore", "interim: smb_list_init",
         // The system message thread names itself when it starts.
         "win32: qn_message_thread", "interim: qn_dlna_init",
-        "interim: qn_radio_create_table ..\\..\\data\\res\\radio.db",
         "qn_guimain: qn_topbar_init",
         "qn_guimain: qn_activity_mng_init", "qn_guimain: qn_ial_init",
         // So does the system state thread.
@@ -78,6 +77,8 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
         "interim: qn_dlna_done", "interim: smb_list_done",
         "interim: qn_http_msg_ota_stop", "interim: qn_http_msg_deinit", "killall"}));
+    // Start-up builds the station catalogue beside the resource drive.
+    EXPECT_TRUE(std::filesystem::exists(tree.path("res/radio.db")));
     // The player, the system message thread and the shared helpers were started and are ended
     // again.
     EXPECT_EQ(qn_message_thread_mailbox(), nullptr);

@@ -304,6 +304,8 @@ TEST_F(PlaneScreen, ARadioStationShowsTheRadioCoverAndItsFavouriteKey) {
     EXPECT_TRUE(qn_playing_plane_view(plane, QN_PLANE_ARTIST)->hidden);
     EXPECT_TRUE(qn_playing_plane_view(plane, QN_PLANE_MODE)->hidden);
     EXPECT_EQ(text(QN_PLANE_FORMAT), "16/44.1 MP3");
+    // Start-up builds the station catalogue the favourites live in.
+    ASSERT_EQ(qn_radio_create_table("..\\..\\data\\res\\radio.db"), 0);
     qn_playing_plane_post(plane, 11, 0);  // collect the station
     turn();
     EXPECT_EQ(image(QN_PLANE_COLLECT)->image, image(QN_PLANE_COLLECT)->pictures[1]);

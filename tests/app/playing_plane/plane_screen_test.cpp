@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/guiservices/data_root.h"
 #include "app/music/lyrics.h"
 #include "app/music/music.h"
 #include "app/playing_plane/plane_private.h"
@@ -402,9 +405,16 @@ TEST_F(PlaneTest, AThemeMissingAPictureFallsBackToTheFirstTheme) {
 }
 
 // The favourite key on a station: a tap adds the station to the radio database's favourites and
-// a second tap takes it out again, by its exact name, so a "%" in the name reaches no other
-// station of the province.
-TEST_F(PlaneTest, RadioCollectToggleTouchesOnlyThePlayingStation) {
+// a second tap takes it out again, by its name taken literally, so a "%" in it reaches no other
+// station of the province. The catalogue goes into a throw-away tree that outlives the
+// fixture's tear-down, so neither the catalogue nor the settings written there reach the source
+// tree.
+class RadioPlaneTest : public PlaneTest {
+protected:
+    std::unique_ptr<qn_test::temp_data_root> tree;
+};
+
+TEST_F(RadioPlaneTest, CollectToggleTouchesOnlyThePlayingStation) {
     set_track(u"net_radio_3", u"Jazz 100%", u"", 0, 16, 44100, "MP3", 0);
     {
         qn_music_player_state* p = qn_music_player_get_instance();
@@ -412,19 +422,22 @@ TEST_F(PlaneTest, RadioCollectToggleTouchesOnlyThePlayingStation) {
         p->record.dis_id = 3;
         p->record.ck_id = 41;
     }
+    tree = std::make_unique<qn_test::temp_data_root>();
     const char* kDb = "..\\..\\data\\res\\radio.db";
-    auto station = [](const char16_t* name, int32_t province) {
-        qn_radio_station s{};
-        copy16(s.name, name);
-        s.province = province;
+    auto station = [](const char* name, int32_t province, int32_t id) {
+        radio_station s{};
+        std::strcpy(s.name, name);
+        s.province_id = province;
+        s.id = id;
         return s;
     };
-    const qn_radio_station others[] = {station(u"Jazz 1000", 3), station(u"Jazz 100X", 3),
-                                       station(u"Jazz 100%", 4)};
+    const radio_station others[] = {station("Jazz 1000", 3, 1), station("Jazz 100X", 3, 2),
+                                    station("Jazz 100%", 4, 3)};
     {
-        qn_radio_db* db = qn_radio_db_open(kDb);
+        ASSERT_EQ(qn_radio_create_table(kDb), 0);
+        sqlite3* db = qn_radio_db_open(kDb);
         ASSERT_NE(db, nullptr);
-        for (const qn_radio_station& s : others) ASSERT_EQ(qn_radio_insert_station(db, "collect", &s), 0);
+        for (const radio_station& s : others) ASSERT_EQ(qn_radio_insert_station(db, "collect", &s), 0);
         qn_radio_db_close(db);
     }
     reload_broadcast(0);
@@ -432,25 +445,25 @@ TEST_F(PlaneTest, RadioCollectToggleTouchesOnlyThePlayingStation) {
     auto* key = reinterpret_cast<qn_imageview*>(qn_playing_plane_view(plane, QN_PLANE_COLLECT));
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->image, key->pictures[0]) << "not a favourite yet";
-    auto count = [&](const qn_radio_station& s) {
-        qn_radio_db* db = qn_radio_db_open(kDb);
+    auto count = [&](const radio_station& s) {
+        sqlite3* db = qn_radio_db_open(kDb);
         const int32_t n = qn_radio_count_stations(db, "collect", &s);
         qn_radio_db_close(db);
         return n;
     };
-    const qn_radio_station playing = station(u"Jazz 100%", 3);
+    const radio_station playing = station("Jazz 100%", 3, 41);
     const int32_t expected[] = {1, 0, 1};
     for (int32_t k = 0; k < 3; ++k) {
         qn_playing_plane_post(plane, 11, 0);
         turn();
         EXPECT_EQ(count(playing), expected[k]) << k;
         EXPECT_EQ(key->image, key->pictures[expected[k]]) << k;
-        for (const qn_radio_station& s : others) EXPECT_EQ(count(s), 1) << narrow(s.name);
+        for (const radio_station& s : others) EXPECT_EQ(count(s), 1) << s.name;
     }
-    EXPECT_EQ(qn_radio_count_stations(nullptr, "collect", &playing), 0);
-    qn_radio_db* db = qn_radio_db_open(kDb);
+    EXPECT_EQ(qn_radio_count_stations(nullptr, "collect", &playing), -1);
+    sqlite3* db = qn_radio_db_open(kDb);
     EXPECT_EQ(qn_radio_insert_station(db, "collect; DROP TABLE collect", &playing), -1)
-        << "table names are plain identifiers";
+        << "table names are the catalogue's own";
     qn_radio_db_close(db);
 }
 
