@@ -211,8 +211,12 @@ TEST_F(SmallLists, RecentlyAddedWaitsForTheScanner) {
     EXPECT_EQ(qn_list_get_count(lv_->page_list), 0);
     EXPECT_EQ(root_.tag, 1);
 
+    // The scanner wrote 12 songs meanwhile.
     g.scanning = 0;
+    ASSERT_EQ(sqlite3_exec(db(), "INSERT INTO RECENT_TABLE SELECT * FROM MEDIA_TABLE WHERE id <= 12",
+                           nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db());
     const int32_t count = qn_get_table_record_count(u"recent");
+    ASSERT_EQ(count, 12);
     EXPECT_EQ(qn_recent_add_load(lv_->touch, &lv_->page_list, 16, &total), 2);
     EXPECT_EQ(total, count);
     EXPECT_EQ(lv_->touch->row_count, count ? count : QN_RECENT_ADD_PROVISIONAL_ROWS);
