@@ -25,7 +25,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
-from palette import THEMES, check, colours  # noqa: E402
+sys.path.insert(0, HERE)
+from make_row_icons import draw_all  # noqa: E402
+from palette import colours  # noqa: E402
 from svg_render import render  # noqa: E402
 
 TRACK_H = 312  # 26 letters of 12 px: the letter handle's positions
@@ -146,12 +148,7 @@ def write_layouts(folder, c):
 
 
 def main():
-    check()
-    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..")
-    for theme in sorted(THEMES):
-        folder = os.path.join(data, "res", "MIREL", "quarn", "theme%d" % theme, "listview")
-        os.makedirs(folder, exist_ok=True)
-        draw_theme(folder, colours(theme))
+    data = draw_all(draw_theme, sys.argv)
     write_layouts(os.path.join(data, "res", "MIREL", "layout", "theme1"), colours(1))
 
 
