@@ -2,7 +2,9 @@
 #include "quarn/listview/small_lists.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "musicdb/media_record.h"
@@ -42,24 +44,40 @@ bool starts_with(const char16_t* text, std::u16string_view prefix) {
     return text && std::u16string_view(text).substr(0, prefix.size()) == prefix;
 }
 
-// Appends one row per line of an open text file; longer lines continue on the next row.
-void read_lines(qf_file* f, qn_list* page) {
-    char line[QN_EULA_LINE_BYTES + 1];
-    bool continued = false;  // the last chunk ended inside a line
-    while (qfgets(line, sizeof line, f)) {
-        size_t n = std::strlen(line);
-        const bool ends = n > 0 && line[n - 1] == '\n';
-        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
-        // The line break right after a line that filled whole rows closes it: no empty row.
-        if (continued && ends && n == 0) {
-            continued = false;
-            continue;
+void append_row(qn_list* page, std::string_view text) {
+    qn_media_record record{};
+    const std::string row(text);
+    qn_utf8_to_utf16(row.c_str(), record.name, 128);
+    qn_list_append(page, &record);
+}
+
+// One line as rows of at most 127 bytes; a row never ends inside a UTF-8 character.
+void append_line(qn_list* page, std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.empty()) return append_row(page, line);
+    while (!line.empty()) {
+        size_t n = std::min<size_t>(QN_EULA_LINE_BYTES, line.size());
+        if (n < line.size()) {
+            size_t cut = n;
+            while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+            if (cut > 0) n = cut;
         }
-        continued = !ends;
-        qn_media_record record{};
-        qn_utf8_to_utf16(line, record.name, 128);
-        qn_list_append(page, &record);
+        append_row(page, line.substr(0, n));
+        line.remove_prefix(n);
     }
+}
+
+// Appends the rows of every line of an open text file.
+void read_lines(qf_file* f, qn_list* page) {
+    std::string line;
+    char chunk[256];
+    while (qfgets(chunk, sizeof chunk, f)) {
+        line += chunk;
+        if (line.back() != '\n') continue;
+        append_line(page, line);
+        line.clear();
+    }
+    if (!line.empty()) append_line(page, line);
 }
 
 int32_t change_language(int32_t code) {

@@ -85,7 +85,9 @@ TEST_F(SmallLists, UserAgreementByLanguage) {
     const std::string long_line(200, 'x');
     const std::string exact(127, 'y');
     write("res/MIREL/eula/en", "Agreement\r\n" + long_line + "\n" + exact + "\nlast");
-    write("res/MIREL/eula/sc", "sc agreement\n");
+    std::string wide_line;  // 50 three-byte characters: 150 bytes
+    for (int i = 0; i < 50; ++i) wide_line += "\xE4\xB8\xAD";
+    write("res/MIREL/eula/sc", "sc agreement\n" + wide_line + "\n");
     struct row {
         int32_t language;
         const char* first;
@@ -101,10 +103,15 @@ TEST_F(SmallLists, UserAgreementByLanguage) {
         EXPECT_EQ(lv_->touch->row_count, n);
         EXPECT_EQ(lv_->touch->fixed_height, 1);
         if (r.language == 0) {
-            EXPECT_EQ(n, 1);
+            // Rows break between characters: 42 of them (126 bytes), then the other 8.
+            ASSERT_EQ(n, 3);
+            auto* row1 = static_cast<qn_media_record*>(qn_list_get(lv_->page_list, 1));
+            auto* row2 = static_cast<qn_media_record*>(qn_list_get(lv_->page_list, 2));
+            EXPECT_EQ(std::u16string(row1->name), std::u16string(42, u'\u4E2D'));
+            EXPECT_EQ(std::u16string(row2->name), std::u16string(8, u'\u4E2D'));
             continue;
         }
-        // 200 bytes go on as a second row; a line of exactly 127 bytes leaves no empty row.
+        // 200 bytes go on as a second row; a line of exactly 127 bytes makes one row.
         ASSERT_EQ(n, 5);
         EXPECT_EQ(row_name(1), std::string(127, 'x'));
         EXPECT_EQ(row_name(2), std::string(73, 'x'));
