@@ -39,6 +39,7 @@
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/rows.h"
+#include "quarn/listview/small_lists.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
 
@@ -153,6 +154,22 @@ void install_row_services() {
         *single = qn_cover_parser_online(p);
     };
     qn_listview_set_row_services(&rows);
+}
+
+// The current-song and language lists reach the player through these.
+void install_small_list_services() {
+    static const qn_small_list_services small = {
+        .player_post = [](int32_t message, intptr_t value) { qn_music_player_post(message, value); },
+        .player_set_busy = qn_music_player_set_busy,
+        .player_close = qn_music_player_close,
+        .player_set_list_key =
+            [](const char16_t* key) {
+                qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(key), 0);
+            },
+        .go_player = nullptr,
+        .qrcode_show = nullptr,
+    };
+    qn_listview_set_small_list_services(&small);
 }
 
 // The list framework reaches the label bars and the dialogs through its hooks; the message
@@ -298,4 +315,5 @@ void qn_system_install_hooks(void) {
     };
     qn_list_thread_set_services(&list_thread_services);
     qn_explorer_install_player_steps();
+    install_small_list_services();
 }

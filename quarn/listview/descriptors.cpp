@@ -11,6 +11,7 @@
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/rows.h"
+#include "quarn/listview/small_lists.h"
 #include "quarn/listview/taps.h"
 #include "quarn/system/list.h"
 
@@ -54,14 +55,14 @@ const row kRows[QN_LISTVIEW_DESC_ROWS] = {
     {"vg_listview_tune_save", nullptr, nullptr},
     {"vg_listview_tune_load", nullptr, nullptr},
     {"vg_listview_firmware_update", nullptr, nullptr},
-    {"vg_listview_language", nullptr, nullptr},
-    {"vg_listview_sys_set_language", nullptr, nullptr},
-    {"vg_listview_cur_songlist", nullptr, nullptr},
+    {"vg_listview_language", qn_language_load, nullptr},
+    {"vg_listview_sys_set_language", qn_language_load, nullptr},
+    {"vg_listview_cur_songlist", qn_cur_songlist_load, nullptr},
     {"vg_listview_albums_of_a_genre", qn_listview_load_drill_down, nullptr},
     {"vg_listview_songs_of_an_album_and_a_genre", qn_listview_load_drill_down, nullptr},
     {"vg_listview_fm", nullptr, nullptr},
     {"vg_listview_step", nullptr, nullptr},
-    {"vg_listview_eula", nullptr, nullptr},
+    {"vg_listview_eula", qn_eula_load, nullptr},
     {"vg_listview_certificate", nullptr, nullptr},
     {"vg_listview_sys_set", nullptr, nullptr},
     {"vg_listview_play_set", nullptr, nullptr},
@@ -81,7 +82,7 @@ const row kRows[QN_LISTVIEW_DESC_ROWS] = {
     {"vg_listview_tidal_play_info", nullptr, qn_play_info_fetch},
     {"vg_listview_smb", nullptr, nullptr},
     {"vg_listview_share", nullptr, nullptr},
-    {"vg_listview_recent_add", nullptr, qn_recent_add_init},
+    {"vg_listview_recent_add", qn_recent_add_load, qn_recent_add_init},
     {"vg_listview_online_home_t", qn_listview_load_online_menu, nullptr},
     {"vg_listview_online_home_q", qn_listview_load_online_menu, nullptr},
     {"vg_listview_qobuz_collect", nullptr, nullptr},
@@ -129,6 +130,10 @@ const gesture_row kGestureRows[] = {
     {"vg_listview_recent_add", qn_listview_on_song_click, nullptr, nullptr},
     {"vg_listview_online_home_t", qn_listview_on_online_home_click, nullptr, nullptr},
     {"vg_listview_online_home_q", qn_listview_on_online_home_click, nullptr, nullptr},
+    {"vg_listview_cur_songlist", qn_cur_songlist_click, nullptr, nullptr},
+    {"vg_listview_eula", qn_eula_click, nullptr, nullptr},
+    {"vg_listview_language", qn_language_click, nullptr, nullptr},
+    {"vg_listview_sys_set_language", qn_sys_set_language_click, nullptr, nullptr},
 };
 
 qn_view_gestures gestures_of(const char* name) {

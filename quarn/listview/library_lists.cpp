@@ -15,15 +15,8 @@
 #include "quarn/listview/registry.h"
 #include "quarn/system/list.h"
 
-namespace {
-
-constexpr char kTag[] = "qn_listview_instance";
-constexpr int32_t kFieldChars = 127;
-
-qn_listview* owner(qn_touch_listview* v) { return v ? v->listview : nullptr; }
-
 // A fresh or emptied page list in the slot.
-qn_list* page_list(qn_list** slot) {
+qn_list* qn_listview_page_list(qn_list** slot) {
     if (!slot) return nullptr;
     if (*slot) {
         qn_list_clear(*slot);
@@ -33,18 +26,29 @@ qn_list* page_list(qn_list** slot) {
     return *slot;
 }
 
+void qn_listview_set_counters(qn_touch_listview* v, int32_t rows, int32_t size) {
+    v->row_count = rows;
+    v->page_start = 0;
+    v->block_size = size;
+    v->page_size = size;
+}
+
+namespace {
+
+constexpr char kTag[] = "qn_listview_instance";
+constexpr int32_t kFieldChars = 127;
+
+qn_listview* owner(qn_touch_listview* v) { return v ? v->listview : nullptr; }
+
+qn_list* page_list(qn_list** slot) { return qn_listview_page_list(slot); }
+
 void copy_key(char16_t* out, size_t room, std::u16string_view part) {
     part = part.substr(0, room - 1);
     std::copy(part.begin(), part.end(), out);
     out[part.size()] = 0;
 }
 
-void set_counters(qn_touch_listview* v, int32_t rows, int32_t size) {
-    v->row_count = rows;
-    v->page_start = 0;
-    v->block_size = size;
-    v->page_size = size;
-}
+void set_counters(qn_touch_listview* v, int32_t rows, int32_t size) { qn_listview_set_counters(v, rows, size); }
 
 void clear_cache(qn_touch_listview* v) {
     if (qn_listview* lv = owner(v); lv && lv->item_cache) qn_list_clear(lv->item_cache);

@@ -32,3 +32,8 @@ int32_t qn_listview_play_online_row(qn_listview* listview, qn_media_record* reco
                                     wmt_view* layer);
 int32_t qn_activity_has_listview_key(qn_activity* activity, const char16_t* key);
 void qn_listview_close_all(qn_activity* activity);
+
+// A fresh or emptied page list (media records) in the slot, or null.
+qn_list* qn_listview_page_list(qn_list** slot);
+// The touch list view's counters after a first page: rows, page start 0, block and page size.
+void qn_listview_set_counters(qn_touch_listview* view, int32_t rows, int32_t size);

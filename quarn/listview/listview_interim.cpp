@@ -12,9 +12,6 @@
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 
-void qn_language_listview_open(qn_activity*) {
-    qn_log_debug("interim", "qn_language_listview_open\n");
-}
 
 void qn_listview_history_refresh(void) { qn_log_debug("interim", "qn_listview_history_refresh\n"); }
 

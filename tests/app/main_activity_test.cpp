@@ -97,18 +97,18 @@ TEST_F(MainActivityTest, ModesAndFirstRun) {
         {"launcher", qn_activity_main_show_launcher, 0,
          {"qn_launcher_create orlo_launcher", "qn_launcher_index_create orlo_launcher_index",
           "qn_pull_up_menu_create"},
-         {"qn_playing_plane_view_create", "qn_language_listview_open"}},
+         {"qn_playing_plane_view_create", "vg_listview_language"}},
         {"launcher, first run", qn_activity_main_show_launcher, 1,
-         {"qn_launcher_create", "qn_language_listview_open"}, {"qn_playing_plane_view_create"}},
+         {"qn_launcher_create", "qn_listview_create vg_listview_language language"}, {"qn_playing_plane_view_create"}},
         {"player", qn_activity_main_show_player, 0,
          {"qn_icon_create orlo_icon", "qn_settings_create orlo_settings",
           "qn_module_label_create orlo_module_label",
           "qn_playing_plane_view_create orlo_playing_plane", "qn_pull_up_menu_create",
           "qn_listview_create vg_listview_all all"},
-         {"qn_launcher_create", "qn_language_listview_open"}},
+         {"qn_launcher_create", "vg_listview_language"}},
         {"player, first run", qn_activity_main_show_player, 1,
-         {"qn_playing_plane_view_create", "qn_language_listview_open"},
-         {"qn_listview_create", "qn_play_list_item"}},
+         {"qn_playing_plane_view_create", "qn_listview_create vg_listview_language language"},
+         {"qn_listview_create vg_listview_all", "qn_play_list_item"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -931,3 +931,41 @@ TEST_F(ListScenes, ASearchResultListTakesItsLabelAlong) {
     qn_listview_destroy(lv);
     EXPECT_EQ(label.closed, 1);
 }
+
+// The title bar, scrollbar and letter view layouts and their pictures: a second
+// title bar's names all carry its suffix; the scrollbar has its thumb, letter track and track.
+TEST_F(ListLayouts, TitleBarScrollbarAndLetterLayouts) {
+    const char* src = std::getenv("QN_SOURCE_DIR");
+    if (!src) GTEST_SKIP() << "QN_SOURCE_DIR not set";
+    namespace fs = std::filesystem;
+    const fs::path z = fs::path(src) / "data/res/MIREL";
+    for (const char* f : {"orlo_sub_back.view", "orlo_sub_back_short.view", "vg_listview_scrollbar.view",
+                          "vg_listview_scrollbar_fm.view", "vg_listview_scrollbar_record.view",
+                          "vg_listview_a_z.view"}) {
+        fs::copy_file(z / "layout/theme1" / f, folder_ / f);
+    }
+    ASSERT_EQ(qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\orlo_sub_back.view", "##151"), 0);
+    EXPECT_NE(qn_layout_find_node(layout_.get(), "vg_sub_back_orlo##151", "viewgroup"), nullptr);
+    for (const char* name : {"sub_back_tv_title##151", "sub_back_tv_1_line##151", "sub_back_tv_2_line##151"})
+        EXPECT_NE(qn_layout_find_node(layout_.get(), name, "textview"), nullptr) << name;
+    for (const char* name : {"sub_back_iv_back##151", "sub_back_iv_folder##151", "sub_back_iv_close##151",
+                             "sub_back_iv_list_type##151", "sub_back_iv_set##151"})
+        EXPECT_NE(qn_layout_find_node(layout_.get(), name, "imageview"), nullptr) << name;
+    ASSERT_EQ(qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\orlo_sub_back_short.view", nullptr), 0);
+    EXPECT_EQ(qn_layout_find_node(layout_.get(), "sub_back_tv_2_line", "textview"), nullptr);
+
+    ASSERT_EQ(qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\vg_listview_scrollbar.view", nullptr), 0);
+    auto* bar = static_cast<qn_layout_viewgroup_node*>(
+        qn_layout_find_node(layout_.get(), "vg_listview_scrollbar_orlo", "viewgroup"));
+    ASSERT_NE(bar, nullptr);
+    // Thumb, letter track and track, each a picture all six themes have.
+    for (const char* path : {bar->image_paths[0], bar->image_paths[1], bar->background_path}) {
+        const std::string text = path;
+        const std::string name = text.substr(text.rfind('\\') + 1);
+        EXPECT_FALSE(name.empty()) << text;
+        for (int theme = 1; theme <= 6; ++theme)
+            EXPECT_TRUE(fs::exists(z / ("quarn/theme" + std::to_string(theme)) / "listview" / name)) << name;
+    }
+    ASSERT_EQ(qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\vg_listview_a_z.view", nullptr), 0);
+    EXPECT_NE(qn_layout_find_node(layout_.get(), "listview_tv_a_z", "textview"), nullptr);
+}

@@ -103,13 +103,20 @@ def draw_theme(folder, c):
            out("line.png"))
 
 
-def main():
+def draw_all(draw, argv):
+    """Checks the palette, then runs draw(folder, colours) for every theme's "listview" folder
+    below the data folder (argv[1], else this tree's); answers the data folder."""
     check()
-    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..")
+    data = argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "..")
     for theme in sorted(THEMES):
         folder = os.path.join(data, "res", "MIREL", "quarn", "theme%d" % theme, "listview")
         os.makedirs(folder, exist_ok=True)
-        draw_theme(folder, colours(theme))
+        draw(folder, colours(theme))
+    return data
+
+
+def main():
+    draw_all(draw_theme, sys.argv)
 
 
 if __name__ == "__main__":
