@@ -219,6 +219,9 @@ void install_list_hooks() {
         const qn_listview_row_services& rows = qn_listview_row_services_get();
         if (lv && lv->cover_loader && rows.cover_request) rows.cover_request(lv->cover_loader, 5, run, 0);
     };
+    // Settings pages: lists with a settings title bar are pages of their own, closed through it.
+    touch.has_title_bar = [](qn_listview* lv) -> int32_t { return qn_settings_list_title_bar(lv) ? 1 : 0; };
+    touch.close_settings_page = qn_settings_close_list_page;
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
@@ -232,6 +235,14 @@ void install_list_hooks() {
     };
     bars.listview_destroy_current = qn_listview_destroy_current;
     qn_bar_set_services(&bars);
+}
+
+// The settings screens fill their list slots and reach the library update.
+void install_settings_hooks() {
+    qn_settings_install_lists();
+    static qn_settings_hooks settings{};
+    settings.music_update = [](qn_activity* activity) { qn_music_update_dialog_show(nullptr, activity, 1); };
+    qn_settings_set_hooks(&settings);
 }
 
 const qn_input_activity_calls kInputCalls = {
@@ -282,4 +293,5 @@ void qn_system_install_hooks(void) {
     qn_listview_set_services(&listview_services);
     install_list_hooks();
     install_row_services();
+    install_settings_hooks();
 }
