@@ -186,12 +186,13 @@ def page(name, children, y, h, z, c, content_h=None, extra=None):
 
 def title_bar(c):
     children = [
-        image("set_sub_back_iv_back", 12, 16, ICON, ICON, ["back"]),
-        text("set_sub_back_tv_title", 48, 14, 200, 28, 19, c["text"]),
-        text("set_sub_back_tv_attr", 240, 18, 76, 20, 13, c["text_secondary"], kind="right"),
-        image("set_sub_back_iv_set", 324, 16, ICON, ICON, ["settings"], hidden=True),
+        image("set_sub_back_iv_back", 12, STATUS_H + 16, ICON, ICON, ["back"]),
+        text("set_sub_back_tv_title", 48, STATUS_H + 14, 200, 28, 19, c["text"]),
+        text("set_sub_back_tv_attr", 240, STATUS_H + 18, 76, 20, 13, c["text_secondary"], kind="right"),
+        image("set_sub_back_iv_set", 324, STATUS_H + 16, ICON, ICON, ["settings"], hidden=True),
     ]
-    return page("vg_set_sub_back_orlo", children, STATUS_H, TITLE_H, 20, c)
+    # The status bar is drawn over the bar's top rows.
+    return page("vg_set_sub_back_orlo", children, 0, STATUS_H + TITLE_H, 20, c)
 
 
 def side_menu(c, column):
