@@ -83,21 +83,8 @@ int32_t on_up(qn_view*, wmt_view*, wmt_event*) { return 1; }
 }  // namespace
 
 int32_t qn_certificate_load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
-    if (!v || !slot || !total) return -1;
-    if (*slot)
-        qn_list_clear(*slot);
-    else
-        *slot = qn_list_create(16, int32_t(sizeof(qn_media_record)), 64);
-    if (!*slot) return -1;
-    qn_media_record r{};
-    qn_settings_text("sys_set.ini", "japan_certificate", r.name, 260);
-    qn_list_append(*slot, &r);
-    v->row_count = 1;
-    v->page_start = 0;
-    v->block_size = 1;
-    v->page_size = 1;
-    *total = 1;
-    return 1;
+    static const char* const keys[] = {"japan_certificate"};
+    return qn_settings_load_rows(v, slot, total, "sys_set.ini", keys, 1);
 }
 
 int32_t qn_certificate_click(qn_view* group, wmt_view* layer, wmt_event*) {

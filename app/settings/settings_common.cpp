@@ -5,9 +5,12 @@
 
 #include "app/settings/settings.h"
 #include "app/settings/settings_private.h"
+#include "musicdb/media_record.h"
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/graphics.h"
 #include "quarn/guiservices/text_res.h"
+#include "quarn/listview/touch_listview.h"
+#include "quarn/system/list.h"
 #include "quarn/sysdata/sys_data_side.h"
 
 namespace {
@@ -107,4 +110,26 @@ int32_t qn_settings_fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canv
         for (size_t i = 0; i < count; ++i) canvas->pixels[i] = c;
     }
     return 0;
+}
+
+int32_t qn_settings_load_rows(qn_touch_listview* v, qn_list** slot, int32_t* total, const char* file,
+                              const char* const* keys, int32_t count) {
+    if (!v || !slot || !total || !keys) return -1;
+    if (*slot)
+        qn_list_clear(*slot);
+    else
+        *slot = qn_list_create(16, int32_t(sizeof(qn_media_record)), 64);
+    if (!*slot) return -1;
+    qn_media_record r{};
+    for (int32_t i = 0; i < count; ++i) {
+        std::memset(r.name, 0, sizeof r.name);
+        qn_settings_text(file, keys[i], r.name, 260);
+        qn_list_append(*slot, &r);
+    }
+    v->row_count = count;
+    v->page_start = 0;
+    v->block_size = count;
+    v->page_size = count;
+    *total = count;
+    return count;
 }

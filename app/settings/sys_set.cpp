@@ -84,25 +84,14 @@ void timed(int32_t timer, int32_t time, const char* unit, const char* file, cons
 // ---------------------------------------------------------------------------------------------
 // The list's callbacks.
 
+const char* const* title_keys() {
+    static const char* keys[kRows];
+    for (int32_t i = 0; i < kRows; ++i) keys[i] = kTable[i].key;
+    return keys;
+}
+
 int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
-    if (!v || !slot || !total) return -1;
-    if (*slot)
-        qn_list_clear(*slot);
-    else
-        *slot = qn_list_create(16, int32_t(sizeof(qn_media_record)), 64);
-    if (!*slot) return -1;
-    qn_media_record r{};
-    for (const row_def& d : kTable) {
-        std::memset(r.name, 0, sizeof r.name);
-        qn_settings_text(kTexts, d.key, r.name, 260);
-        qn_list_append(*slot, &r);
-    }
-    v->row_count = kRows;
-    v->page_start = 0;
-    v->block_size = kRows;
-    v->page_size = kRows;
-    *total = kRows;
-    return kRows;
+    return qn_settings_load_rows(v, slot, total, kTexts, title_keys(), kRows);
 }
 
 qn_listview* listview_of_rows(qn_view* view) {

@@ -16,6 +16,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from palette import THEMES, check, colours  # noqa: E402
 from svg_render import render  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "module_label"))
+from make_module_label import hexcolour, layout_text  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
 ICON_DIR = os.path.join(HERE, "..", "icons")
@@ -126,31 +128,6 @@ def draw_theme(theme):
            os.path.join(out, "line.png"))
     for element, icon, _, _ in ENTRIES:
         render(ICON, ICON, stroked(icon_body(icon), rest), os.path.join(out, element + ".png"))
-
-
-def hexcolour(c):
-    return "0x" + c.lstrip("#").upper()
-
-
-def to_json(node, indent):
-    """Layout files repeat keys for children; json can't, so the objects are written by hand."""
-    pad = "  " * (indent + 1)
-    lines = []
-    for kind, child in node.get("children", []):
-        lines.append('%s"%s": %s' % (pad, kind, to_json(child, indent + 1)))
-    for key, value in node.items():
-        if key == "children":
-            continue
-        values = value if isinstance(value, list) else [value]
-        for v in values:
-            text = ('"%s"' % v.replace("\\", "\\\\") if isinstance(v, str)
-                    else ("true" if v is True else str(v)))
-            lines.append('%s"%s": %s' % (pad, key, text))
-    return "{\n" + ",\n".join(lines) + "\n" + "  " * indent + "}"
-
-
-def layout_text(root):
-    return '{\n  "viewgroup": %s,\n  "add_layout": true\n}\n' % to_json(root, 1)
 
 
 def text(name, x, y, w, h, size, colour, ini=None, key=None, kind="left", extra=None):
