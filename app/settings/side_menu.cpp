@@ -194,8 +194,8 @@ page* create_page(qn_activity* a, const char* file, const char* group, bool menu
 }  // namespace
 
 void* qn_settings_create(qn_activity* a, const char* name) {
+    qn_log_debug(kTag, "qn_settings_create %s\n", name ? name : "");
     if (!a || !a->layout || !name) return nullptr;
-    qn_log_debug(kTag, "qn_settings_create %s\n", name);
     const int32_t language = int32_t(sys_data_get(SYS_DATA_LANGUAGE));
     const char* file = language == 0 || language == 1 ? "orlo_settings.view" : "orlo_settings_english.view";
     page* p = create_page(a, file, kMenu, true);
@@ -216,8 +216,8 @@ void* qn_settings_create(qn_activity* a, const char* name) {
 }
 
 void* qn_icon_create(qn_activity* a, const char* name) {
+    qn_log_debug(kTag, "qn_icon_create %s\n", name ? name : "");
     if (!a || !a->layout || !name) return nullptr;
-    qn_log_debug(kTag, "qn_icon_create %s\n", name);
     page* p = create_page(a, "orlo_icon.view", kStrip, false);
     if (!p) return nullptr;
     qn_activity_bind_handlers(a, &p->layout.handler, 1);

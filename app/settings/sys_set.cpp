@@ -11,6 +11,7 @@
 #include "musicdb/media_record.h"
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/graphics.h"
+#include "quarn/host/host.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/gestures.h"
 #include "quarn/listview/listview.h"
@@ -248,6 +249,7 @@ int32_t qn_sys_set_row_action(qn_activity* a, int32_t row) {
 }
 
 int32_t qn_sys_set_listview_open(qn_activity* a) {
+    qn_log_debug("qn_settings", "qn_sys_set_listview_open\n");
     if (a) open_titled(a, kList, u"sys_set", "settings.ini", "sys_set");
     return 0;
 }
