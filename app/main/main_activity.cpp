@@ -152,6 +152,8 @@ void qn_activity_main_show_player(qn_activity_main* a) {
     qn_icon_create(a, "orlo_icon");
     qn_settings_create(a, "orlo_settings");
     qn_module_label_create(a, "orlo_module_label");
+    // The side menu rests a tenth of the tab bar's x away, 20 pixels left of home.
+    qn_settings_set_geometry(a, WMT_GEOM_X);
     qn_playing_plane_set_page_drag(qn_module_label_on_scroll);
     a->playing_plane = qn_playing_plane_view_create(a, "orlo_playing_plane");
     if (wmt_view* view = qn_playing_plane_get_view(a->playing_plane))

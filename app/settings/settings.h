@@ -1,18 +1,23 @@
-// The settings screens: the side menu with its icon strip, the screensaver and the shutdown
+// The settings screens: the settings-page title bar, the side menu with its icon strip, the
+// system settings list and page, the certificate view, the screensaver and the shutdown
 // countdowns.
 #pragma once
 
 #include <cstdint>
 
+#include "quarn/graphics/graphics.h"
+
 struct qn_activity;
+struct qn_listview;
+struct qn_view;
 
 void* qn_icon_create(qn_activity* activity, const char* name);
 void* qn_settings_create(qn_activity* activity, const char* name);
 void* qn_screensavers_create(qn_activity* activity, const char* name);
 void* qn_power_save_shutdown_timer_dialog_show(void* view, qn_activity* activity);
 void* qn_sleep_shutdown_timer_dialog_show(void* view, qn_activity* activity);
-// The system settings list and the device information screen.
-void qn_sys_set_listview_open(qn_activity* activity);
+// The system settings list with its title bar (an open one is closed first): 0.
+int32_t qn_sys_set_listview_open(qn_activity* activity);
 void* qn_about_dev_create(qn_activity* activity, const char* name);
 // The settings pages as other screens reach them: the lock of a play setting on the current
 // output (1: locked), the dialogs the quick toggles open, and the refresh of one value view of
@@ -25,12 +30,81 @@ void qn_settings_usb_mode_dialog_show(qn_activity* activity);
 void qn_play_settings_refresh_item(qn_activity* activity, const char* name);
 void qn_sys_settings_refresh_item(qn_activity* activity, const char* name);
 void qn_net_settings_refresh_item(qn_activity* activity, const char* name);
-// Places the side menu and the icon strip at their x beside the module tab bar (flags 1).
+// Places the side menu and the icon strip at a tenth of the module tab bar's x, 20 pixels left
+// of home and never right of it (flags as wmt_view_set_geometry's; the tab bar passes 1).
 void qn_settings_set_geometry(qn_activity* activity, int32_t flags);
-// The USB storage and USB DAC screens ("vg_usb_orlo", "vg_dac_orlo"), the close of a list page
-// through its title bar, the user agreement buttons and the firmware update check.
+// The USB storage and USB DAC screens ("vg_usb_orlo", "vg_dac_orlo"), the user agreement
+// buttons and the firmware update check.
 void* qn_usb_create(qn_activity* activity, const char* name);
 void* qn_dac_create(qn_activity* activity, const char* name);
-void qn_set_sub_back_destroy(void* title_bar);
 void* qn_eula_op_create(qn_activity* activity, const char* name);
 void* qn_check_upgrade_dialog_show(void* unused, qn_activity* activity, int32_t mode);
+
+// ---------------------------------------------------------------------------------------------
+// The settings-page title bar: back arrow, title, a text at the right and a settings icon,
+// stacked 10 above its owner page. Destroying it closes the owner first; it is also its live
+// view's destroy function, so closing "vg_set_sub_back_orlo[##n]" by name does the same.
+struct qn_set_sub_back;
+
+// Creates and shows a bar ("orlo_set_sub_back"; numbered 1: "##301", "##302", ... while another
+// bar is live); null when the layout or its view group is missing.
+qn_set_sub_back* qn_set_sub_back_create(qn_activity* activity, const char* layout_name,
+                                        const char16_t* title, int32_t numbered, const char* owner);
+// 0, or -1 for null.
+int32_t qn_set_sub_back_destroy(void* title_bar);
+wmt_view* qn_set_sub_back_get_view(qn_set_sub_back* bar);
+// 0 title, 1 attr text, 2 settings icon (null when the layout lacks it).
+qn_view* qn_set_sub_back_get_child(qn_set_sub_back* bar, int32_t index);
+int32_t qn_set_sub_back_owner_is(qn_set_sub_back* bar, const char* name);
+void qn_set_sub_back_set_owner(qn_set_sub_back* bar, const char* name);
+// The owner's view-group name ("" none; null for a null bar): what the list framework closes.
+const char* qn_settings_title_owner(qn_set_sub_back* bar);
+// Moves the unnumbered bar only (pages dragged sideways pass 0x10001): 0.
+int32_t qn_set_sub_back_set_geometry(qn_activity* activity, const wmt_rect* rect, int32_t value,
+                                     uint32_t flags);
+// The settings title bar of a list view, or null.
+qn_set_sub_back* qn_settings_list_title_bar(qn_listview* listview);
+// A list page swiped away: 1 when its settings title bar closed it.
+int32_t qn_settings_close_list_page(qn_listview* listview);
+
+// ---------------------------------------------------------------------------------------------
+// The system settings list "vg_listview_sys_set" and page "vg_sys_settings_orlo".
+
+// Fills the list slots of the system settings and certificate lists (at start-up).
+void qn_settings_install_lists(void);
+// The value a row of the list shows (empty for rows without one), at most `chars` units.
+void qn_sys_set_row_value(int32_t row, char16_t* out, int32_t chars);
+// 1 for the switch rows (8, 12 to 16), else 0.
+int32_t qn_sys_set_row_is_switch(int32_t row);
+// Flips a switch row: stores (value + 1) mod 2 and reloads the list. 0, or -1 for other rows.
+int32_t qn_sys_set_flip(qn_activity* activity, int32_t row);
+// Acts on a tapped row (dialogs, switches, the language list): 1.
+int32_t qn_sys_set_row_action(qn_activity* activity, int32_t row);
+// The page form, which no screen opens: its refresh of a value view by attribute name (the
+// page's scene view given, or null to redraw nothing).
+void qn_sys_settings_refresh(qn_activity* activity, wmt_view* page, const char* name);
+void* qn_sys_settings_create(qn_activity* activity, const char* name);
+
+// ---------------------------------------------------------------------------------------------
+// The certificate list "vg_listview_certificate" and the full-screen picture of a row.
+struct qn_certificate_view;
+void qn_certificate_listview_open(qn_activity* activity);
+qn_certificate_view* qn_certificate_view_create(qn_activity* activity, const char* layout_name,
+                                                int32_t row);
+int32_t qn_certificate_view_destroy(void* record);
+
+// ---------------------------------------------------------------------------------------------
+// Screens and dialogs of other modules that the settings screens open. `open_screen` answers 1
+// when it opened the named screen ("orlo_wifi_song", "orlo_equalizer", "orlo_net_settings",
+// "play_set", "orlo_step", "orlo_tune", "bt", "language", or a dialog base name such as
+// "settings_brightness"); absent or 0: the settings log that the screen is not connected.
+struct qn_settings_hooks {
+    int32_t (*open_screen)(qn_activity* activity, const char* name);
+    void (*step_date_dialog)(qn_activity* activity);
+    void (*book_setting_dialog)(qn_activity* activity);
+    void (*book_percent_dialog)(qn_activity* activity, qn_listview* book_list);
+    // The library update dialog (mode 1); absent: nothing starts.
+    void (*music_update)(qn_activity* activity);
+};
+void qn_settings_set_hooks(const qn_settings_hooks* hooks);
+const qn_settings_hooks& qn_settings_hooks_get(void);

@@ -1,22 +1,12 @@
-// INTERIM: the least the start-up and the main activity need of the settings screens; each call
-// is logged under the tag "interim" (tests read the order from the log). Its own work replaces
-// this file.
+// INTERIM: the settings screens whose own work comes later (screensaver, countdowns, device
+// information, play and network settings, USB screens, user agreement, firmware check); each
+// call is logged under the tag "interim" (tests read the order from the log).
 #include "app/settings/settings.h"
 #include "quarn/host/host.h"
 
 namespace {
 int g_object;  // what the creators answer: an address that is never read
 }  // namespace
-
-void* qn_icon_create(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_icon_create %s\n", name);
-    return &g_object;
-}
-
-void* qn_settings_create(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_settings_create %s\n", name);
-    return &g_object;
-}
 
 void* qn_screensavers_create(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_screensavers_create %s\n", name);
@@ -31,10 +21,6 @@ void* qn_power_save_shutdown_timer_dialog_show(void*, qn_activity*) {
 void* qn_sleep_shutdown_timer_dialog_show(void*, qn_activity*) {
     qn_log_debug("interim", "qn_sleep_shutdown_timer_dialog_show\n");
     return &g_object;
-}
-
-void qn_sys_set_listview_open(qn_activity*) {
-    qn_log_debug("interim", "qn_sys_set_listview_open\n");
 }
 
 void* qn_about_dev_create(qn_activity*, const char* name) {
@@ -67,16 +53,8 @@ void qn_play_settings_refresh_item(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_play_settings_refresh_item %s\n", name);
 }
 
-void qn_sys_settings_refresh_item(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_sys_settings_refresh_item %s\n", name);
-}
-
 void qn_net_settings_refresh_item(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_net_settings_refresh_item %s\n", name);
-}
-
-void qn_settings_set_geometry(qn_activity*, int32_t flags) {
-    qn_log_debug("interim", "qn_settings_set_geometry %d\n", flags);
 }
 
 // The mode screens of the USB cable and the screens the system messages open.
@@ -89,8 +67,6 @@ void* qn_dac_create(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_dac_create %s\n", name);
     return &g_object;
 }
-
-void qn_set_sub_back_destroy(void*) { qn_log_debug("interim", "qn_set_sub_back_destroy\n"); }
 
 void* qn_eula_op_create(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_eula_op_create %s\n", name);

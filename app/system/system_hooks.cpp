@@ -39,6 +39,7 @@
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/rows.h"
+#include "quarn/listview/title_bar.h"
 #include "quarn/listview/small_lists.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
@@ -239,6 +240,9 @@ void install_list_hooks() {
         const qn_listview_row_services& rows = qn_listview_row_services_get();
         if (lv && lv->cover_loader && rows.cover_request) rows.cover_request(lv->cover_loader, 5, run, 0);
     };
+    // Settings pages: lists with a settings title bar are pages of their own, closed through it.
+    touch.has_title_bar = [](qn_listview* lv) -> int32_t { return qn_settings_list_title_bar(lv) ? 1 : 0; };
+    touch.close_settings_page = qn_settings_close_list_page;
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
@@ -258,6 +262,25 @@ void install_list_hooks() {
             qn_explorer_scan_check(static_cast<qn_explorer_scan*>(system->folder_scanner));
     };
     qn_bar_set_services(&bars);
+}
+
+// The settings screens fill their list slots and reach the library update.
+void install_settings_hooks() {
+    qn_settings_install_lists();
+    static qn_settings_hooks settings{};
+    settings.music_update = [](qn_activity* activity) { qn_music_update_dialog_show(nullptr, activity, 1); };
+    qn_settings_set_hooks(&settings);
+    // The list framework reads and closes a settings title bar's owner page through these.
+    static qn_settings_title_hooks title{};
+    title.owner_name = [](void* record) { return qn_settings_title_owner(static_cast<qn_set_sub_back*>(record)); };
+    title.close_owner = [](void* record) {
+        auto* bar = static_cast<qn_set_sub_back*>(record);
+        const char* owner = qn_settings_title_owner(bar);
+        wmt_view* layer = qn_set_sub_back_get_view(bar);
+        qn_activity* activity = layer ? qn_activity_of(layer) : qn_activity_mng_current();
+        if (owner && *owner && activity) qn_activity_close_view(activity, owner);
+    };
+    qn_set_settings_title_hooks(&title);
 }
 
 const qn_input_activity_calls kInputCalls = {
@@ -316,4 +339,5 @@ void qn_system_install_hooks(void) {
     qn_list_thread_set_services(&list_thread_services);
     qn_explorer_install_player_steps();
     install_small_list_services();
+    install_settings_hooks();
 }

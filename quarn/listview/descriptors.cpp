@@ -136,17 +136,21 @@ const gesture_row kGestureRows[] = {
     {"vg_listview_sys_set_language", qn_sys_set_language_click, nullptr, nullptr},
 };
 
+// The default gesture set with a list's own tap (and scroll end and drag when given).
+qn_view_gestures default_gestures(qn_view_gesture_fn click, qn_view_gesture_fn scroll_end,
+                                  qn_view_gesture_fn drag) {
+    qn_view_gestures g{};
+    g.drag = drag ? drag : qn_listview_on_scroll;
+    g.fling = qn_listview_on_fling;
+    g.click = click;
+    g.down = qn_listview_on_down;
+    g.scroll_end = scroll_end ? scroll_end : qn_listview_on_scroll_end;
+    return g;
+}
+
 qn_view_gestures gestures_of(const char* name) {
-    for (const gesture_row& r : kGestureRows) {
-        if (std::strcmp(r.name, name) != 0) continue;
-        qn_view_gestures g{};
-        g.drag = r.drag ? r.drag : qn_listview_on_scroll;
-        g.fling = qn_listview_on_fling;
-        g.click = r.click;
-        g.down = qn_listview_on_down;
-        g.scroll_end = r.scroll_end ? r.scroll_end : qn_listview_on_scroll_end;
-        return g;
-    }
+    for (const gesture_row& r : kGestureRows)
+        if (std::strcmp(r.name, name) == 0) return default_gestures(r.click, r.scroll_end, r.drag);
     return {};
 }
 
@@ -200,6 +204,19 @@ int32_t qn_listview_fill_desc(const char* name, qn_listview_page_loader loader,
         if (std::strcmp(d.handler.name, name) != 0) continue;
         d.loader = loader;
         d.destroy_hook = destroy_hook;
+        return 0;
+    }
+    return -1;
+}
+
+int32_t qn_listview_fill_desc_rows(const char* name, int32_t (*row_setup)(qn_touch_listview* view),
+                                   qn_view_draw_rect_fn binder, qn_view_gesture_fn click) {
+    if (!name) return -1;
+    for (qn_listview_desc& d : descriptors().rows) {
+        if (std::strcmp(d.handler.name, name) != 0) continue;
+        d.row_setup = row_setup ? row_setup : qn_listview_default_row_setup;
+        d.binder = binder ? binder : qn_listview_bind_visible_rows;
+        d.handler.handlers = default_gestures(click, nullptr, nullptr);
         return 0;
     }
     return -1;

@@ -62,6 +62,12 @@ int32_t qn_listview_find_desc(const char* name, qn_listview_desc* out, char* suf
 int32_t qn_listview_fill_desc(const char* name, qn_listview_page_loader loader,
                               void (*destroy_hook)(qn_listview* listview));
 
+// An owner that draws and taps its rows itself: its row set-up and binder (null: the
+// framework's) and its row tap, with the framework's drag, fling, touch down and scroll end.
+// 0, or -1 for a name no descriptor carries.
+int32_t qn_listview_fill_desc_rows(const char* name, int32_t (*row_setup)(qn_touch_listview* view),
+                                   qn_view_draw_rect_fn binder, qn_view_gesture_fn click);
+
 // The text menus: append their rows to the page list; the page list's row count.
 int32_t qn_listview_fill_category_menu(qn_list* page);
 int32_t qn_listview_fill_explorer_menu(qn_list* page);

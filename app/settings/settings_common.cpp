@@ -1,0 +1,135 @@
+// Helpers the settings screens share: layout lookup, the scroll guard of taps, press marks,
+// texts, the canvas fill and the hooks to screens of other modules.
+#include <cstdio>
+#include <cstring>
+
+#include "app/settings/settings.h"
+#include "app/settings/settings_private.h"
+#include "musicdb/media_record.h"
+#include "quarn/activity/activity.h"
+#include "quarn/graphics/graphics.h"
+#include "quarn/guiservices/text_res.h"
+#include "quarn/listview/touch_listview.h"
+#include "quarn/system/list.h"
+#include "quarn/sysdata/sys_data_side.h"
+
+namespace {
+
+qn_settings_hooks g_hooks{};
+
+}  // namespace
+
+void qn_settings_set_hooks(const qn_settings_hooks* hooks) { g_hooks = hooks ? *hooks : qn_settings_hooks{}; }
+
+const qn_settings_hooks& qn_settings_hooks_get(void) { return g_hooks; }
+
+bool qn_settings_find_layout(const char* const* files, int32_t count, const char* name,
+                             const char* group, qn_screen_layout* out) {
+    if (!files || !name || !out) return false;
+    const size_t n = std::strlen(name);
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::strncmp(files[i], name, n) != 0) continue;
+        *out = {};
+        if (sys_data_layout_path(out->path, files[i]) <= 0) return false;
+        std::snprintf(out->handler.name, sizeof out->handler.name, "%s", group);
+        return true;
+    }
+    return false;
+}
+
+bool qn_settings_scroll_finished(wmt_view* layer) {
+    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
+    return !a || !a->scene || wmt_scene_scroll_finished(a->scene) != 0;
+}
+
+void qn_settings_open(qn_activity* activity, const char* what) {
+    if (g_hooks.open_screen && g_hooks.open_screen(activity, what)) return;
+    qn_log_info("qn_settings", "%s is not connected\n", what ? what : "");
+}
+
+namespace {
+
+void mark(qn_view* view, wmt_view* layer, uint8_t on) {
+    view->highlight = on;
+    qn_view_mark_dirty(view);
+    qn_view* root = view;
+    while (root->parent) root = root->parent;
+    wmt_rect r = view->rect;
+    qn_view_get_abs_rect(root, layer, view, &r);
+    qn_view_invalidate_rect(layer, &r, 0);
+}
+
+}  // namespace
+
+int32_t qn_settings_press(qn_view* view, wmt_view* layer, wmt_event*) {
+    if (view && layer && qn_settings_scroll_finished(layer) && qn_view_get_hit(view, 1)) mark(view, layer, 1);
+    return 1;
+}
+
+int32_t qn_settings_release(qn_view* view, wmt_view* layer, wmt_event*) {
+    if (view && layer && view->highlight) mark(view, layer, 0);
+    return 1;
+}
+
+qn_view_gestures qn_settings_button(qn_view_gesture_fn click) {
+    qn_view_gestures g{};
+    g.click = click;
+    g.down = qn_settings_press;
+    g.up = qn_settings_release;
+    g.move = qn_settings_release;
+    return g;
+}
+
+void qn_settings_text(const char* file, const char* key, char16_t* out, int32_t chars) {
+    if (!out || chars <= 0) return;
+    out[0] = 0;
+    if (qn_get_text_from_ini(file, key, out, chars) != 0) out[0] = 0;
+}
+
+int32_t qn_settings_fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
+    if (qn_activity* a = layer ? qn_activity_of(layer) : nullptr) qn_activity_canvas_ready(a, canvas);
+    if (!group || !canvas || !canvas->pixels) return 0;
+    uint32_t c = group->bg_color;
+    const qn_bitmap* bg = group->background;
+    if (bg && bg->pixels && bg->width > 0 && bg->height > 0) {
+        c = qn_bitmap_bytes_per_pixel(bg->format) == 2
+                ? [&] {
+                      const uint16_t p = *static_cast<const uint16_t*>(bg->pixels);
+                      const qn_rgb rgb = bg->format == QN_FORMAT_RGB555 ? qn_rgb555_unpack(p) : qn_rgb565_unpack(p);
+                      return (rgb.r << 16) | (rgb.g << 8) | rgb.b;
+                  }()
+                : *static_cast<const uint32_t*>(bg->pixels);
+    }
+    c &= 0xFFFFFFu;
+    const size_t count = size_t(canvas->stride) * size_t(canvas->height);
+    if (canvas->format != 0) {
+        const uint16_t pixel = qn_color_to_rgb565(c);
+        auto* p = reinterpret_cast<uint16_t*>(canvas->pixels);
+        for (size_t i = 0; i < count; ++i) p[i] = pixel;
+    } else {
+        for (size_t i = 0; i < count; ++i) canvas->pixels[i] = c;
+    }
+    return 0;
+}
+
+int32_t qn_settings_load_rows(qn_touch_listview* v, qn_list** slot, int32_t* total, const char* file,
+                              const char* const* keys, int32_t count) {
+    if (!v || !slot || !total || !keys) return -1;
+    if (*slot)
+        qn_list_clear(*slot);
+    else
+        *slot = qn_list_create(16, int32_t(sizeof(qn_media_record)), 64);
+    if (!*slot) return -1;
+    qn_media_record r{};
+    for (int32_t i = 0; i < count; ++i) {
+        std::memset(r.name, 0, sizeof r.name);
+        qn_settings_text(file, keys[i], r.name, 260);
+        qn_list_append(*slot, &r);
+    }
+    v->row_count = count;
+    v->page_start = 0;
+    v->block_size = count;
+    v->page_size = count;
+    *total = count;
+    return count;
+}
