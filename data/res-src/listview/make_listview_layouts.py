@@ -32,7 +32,7 @@ TABS = ["all", "main_explorer", "album", "artist", "genre", "main_category", "ma
         "online_home_q"]
 DRILL = ["explorer", "albums_of_an_artist", "songs_of_an_album_and_an_artist",
          "songs_of_an_album", "songs_of_a_genre", "check_an_album", "songs_of_artist_all",
-         "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format"]
+         "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format", "language", "eula"]
 # Lists whose rows show a cover and two lines; the others show one line and an arrow.
 COVERED = {"all", "album", "artist", "collect", "history", "recent_add", "cur_songlist",
            "albums_of_an_artist", "songs_of_an_album_and_an_artist", "songs_of_an_album",
