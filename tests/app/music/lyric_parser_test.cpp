@@ -13,6 +13,7 @@
 #include "app/music/lyrics.h"
 #include "quarn/system/system.h"
 #include "quarn/unicode/unicode.h"
+#include "tests/support/code_pages.h"
 #include "tests/guiservices/data_root.h"
 
 namespace {
@@ -81,10 +82,7 @@ qn_lrc_record parse(const std::string& bytes) {
 class LyricParser : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const char* source = getenv("QN_SOURCE_DIR");
-        setenv("QN_DATA_ROOT", (std::string(source ? source : ".") + "/data").c_str(), 1);
-        ASSERT_EQ(qn_converts_load_tables(QN_TABLES_AT_START), 1);
-        unsetenv("QN_DATA_ROOT");
+        ASSERT_EQ(qn_test::load_code_pages(), 1);
     }
     static void TearDownTestSuite() { qn_converts_release_tables(); }
     void SetUp() override { qn_lrc_set_measure(fixed_measure); }

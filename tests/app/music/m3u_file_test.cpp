@@ -9,6 +9,7 @@
 #include "app/music/playlists.h"
 #include "quarn/system/utf.h"
 #include "quarn/unicode/unicode.h"
+#include "tests/support/code_pages.h"
 #include "tests/guiservices/data_root.h"
 
 namespace {
@@ -65,10 +66,7 @@ std::vector<entry_text> entries_of(const qn_m3u_playlist* p) {
 class M3uFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const char* source = getenv("QN_SOURCE_DIR");
-        setenv("QN_DATA_ROOT", (std::string(source ? source : ".") + "/data").c_str(), 1);
-        ASSERT_EQ(qn_converts_load_tables(QN_TABLES_AT_START), 1);
-        unsetenv("QN_DATA_ROOT");
+        ASSERT_EQ(qn_test::load_code_pages(), 1);
     }
     static void TearDownTestSuite() { qn_converts_release_tables(); }
 
