@@ -17,6 +17,9 @@ struct qn_activity;
 struct qn_list;
 struct qn_list_thread;
 struct qn_view;
+struct qn_sub_back;
+struct qn_listview_scrollbar;
+struct qn_listview_mult_menu;
 
 // One cached edge row of the previous page: drawn while the next page loads.
 struct qn_cached_item {
@@ -118,6 +121,11 @@ struct qn_listview {
 
     // Touch handling: gesture state and the selection list.
     qn_listview_touch touch_state;  // gestures.h
+
+    // Objects stacked over the list while it lives.
+    qn_sub_back* sub_back;             // its list-page title bar, or null
+    qn_listview_scrollbar* scrollbar;  // its scrollbar, or null
+    qn_listview_mult_menu* mult_menu;  // the multi-select bar while that mode is on, or null
 };
 
 // A remembered scroll position, kept in the shared context's list marks.

@@ -1,0 +1,50 @@
+// Operations on the rows of a list that the row menu, the multi-select bar, the removal
+// confirmations and the playlist lists share: removing rows (and their files), confirming it,
+// adding rows to a playlist, and the multi-select bar over a list.
+#pragma once
+
+#include <cstdint>
+
+struct qn_activity;
+struct qn_listview;
+struct qn_listview_mult_menu;
+struct qn_media_record;
+struct qn_touch_dialog;
+
+// Row removal.
+// 1 when the record is what the player is playing (a folder row: the playing file lies in it).
+int32_t qn_listview_item_is_playing(const qn_media_record* record);
+// Deletes the record's file, or its folder with everything in it; -1 for a null record.
+int32_t qn_listview_remove_song(const qn_media_record* record);
+// Removes one row from the list's tables (and the file with `delete_file`), then reloads and
+// refreshes the list; the refresh's answer (1: the list is gone or empty).
+int32_t qn_listview_delete_item(qn_listview* listview, const qn_media_record* record,
+                                int32_t delete_file);
+// Removes every selected row of a list in multi-select mode, advancing the loading frames of
+// the dialog while it works; runs on the dialog's own thread.
+int32_t qn_listview_delete_selected(qn_listview* listview, qn_touch_dialog* dialog,
+                                    int32_t delete_file);
+// Reloads the list view after rows went, keeping its scroll position; 1 when it is gone or empty.
+int32_t qn_listview_refresh_after_delete(qn_listview* listview);
+// 1 when the list view is null, has no page list, or its page list holds no row.
+int32_t qn_listview_is_empty(qn_listview* listview);
+
+// Confirmations and the add-to-playlist list.
+// The "remove_song" / "remove_folder" confirmation of one row of the list.
+qn_touch_dialog* qn_remove_confirm_show(qn_activity* activity, qn_listview* listview,
+                                        const qn_media_record* record);
+// The "remove_song" confirmation of the rows selected in the named list.
+qn_touch_dialog* qn_remove_selected_confirm_show(qn_activity* activity, void* argument,
+                                                 const char* listview_name);
+// Opens the add-to-playlist list; the song to add is context item 9, the multi-select list
+// context item 10. Answers 0.
+int32_t qn_add_m3u_listview_open(qn_activity* activity);
+
+// The multi-select bar.
+qn_listview_mult_menu* qn_listview_mult_menu_create(qn_activity* activity, const char* layout,
+                                                    qn_listview* listview);
+void qn_listview_mult_menu_destroy(qn_listview_mult_menu* menu);
+// 1 when any row of the list is selected.
+int32_t qn_listview_has_selection(qn_listview* listview);
+// Selects (1) or clears (0) every row and redraws the visible rows.
+void qn_listview_select_all(qn_listview* listview, int32_t flag);
