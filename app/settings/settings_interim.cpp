@@ -1,5 +1,5 @@
-// INTERIM: the settings screens whose own work comes later (screensaver, countdowns, device
-// information, play and network settings, USB screens, user agreement, firmware check); each
+// INTERIM: the settings screens whose own work comes later (network settings, USB
+// screens, user agreement, firmware check, the sleep-time and USB-mode choices); each
 // call is logged under the tag "interim" (tests read the order from the log).
 #include "app/settings/settings.h"
 #include "quarn/host/host.h"
@@ -8,49 +8,12 @@ namespace {
 int g_object;  // what the creators answer: an address that is never read
 }  // namespace
 
-void* qn_screensavers_create(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_screensavers_create %s\n", name);
-    return &g_object;
-}
-
-void* qn_power_save_shutdown_timer_dialog_show(void*, qn_activity*) {
-    qn_log_debug("interim", "qn_power_save_shutdown_timer_dialog_show\n");
-    return &g_object;
-}
-
-void* qn_sleep_shutdown_timer_dialog_show(void*, qn_activity*) {
-    qn_log_debug("interim", "qn_sleep_shutdown_timer_dialog_show\n");
-    return &g_object;
-}
-
-void* qn_about_dev_create(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_about_dev_create %s\n", name);
-    return &g_object;
-}
-
-int32_t qn_play_settings_item_locked(int32_t item) {
-    qn_log_debug("interim", "qn_play_settings_item_locked %d\n", item);
-    return 0;
-}
-
-void qn_output_select_dialog_show(qn_activity*) {
-    qn_log_debug("interim", "qn_output_select_dialog_show\n");
-}
-
-void qn_settings_replaygain_dialog_show(qn_activity*) {
-    qn_log_debug("interim", "qn_settings_replaygain_dialog_show\n");
-}
-
 void qn_settings_sleep_time_dialog_show(qn_activity*) {
     qn_log_debug("interim", "qn_settings_sleep_time_dialog_show\n");
 }
 
 void qn_settings_usb_mode_dialog_show(qn_activity*) {
     qn_log_debug("interim", "qn_settings_usb_mode_dialog_show\n");
-}
-
-void qn_play_settings_refresh_item(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_play_settings_refresh_item %s\n", name);
 }
 
 void qn_net_settings_refresh_item(qn_activity*, const char* name) {
