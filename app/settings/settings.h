@@ -108,3 +108,9 @@ struct qn_settings_hooks {
 };
 void qn_settings_set_hooks(const qn_settings_hooks* hooks);
 const qn_settings_hooks& qn_settings_hooks_get(void);
+
+// Screens of modules above the settings register their openers by name at start-up
+// (`qn_settings_open` asks them before the `open_screen` hook); the opener answers 1 when it
+// opened its screen. A second registration of a name replaces the first; null removes it.
+using qn_settings_screen_opener = int32_t (*)(qn_activity* activity, const char* name);
+void qn_settings_register_screen(const char* name, qn_settings_screen_opener opener);

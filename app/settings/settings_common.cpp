@@ -2,6 +2,8 @@
 // texts, the canvas fill and the hooks to screens of other modules.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/settings/settings.h"
 #include "app/settings/settings_private.h"
@@ -42,7 +44,32 @@ bool qn_settings_scroll_finished(wmt_view* layer) {
     return !a || !a->scene || wmt_scene_scroll_finished(a->scene) != 0;
 }
 
+namespace {
+
+struct screen_entry {
+    std::string name;
+    qn_settings_screen_opener opener;
+};
+// Filled at start-up, before the GUI thread opens anything.
+std::vector<screen_entry>& screens() {
+    static std::vector<screen_entry> list;
+    return list;
+}
+
+}  // namespace
+
+void qn_settings_register_screen(const char* name, qn_settings_screen_opener opener) {
+    if (!name) return;
+    auto& list = screens();
+    std::erase_if(list, [&](const screen_entry& e) { return e.name == name; });
+    if (opener) list.push_back({name, opener});
+}
+
 void qn_settings_open(qn_activity* activity, const char* what) {
+    if (what) {
+        for (const auto& e : screens())
+            if (e.name == what && e.opener(activity, what)) return;
+    }
     if (g_hooks.open_screen && g_hooks.open_screen(activity, what)) return;
     qn_log_info("qn_settings", "%s is not connected\n", what ? what : "");
 }
