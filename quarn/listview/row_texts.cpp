@@ -59,6 +59,11 @@ int32_t qn_listview_is_streaming_key(const char16_t* key) {
     return k.find(u"tidal_") != std::u16string_view::npos || k.find(u"qobuz_") != std::u16string_view::npos;
 }
 
+int32_t qn_listview_row_length(const qn_media_record* r) {
+    if (!r || r->end_time <= 0 || r->end_time <= r->begin_time) return 0;
+    return r->end_time - r->begin_time;
+}
+
 void qn_listview_format_duration(uint32_t ms, char16_t* out, int32_t chars) {
     if (!out || chars <= 0) return;
     const uint32_t s = ms / 1000;
@@ -220,8 +225,11 @@ int32_t qn_listview_bind_text(qn_listview* lv, wmt_view* layer, qn_canvas* canva
     }
     case QN_BIND_DURATION: {
         if (!r) return 0;
-        char16_t text[32];
-        qn_listview_format_duration(uint32_t(r->year), text, 32);
+        // The song's length within its file; a song whose end is not known shows none rather
+        // than a made-up time.
+        char16_t text[32] = {};
+        const int32_t length = qn_listview_row_length(r);
+        if (length > 0) qn_listview_format_duration(uint32_t(length), text, 32);
         tv->set_text(tv, text);
         rect.y += drop;
         break;

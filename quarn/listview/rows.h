@@ -154,6 +154,8 @@ void qn_listview_measure_text(qn_view* text_view, qn_canvas* canvas, const char1
                               int32_t* width, int32_t* height);
 // "%02d:%02d:%02d" of a duration in milliseconds ("%d:%02d:%02d" beyond 99 hours).
 void qn_listview_format_duration(uint32_t ms, char16_t* out, int32_t chars);
+// A row's length within its file in milliseconds (end less begin), 0 when its end is not known.
+int32_t qn_listview_row_length(const qn_media_record* record);
 int32_t qn_listview_row_is_current(qn_listview* listview, const qn_media_record* record);
 int32_t qn_listview_is_artist_rows(qn_listview* listview);
 // The second line's x for streaming lists: 1 with *x set, 0 when the binder decides.

@@ -102,7 +102,7 @@ protected:
     std::unique_ptr<qn_test::real_font> font_;
 };
 
-// All songs: a cover, the title and artist, the duration; the playing row in the accent with its
+// All songs: a cover, the title and artist (no length: the scan read none); the playing row in the accent with its
 // mark. In multi-select mode the rows move 26 pixels right, the selection box shows, and the
 // pictures and texts keep their order.
 TEST_F(RowPictures, AllSongsAndMultiSelect) {

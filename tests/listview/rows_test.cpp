@@ -58,6 +58,25 @@ TEST(RowTexts, DurationsKeepTwoDigitsUpTo99Hours) {
     EXPECT_EQ(duration(359999000), u"99:59:59");
 }
 
+// A row shows its length within the file; a whole file whose end the scan did not read (-1)
+// has none, and the year field never stands in for it.
+TEST(RowTexts, RowLengthComesFromTheSongsBounds) {
+    const struct {
+        int32_t begin, end, year, length;
+    } rows[] = {
+        {0, 215000, 0, 215000}, {60000, 95500, 0, 35500}, {0, -1, 2020, 0},
+        {120000, -1, 0, 0},     {5000, 5000, 0, 0},       {0, -2, 0, 0},
+    };
+    for (const auto& row : rows) {
+        qn_media_record r{};
+        r.begin_time = row.begin;
+        r.end_time = row.end;
+        r.year = row.year;
+        EXPECT_EQ(qn_listview_row_length(&r), row.length) << row.begin << " " << row.end;
+    }
+    EXPECT_EQ(qn_listview_row_length(nullptr), 0);
+}
+
 // A list view record without the fixture: only the fields the text helpers read.
 struct bare_list {
     std::unique_ptr<qn_listview> lv = std::make_unique<qn_listview>();
