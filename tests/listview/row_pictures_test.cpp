@@ -103,8 +103,8 @@ protected:
 };
 
 // All songs: a cover, the title and artist (no length: the scan read none); the playing row in
-// the accent with its mark. In multi-select mode the rows move 26 pixels right, the selection box shows, and the
-// pictures and texts keep their order.
+// the accent with its mark. In multi-select mode the rows move 26 pixels right, the selection
+// box shows, and the pictures and texts keep their order.
 TEST_F(RowPictures, AllSongsAndMultiSelect) {
     qn_listview* lv = ready(qn_listview_create(fake_activity(), "vg_listview_all", u"all"));
     ASSERT_NE(lv, nullptr);
