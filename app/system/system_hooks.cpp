@@ -255,6 +255,16 @@ void install_list_hooks() {
         if (lv) qn_listview_locate_playing(lv->activity, lv->name);
     };
     bars.listview_destroy_current = qn_listview_destroy_current;
+    // The now-playing and settings tabs slide the main pane to an end of the list's range.
+    bars.listview_scroll_to_end = [](qn_listview* lv, int32_t direction, int32_t, uint32_t start) {
+        if (!lv) return;
+        wmt_event event{};
+        event.time = start;
+        qn_listview_scroll_to_end(lv->activity, &event, direction);
+    };
+    bars.listview_slide_notices = [](qn_activity* a, wmt_view* view, wmt_event* event, int32_t flag) {
+        qn_listview_slide_notices(a, view, event, flag);
+    };
     bars.library_pages_open = qn_library_pages_open;
     // Opening the recently-added list may start a walk of the card for new songs.
     bars.explorer_scan_check = [](const char*) {

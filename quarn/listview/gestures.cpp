@@ -423,7 +423,8 @@ int32_t qn_listview_on_scroll(qn_view* group, wmt_view* layer, wmt_event* event)
     }
     t.drag_direction = event->y > 0 ? 1 : -1;
     if (title_bar(lv)) return qn_listview_on_swipe(lv, group, layer, event);
-    if (animated || t.axis == 2) {
+    // A sideways animation (a tab sliding the main pane) moves the pane, any other the rows.
+    if ((animated && t.axis != 1) || t.axis == 2) {
         qn_listview_drag_rows(lv, group, layer, dy);
     } else if (t.axis == 1 && qn_listview_can_swipe(lv, lv->name, layer) && hooks().tab_scroll) {
         hooks().tab_scroll(group, layer, event);

@@ -290,10 +290,12 @@ int32_t qn_listview_scroll_to_end(qn_activity* a, const wmt_event* e, int32_t fl
     qn_listview* top = nullptr;
     if (!a || qn_activity_top_listview(a, &top) != 0 || !top || !top->view) return 0;
     wmt_view* view = top->view;
+    // The rows' group holds no view of the page's own name in every layout: the page slides
+    // all the same, since the tab that asked for it must bring its screen in.
     qn_view* pressed = top->touch && top->touch->inner ? qn_viewgroup_find_child(top->touch->inner, view->name)
                                                        : nullptr;
-    if (!pressed) return 0;
-    qn_view_set_hit(pressed, 1);
+    if (pressed) qn_view_set_hit(pressed, 1);
+    top->touch_state.axis = 1;  // the animation's steps slide the pane
     slide_to(a, view, e, range_end(a, view, flag));
     return 1;
 }

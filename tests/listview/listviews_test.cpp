@@ -461,7 +461,7 @@ TEST_F(ListLayouts, CommittedListLayouts) {
     ASSERT_NE(lv, nullptr);
     EXPECT_EQ(lv->row_height, 64);
     EXPECT_EQ(lv->row_width, 360);
-    EXPECT_EQ(lv->visible_rows, (480 - 32 - 40) / 64);  // under the status and label bars
+    EXPECT_EQ(lv->visible_rows, (480 - 32 - 48 - 40) / 64);  // under the status, tab and label bars
     // A second one shares its elements; they stay until the last of the two closes.
     qn_listview* twin = qn_listview_create(fake_activity(), "vg_listview_all", u"all");
     ASSERT_NE(twin, nullptr);
@@ -493,8 +493,8 @@ TEST_F(ListLayouts, ListShowsInItsSceneView) {
     ASSERT_NE(lv->view, nullptr);
     EXPECT_EQ(qn_activity_find_view(a.get(), "vg_listview_all"), lv->view);
     EXPECT_EQ(lv->view->z, 10);
-    EXPECT_EQ(lv->view->y, 72);  // under the status and label bars
-    EXPECT_EQ(lv->view->h, 480 - 72);
+    EXPECT_EQ(lv->view->y, 120);  // under the status, tab and label bars
+    EXPECT_EQ(lv->view->h, 480 - 120);
     EXPECT_EQ(lv->touch->base.parent, lv->root);
     qn_listview* twin = qn_listview_create(a.get(), "vg_listview_all", u"all");
     ASSERT_NE(twin, nullptr);
@@ -744,12 +744,14 @@ TEST_F(ListScenes, NoticesTabsCanvasesAndSlides) {
     EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_genre"), -1);
     EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_all"), 0);
 
-    // The slide starts from the row view named like the layer, pressed first. Row views change
-    // on the GUI thread only (this one): a load running meanwhile leaves them alone.
+    // The page slides whether or not a row view is named like the layer; such a view is
+    // pressed first. Row views change on the GUI thread only (this one): a load running
+    // meanwhile leaves them alone.
     auto* row = static_cast<qn_view*>(qn_class_create_object(QN_CLASS_VIEW, "qn_viewgroup"));
     ASSERT_NE(row, nullptr);
     std::snprintf(row->name, sizeof row->name, "%s", "vg_listview_all");
-    EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 0);
+    EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 1);
+    EXPECT_EQ(qn_view_get_hit(row, 1), 0);
     view_add_view(lv->touch->inner, row);
     EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 1);
     EXPECT_EQ(qn_view_get_hit(row, 1), 1);

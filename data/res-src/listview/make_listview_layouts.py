@@ -22,15 +22,17 @@ from palette import colours  # noqa: E402
 W = 360
 ROW_H = 64          # 8 px rhythm, well above the 44 px touch target
 STATUS_H = 32       # the status bar
+MODULE_H = 48       # the module tab bar under it
 LABEL_H = 40        # the category label bar over the tab lists
 TITLE_H = 56        # the list-page title bar over drill-down lists
 
-# Tab lists sit under the status and label bars; drill-down lists under the status bar and a
-# title bar; menus (category, song lists, formats) like the tabs.
-TABS = ["all", "main_explorer", "album", "artist", "genre", "main_category", "main_songlist",
-        "main_format", "collect", "history", "recent_add", "cur_songlist", "online_home_t",
-        "online_home_q"]
-DRILL = ["explorer", "albums_of_an_artist", "songs_of_an_album_and_an_artist",
+# Tab lists sit under the status bar, the module tab bar and a label bar; the menus (category,
+# song lists, formats) under the module tab bar alone; drill-down lists under the status bar and
+# a title bar.
+TABS = ["all", "main_explorer", "album", "artist", "genre", "collect", "history", "recent_add",
+        "online_home_t", "online_home_q"]
+MENUS = ["main_category", "main_songlist", "main_format"]
+DRILL = ["cur_songlist", "explorer", "albums_of_an_artist", "songs_of_an_album_and_an_artist",
          "songs_of_an_album", "songs_of_a_genre", "check_an_album", "songs_of_artist_all",
          "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format", "language", "eula"]
 # Lists whose rows show a cover and two lines; the others show one line and an arrow.
@@ -97,7 +99,12 @@ def row_views(short, c):
 
 
 def layout(name, c):
-    top = STATUS_H + (LABEL_H if name in TABS else TITLE_H)
+    if name in TABS:
+        top = STATUS_H + MODULE_H + LABEL_H
+    elif name in MENUS:
+        top = STATUS_H + MODULE_H
+    else:
+        top = STATUS_H + TITLE_H
     height = 480 - top
     template = element("viewgroup", [
         ("name", "vg_listview_item_" + name), ("x", 0), ("y", 0), ("w", W), ("h", ROW_H),
@@ -105,10 +112,12 @@ def layout(name, c):
     root = element("viewgroup", [
         ("name", "vg_listview_" + name), ("x", 0), ("y", 0), ("w", W), ("h", height),
         ("wmtview_x", 0), ("wmtview_y", top), ("wmtview_w", W), ("wmtview_h", height),
-        # Rows scroll (and may be pulled a third of the view past either end); a page of its
-        # own swipes back to the right across the screen.
+        # Rows scroll (and may be pulled a third of the view past either end); a list of the
+        # main pane slides left to bring the now-playing plane in, a page of its own swipes
+        # back to the right across the screen.
         ("flag", "v_scroll"),
-        ("scroll_min_x", 0), ("scroll_max_x", 0 if name in TABS else W),
+        ("scroll_min_x", -W if name in TABS + MENUS else 0),
+        ("scroll_max_x", 0 if name in TABS + MENUS else W),
         ("scroll_min_y", -(height // 3)), ("scroll_max_y", 0),
         ("zorder", 10), ("color", "0x" + c["background"].lstrip("#"))], [template])
     return "{\n" + root + ',\n  "add_layout": true\n}\n'
@@ -121,7 +130,7 @@ def main():
     c = colours(1)
     global FOCUS
     FOCUS = c["accent_text"]
-    for name in TABS + DRILL:
+    for name in TABS + MENUS + DRILL:
         with open(os.path.join(folder, "vg_listview_%s.listview" % name), "w",
                   encoding="utf-8") as f:
             f.write(layout(name, c))
