@@ -1,7 +1,8 @@
 """The colours of the six built-in themes, shared by every drawing script and by the themes'
 config.ini: a dark base (near-black background, off-white text) and a light base (warm white
-background, dark grey text), each with its accent. Themes 1 and 2 share the blue accent; the
-others vary only the accent and the plates drawn in it.
+background, dark grey text), each with its accent. Theme 2 is the one a new player starts with
+and theme 1 holds the layouts every theme falls back to, so the two are drawn alike (dark, blue
+accent); the others vary the base, the accent and the plates drawn in it.
 
 Every text colour is checked against the backgrounds it is set on (WCAG AA, contrast 4.5:1):
 `check()` raises when a change breaks that, and the drawing scripts call it first.
@@ -36,8 +37,7 @@ ON_ACCENT = "#FFFFFF"
 
 THEMES = {
     1: {"base": "dark", "accent": "#2A66D6", "accent_pressed": "#2357B8", "accent_text": "#4C8DFF"},
-    2: {"base": "light", "accent": "#2A66D6", "accent_pressed": "#2357B8",
-        "accent_text": "#2A66D6"},
+    2: {"base": "dark", "accent": "#2A66D6", "accent_pressed": "#2357B8", "accent_text": "#4C8DFF"},
     3: {"base": "dark", "accent": "#0E7C6B", "accent_pressed": "#0B655A", "accent_text": "#5FD4BC"},
     4: {"base": "light", "accent": "#B04E1A", "accent_pressed": "#94411A",
         "accent_text": "#A84A16"},

@@ -67,7 +67,7 @@ TEST_F(SettingsPictures, SideMenu) {
 }
 
 TEST_F(SettingsPictures, SystemSettingsPageDarkAndLight) {
-    for (int32_t theme : {0, 1}) {
+    for (int32_t theme : {0, 3}) {  // the dark theme 1 and the light theme 4
         if (a) free_activity(a);
         start(theme);
         sys_data_set(SYS_DATA_LED, 1);

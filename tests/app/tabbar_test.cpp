@@ -522,6 +522,6 @@ TEST_P(BarPictures, OnlineModuleDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, BarPictures,
-                         ::testing::Values(look{2, 0, "_en"}, look{0, 0, "_zh"}, look{2, 1, "_light"}));
+                         ::testing::Values(look{2, 0, "_en"}, look{0, 0, "_zh"}, look{2, 3, "_light"}));
 
 }  // namespace

@@ -100,6 +100,6 @@ TEST_P(TopbarPictures, EveryStateOnTheThemesPage) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, TopbarPictures,
                          ::testing::Values(std::pair<int32_t, uint32_t>{0, 0x111317},
-                                           std::pair<int32_t, uint32_t>{1, 0xF7F4EE}));
+                                           std::pair<int32_t, uint32_t>{3, 0xF7F4EE}));
 
 }  // namespace

@@ -463,7 +463,7 @@ TEST_F(KeyboardTest, ReferencePages) {
 }
 
 TEST_F(KeyboardTest, ReferenceLightTheme) {
-    sys_data_record()->words[7] = 1;  // theme 2: the light look with its tighter grid
+    sys_data_record()->words[7] = 3;  // theme 4: a light look with the tighter grid
     auto* kb = make<qn_keyboardview>("qn_keyboardview", "kb", 0, 0, 360, 180);
     ASSERT_NE(kb->images[0], nullptr);
     EXPECT_EQ(kb->images[0]->height, 180);
