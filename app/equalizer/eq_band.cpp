@@ -107,12 +107,23 @@ int32_t on_up(qn_view*, wmt_view*, wmt_event*) {
 
 }  // namespace
 
-bool qn_eq::find_layout(const char* file, const char* name, const char* group, screen_layout* out) {
-    if (!file || !name || !out || std::strncmp(file, name, std::strlen(name)) != 0) return false;
+qn_view* qn_eq::add_layout(qn_activity* a, const char* file, const char* name, const char* group,
+                           screen_layout* out) {
+    if (!a || !a->layout || !file || !name || !out) return nullptr;
+    if (std::strncmp(file, name, std::strlen(name)) != 0) return nullptr;
     *out = {};
-    if (sys_data_layout_path(out->path, file) <= 0) return false;
+    if (sys_data_layout_path(out->path, file) <= 0) return nullptr;
     std::snprintf(out->handler.name, sizeof out->handler.name, "%s", group);
-    return true;
+    void* newest = qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP);
+    qn_layout_add_file(a->layout, out->path, nullptr);
+    if (qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP) == newest) return nullptr;
+    return qn_layout_find_view(a->layout, group, QN_LAYOUT_KIND_VIEWGROUP);
+}
+
+void qn_eq::take_down(qn_activity* a, wmt_view* layer) {
+    char name[64] = "";
+    if (layer && layer->name) std::snprintf(name, sizeof name, "%s", layer->name);
+    qn_activity_take_down_layer(a, name);
 }
 
 void qn_eq::reload_band_state(qn_eq_band_state* s) {
@@ -142,11 +153,8 @@ qn_eq_band_page* qn_eq_title_create(qn_activity* a, const char* layout_name) {
     if (!page) return nullptr;
     std::memset(page, 0, sizeof *page);
     page->activity = a;
-    void* newest = qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP);
-    if (qn_eq::find_layout(kFile, layout_name, kGroup, &page->layout))
-        qn_layout_add_file(a->layout, page->layout.path, nullptr);
-    qn_view* root = qn_layout_find_view(a->layout, kGroup, QN_LAYOUT_KIND_VIEWGROUP);
-    if (!root || qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP) == newest) {
+    qn_view* root = qn_eq::add_layout(a, kFile, layout_name, kGroup, &page->layout);
+    if (!root) {
         qn_free(page);
         return nullptr;
     }
@@ -184,9 +192,7 @@ int32_t qn_eq_title_destroy(void* record) {
     if (a && a->eq_page == page->state) a->eq_page = nullptr;
     free_state(page->state);
     page->state = nullptr;
-    char name[64] = "";
-    if (page->view && page->view->name) std::snprintf(name, sizeof name, "%s", page->view->name);
-    qn_activity_take_down_layer(a, name);
+    qn_eq::take_down(a, page->view);
     qn_free(page->pixels);
     // Closed by its own name, the page takes its title page with it: left alone, that one
     // would stay over whatever opens next (and a reopened screen would bring a second one).

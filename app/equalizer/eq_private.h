@@ -23,9 +23,12 @@ struct screen_layout {
     char path[kPathBytes];
     qn_view_handler handler;
 };
-// The full path of `file` in the theme's layout folder when it begins with `name`, and a
-// binding named `group` without handlers: true on a match.
-bool find_layout(const char* file, const char* name, const char* group, screen_layout* out);
+// Adds the layout file `file` of the theme when it begins with `name`, with a binding named
+// `group` without handlers: the group's root view when the file brought it, else null.
+qn_view* add_layout(qn_activity* activity, const char* file, const char* name, const char* group,
+                    screen_layout* out);
+// Takes a page's layer down by its name (copied first: the layer owns it).
+void take_down(qn_activity* activity, wmt_view* layer);
 
 // Redraws the whole band page, or the strip of a band move.
 void redraw_band_page(qn_eq_band_page* page);

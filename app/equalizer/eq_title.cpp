@@ -128,11 +128,8 @@ qn_eq_title_page* qn_eq_title_page_create(qn_activity* a, const char* layout_nam
     t->switch_state = int32_t(sys_data_get(SYS_DATA_EQ));
     // The engine cannot equalize what the player now plays: the switch goes off with the screen.
     if (qn_music_player_is_mqa()) sys_data_set(SYS_DATA_EQ, 0);
-    void* newest = qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP);
-    if (qn_eq::find_layout(kFile, layout_name, kGroup, &t->layout))
-        qn_layout_add_file(a->layout, t->layout.path, nullptr);
-    qn_view* root = qn_layout_find_view(a->layout, kGroup, QN_LAYOUT_KIND_VIEWGROUP);
-    if (!root || qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP) == newest) {
+    qn_view* root = qn_eq::add_layout(a, kFile, layout_name, kGroup, &t->layout);
+    if (!root) {
         qn_free(t);
         return nullptr;
     }
@@ -175,9 +172,7 @@ int32_t qn_eq_title_page_destroy(void* record) {
         t->band_destroy(band);
     }
     if (t->topbar) qn_topbar_detach(t->topbar);
-    char name[64] = "";
-    if (t->view && t->view->name) std::snprintf(name, sizeof name, "%s", t->view->name);
-    qn_activity_take_down_layer(t->activity, name);
+    qn_eq::take_down(t->activity, t->view);
     qn_bitmap_release(t->extra_preset);
     qn_free(t);
     return 0;
