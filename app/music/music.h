@@ -431,6 +431,11 @@ void qn_music_player_set_list_steps(const qn_player_list_steps* steps);  // null
 int32_t qn_music_player_next_album_nolock(int32_t wrap, int32_t direction);
 int32_t qn_music_player_next_dir_nolock(const char16_t* current, int32_t wrap, int32_t direction);
 
+// Called on the player thread at every track open, once the track's information is read and
+// before the engine gets the source: the equalizer (above the player) judges each track by its
+// own sample rate. Null: nothing.
+void qn_music_player_set_track_open_hook(void (*on_open)(void));
+
 // ---------------------------------------------------------------------------------------------
 // Stand-ins until their own work lands (music_interim.cpp).
 // The lyric view class (lyric_view.cpp), registered at GUI start-up.

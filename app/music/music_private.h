@@ -21,6 +21,8 @@ void qn_music_player_dispatch(const qn_player_msg* message);
 // path and cover path. Never called with the player lock held.
 void qn_music_player_forget_track(void);
 void qn_music_player_close_if_open(void);
+// Runs the track-open hook (qn_music_player_set_track_open_hook), when one is set.
+void qn_music_player_run_track_open_hook(void);
 // Under the player lock: the absolute index the step goes to; *possible 0 when none.
 int32_t qn_music_player_choose_index_nolock(int32_t open_mode, int32_t direction,
                                             int32_t* possible);

@@ -26,6 +26,7 @@ std::mutex g_player_lock;
 std::mutex g_request_lock;
 int32_t (*g_count_lookup)(const char16_t*) = nullptr;
 std::atomic<const qn_player_list_steps*> g_list_steps{nullptr};
+std::atomic<void (*)(void)> g_track_open_hook{nullptr};
 
 // The start-up handshake: the thread reports that it runs before init goes on.
 std::mutex g_start_lock;
@@ -80,6 +81,12 @@ void free_track_info_texts(qn_track_info* info) {
 }  // namespace
 
 void qn_music_player_set_list_steps(const qn_player_list_steps* steps) { g_list_steps = steps; }
+
+void qn_music_player_set_track_open_hook(void (*on_open)(void)) { g_track_open_hook = on_open; }
+
+void qn_music_player_run_track_open_hook(void) {
+    if (void (*hook)(void) = g_track_open_hook.load()) hook();
+}
 
 int32_t qn_music_player_next_album_nolock(int32_t wrap, int32_t direction) {
     const qn_player_list_steps* s = g_list_steps;

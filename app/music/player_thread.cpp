@@ -578,6 +578,7 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
         qn_track_info_free(&p.track_info);
         p.track_info = info;
     }
+    qn_music_player_run_track_open_hook();
     qn_music_player_fill_record();
     p.engine_stopped = 2;
     av_set_notify(qn_music_player_on_event, nullptr);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/equalizer/equalizer.h"
 #include "app/explorer/explorer.h"
 #include "app/gui_message/gui_message.h"
 #include "app/labels/labels.h"
@@ -350,4 +351,5 @@ void qn_system_install_hooks(void) {
     qn_explorer_install_player_steps();
     install_small_list_services();
     install_settings_hooks();
+    qn_equalizer_install();
 }

@@ -30,6 +30,8 @@ private:
     void append(const char* text);
     void append(const char16_t* text);
     void append(const void* pointer);
+    // The only float-array entry point takes the equalizer's ten band gains: listed as {a, b, ...}.
+    void append(const float* gains);
     void append(int64_t number);
     void append(int32_t number) { append(int64_t(number)); }
     void append(uint32_t number) { append(int64_t(number)); }

@@ -43,6 +43,18 @@ void sa_call_line::append(const void* pointer) {
     line_ += text;
 }
 
+void sa_call_line::append(const float* gains) {
+    if (!gains) return append(static_cast<const void*>(nullptr));
+    if (line_.back() != '(') line_ += ", ";
+    line_ += "{";
+    for (int i = 0; i < 10; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, i ? ", %g" : "%g", double(gains[i]));
+        line_ += text;
+    }
+    line_ += "}";
+}
+
 void sa_call_line::append(int64_t number) {
     if (line_.back() != '(') line_ += ", ";
     line_ += std::to_string(number);

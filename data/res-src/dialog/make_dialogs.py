@@ -87,6 +87,9 @@ NOTICES = {
     "developing": ("settings", "Coming soon", "敬请期待"),
     "savelist_success": ("list", "Playlists saved", "歌单已保存"),
     "loadlist_success": ("list", "Playlists loaded", "歌单已导入"),
+    "turn_on_switch": ("settings", "Switch the equalizer on first", "请先打开均衡器"),
+    "aac_disable_vsef_eq": ("settings", "The equalizer is not available for this song",
+                            "当前歌曲无法使用均衡器"),
 }
 
 # Texts of the dialogs drawn by hand below: key -> (English, Chinese).
@@ -114,6 +117,15 @@ EXTRA_TEXTS = {
     "dlg_order_by_ctime_asc": ("Date added, oldest first", "添加时间（从早到晚）"),
     "dlg_order_by_ctime_desc": ("Date added, newest first", "添加时间（从晚到早）"),
     "dlg_order_by_done": ("Done", "完成"),
+    "dlg_eq_custom": ("Custom", "自定义"),
+    "dlg_eq_pop": ("Pop", "流行"),
+    "dlg_eq_blues": ("Blues", "蓝调"),
+    "dlg_eq_classic": ("Classical", "古典"),
+    "dlg_eq_jazz": ("Jazz", "爵士"),
+    "dlg_eq_rock": ("Rock", "摇滚"),
+    "dlg_eq_dance": ("Dance", "舞曲"),
+    "dlg_eq_metal": ("Metal", "金属"),
+    "dlg_eq_voice": ("Voice", "人声"),
 }
 
 CARD_W = 312
@@ -282,6 +294,20 @@ def custom(name):
             box,
             text_view("repeat_name_op_tv_apply_all", PAD + ICON + 8, 216, body_w - ICON - 8, 36,
                       "dlg_repeat_apply_all", align="left")])
+    if name == "equalizer_menu":
+        # One row per preset; the code shows the mark of the one in force.
+        rows = ["custom", "pop", "blues", "classic", "jazz", "rock", "dance", "metal", "voice"]
+        children = []
+        for i, key in enumerate(rows):
+            y = 8 + i * 44
+            children.append(text_view("eq_menu_tv_" + key, PAD, y, body_w, 44, "dlg_eq_" + key,
+                                      align="left"))
+            mark = image_view("eq_menu_iv_" + key, PAD + body_w - ICON - 8, y + 10, ICON, ICON,
+                              ["module_label\\select_f.png"])
+            del mark["imageview"]
+            mark.update({"visible": "hide", "imageview": True})
+            children.append(mark)
+        return card(name, 16 + 44 * len(rows), children)
     return None
 
 

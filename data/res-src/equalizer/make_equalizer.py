@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Writes the equalizer screen's two layouts into theme1 (dark) and theme2 (light): the band page
+"orlo_equalizer.view" (twice the screen's width, slid sideways; the code draws its graph) under
+the title page "orlo_eq_title.view" (status bar, back, preset, reset and the switch), draws the
+title page's preset and reset pictures into every theme (z:\\quarn\\themeN\\eq\\) and adds the
+title texts to "settings.ini" in English and simplified Chinese. The band graph's own pictures
+(labels, digits, signs, knobs) belong to the theme images.
+
+Each preset's picture is its built-in curve drawn small, so the title shows which one is in force
+without a word baked into an image.
+
+Run from anywhere: python3 data/res-src/equalizer/make_equalizer.py
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "settings"))
+from palette import THEMES, check, colours  # noqa: E402
+from svg_render import render  # noqa: E402
+from make_settings import hexcolour, layout_text, stroked, text, write  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
+W = 360
+STATUS_H = 32
+TITLE_H = 64            # the status bar and one row of controls
+BAND_W = 2 * W          # slid between x -360 and 0
+BAND_H = 480 - TITLE_H  # tall enough for the labels the graph centres at y 405
+ICON = 24
+
+# The built-in curves of presets 1..8 (preset 0, the user's own, has a picture of its own).
+CURVES = {
+    1: [3, 1, 0, -2, -4, -4, -2, 0, 1, 2], 2: [-2, 0, 2, 1, 0, 0, 0, 0, -2, -4],
+    3: [0, 8, 8, 4, 0, 0, 0, 0, 2, 2], 4: [0, 0, 0, 4, 4, 4, 0, 2, 3, 4],
+    5: [-2, 0, 2, 4, -2, -2, 0, 0, 4, 4], 6: [-2, 3, 4, 1, -2, -2, 0, 0, 4, 4],
+    7: [-6, 0, 0, 0, 0, 0, 2, 0, 2, 0], 8: [-4, 0, 2, 1, 0, 0, 0, 0, -4, -6],
+}
+SLIDERS = ('<path d="M6 4v16M12 4v16M18 4v16"/><circle cx="6" cy="14" r="2"/>'
+           '<circle cx="12" cy="8" r="2"/><circle cx="18" cy="16" r="2"/>')
+RESET = '<path d="M4 12a8 8 0 1 0 2.3-5.6"/><path d="M4 4v4h4"/>'
+TEXTS = {"eq_preset": ("Preset", "预设"), "eq_reset": ("Reset", "重置")}
+
+
+def curve_body(values):
+    """The curve through ten points across the 24 px grid, ±8 dB to the picture's height."""
+    points = []
+    for i, v in enumerate(values):
+        x = 3 + i * 2
+        y = 12 - max(-8, min(8, v))
+        points.append("%g,%g" % (x, y))
+    return '<polyline points="%s"/>' % " ".join(points)
+
+
+def draw_theme(theme):
+    c = colours(theme)
+    out = os.path.join(ROOT, "quarn", "theme%d" % theme, "eq")
+    os.makedirs(out, exist_ok=True)
+    accent, rest = c["accent_text"], c["text"]
+    render(ICON, ICON, stroked(SLIDERS, accent), os.path.join(out, "preset_0.png"))
+    for preset, values in CURVES.items():
+        render(ICON, ICON, stroked(curve_body(values), accent),
+               os.path.join(out, "preset_%d.png" % preset))
+    render(ICON, ICON, stroked(RESET, rest), os.path.join(out, "reset.png"))
+
+
+def picture(name, x, y, w, h, paths):
+    return ("imageview", {"name": name, "x": x, "y": y, "w": w, "h": h, "img_path": paths,
+                          "imageview": True})
+
+
+def title_page(c):
+    row = STATUS_H + (TITLE_H - STATUS_H - ICON) // 2
+    presets = ["eq\\preset_%d.png" % i for i in range(8)]
+    children = [
+        ("viewgroup", {"name": "eq_title_vg_top", "x": 0, "y": 0, "w": W, "h": STATUS_H,
+                       "viewgroup": True}),
+        picture("eq_title_iv_back", 12, row, ICON, ICON, ["settings\\back.png"]),
+        picture("eq_title_iv_preset", 92, row, ICON, ICON, presets),
+        text("eq_title_tv_preset", 120, row - 2, 70, 28, 16, c["text"], "settings.ini", "eq_preset"),
+        picture("eq_title_iv_reset", 196, row, ICON, ICON, ["eq\\reset.png"]),
+        text("eq_title_tv_reset", 224, row - 2, 70, 28, 16, c["text"], "settings.ini", "eq_reset"),
+        picture("eq_title_iv_switch", W - 52, row, 40, ICON,
+                ["settings\\switch_off.png", "settings\\switch_on.png"]),
+    ]
+    return {"children": children, "name": "vg_eq_title_orlo", "type": "wmt_view", "wmtview_x": 0,
+            "wmtview_y": 0, "wmtview_w": W, "wmtview_h": TITLE_H, "x": 0, "y": 0, "w": W,
+            "h": TITLE_H, "zorder": 60, "color": hexcolour(c["background"]), "viewgroup": True}
+
+
+def band_page(c):
+    top = ("viewgroup", {"name": "equalizer_vg_top", "x": 0, "y": 0, "w": BAND_W, "h": 1,
+                         "viewgroup": True})
+    return {"children": [top], "name": "vg_equalizer_orlo", "type": "wmt_view", "wmtview_x": 0,
+            "wmtview_y": TITLE_H, "wmtview_w": BAND_W, "wmtview_h": BAND_H, "x": 0, "y": 0,
+            "w": BAND_W, "h": BAND_H, "zorder": 50, "color": hexcolour(c["background"]),
+            "viewgroup": True}
+
+
+def write_texts():
+    for column, language in ((0, "english"), (1, "simplified_chinese")):
+        path = os.path.join(ROOT, "str", language, "settings.ini.txt")
+        with open(path, encoding="utf-8") as f:
+            lines = [l for l in f.read().splitlines()
+                     if l and not any(l.startswith("<%s>" % k) for k in TEXTS)]
+        lines += ["<%s>%s</%s>" % (k, v[column], k) for k, v in TEXTS.items()]
+        write(path, "\n".join(lines) + "\n")
+
+
+def main():
+    check()
+    for theme in THEMES:
+        draw_theme(theme)
+    for theme in (1, 2):
+        c = colours(theme)
+        folder = os.path.join(ROOT, "layout", "theme%d" % theme)
+        write(os.path.join(folder, "orlo_eq_title.view"), layout_text(title_page(c)))
+        write(os.path.join(folder, "orlo_equalizer.view"), layout_text(band_page(c)))
+    write_texts()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
