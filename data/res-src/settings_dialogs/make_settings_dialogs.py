@@ -97,7 +97,7 @@ def progress_bar(name, x, y, w, h, images, focus):
     bar["img_path"] = images
     if focus:
         bar["img_focus_path"] = focus
-    bar.update({"style": "horizontal", "x": x, "y": y, "w": w, "h": h,
+    bar.update({"style": "horizon", "x": x, "y": y, "w": w, "h": h,
                 "color": md.hexcolour(C["text_secondary"]), "progress_bar": True})
     return bar
 
