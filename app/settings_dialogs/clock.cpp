@@ -83,11 +83,7 @@ int32_t on_set_yes(wmt_view* layer, qn_view* view, wmt_event* event) {
     qn_touch_dialog* d = dialog_of(view);
     close(d);
     // The close completes on a later turn of the loop, which sees this.
-    if (auto* s = state_of<qn_clock_set_state>(d)) {
-        qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
-        s->confirmed = 1;
-        qn_mutex_unlock(d->lock);
-    }
+    if (auto* s = state_of<qn_clock_set_state>(d)) set_locked(d, &s->confirmed, 1);
     return 1;
 }
 
@@ -115,13 +111,7 @@ void set_close(qn_touch_dialog* d, void*) {
 }  // namespace
 
 qn_touch_dialog* qn_settings_clock_dialog_show(void*, qn_activity* activity) {
-    return open({.name = kFormat,
-                 .activity = activity,
-                 .state = nullptr,
-                 .release = nullptr,
-                 .on_create = format_create,
-                 .on_close = reload_list,
-                 .on_period = nullptr});
+    return open(kFormat, activity, nullptr, nullptr, format_create, reload_list);
 }
 
 qn_touch_dialog* qn_settings_clock_set_dialog_show(void*, qn_activity* activity) {
@@ -129,11 +119,5 @@ qn_touch_dialog* qn_settings_clock_set_dialog_show(void*, qn_activity* activity)
     local_time(&now);
     auto* s = new (std::nothrow)
         qn_clock_set_state{now.tm_hour * QN_WHEEL_ROW, now.tm_min * QN_WHEEL_ROW, 0, 0, QN_WHEEL_ROW};
-    return open({.name = kSet,
-                 .activity = activity,
-                 .state = s,
-                 .release = free_set,
-                 .on_create = set_create,
-                 .on_close = set_close,
-                 .on_period = nullptr});
+    return open(kSet, activity, s, free_set, set_create, set_close);
 }

@@ -167,9 +167,7 @@ int32_t on_background(wmt_view* layer, qn_view* view, wmt_event* event) {
     sys_data_set(SYS_DATA_COLOR, s->on);
     // The close runs later (on the GUI thread, after the dialog's thread saw the request), so
     // it still sees this.
-    qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
-    s->restart = 1;
-    qn_mutex_unlock(d->lock);
+    set_locked(d, &s->restart, 1);
     return 1;
 }
 
@@ -217,11 +215,5 @@ void on_close(qn_touch_dialog* d, void*) {
 qn_touch_dialog* qn_settings_color_dialog_show(void*, qn_activity* activity) {
     // A state that cannot be had leaves a dialog whose controls do nothing.
     auto* s = new (std::nothrow) color_state{};
-    return open({.name = kName,
-                 .activity = activity,
-                 .state = s,
-                 .release = free_state,
-                 .on_create = on_create,
-                 .on_close = on_close,
-                 .on_period = nullptr});
+    return open(kName, activity, s, free_state, on_create, on_close);
 }

@@ -128,13 +128,7 @@ qn_touch_dialog* show(const countdown_def& def, qn_activity* activity) {
     if (c) c->def = &def;
     qn_touch_dialog* open_one = nullptr;
     const bool was_open = qn_touch_dialog_find(def.name, &open_one) == 1;
-    qn_touch_dialog* d = open({.name = def.name,
-                               .activity = activity,
-                               .state = c,
-                               .release = free_state,
-                               .on_create = on_create,
-                               .on_close = on_close,
-                               .on_period = on_period});
+    qn_touch_dialog* d = open(def.name, activity, c, free_state, on_create, on_close, on_period);
     if (d && !was_open) qn_touch_dialog_control(d, QN_DIALOG_CTRL_PERIOD, kPeriodMs);
     return d;
 }

@@ -57,11 +57,7 @@ void date_wheel_draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
 int32_t on_yes(wmt_view* layer, qn_view* view, wmt_event* event) {
     if (!button_clicked(layer, view, event)) return 1;
     qn_touch_dialog* d = dialog_of(view);
-    if (auto* s = state_of<qn_date_set_state>(d)) {
-        qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
-        s->confirmed = 1;
-        qn_mutex_unlock(d->lock);
-    }
+    if (auto* s = state_of<qn_date_set_state>(d)) set_locked(d, &s->confirmed, 1);
     close(d);
     return 1;
 }
@@ -123,11 +119,5 @@ qn_touch_dialog* qn_date_set_dialog_show(void*, qn_activity* activity) {
         // The length of the current month, of the current (unclamped) year.
         qn_date_set_days_in_month(s, now.tm_year + 1900, now.tm_mon);
     }
-    return open({.name = kName,
-                 .activity = activity,
-                 .state = s,
-                 .release = free_state,
-                 .on_create = on_create,
-                 .on_close = on_close,
-                 .on_period = nullptr});
+    return open(kName, activity, s, free_state, on_create, on_close);
 }

@@ -67,11 +67,5 @@ void on_close(qn_touch_dialog* d, void*) {
 qn_touch_dialog* qn_settings_font_size_dialog_show(void*, qn_activity* activity) {
     auto* s = new (std::nothrow) font_state{get(SYS_DATA_FONT_SIZE)};
     if (!s) return nullptr;
-    return open({.name = kName,
-                 .activity = activity,
-                 .state = s,
-                 .release = free_state,
-                 .on_create = on_create,
-                 .on_close = on_close,
-                 .on_period = nullptr});
+    return open(kName, activity, s, free_state, on_create, on_close);
 }

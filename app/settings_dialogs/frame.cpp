@@ -15,6 +15,11 @@ namespace {
 
 constexpr const char* kList = "vg_listview_sys_set";
 
+struct open_request {
+    void* state;
+    qn_touch_dialog_fn on_create;
+};
+
 void create_trampoline(qn_touch_dialog* d, void* data) {
     const auto* r = static_cast<const open_request*>(data);
     qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
@@ -25,27 +30,37 @@ void create_trampoline(qn_touch_dialog* d, void* data) {
 
 }  // namespace
 
-qn_touch_dialog* open(const open_request& r) {
+qn_touch_dialog* open(const char* name, qn_activity* activity, void* state, state_free release,
+                      qn_touch_dialog_fn on_create, qn_touch_dialog_fn on_close,
+                      qn_touch_dialog_fn on_period) {
     qn_touch_dialog* d = nullptr;
-    if (qn_touch_dialog_find(r.name, &d) == 1) {
-        if (r.state && r.release) r.release(r.state);
+    if (qn_touch_dialog_find(name, &d) == 1) {
+        if (state && release) release(state);
         return d;
     }
+    open_request request{state, on_create};
     qn_touch_dialog_callbacks callbacks{};
     callbacks.on_create = create_trampoline;
-    callbacks.create_data = const_cast<open_request*>(&r);
-    callbacks.on_close = r.on_close;
-    callbacks.on_period = r.on_period;
-    d = qn_touch_dialog_show_ex(r.name, 0, r.activity, 0, &callbacks);
+    callbacks.create_data = &request;
+    callbacks.on_close = on_close;
+    callbacks.on_period = on_period;
+    d = qn_touch_dialog_show_ex(name, 0, activity, 0, &callbacks);
     if (!d) {
-        if (r.state && r.release) r.release(r.state);
+        if (state && release) release(state);
         return nullptr;
     }
     qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
-    d->create_data = nullptr;  // the request lived on the opener's stack
-    if (d->user == 0) d->user = reinterpret_cast<intptr_t>(r.state);
+    d->create_data = nullptr;  // the request lived on this stack
+    if (d->user == 0) d->user = reinterpret_cast<intptr_t>(state);
     qn_mutex_unlock(d->lock);
     return d;
+}
+
+void set_locked(qn_touch_dialog* d, int32_t* word, int32_t value) {
+    if (!d || !word) return;
+    qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+    *word = value;
+    qn_mutex_unlock(d->lock);
 }
 
 qn_activity* activity_of(qn_touch_dialog* d) {

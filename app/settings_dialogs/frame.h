@@ -16,19 +16,15 @@ namespace qn_set_dialog {
 // What a state record is freed with when its dialog closes.
 using state_free = void (*)(void* state);
 
-struct open_request {
-    const char* name;
-    qn_activity* activity;
-    void* state;  // becomes the dialog's user word; freed by `release` when the dialog is open already
-    state_free release;
-    qn_touch_dialog_fn on_create;
-    qn_touch_dialog_fn on_close;
-    qn_touch_dialog_fn on_period;
-};
+// Opens the dialog (no time-out) with its working state as the user word, or answers the open
+// one; the state is freed with `release` when it does not become the dialog's.
+qn_touch_dialog* open(const char* name, qn_activity* activity, void* state, state_free release,
+                      qn_touch_dialog_fn on_create, qn_touch_dialog_fn on_close,
+                      qn_touch_dialog_fn on_period = nullptr);
 
-// Opens the dialog (no time-out) or answers the open one; the state is freed when it does not
-// become the dialog's.
-qn_touch_dialog* open(const open_request& request);
+// Writes a state word that the close callback reads: under the dialog's lock, because a close
+// asked for just before may already be under way.
+void set_locked(qn_touch_dialog* d, int32_t* word, int32_t value);
 
 template <typename T>
 T* state_of(qn_touch_dialog* d) {

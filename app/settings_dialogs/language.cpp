@@ -76,11 +76,7 @@ int32_t on_yes(wmt_view* layer, qn_view* view, wmt_event* event) {
     if (!button_clicked(layer, view, event)) return 1;
     qn_touch_dialog* d = dialog_of(view);
     close(d);
-    if (auto* s = state_of<language_state>(d)) {
-        qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
-        s->confirmed = 1;
-        qn_mutex_unlock(d->lock);
-    }
+    if (auto* s = state_of<language_state>(d)) set_locked(d, &s->confirmed, 1);
     return 1;
 }
 
@@ -116,11 +112,5 @@ void on_close(qn_touch_dialog* d, void*) {
 qn_touch_dialog* qn_settings_language_dialog_show(void*, qn_activity* activity) {
     const int32_t position = std::clamp(sys_data_language_to_index(get(SYS_DATA_LANGUAGE)), 0, kPositions - 1);
     auto* s = new (std::nothrow) language_state{position * QN_WHEEL_ROW, 0, 0, QN_WHEEL_ROW};
-    return open({.name = kName,
-                 .activity = activity,
-                 .state = s,
-                 .release = free_state,
-                 .on_create = on_create,
-                 .on_close = on_close,
-                 .on_period = nullptr});
+    return open(kName, activity, s, free_state, on_create, on_close);
 }

@@ -148,13 +148,7 @@ void on_close(qn_touch_dialog* d, void* data) {
 qn_touch_dialog* show(const slider_def& def, qn_activity* activity) {
     auto* s = new (std::nothrow) slider_state{&def};
     if (!s) return nullptr;
-    return open({.name = def.base,
-                 .activity = activity,
-                 .state = s,
-                 .release = free_state,
-                 .on_create = on_create,
-                 .on_close = on_close,
-                 .on_period = nullptr});
+    return open(def.base, activity, s, free_state, on_create, on_close);
 }
 
 }  // namespace

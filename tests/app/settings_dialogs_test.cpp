@@ -168,8 +168,13 @@ TEST_F(SettingsDialogs, SliderEndsStoreTheRange) {
 }
 
 TEST_F(SettingsDialogs, BrightnessDragStoresEveryValuePassedAndTheListShowsTheLast) {
-    qn_touch_dialog* d = quietly([&] { return qn_settings_brightness_dialog_show(nullptr, a); });
-    ASSERT_NE(d, nullptr);
+    // Opened as the system settings list's brightness row opens it.
+    qn_settings_dialogs_install();
+    ::testing::internal::CaptureStdout();
+    qn_sys_set_row_action(a, 2);
+    ::testing::internal::GetCapturedStdout();
+    qn_touch_dialog* d = nullptr;
+    ASSERT_EQ(qn_touch_dialog_find("settings_brightness", &d), 1);
     qn_progress_bar* b = bar("settings_brightness_pb");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->left_rect.y, b->base.rect.h * 4 / 5) << "labels placed by hand outside theme 0";
