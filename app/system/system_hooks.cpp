@@ -23,6 +23,7 @@
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
 #include "app/settings/settings.h"
+#include "app/settings_dialogs/settings_dialogs.h"
 #include "app/volume/volume.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
@@ -352,4 +353,5 @@ void qn_system_install_hooks(void) {
     install_small_list_services();
     install_settings_hooks();
     qn_equalizer_install();
+    qn_settings_dialogs_install();
 }

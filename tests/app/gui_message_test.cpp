@@ -102,9 +102,18 @@ TEST_F(GuiMessageTest, RowsWithoutEffectConsumeTheirMessage) {
     }
     qn_gui_msg left{};
     EXPECT_EQ(qn_messager_read(system.gui_queue, &left, sizeof left), -1);  // all consumed
+    // The sleep countdown clears the elapsed sleep time (its dialog is the settings dialogs'
+    // to test); other arguments do nothing.
+    ASSERT_NE(system_lister_state_create(), nullptr);
+    system_lister_set(SYSTEM_LISTER_SLEEP_COUNT, 5);
     EXPECT_EQ(turn(QN_MSG_SHUTDOWN_TIMER, 3, 0), "");
-    EXPECT_NE(turn(QN_MSG_SHUTDOWN_TIMER, 2, 0).find("qn_sleep_shutdown_timer_dialog_show"),
-              std::string::npos);
+    int32_t elapsed = -1;
+    system_lister_get(SYSTEM_LISTER_SLEEP_COUNT, &elapsed);
+    EXPECT_EQ(elapsed, 5);
+    turn(QN_MSG_SHUTDOWN_TIMER, 2, 0);
+    system_lister_get(SYSTEM_LISTER_SLEEP_COUNT, &elapsed);
+    EXPECT_EQ(elapsed, 0);
+    system_lister_state_destroy();
 }
 
 TEST_F(GuiMessageTest, PowerNotices) {

@@ -57,6 +57,13 @@ notice online_module volkey_locked record_remove record_back please_insert_tf
 please_stop_record""".split()
 assert len(NAMES) == 172
 
+# Dialogs whose layouts their owners' scripts write.
+OWNED_ELSEWHERE = set()
+OWNED_ELSEWHERE |= {"settings_bkl_time", "settings_brightness", "settings_powersave_time",
+                    "settings_font_size", "settings_color", "settings_clock",
+                    "settings_clock_set", "date_set", "settings_language",
+                    "power_save_shutdown_timer", "sleep_shutdown_timer"}  # settings_dialogs/
+
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
     "power_low": ("battery", "Battery low. Please charge.", "电量低，请为播放器充电。"),
@@ -321,8 +328,8 @@ def to_json(node, indent=0):
     pad = "  " * (indent + 1)
     lines = []
     for child in node.get("children", []):
-        kind = "viewgroup" if child.get("viewgroup") else (
-            "imageview" if child.get("imageview") else "textview")
+        kind = next((k for k in ("viewgroup", "imageview", "progress_bar") if child.get(k)),
+                    "textview")
         lines.append('%s"%s": %s' % (pad, kind, to_json(child, indent + 1)))
     for key, value in node.items():
         if key == "children":
@@ -379,6 +386,8 @@ def main():
     check()
     os.makedirs(LAYOUT, exist_ok=True)
     for name in dict.fromkeys(NAMES):
+        if name in OWNED_ELSEWHERE:
+            continue
         if name in NOTICES:
             root = notice(name, NOTICES[name][0])
         else:

@@ -139,6 +139,9 @@ def no_skin_names(theme_dir):
     for path in sorted(glob.glob(os.path.join(theme_dir, "keyboard", "**", "*.png"),
                                  recursive=True)):
         names.append(os.path.relpath(path, theme_dir).replace(os.sep, "\\"))
+    # The colour dialog's preview pictures, which it paints itself.
+    for path in sorted(glob.glob(os.path.join(theme_dir, "set_dialog", "color_*.png"))):
+        names.append(os.path.relpath(path, theme_dir).replace(os.sep, "\\"))
     return names
 
 

@@ -1,0 +1,36 @@
+// The settings screens open these dialogs by base name.
+#include <cstring>
+
+#include "app/settings/settings.h"
+#include "app/settings_dialogs/settings_dialogs.h"
+
+namespace {
+
+struct opener_row {
+    const char* name;
+    qn_touch_dialog* (*show)(void* view, qn_activity* activity);
+};
+
+constexpr opener_row kOpeners[] = {
+    {"settings_bkl_time", qn_settings_bkl_time_dialog_show},
+    {"settings_brightness", qn_settings_brightness_dialog_show},
+    {"settings_powersave_time", qn_settings_powersave_time_dialog_show},
+    {"settings_font_size", qn_settings_font_size_dialog_show},
+    {"settings_color", qn_settings_color_dialog_show},
+    {"settings_clock", qn_settings_clock_dialog_show},
+    {"settings_clock_set", qn_settings_clock_set_dialog_show},
+    {"date_set", qn_date_set_dialog_show},
+    {"settings_language", qn_settings_language_dialog_show},
+};
+
+int32_t open_by_name(qn_activity* activity, const char* name) {
+    for (const opener_row& row : kOpeners)
+        if (std::strcmp(row.name, name) == 0) return row.show(nullptr, activity) ? 1 : 0;
+    return 0;
+}
+
+}  // namespace
+
+void qn_settings_dialogs_install(void) {
+    for (const opener_row& row : kOpeners) qn_settings_register_screen(row.name, open_by_name);
+}

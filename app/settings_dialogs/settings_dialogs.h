@@ -1,0 +1,72 @@
+// The small dialogs of the system settings: the slider dialogs (backlight time, brightness,
+// power-save time), the font size choice, the colour tint editor, the clock format, clock set
+// and date set wheels (and the language wheel no screen opens), and the power-save and sleep
+// countdowns. Each opens over the system settings list by its base name, stores through the
+// settings store and reloads the list when it closes.
+//
+// The countdown openers are declared in app/settings/settings.h, where the message handlers
+// find them; they are defined here.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "quarn/dialog/dialog.h"
+
+// Openers: each answers the dialog (the open one unchanged when it is already open) or null.
+qn_touch_dialog* qn_settings_bkl_time_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_brightness_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_powersave_time_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_font_size_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_color_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_clock_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_clock_set_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_date_set_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_language_dialog_show(void* view, qn_activity* activity);
+
+// Registers the openers with the settings screens by base name (start-up).
+void qn_settings_dialogs_install(void);
+
+// ---------------------------------------------------------------------------------------------
+// Picker wheels: a picture strip of one 30-pixel row per value, dragged vertically.
+
+enum : int32_t {
+    QN_WHEEL_ROW = 30,
+    QN_WHEEL_FLING_SPEED = 600,  // a release faster than this flings
+    QN_WHEEL_SETTLE_MS = 500,
+    QN_DATE_FIRST_YEAR = 2018,
+    QN_DATE_YEARS = 53,  // 2018 .. 2070
+};
+
+// How far to scroll (the drag handling subtracts it) so that an offset strictly between rows i
+// and i + 1 settles on row i + 1 (forward) or row i; 0 on a row boundary. step is -30.
+int32_t qn_wheel_snap_delta(int32_t step, int32_t count, int32_t forward, int32_t offset);
+
+struct qn_clock_set_state {
+    int32_t hour_offset;
+    int32_t minute_offset;
+    int32_t down_offset;  // the offset of the touched wheel at touch down
+    int32_t confirmed;
+    int32_t row;
+};
+
+struct qn_date_set_state {
+    int32_t year_offset;
+    int32_t month_offset;
+    int32_t day_offset;
+    int32_t down_offset;
+    int32_t confirmed;
+    int32_t row;
+    int32_t year_count;
+    int32_t month_count;
+    int32_t day_count;
+    qn_view* day_view;
+};
+
+// Stores the length of the month (index 0..11; above 11: 30 days) of `year` in the state.
+void qn_date_set_days_in_month(qn_date_set_state* state, int32_t year, int32_t month);
+
+// The local time the wheels start from and the date dialog reads when it confirms; null
+// restores the host's clock (tests give their own).
+using qn_settings_local_time_fn = void (*)(std::tm* out);
+void qn_settings_set_local_time(qn_settings_local_time_fn source);
