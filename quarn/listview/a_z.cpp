@@ -7,8 +7,8 @@
 
 #include "quarn/activity/activity.h"
 #include "quarn/layout/layout.h"
+#include "quarn/listview/chrome_layers.h"
 #include "quarn/listview/scrollbar.h"
-#include "quarn/sysdata/sys_data_side.h"
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/viewgroup.h"
 
@@ -28,25 +28,21 @@ struct qn_view_a_z* qn_view_a_z(qn_activity* a, const char* name, qn_listview_sc
     v->owner = bar;
     char file[64];
     std::snprintf(file, sizeof file, "%s.view", name);
-    if (sys_data_layout_path(v->path, file) == 0 || qn_layout_add_file(a->layout, v->path, nullptr) != 0) {
+    qn_chrome_group made;
+    if (!qn_chrome_add_group(a, file, kGroup, 0, v->path, &made)) {
         delete v;
         return nullptr;
     }
-    v->group = qn_layout_find_view(a->layout, kGroup, QN_LAYOUT_KIND_VIEWGROUP);
-    if (!v->group) {
-        delete v;
-        return nullptr;
-    }
+    v->group = made.node->view;
     v->letter = qn_viewgroup_find_child(v->group, "listview_tv_a_z");
     if (!v->letter) qn_log_error("qn_view_a_z", "error: tv no exist\n");
     v->view = qn_activity_create_view(a, destroy_live, v);
     if (!v->view) {
-        qn_layout_remove_viewgroup(a->layout, kGroup);
+        qn_layout_remove_viewgroup(a->layout, made.name);
         delete v;
         return nullptr;
     }
-    qn_activity_attach_view(a, v->view);
-    qn_canvas_create(&a->canvases, v->view, 0, nullptr);
+    qn_chrome_show_layer(a, v->view);
     return v;
 }
 
@@ -67,12 +63,6 @@ void qn_view_a_z_set_letter(struct qn_view_a_z* v, int32_t letter) {
 void qn_view_a_z_destroy(struct qn_view_a_z* v) {
     if (!v) return;
     if (v->owner && v->owner->a_z == v) v->owner->a_z = nullptr;
-    char name[64] = "";
-    qn_activity* a = nullptr;
-    if (v->view && v->view->name) {
-        std::snprintf(name, sizeof name, "%s", v->view->name);
-        a = qn_activity_of(v->view);
-    }
-    qn_activity_take_down_layer(a, name);
+    qn_chrome_take_down(v->view);
     delete v;
 }

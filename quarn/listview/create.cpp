@@ -651,7 +651,8 @@ int32_t qn_listview_destroy(qn_listview* lv) {
     bring_back_covered(lv);
     if (lv->desc_destroy) lv->desc_destroy(lv);
     qn_sub_back_destroy(lv->sub_back);
-    if (lv->activity && lv->activity->scene) wmt_scene_scroll_abort(lv->activity->scene);
+    // Only a list shown on screen has a real activity with a scene.
+    if (lv->view && lv->activity->scene) wmt_scene_scroll_abort(lv->activity->scene);
     qn_listview_scrollbar_destroy(lv->scrollbar);
     qn_activity_remove_listview_entry(lv->activity, lv);
     if (lv->drop_on_close) {

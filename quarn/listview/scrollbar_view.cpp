@@ -17,13 +17,13 @@
 #include "quarn/layout/layout_records.h"
 #include "quarn/layout/scroll.h"
 #include "quarn/listview/a_z.h"
+#include "quarn/listview/chrome_layers.h"
 #include "quarn/listview/gestures.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/rows.h"
 #include "quarn/listview/scrollbar.h"
 #include "quarn/listview/title_bar.h"
-#include "quarn/sysdata/sys_data_side.h"
 #include "quarn/system/timer.h"
 #include "quarn/widgets/viewgroup.h"
 
@@ -240,22 +240,12 @@ qn_listview_scrollbar* qn_listview_scrollbar_create(qn_activity* a, const char* 
     bar->activity = a;
     bar->listview = lv;
     bar->list_view = lv->view;
-    char suffix[16] = "";
-    qn_activity_next_instance(a, kGroup, 0, suffix);
-    char group[QN_VIEW_NAME_SIZE];
-    std::snprintf(group, sizeof group, "%s%s", kGroup, suffix);
-    if (sys_data_layout_path(bar->path, layout_for(lv->name)) == 0) {
+    qn_chrome_group made;
+    if (!qn_chrome_add_group(a, layout_for(lv->name), kGroup, 0, bar->path, &made)) {
         delete bar;
         return nullptr;
     }
-    qn_layout_add_file(a->layout, bar->path, suffix[0] ? suffix : nullptr);
-    auto* node = static_cast<qn_layout_viewgroup_node*>(
-        qn_layout_find_node(a->layout, group, QN_LAYOUT_KIND_VIEWGROUP));
-    if (!node || !node->view) {
-        qn_layout_remove_viewgroup(a->layout, group);
-        delete bar;
-        return nullptr;
-    }
+    const qn_layout_viewgroup_node* node = made.node;
     bar->group = node->view;
     wmt_rect place = node->layer_rect;
     if (letters) {
@@ -274,10 +264,10 @@ qn_listview_scrollbar* qn_listview_scrollbar_create(qn_activity* a, const char* 
     place.h = layer_height(bar);
     const wmt_rect group_rect = {0, 0, place.w, place.h};
     qn_view_set_rect(bar->group, &group_rect);
-    qn_view_geometry g{group, node->zorder, place.x, place.y, place.w, place.h, 0, 0, place.w, place.h};
+    qn_view_geometry g{made.name, node->zorder, place.x, place.y, place.w, place.h, 0, 0, place.w, place.h};
     bar->view = qn_activity_create_view_named(a, &g, destroy_live, bar);
     if (!bar->view) {
-        qn_layout_remove_viewgroup(a->layout, group);
+        qn_layout_remove_viewgroup(a->layout, made.name);
         delete bar;
         return nullptr;
     }
@@ -287,9 +277,8 @@ qn_listview_scrollbar* qn_listview_scrollbar_create(qn_activity* a, const char* 
     bar->group->on_draw = draw;
     bar->group->on_draw_rect = nullptr;
     lv->scrollbar = bar;
-    qn_activity_attach_view(a, bar->view);
-    qn_canvas_create(&a->canvases, bar->view, 0, nullptr);
-    bind_handlers(a, suffix);
+    qn_chrome_show_layer(a, bar->view);
+    bind_handlers(a, made.suffix);
     return bar;
 }
 
@@ -350,9 +339,7 @@ void qn_listview_scrollbar_destroy(qn_listview_scrollbar* bar) {
     qn_view_a_z_destroy(bar->a_z);
     qn_listview_kill_timer(QN_SCROLLBAR_REMOVE_TIMER);
     qn_listview_kill_timer(QN_SCROLLBAR_HIDE_TIMER);
-    char name[QN_VIEW_NAME_SIZE] = "";
-    if (bar->view && bar->view->name) std::snprintf(name, sizeof name, "%s", bar->view->name);
-    qn_activity_take_down_layer(bar->activity, name);
+    qn_chrome_take_down(bar->view);
     delete bar;
 }
 

@@ -13,13 +13,13 @@
 #include "quarn/guiservices/text_res.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
+#include "quarn/listview/chrome_layers.h"
 #include "quarn/listview/gestures.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/openers.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
 #include "quarn/listview/title_bar.h"
-#include "quarn/sysdata/sys_data_side.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/viewgroup.h"
@@ -296,27 +296,18 @@ qn_sub_back* qn_sub_back_create(qn_activity* a, const char* layout, const char* 
     std::snprintf(bar->name, sizeof bar->name, "sub_back");
     std::snprintf(bar->list_name, sizeof bar->list_name, "%s", list_name);
     bar->listview = lv;
-    if (sys_data_layout_path(bar->path, qn_sub_back_layout(key)) == 0) {
+    qn_chrome_group made;
+    if (!qn_chrome_add_group(a, qn_sub_back_layout(key), kGroup, kSuffixBase, bar->path, &made)) {
         delete bar;
         return nullptr;
     }
-    char suffix[16] = "";
-    qn_activity_next_instance(a, kGroup, kSuffixBase, suffix);
-    char group[QN_VIEW_NAME_SIZE];
-    std::snprintf(group, sizeof group, "%s%s", kGroup, suffix);
-    qn_layout_add_file(a->layout, bar->path, suffix[0] ? suffix : nullptr);
-    auto* node = static_cast<qn_layout_viewgroup_node*>(
-        qn_layout_find_node(a->layout, group, QN_LAYOUT_KIND_VIEWGROUP));
-    if (!node || !node->view) {
-        qn_layout_remove_viewgroup(a->layout, group);
-        delete bar;
-        return nullptr;
-    }
+    const char* suffix = made.suffix;
+    const qn_layout_viewgroup_node* node = made.node;
     bar->group = node->view;
     const int32_t list_z = lv->view ? lv->view->z : node->zorder;
     const int32_t list_x = lv->view ? lv->view->x : node->layer_rect.x;
     fill_views(bar, key, list_z, suffix);
-    qn_view_geometry g{group,
+    qn_view_geometry g{made.name,
                        qn_sub_back_z_order(list_name, list_z),
                        list_x,
                        node->layer_rect.y,
@@ -328,13 +319,12 @@ qn_sub_back* qn_sub_back_create(qn_activity* a, const char* layout, const char* 
                        node->content_rect.h};
     bar->view = qn_activity_create_view_named(a, &g, destroy_live, bar);
     if (!bar->view) {
-        qn_layout_remove_viewgroup(a->layout, group);
+        qn_layout_remove_viewgroup(a->layout, made.name);
         delete bar;
         return nullptr;
     }
     bar->home_x = bar->view->x;
-    qn_activity_attach_view(a, bar->view);
-    qn_canvas_create(&a->canvases, bar->view, 0, nullptr);
+    qn_chrome_show_layer(a, bar->view);
     bind_handlers(a, suffix);
     if (g_services.topbar_attach) bar->topbar = g_services.topbar_attach(a, bar->view);
     return bar;
@@ -343,11 +333,9 @@ qn_sub_back* qn_sub_back_create(qn_activity* a, const char* layout, const char* 
 int32_t qn_sub_back_destroy(qn_sub_back* bar) {
     if (!bar) return -1;
     if (bar->listview && bar->listview->sub_back == bar) bar->listview->sub_back = nullptr;
-    qn_activity* a = bar->view ? qn_activity_of(bar->view) : nullptr;
-    if (bar->topbar && g_services.topbar_detach) g_services.topbar_detach(a, bar->topbar);
-    char name[QN_VIEW_NAME_SIZE] = "";
-    if (bar->view && bar->view->name) std::snprintf(name, sizeof name, "%s", bar->view->name);
-    qn_activity_take_down_layer(a, name);
+    if (bar->topbar && g_services.topbar_detach)
+        g_services.topbar_detach(bar->view ? qn_activity_of(bar->view) : nullptr, bar->topbar);
+    qn_chrome_take_down(bar->view);
     delete bar;
     return 0;
 }
