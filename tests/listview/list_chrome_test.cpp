@@ -33,6 +33,7 @@
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
 #include "tests/listview/listview_fixture.h"
+#include "tests/listview/scene_events.h"
 #include "tests/support/refimage.h"
 #include "tests/support/stage.h"
 
@@ -157,15 +158,7 @@ protected:
         touch.tab_on_list = [](qn_activity*, const char* name) { g_tabs.push_back(name); };
         qn_listview_set_touch_hooks(&touch);
     }
-    // Waits for the list's first load and lays its rows out, as the message loop does.
-    static void settle(qn_listview* lv) {
-        qn_list_thread* t = lv ? lv->own_thread : nullptr;
-        for (int32_t i = 0; t && i < 2000; ++i) {
-            if (t->served && qn_list_get_count(t->work) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        run_gui_calls();
-    }
+    static void settle(qn_listview* lv) { settle_list(lv); }
     qn_listview* open(const char* name, const char16_t* key) {
         qn_listview* lv = qn_listview_create(a_.get(), name, key);
         settle(lv);
@@ -205,27 +198,13 @@ protected:
         return fn ? fn(v, qn_activity_find_view(a_.get(), layer), &e) : -2;
     }
     void send(qn_listview* lv, int32_t type, int32_t x, int32_t y, float vy = 0.0f) {
-        wmt_event e{};
-        e.type = type;
-        e.time = g_now;
-        e.x = x;
-        e.y = y;
-        if (type == WMT_EV_GESTURE_FLING) e.v[1] = wmt_event_word(vy);
-        lv->view->on_event(lv->view, &e);
+        send_touch(lv, g_now, type, x, y, vy);
     }
-    void tap(qn_listview* lv, int32_t x, int32_t y) {
-        send(lv, WMT_EV_ACTION_DOWN, x, y);
-        send(lv, WMT_EV_ACTION_UP, x, y);
-        send(lv, WMT_EV_GESTURE_CLICK, x, y);
-    }
+    void tap(qn_listview* lv, int32_t x, int32_t y) { tap_list(lv, g_now, x, y); }
     // Lets ms milliseconds pass on the fake clock: scene ticks and the software timers.
     void pass(int32_t ms) {
         for (int32_t t = 0; t < ms; t += 10) {
-            g_now += 10;
-            wmt_event tick{};
-            tick.type = WMT_EV_TICK;
-            tick.time = g_now;
-            wmt_scene_dispatch_event(system_.scene, &tick);
+            scene_tick(system_.scene, &g_now);
             qn_timer_tick();
         }
     }
