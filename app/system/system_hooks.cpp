@@ -245,6 +245,11 @@ void install_list_hooks() {
     // Settings pages: lists with a settings title bar are pages of their own, closed through it.
     touch.has_title_bar = [](qn_listview* lv) -> int32_t { return qn_settings_list_title_bar(lv) ? 1 : 0; };
     touch.close_settings_page = qn_settings_close_list_page;
+    touch.swipe_followers = [](qn_listview* lv, int32_t dx) {
+        const wmt_rect move = {dx, 0, 0, 0};
+        if (wmt_view* bar = qn_set_sub_back_get_view(qn_settings_list_title_bar(lv)))
+            wmt_view_set_geometry(bar, &move, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
+    };
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
@@ -293,6 +298,22 @@ void install_settings_hooks() {
         if (owner && *owner && activity) qn_activity_close_view(activity, owner);
     };
     qn_set_settings_title_hooks(&title);
+}
+
+// The list pages' title bars carry a status bar. The recorder's back and settings come with the
+// recorder.
+void install_list_chrome_services() {
+    static const qn_sub_back_services chrome = {
+        .topbar_attach = [](qn_activity* activity, wmt_view* host) -> void* {
+            return qn_topbar_attach(activity, "topbar", host);
+        },
+        .topbar_detach = [](qn_activity* activity, void* topbar) {
+            qn_topbar_detach_if_live(activity, static_cast<qn_topbar*>(topbar));
+        },
+        .record_on_back = nullptr,
+        .record_set_open = nullptr,
+    };
+    qn_set_sub_back_services(&chrome);
 }
 
 const qn_input_activity_calls kInputCalls = {
@@ -354,4 +375,5 @@ void qn_system_install_hooks(void) {
     install_settings_hooks();
     qn_equalizer_install();
     qn_settings_dialogs_install();
+    install_list_chrome_services();
 }

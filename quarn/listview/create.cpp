@@ -28,6 +28,8 @@
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
 #include "quarn/listview/rows.h"
+#include "quarn/listview/scrollbar.h"
+#include "quarn/listview/title_bar.h"
 #include "quarn/system/system.h"
 #include "quarn/system/utf.h"
 #include "quarn/system/list.h"
@@ -610,6 +612,7 @@ qn_listview* qn_listview_create(qn_activity* activity, const char* name, const c
         qn_activity_bind_view(lv->root, &desc.handler);
     }
     restore_position(lv);
+    if (lv->view) lv->sub_back = qn_sub_back_create(activity, "orlo_sub_back", name, lv->key, lv);
     const qn_listblock_req first = request_template(lv, desc);
     // Registered before its worker starts: the worker's first load finds the list by name.
     open_handoffs(lv);
@@ -647,6 +650,10 @@ int32_t qn_listview_destroy(qn_listview* lv) {
     remember_position(lv);
     bring_back_covered(lv);
     if (lv->desc_destroy) lv->desc_destroy(lv);
+    qn_sub_back_destroy(lv->sub_back);
+    // Only a list shown on screen has a real activity with a scene.
+    if (lv->view && lv->activity->scene) wmt_scene_scroll_abort(lv->activity->scene);
+    qn_listview_scrollbar_destroy(lv->scrollbar);
     qn_activity_remove_listview_entry(lv->activity, lv);
     if (lv->drop_on_close) {
         char16_t playing[260] = u"";

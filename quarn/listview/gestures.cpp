@@ -25,6 +25,7 @@
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
 #include "quarn/listview/rows.h"
+#include "quarn/listview/scrollbar.h"
 #include "quarn/system/timer.h"
 
 namespace {
@@ -91,7 +92,9 @@ bool at_home(qn_listview* lv, wmt_view* layer) {
     return qn_listview_layer_at_home(lv ? lv->root : nullptr, layer) == 0;
 }
 
-bool title_bar(qn_listview* lv) { return hooks().has_title_bar && hooks().has_title_bar(lv); }
+bool title_bar(qn_listview* lv) {
+    return lv->sub_back || (hooks().has_title_bar && hooks().has_title_bar(lv));
+}
 
 void pause_covers(qn_listview* lv) {
     if (hooks().covers_run) hooks().covers_run(lv, 0);
@@ -363,7 +366,7 @@ void qn_listview_drag_rows(qn_listview* lv, qn_view* group, wmt_view* layer, int
     if (rows->layout_content_rect.h < height) rows->layout_content_rect.h = height;
     qn_scroll_drag_y_elastic(layer, rows, dy, lv->touch_state.flinging);
     lv->scroll_y = layer->scroll_y;
-    if (hooks().scrollbar_show) hooks().scrollbar_show(lv, layer->scroll_y);
+    qn_listview_scrollbar_on_rows_drag(lv);
 }
 
 int32_t qn_listview_on_swipe(qn_listview* lv, qn_view* group, wmt_view* layer, wmt_event* event) {
@@ -392,6 +395,7 @@ int32_t qn_listview_on_swipe(qn_listview* lv, qn_view* group, wmt_view* layer, w
     const wmt_rect move = {applied, 0, 0, 0};
     wmt_view_set_geometry(layer, &move, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
     lv->scroll_x = layer->x;
+    qn_listview_chrome_move(lv, &move, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
     if (hooks().swipe_followers) hooks().swipe_followers(lv, applied);
     if (lv->geometry_hook) lv->geometry_hook(lv, &move, WMT_GEOM_RELATIVE | WMT_GEOM_X);
     if (has_feature(lv, 8) && hooks().playing_plane_move) hooks().playing_plane_move(a, applied, 1);
@@ -544,22 +548,25 @@ int32_t qn_listview_rows_on_touch(wmt_view* layer, qn_view* rows, wmt_event* eve
     if (!rows || !event) return -1;
     qn_listview* lv = list_of_rows(layer, rows);
     if (!lv) return 0;
-    if (hooks().letter_index_shown && hooks().letter_index_shown(lv->activity)) return 1;
+    if (qn_listview_letter_index_shown(lv->activity)) return 1;
     switch (event->type) {
     case WMT_EV_ACTION_DOWN:
-        if (hooks().scrollbar_show) hooks().scrollbar_show(lv, layer ? layer->scroll_y : 0);
+        qn_listview_scrollbar_set_state(lv->scrollbar, QN_SCROLLBAR_TOUCHED);
         on_rows_down(lv, layer, event);
         return 0;
     case WMT_EV_ACTION_UP:
+        qn_listview_scrollbar_set_state(lv->scrollbar, QN_SCROLLBAR_RELEASED);
         on_rows_up(lv, true);
         return 0;
     case WMT_EV_ACTION_MOVE:
+        qn_listview_scrollbar_set_state(lv->scrollbar, QN_SCROLLBAR_TOUCHED);
         on_rows_up(lv, false);
         return 0;
     case WMT_EV_GESTURE_CLICK:
         on_rows_click(lv, layer, event);
         return 1;
     case WMT_EV_GESTURE_LONG_PRESS:
+        qn_listview_scrollbar_set_state(lv->scrollbar, QN_SCROLLBAR_TOUCHED);
         on_rows_long_press(lv, layer, event);
         return 1;
     default:

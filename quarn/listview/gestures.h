@@ -35,18 +35,16 @@ struct qn_listview_touch_hooks {
     void (*covers_run)(qn_listview* listview, int32_t run);
     // 1 when the list has a cover loader.
     int32_t (*has_cover_loader)(qn_listview* listview);
-    // 1 when the list has a list-page or settings-page title bar (it is a page of its own).
+    // 1 when the list has a settings-page title bar (it is a page of its own, as with a list-page
+    // title bar).
     int32_t (*has_title_bar)(qn_listview* listview);
     // A page swiped away: 1 when its settings-page title bar closed it.
     int32_t (*close_settings_page)(qn_listview* listview);
     // Moves the now-playing plane to x, or by x when relative (lists with feature bit 8).
     void (*playing_plane_move)(qn_activity* activity, int32_t x, int32_t relative);
-    // Moves the list's scrollbar and title bars with a sideways swipe.
+    // Moves the list's settings-page title bar with a sideways swipe (its scrollbar and list-page
+    // title bar move by themselves).
     void (*swipe_followers)(qn_listview* listview, int32_t dx);
-    // Shows the rows' scrollbar at the scroll offset.
-    void (*scrollbar_show)(qn_listview* listview, int32_t scroll_y);
-    // 1 when the A-Z index is shown over the list.
-    int32_t (*letter_index_shown)(qn_activity* activity);
     // Opens the multi-select menu of the list.
     void (*multi_select_menu)(qn_listview* listview);
     // A menu-zone tap on a row: 1 when the row menu took it.

@@ -21,6 +21,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/registry.h"
+#include "quarn/listview/scrollbar.h"
 #include "quarn/system/list.h"
 
 namespace {
@@ -221,6 +222,7 @@ int32_t qn_listview_layer_order(qn_listview* lv, int32_t node_z) {
 void qn_listview_move(qn_listview* lv, const wmt_rect* rect, int32_t value, uint32_t flags) {
     if (!lv || !rect) return;
     if (lv->view) wmt_view_set_geometry(lv->view, rect, value, flags);
+    qn_listview_chrome_move(lv, rect, value, flags);
     if (lv->geometry_hook) lv->geometry_hook(lv, rect, flags);
     // A streaming search result list moves with its search label.
     if (lv->view && lv->activity && qn_listview_key_backslashes(lv->key) == 1)

@@ -4,7 +4,14 @@
 
 #include <cstdint>
 
+#include "quarn/graphics/graphics.h"
+
+struct qn_activity;
+struct qn_bitmap;
 struct qn_listview;
+struct qn_view;
+struct qn_view_a_z;
+struct wmt_view;
 
 enum : int32_t {
     QN_SCROLLBAR_MIN_THUMB = 10,
@@ -37,6 +44,20 @@ struct qn_listview_scrollbar {
     uint32_t lookup_ms;      // time of the last lookup
     int32_t hide_armed;      // the hide check is armed
     uint32_t hide_at_ms;     // when it runs
+
+    // On screen (set by qn_listview_scrollbar_create; qn_listview_scrollbar_init leaves them
+    // cleared).
+    char name[16];           // "scrollbar"
+    qn_view* group;          // its view group
+    wmt_view* view;          // its layer
+    wmt_view* list_view;     // the list's layer
+    int32_t x0, y0;          // the layer's place at creation
+    qn_activity* activity;
+    const qn_bitmap* background;
+    const qn_bitmap* thumb_picture;
+    char path[260];          // its layout file
+    struct qn_view_a_z* a_z;        // the letter shown during a letter drag, or null
+    qn_listview* listview;   // its owner
 };
 
 // Thumb length: the track height scaled by the share of the content that is on screen, at
@@ -66,3 +87,39 @@ int32_t qn_listview_scrollbar_hide_check(qn_listview_scrollbar* bar, uint32_t no
 int32_t qn_listview_scrollbar_letter_step(qn_listview_scrollbar* bar, int32_t dy, uint32_t now_ms,
                                           qn_letter_lookup_fn lookup, int32_t row_height,
                                           int32_t max_offset, int32_t* jump, int32_t* offset);
+
+// ---------------------------------------------------------------------------------------------
+// The scrollbar on screen. Timer 19 hides it once the list rests; timer 23 removes a hidden one
+// once the pull-up menu is at rest.
+
+enum : int32_t {
+    QN_SCROLLBAR_HIDE_TIMER = 19,
+    QN_SCROLLBAR_REMOVE_TIMER = 23,
+    QN_SCROLLBAR_REMOVE_MS = 250,
+};
+
+// Made hidden for a list that scrolls (not the user agreement): the scrollbar, or null.
+qn_listview_scrollbar* qn_listview_scrollbar_create(qn_activity* activity, const char* name,
+                                                    qn_listview* listview);
+// Shows (0) or hides (1) and arms the timers; a repeated show restarts the hide timer.
+void qn_listview_scrollbar_set_hidden(qn_listview* listview, qn_listview_scrollbar* bar,
+                                      int32_t hidden);
+// Moves the layer to the list's scroll offset (not in letter mode).
+void qn_listview_scrollbar_follow(qn_activity* activity, qn_listview* listview, int32_t reserved,
+                                  uint32_t flags);
+// Stores the state: 0, or -1 for a missing scrollbar.
+int32_t qn_listview_scrollbar_set_state(qn_listview_scrollbar* bar, int32_t state);
+// Recomputes the thumb length from the list's content.
+void qn_listview_scrollbar_thumb(qn_listview_scrollbar* bar, qn_listview* listview);
+// Applies a geometry change to the layer (a sideways swipe of the page).
+void qn_listview_scrollbar_move(qn_listview_scrollbar* bar, const wmt_rect* rect, int32_t reserved,
+                                uint32_t flags);
+// Closes its A-Z view, kills timers 19 and 23, takes its layer down and frees it; the list view
+// forgets it. Also the layer's destroy function.
+void qn_listview_scrollbar_destroy(qn_listview_scrollbar* bar);
+// A drag step of the rows: the scrollbar made when missing, moved to the offset and shown.
+void qn_listview_scrollbar_on_rows_drag(qn_listview* listview);
+// 1 when the A-Z view is shown over the activity's lists.
+int32_t qn_listview_letter_index_shown(qn_activity* activity);
+// Moves the list's scrollbar and title bar along with its layer (a sideways swipe or slide).
+void qn_listview_chrome_move(qn_listview* listview, const wmt_rect* rect, int32_t value, uint32_t flags);

@@ -38,3 +38,34 @@ void qn_set_settings_title_hooks(const qn_settings_title_hooks* hooks);
 void qn_set_sub_back_close_owner(void* record);
 // The record's owner name, or null (null record or no hook).
 const char* qn_set_sub_back_owner_name(void* record);
+
+// ---------------------------------------------------------------------------------------------
+// The title bar on screen: a layer stacked over its list, with a back arrow, the title and
+// second line, and by list kind a folder icon, a close icon, the list-type toggle or the
+// recording settings icon. It lives exactly as long as its list view.
+
+struct qn_listview;
+struct qn_sub_back;
+struct wmt_view;
+
+// What the title bar needs of the modules above. Every entry may be absent: nothing happens.
+struct qn_sub_back_services {
+    // The status bar drawn over the title bar's layer, and its removal.
+    void* (*topbar_attach)(qn_activity* activity, wmt_view* host);
+    void (*topbar_detach)(qn_activity* activity, void* topbar);
+    // The recorder's own back handling: 1 when it took the back tap.
+    int32_t (*record_on_back)(qn_activity* activity);
+    // Opens the recording settings list.
+    void (*record_set_open)(qn_activity* activity);
+};
+void qn_set_sub_back_services(const qn_sub_back_services* services);
+
+// The title bar of a list view (layout name "orlo_sub_back"), or null when an argument is
+// missing, the list has no title-bar feature, it is a tab list of the label bars, or the
+// layout gives no view group.
+qn_sub_back* qn_sub_back_create(qn_activity* activity, const char* layout, const char* list_name,
+                                const char16_t* key, qn_listview* listview);
+// Detaches its status bar, takes its layer down and frees it; the list view forgets it. 0, or
+// -1 for null. Also the layer's destroy function.
+int32_t qn_sub_back_destroy(qn_sub_back* bar);
+wmt_view* qn_sub_back_get_view(qn_sub_back* bar);

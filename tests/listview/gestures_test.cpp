@@ -35,6 +35,7 @@
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
 #include "tests/listview/listview_fixture.h"
+#include "tests/listview/scene_events.h"
 
 using namespace listview_test;
 
@@ -171,18 +172,7 @@ protected:
         qn_listview_set_touch_hooks(&touch);
     }
 
-    // Waits until the list's worker has served its first load, then lays out the rows the load
-    // handed to the GUI thread, as the message loop does.
-    static void settle(qn_listview* lv) {
-        qn_list_thread* t = lv ? lv->own_thread : nullptr;
-        if (!t) return;
-        for (int32_t i = 0; i < 2000; ++i) {
-            // The worker empties its work copy once the load and its page notice are done.
-            if (t->served && qn_list_get_count(t->work) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        listview_test::run_gui_calls();
-    }
+    static void settle(qn_listview* lv) { settle_list(lv); }
     qn_listview* open(const char* name, const char16_t* key) {
         qn_listview* lv = qn_listview_create(a_.get(), name, key);
         settle(lv);
@@ -199,14 +189,7 @@ protected:
         return lv;
     }
     void send(qn_listview* lv, int32_t type, int32_t x, int32_t y, float vy = 0.0f) {
-        wmt_event e{};
-        e.type = type;
-        e.time = now_;
-        e.x = x;
-        e.y = y;
-        if (type == WMT_EV_GESTURE_FLING) e.v[1] = wmt_event_word(vy);
-        wmt_view* layer = lv->view;
-        layer->on_event(layer, &e);
+        send_touch(lv, now_, type, x, y, vy);
     }
     // A finger down on content point (x, y), dragged by dy in steps, then lifted.
     void drag(qn_listview* lv, int32_t x, int32_t y, int32_t dy, int32_t steps = 4) {
@@ -214,20 +197,10 @@ protected:
         for (int32_t i = 0; i < steps; ++i) send(lv, WMT_EV_GESTURE_DRAG, 0, dy / steps);
         send(lv, WMT_EV_ACTION_UP, x, y + dy);
     }
-    void tap(qn_listview* lv, int32_t x, int32_t y) {
-        send(lv, WMT_EV_ACTION_DOWN, x, y);
-        send(lv, WMT_EV_ACTION_UP, x, y);
-        send(lv, WMT_EV_GESTURE_CLICK, x, y);
-    }
+    void tap(qn_listview* lv, int32_t x, int32_t y) { tap_list(lv, now_, x, y); }
     // Runs the scene's animation for ms milliseconds in 10 ms ticks; true when it ended.
     bool run(int32_t ms) {
-        for (int32_t t = 0; t < ms; t += 10) {
-            now_ += 10;
-            wmt_event tick{};
-            tick.type = WMT_EV_TICK;
-            tick.time = now_;
-            wmt_scene_dispatch_event(system_.scene, &tick);
-        }
+        for (int32_t t = 0; t < ms; t += 10) scene_tick(system_.scene, &now_);
         return wmt_scene_scroll_finished(system_.scene) != 0;
     }
 

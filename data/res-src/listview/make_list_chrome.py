@@ -32,6 +32,7 @@ from svg_render import render  # noqa: E402
 
 TRACK_H = 312  # 26 letters of 12 px: the letter handle's positions
 TITLE_Y, TITLE_H = 32, 56
+TEXT_X = 72  # the texts start after the back arrow and the folder icon
 
 
 def stroke(c, w=2):
@@ -63,8 +64,9 @@ def draw_theme(folder, c):
            % (TRACK_H, c["line"]), out("track.png"))
     render(16, TRACK_H, '<rect width="16" height="%d" rx="8" fill="%s" fill-opacity="0.8"/>'
            % (TRACK_H, c["surface"]), out("letter_track.png"))
-    render(96, 96, '<rect width="96" height="96" rx="16" fill="%s" fill-opacity="0.92"/>'
-           % c["surface"], out("a_z.png"))
+    # Opaque: the letter view's layer is composed over the list as it stands.
+    render(96, 96, '<rect width="96" height="96" fill="%s"/><rect x="1" y="1" width="94" height="94" '
+           'fill="none" stroke="%s" stroke-width="2"/>' % (c["surface"], c["line"]), out("a_z.png"))
 
 
 # Layouts: JSON with repeated keys (a view group holds several views of one kind), so they are
@@ -78,14 +80,18 @@ def obj(pairs, indent=2, level=1):
     return "{\n" + ",\n".join(lines) + "\n" + " " * (indent * (level - 1)) + "}"
 
 
-def image(name, x, y, w, h, *paths):
-    return ("imageview", [("name", name)] + [("img_path", "listview\\" + p) for p in paths] +
-            [("x", x), ("y", y), ("w", w), ("h", h), ("imageview", True)])
+def hide(pairs, hidden):
+    return pairs[:-1] + [("visible", "hide")] + pairs[-1:] if hidden else pairs
 
 
-def text(name, x, y, w, h, size, colour, kind="left"):
-    return ("textview", [("name", name), ("type", kind), ("color", colour), ("x", x), ("y", y),
-                         ("w", w), ("h", h), ("size", size), ("textview", True)])
+def image(name, x, y, w, h, *paths, hidden=False):
+    return ("imageview", hide([("name", name)] + [("img_path", "listview\\" + p) for p in paths] +
+                              [("x", x), ("y", y), ("w", w), ("h", h), ("imageview", True)], hidden))
+
+
+def text(name, x, y, w, h, size, colour, kind="left", hidden=False):
+    return ("textview", hide([("name", name), ("type", kind), ("color", colour), ("x", x), ("y", y),
+                              ("w", w), ("h", h), ("size", size), ("textview", True)], hidden))
 
 
 def group(name, children, x, y, w, h, z, colour=None, extra=()):
@@ -101,29 +107,33 @@ def group(name, children, x, y, w, h, z, colour=None, extra=()):
 
 def title_bar(short, c):
     hexc = lambda v: "0x" + v.lstrip("#").upper()  # noqa: E731
+    # Shown by list kind: the folder, close, list-type and settings icons; the title (or, over
+    # an album, the first line) once its text is known.
     children = [
         image("sub_back_iv_back", 8, 16, 24, 24, "back.png"),
-        image("sub_back_iv_folder", 40, 16, 24, 24, "folder.png"),
-        image("sub_back_iv_close", 328, 16, 24, 24, "close.png"),
-        image("sub_back_iv_list_type", 328, 16, 24, 24, "list_type.png", "list_type_f.png"),
-        image("sub_back_iv_set", 328, 16, 24, 24, "settings.png", "settings_f.png"),
+        image("sub_back_iv_folder", 40, 16, 24, 24, "folder.png", hidden=True),
+        image("sub_back_iv_close", 328, 16, 24, 24, "close.png", hidden=True),
+        image("sub_back_iv_list_type", 328, 16, 24, 24, "list_type.png", "list_type_f.png", hidden=True),
+        image("sub_back_iv_set", 328, 16, 24, 24, "settings.png", "settings_f.png", hidden=True),
     ]
     if short:
-        children.append(text("sub_back_tv_title", 40, 14, 280, 28, 20, hexc(c["text"])))
+        children.append(text("sub_back_tv_title", TEXT_X, 14, 320 - TEXT_X, 28, 20, hexc(c["text"]), hidden=True))
     else:
         children += [
-            text("sub_back_tv_title", 40, 4, 280, 26, 18, hexc(c["text"])),
-            text("sub_back_tv_1_line", 40, 4, 280, 26, 18, hexc(c["text"])),
-            text("sub_back_tv_2_line", 40, 30, 280, 20, 13, hexc(c["text_secondary"])),
+            text("sub_back_tv_title", TEXT_X, 4, 320 - TEXT_X, 26, 18, hexc(c["text"]), hidden=True),
+            text("sub_back_tv_1_line", TEXT_X, 4, 320 - TEXT_X, 26, 18, hexc(c["text"]), hidden=True),
+            text("sub_back_tv_2_line", TEXT_X, 30, 320 - TEXT_X, 20, 13, hexc(c["text_secondary"])),
         ]
     return group("vg_sub_back_orlo", children, 0, TITLE_Y, 360, TITLE_H, 30, hexc(c["background"]))
 
 
+# The layer is as wide as the letter handle; outside letter mode the code narrows it to the
+# track. The thumb travels from the top of the track (scroll_min_y).
 def scrollbar(y, h):
-    children = [image("scrollbar_iv_back", 0, 0, 16, h, "track.png")]
+    children = [image("scrollbar_iv_back", 0, 0, 16, h)]
     extra = [("img_path", "listview\\thumb.png"), ("img_path", "listview\\letter_track.png"),
-             ("background_path", "listview\\track.png")]
-    return group("vg_listview_scrollbar_orlo", children, 353, y, 4, h, 40, None, extra)
+             ("background_path", "listview\\track.png"), ("scroll_min_y", y), ("scroll_max_y", y + h)]
+    return group("vg_listview_scrollbar_orlo", children, 360 - 16 - 3, y, 16, h, 40, None, extra)
 
 
 def a_z(c):
