@@ -7,11 +7,6 @@ namespace {
 int g_object;  // what the creators answer: an address that is never read
 }  // namespace
 
-void* qn_screensavers_create(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_screensavers_create %s\n", name);
-    return &g_object;
-}
-
 void* qn_about_dev_create(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_about_dev_create %s\n", name);
     return &g_object;
