@@ -2,12 +2,13 @@
 // the capacity is read again every second and redrawn when it moved, and the page follows a
 // sideways drag and closes when let go at the far end. Ten taps on the icon open the credits,
 // ten on the title switch the test mode.
+#include "app/about/about.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/about/about.h"
 #include "app/music/music.h"
 #include "app/topbar/topbar.h"
 #include "quarn/device/device.h"
@@ -58,11 +59,13 @@ std::u16string wide(const std::string& text) {
 }
 
 qn_textview* text_view(qn_activity* a, const char* name) {
-    return reinterpret_cast<qn_textview*>(qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
+    return reinterpret_cast<qn_textview*>(
+        qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
 }
 
 // The label's own text, then the value; a view the layout lacks is skipped.
-void set_labelled(qn_activity* a, const char* view, const char* label, const std::u16string& value) {
+void set_labelled(qn_activity* a, const char* view, const char* label,
+                  const std::u16string& value) {
     qn_textview* tv = text_view(a, view);
     if (!tv) return;
     std::u16string text;
@@ -90,17 +93,21 @@ std::u16string capacity_text(float free_figure) {
 
 void fill_texts(qn_about_dev* d) {
     qn_activity* a = d->activity;
-    if (qn_textview* model = text_view(a, "about_dev_tv_model")) model->set_text(model, u"Orlo MIREL  1.0");
+    if (qn_textview* model = text_view(a, "about_dev_tv_model"))
+        model->set_text(model, u"Orlo MIREL  1.0");
     char mac[18] = "";
     system_if_get_wifi_mac(mac);
     set_labelled(a, "about_dev_tv_wifi_mac_val", "about_dev_tv_wifi_mac", wide(mac));
-    set_labelled(a, "about_dev_tv_capacity_val", "about_dev_tv_capacity", capacity_text(d->capacity[0]));
+    set_labelled(a, "about_dev_tv_capacity_val", "about_dev_tv_capacity",
+                 capacity_text(d->capacity[0]));
     char number[65] = "";
     system_if_get_machine_nb("MIREL", number, 64, 0);
     set_labelled(a, "about_dev_tv_serial_number_attr", "about_dev_tv_serial_number", wide(number));
     char build[64];
-    std::snprintf(build, sizeof build, "BuildTime: %s %s", g_sources.build_date, g_sources.build_time);
-    if (qn_textview* t = text_view(a, "about_dev_tv_buildtime")) t->set_text(t, wide(build).c_str());
+    std::snprintf(build, sizeof build, "BuildTime: %s %s", g_sources.build_date,
+                  g_sources.build_time);
+    if (qn_textview* t = text_view(a, "about_dev_tv_buildtime"))
+        t->set_text(t, wide(build).c_str());
 }
 
 void redraw(qn_about_dev* d) {
@@ -125,7 +132,8 @@ int32_t on_drag(qn_view*, wmt_view* layer, wmt_event* event) {
 
 int32_t on_fling(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (a && event && (a->drag_axis == 1 || layer->x != 0)) qn_scroll_snap2(layer, event, 1, 1, kSnapMs);
+    if (a && event && (a->drag_axis == 1 || layer->x != 0))
+        qn_scroll_snap2(layer, event, 1, 1, kSnapMs);
     return 1;
 }
 
@@ -184,12 +192,9 @@ struct click_row {
     qn_view_gesture_fn click;
 };
 constexpr click_row kClicks[] = {
-    {"about_dev_iv_back", on_back},
-    {"about_dev_tv_serial_number_attr", on_serial},
-    {"about_dev_iv_icon", on_icon},
-    {"about_dev_tv_title", on_title},
-    {"about_dev_iv_microblog", on_microblog},
-    {"about_dev_iv_post_bar", on_post_bar},
+    {"about_dev_iv_back", on_back},           {"about_dev_tv_serial_number_attr", on_serial},
+    {"about_dev_iv_icon", on_icon},           {"about_dev_tv_title", on_title},
+    {"about_dev_iv_microblog", on_microblog}, {"about_dev_iv_post_bar", on_post_bar},
 };
 
 void bind(qn_about_dev* d) {
@@ -233,7 +238,8 @@ void qn_about_dev_check_capacity(qn_about_dev* d) {
     const float figure = g_sources.capacity_free();
     if (figure == d->capacity[0]) return;
     d->capacity[0] = d->capacity[1] = figure;
-    set_labelled(d->activity, "about_dev_tv_capacity_val", "about_dev_tv_capacity", capacity_text(figure));
+    set_labelled(d->activity, "about_dev_tv_capacity_val", "about_dev_tv_capacity",
+                 capacity_text(figure));
     redraw(d);
 }
 

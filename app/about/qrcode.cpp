@@ -34,7 +34,8 @@ void fill(qn_canvas* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgb
             for (int32_t col = x0; col < x1; ++col) p[col] = 0xFF000000u | rgb;
         } else {
             auto* p = reinterpret_cast<uint16_t*>(c->pixels) + size_t(row) * c->stride;
-            const auto v = uint16_t(((rgb >> 19) & 31) << 11 | ((rgb >> 10) & 63) << 5 | ((rgb >> 3) & 31));
+            const auto v =
+                uint16_t(((rgb >> 19) & 31) << 11 | ((rgb >> 10) & 63) << 5 | ((rgb >> 3) & 31));
             for (int32_t col = x0; col < x1; ++col) p[col] = v;
         }
     }
@@ -83,8 +84,8 @@ void qrcode_created(qn_touch_dialog* dialog, void* data) {
 
 void url_created(qn_touch_dialog* dialog, void* data) {
     if (!dialog || !dialog->activity) return;
-    auto* iv = reinterpret_cast<qn_imageview*>(
-        qn_layout_find_view(dialog->activity->layout, "url_qrcode_iv_qrcode", QN_LAYOUT_KIND_IMAGEVIEW));
+    auto* iv = reinterpret_cast<qn_imageview*>(qn_layout_find_view(
+        dialog->activity->layout, "url_qrcode_iv_qrcode", QN_LAYOUT_KIND_IMAGEVIEW));
     if (iv) iv->select(iv, reinterpret_cast<intptr_t>(data) == 0 ? 1 : 0);
 }
 
@@ -107,8 +108,8 @@ int32_t qn_qrcode_draw(qn_canvas* canvas, int32_t x, int32_t y, int32_t w, int32
     for (int32_t row = 0; row < n; ++row)
         for (int32_t col = 0; col < n; ++col)
             if (code->data[row * n + col] & 1)
-                fill(canvas, left + (kBorder + col) * module, top + (kBorder + row) * module, module,
-                     module, kDark);
+                fill(canvas, left + (kBorder + col) * module, top + (kBorder + row) * module,
+                     module, module, kDark);
     return 0;
 }
 

@@ -102,7 +102,8 @@ void burn(qn_staff* s) {
         }
     }
     auto* px = static_cast<uint32_t*>(s->frame->pixels);
-    for (int32_t i = 0; i < kW * kH; ++i) px[i] = s->palette[std::min<uint32_t>(h[size_t(i)], kColours - 1)];
+    for (int32_t i = 0; i < kW * kH; ++i)
+        px[i] = s->palette[std::min<uint32_t>(h[size_t(i)], kColours - 1)];
 }
 
 // The lines' height as drawn: 18 px a line, 10 for an empty one.
@@ -170,7 +171,8 @@ qn_staff* qn_staff_create(qn_activity* a, const char* name, uint32_t seed) {
     const auto table = fire_table();
     for (int32_t i = 0; i < kColours; ++i) {
         const rgb6& c = table[size_t(i)];
-        s->palette[i] = 0xFF000000u | uint32_t(c.r) << 18 | uint32_t(c.g) << 10 | uint32_t(c.b) << 2;
+        s->palette[i] =
+            0xFF000000u | uint32_t(c.r) << 18 | uint32_t(c.g) << 10 | uint32_t(c.b) << 2;
     }
     s->heat16.assign(size_t(kW) * kHeatRows, 0);
     s->frame = qn_bitmap_create(kW, kH, QN_FORMAT_ARGB8888);

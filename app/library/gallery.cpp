@@ -106,8 +106,7 @@ int32_t qn_gallery_is_picture(const char16_t* path) {
 }
 
 int32_t qn_picture_list_folder(const char16_t* pattern, qn_list* list,
-                               const char16_t* const* extensions, int32_t limit,
-                               const char* tag) {
+                               const char16_t* const* extensions, int32_t limit, const char* tag) {
     if (!pattern || !list) return 1;
     qf_find f{};
     if (qffindfirst(pattern, &f, 0) != 0) {
@@ -116,8 +115,8 @@ int32_t qn_picture_list_folder(const char16_t* pattern, qn_list* list,
     }
     const std::u16string_view p(pattern);
     const size_t slash = p.rfind(u'\\');
-    const std::u16string_view folder = slash == std::u16string_view::npos ? std::u16string_view()
-                                                                          : p.substr(0, slash + 1);
+    const std::u16string_view folder =
+        slash == std::u16string_view::npos ? std::u16string_view() : p.substr(0, slash + 1);
     int32_t taken = 0;
     do {
         if (f.name[0] == u'.') continue;  // ".", ".." and hidden dot names

@@ -18,17 +18,16 @@ struct qn_screensaver {
     qn_media_record track;  // the record last seen, to notice a change of track
     int32_t minute;         // the minute drawn last, -1 at creation
     qn_view* root;
-    qn_bitmap* cover;    // screen-size RGB565: the album cover is decoded here
-    qn_bitmap* picture;  // screen-size RGB565: a slide-show picture is scaled here
-    int32_t own_buffers; // 1 when the two buffers above are ours to free
-    qn_bitmap* fallback; // the picture buffer while a picture shows, else the layout's background
+    qn_bitmap* cover;     // screen-size RGB565: the album cover is decoded here
+    qn_bitmap* picture;   // screen-size RGB565: a slide-show picture is scaled here
+    int32_t own_buffers;  // 1 when the two buffers above are ours to free
+    qn_bitmap* fallback;  // the picture buffer while a picture shows, else the layout's background
     qn_album_cover* parser;
     qn_list* pictures;  // 520-byte UTF-16 paths
     int32_t counter;    // 0..7
     qn_view* lock;
     int32_t blink_frozen;
     int32_t blink_count;
-    int32_t forced_name;  // the next song-name draw shows the name even with no track open
 
     // The cover parser reports on its own thread; the GUI thread takes the result at its next
     // tick. Guarded by cover_lock.

@@ -81,8 +81,8 @@ void look_up_cover(qn_screensaver* s) {
     // Nothing draws the cover buffer while the parser writes into it.
     set_background(s, s->fallback);
     if (!s->parser) return;
-    qn_album_cover_request(s->parser, s->track.album_pic_path, s->track.path, s->cover,
-                           cover_done, s);
+    qn_album_cover_request(s->parser, s->track.album_pic_path, s->track.path, s->cover, cover_done,
+                           s);
     qn_album_cover_signal(s->parser, 0);
 }
 
@@ -117,8 +117,8 @@ void redraw(qn_screensaver* s) {
 }
 
 void draw_clock(qn_screensaver* s, int32_t hour, int32_t minute) {
-    auto* time = reinterpret_cast<qn_numview*>(
-        element(s, "screensavers_nv_time", QN_LAYOUT_KIND_NUMVIEW));
+    auto* time =
+        reinterpret_cast<qn_numview*>(element(s, "screensavers_nv_time", QN_LAYOUT_KIND_NUMVIEW));
     qn_view* am = element(s, "screensavers_iv_am", QN_LAYOUT_KIND_IMAGEVIEW);
     qn_view* pm = element(s, "screensavers_iv_pm", QN_LAYOUT_KIND_IMAGEVIEW);
     int32_t shown = hour;
@@ -142,8 +142,8 @@ void draw_clock(qn_screensaver* s, int32_t hour, int32_t minute) {
 }
 
 void draw_name(qn_screensaver* s, int32_t force) {
-    auto* info = reinterpret_cast<qn_textview*>(
-        element(s, "screensavers_tv_info", QN_LAYOUT_KIND_TEXTVIEW));
+    auto* info =
+        reinterpret_cast<qn_textview*>(element(s, "screensavers_tv_info", QN_LAYOUT_KIND_TEXTVIEW));
     if (!info) return;
     if (force || sources().player_open()) {
         qn_media_record record{};
@@ -157,11 +157,11 @@ void draw_name(qn_screensaver* s, int32_t force) {
 }
 
 bool load_picture(qn_screensaver* s, int32_t index) {
-    const auto* path = static_cast<const char16_t*>(
-        s->pictures ? qn_list_get(s->pictures, index) : nullptr);
+    const auto* path =
+        static_cast<const char16_t*>(s->pictures ? qn_list_get(s->pictures, index) : nullptr);
     if (!path || !s->picture) return false;
-    qn_bitmap* decoded = qn_cover_decode_file(path, s->picture->width, s->picture->height,
-                                              nullptr, nullptr);
+    qn_bitmap* decoded =
+        qn_cover_decode_file(path, s->picture->width, s->picture->height, nullptr, nullptr);
     if (!decoded) return false;
     qn_bitmap_scale(s->picture, decoded);
     qn_bitmap_free(decoded);

@@ -2,6 +2,8 @@
 // time pinned, the capacity redrawn when it moves, the hidden taps (credits after ten on the
 // icon, the test mode after ten on the title), the QR dialog read back by zbarimg, a code that
 // does not fit, the copy of the music database, and one frame of the credits with a fixed seed.
+#include "app/about/about.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/about/about.h"
 #include "musicdb/music_db.h"
 #include "quarn/device/device.h"
 #include "quarn/guifonts/guifonts.h"
@@ -102,7 +103,8 @@ protected:
         return d;
     }
     std::string text(const char* name) {
-        auto* tv = reinterpret_cast<qn_textview*>(qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
+        auto* tv = reinterpret_cast<qn_textview*>(
+            qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
         EXPECT_NE(tv, nullptr) << name;
         return tv ? narrow(tv->get_text(tv)) : "";
     }
@@ -122,7 +124,8 @@ protected:
     std::vector<uint32_t> frame() {
         const wmt_rect all = {0, 0, 360, 480};
         ::testing::internal::CaptureStdout();
-        for (const char* n : {"vg_about_dev_orlo", "vg_staff_orlo", "vg_dialog_qrcode", "vg_topbar"})
+        for (const char* n :
+             {"vg_about_dev_orlo", "vg_staff_orlo", "vg_dialog_qrcode", "vg_topbar"})
             if (wmt_view* v = qn_activity_find_view(a, n)) qn_view_invalidate_rect(v, &all, 0);
         qn_view_invalidate_rect(page, &all, 0);
         ::testing::internal::GetCapturedStdout();
@@ -151,7 +154,8 @@ TEST_F(AboutTest, ThePageShowsTheDeviceAndFollowsTheCapacity) {
     const struct {
         float figure;
         const char* shown;
-    } kFigures[] = {{3.25f, "Capacity  3.2 GB | 29.7 GB"}, {0.0f, "Capacity  0.0 GB | 29.7 GB"},
+    } kFigures[] = {{3.25f, "Capacity  3.2 GB | 29.7 GB"},
+                    {0.0f, "Capacity  0.0 GB | 29.7 GB"},
                     {-1.0f, "Capacity   | 29.7 GB"}};
     for (const auto& f : kFigures) {
         g_free = f.figure;
@@ -238,10 +242,13 @@ TEST_F(AboutTest, TheMusicDatabaseIsCopiedWhileOpen) {
     sqlite3* copy = nullptr;
     ASSERT_EQ(sqlite3_open(tree.path("sys/usrlocal_media.db").c_str(), &copy), SQLITE_OK);
     int32_t value = 0;
-    sqlite3_exec(copy, "SELECT x FROM probe", [](void* v, int, char** cols, char**) {
-        *static_cast<int32_t*>(v) = std::atoi(cols[0]);
-        return 0;
-    }, &value, nullptr);
+    sqlite3_exec(
+        copy, "SELECT x FROM probe",
+        [](void* v, int, char** cols, char**) {
+            *static_cast<int32_t*>(v) = std::atoi(cols[0]);
+            return 0;
+        },
+        &value, nullptr);
     sqlite3_close(copy);
     EXPECT_EQ(value, 42);
     ::testing::internal::CaptureStdout();
@@ -279,7 +286,8 @@ TEST_F(AboutTest, ACodeThatDoesNotFitLeavesTheViewEmpty) {
         canvas.pixels = pixels.data();
         canvas.width = canvas.height = canvas.stride = v.side;
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(qn_qrcode_draw(&canvas, 0, 0, v.side, v.side, "MIREL202F70754", v.module, 1), v.result);
+        EXPECT_EQ(qn_qrcode_draw(&canvas, 0, 0, v.side, v.side, "MIREL202F70754", v.module, 1),
+                  v.result);
         const std::string out = ::testing::internal::GetCapturedStdout();
         if (v.result < 0) {
             EXPECT_NE(out.find("the view size to min."), std::string::npos);

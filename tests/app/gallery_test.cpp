@@ -2,13 +2,14 @@
 // folder listing (names, skips, order, limit), the steps from the start in both directions,
 // the tap, the swipes and the long press, and a picture of another size fitted into the screen
 // bitmap (reference picture).
+#include "app/library/gallery.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/library/gallery.h"
 #include "quarn/graphics/image_ops.h"
 #include "quarn/layout/layout.h"
 #include "quarn/system/list.h"
@@ -83,7 +84,9 @@ protected:
         ::testing::internal::GetCapturedStdout();
         return g;
     }
-    qn_view* root() { return qn_layout_find_view(a->layout, "vg_gallery_orlo", QN_LAYOUT_KIND_VIEWGROUP); }
+    qn_view* root() {
+        return qn_layout_find_view(a->layout, "vg_gallery_orlo", QN_LAYOUT_KIND_VIEWGROUP);
+    }
     int32_t gesture(qn_view_gesture_fn fn, int32_t x) {
         wmt_event e{};
         e.x = x;
@@ -111,8 +114,9 @@ TEST_F(GalleryTest, TheFolderListsItsPicturesInPinyinOrder) {
     png("readme", dot);
     png("z.Bmp", dot);
     std::filesystem::create_directories(folder / "x.png");
-    EXPECT_EQ(list(u"a:\\bitmap\\*"),
-              (std::vector<std::string>{"a:\\bitmap\\a.jpg", "a:\\bitmap\\b.PNG", "a:\\bitmap\\z.Bmp"}));
+    EXPECT_EQ(
+        list(u"a:\\bitmap\\*"),
+        (std::vector<std::string>{"a:\\bitmap\\a.jpg", "a:\\bitmap\\b.PNG", "a:\\bitmap\\z.Bmp"}));
 
     int32_t r = 0;
     EXPECT_TRUE(list(u"a:\\nowhere\\*", &r).empty());
@@ -124,7 +128,8 @@ TEST_F(GalleryTest, TheFolderListsItsPicturesInPinyinOrder) {
         int32_t picture;
     } kNames[] = {{u"a.PnG", 1}, {u"x\\y.jpg", 1}, {u"a.jpeg", 0}, {u"a.png.txt", 0},
                   {u"png", 0},   {u"a.", 0},       {u"", 0}};
-    for (const auto& n : kNames) EXPECT_EQ(qn_gallery_is_picture(n.path), n.picture) << narrow(n.path);
+    for (const auto& n : kNames)
+        EXPECT_EQ(qn_gallery_is_picture(n.path), n.picture) << narrow(n.path);
     EXPECT_EQ(qn_gallery_is_picture(nullptr), 0);
 }
 
@@ -209,7 +214,8 @@ TEST_F(GalleryTest, APictureOfAnotherSizeIsFittedIntoTheScreen) {
         int w, h;
         int band_x, band_y;  // a point that must stay black
         int in_x, in_y;      // a point inside the top-left quadrant
-    } kSizes[] = {{800, 400, 180, 10, 10, 180}, {90, 480, 10, 240, 140, 10}, {20, 10, 180, 5, 5, 200}};
+    } kSizes[] = {
+        {800, 400, 180, 10, 10, 180}, {90, 480, 10, 240, 140, 10}, {20, 10, 180, 5, 5, 200}};
     qn_bitmap* screen = qn_bitmap_create(QN_GALLERY_WIDTH, QN_GALLERY_HEIGHT, QN_FORMAT_ARGB8888);
     for (const auto& s : kSizes) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));

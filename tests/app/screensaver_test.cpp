@@ -3,6 +3,8 @@
 // in what order, when they change and where the next screensaver starts), the cover looked up
 // once per track, the lock blink and the drags that snap back or dismiss; reference pictures of
 // the slide show and the cover.
+#include "app/screensaver/screensaver.h"
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,15 +13,14 @@
 #include "app/gui_message/gui_message.h"
 #include "app/library/gallery.h"
 #include "app/music/music.h"
-#include "app/screensaver/screensaver.h"
 #include "app/screensaver/screensaver_private.h"
 #include "quarn/guifonts/guifonts.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/system_record.h"
-#include "quarn/system/timer.h"
 #include "quarn/layout/layout.h"
 #include "quarn/system/list.h"
+#include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/numview.h"
 #include "quarn/widgets/textview.h"
@@ -101,8 +102,8 @@ protected:
         ::testing::internal::CaptureStdout();
         qn_gui_msg_screensaver(a, nullptr);
         log = ::testing::internal::GetCapturedStdout();
-        qn_view* root = qn_layout_find_view(a->layout, "vg_screensavers_orlo",
-                                            QN_LAYOUT_KIND_VIEWGROUP);
+        qn_view* root =
+            qn_layout_find_view(a->layout, "vg_screensavers_orlo", QN_LAYOUT_KIND_VIEWGROUP);
         return root ? static_cast<qn_screensaver*>(root->user_data) : nullptr;
     }
     void png(const std::string& name, uint32_t colour, int w = 8, int h = 8) {
@@ -117,7 +118,8 @@ protected:
         return qn_layout_find_view(a->layout, name, kind);
     }
     std::string clock() {
-        auto* nv = reinterpret_cast<qn_numview*>(find("screensavers_nv_time", QN_LAYOUT_KIND_NUMVIEW));
+        auto* nv =
+            reinterpret_cast<qn_numview*>(find("screensavers_nv_time", QN_LAYOUT_KIND_NUMVIEW));
         return nv ? narrow(nv->text) : "?";
     }
     bool hidden(const char* name, const char* kind = QN_LAYOUT_KIND_IMAGEVIEW) {
@@ -137,7 +139,8 @@ protected:
         for (int i = 0; i < n; ++i) qn_screensaver_tick(s);
         ::testing::internal::GetCapturedStdout();
     }
-    int32_t gesture(qn_screensaver* s, qn_view_gesture_fn fn, int32_t type, int32_t dx, int32_t dy) {
+    int32_t gesture(qn_screensaver* s, qn_view_gesture_fn fn, int32_t type, int32_t dx,
+                    int32_t dy) {
         wmt_event e{};
         e.type = type;
         e.x = dx;
@@ -149,7 +152,8 @@ protected:
         const wmt_rect all = {0, 0, 360, 480};
         ::testing::internal::CaptureStdout();
         qn_activity_refresh_topbars(a);
-        for (wmt_view* v = qn_activity_newest_view(a); v; v = nullptr) qn_view_invalidate_rect(v, &all, 0);
+        for (wmt_view* v = qn_activity_newest_view(a); v; v = nullptr)
+            qn_view_invalidate_rect(v, &all, 0);
         qn_view_invalidate_rect(page, &all, 0);
         ::testing::internal::GetCapturedStdout();
         render();
@@ -168,9 +172,9 @@ TEST_F(ScreensaverTest, TheClockFollowsTheTwelveHourRule) {
         const char* text;
         bool am_hidden, pm_hidden;
     } kTimes[] = {
-        {0, 30, 0, "12:30", false, true},  {12, 30, 0, "12:30", true, false},
-        {13, 5, 0, "01:05", true, false},  {11, 59, 0, "11:59", false, true},
-        {13, 5, 1, "13:05", true, true},   {0, 7, 1, "00:07", true, true},
+        {0, 30, 0, "12:30", false, true}, {12, 30, 0, "12:30", true, false},
+        {13, 5, 0, "01:05", true, false}, {11, 59, 0, "11:59", false, true},
+        {13, 5, 1, "13:05", true, true},  {0, 7, 1, "00:07", true, true},
     };
     for (const auto& t : kTimes) {
         SCOPED_TRACE(t.text);
@@ -201,7 +205,8 @@ TEST_F(ScreensaverTest, TheSongNameShowsForAnOpenTrackOrATrackChange) {
     set_track(u"a:\\music\\one.flac", u"First light");
     ticks(s, 1);
     EXPECT_FALSE(hidden("screensavers_tv_info", QN_LAYOUT_KIND_TEXTVIEW));
-    auto* tv = reinterpret_cast<qn_textview*>(find("screensavers_tv_info", QN_LAYOUT_KIND_TEXTVIEW));
+    auto* tv =
+        reinterpret_cast<qn_textview*>(find("screensavers_tv_info", QN_LAYOUT_KIND_TEXTVIEW));
     EXPECT_EQ(narrow(tv->get_text(tv)), "First light");
     // A new screensaver with the track open shows it from the start.
     world().open = 1;
@@ -210,7 +215,8 @@ TEST_F(ScreensaverTest, TheSongNameShowsForAnOpenTrackOrATrackChange) {
 }
 
 TEST_F(ScreensaverTest, TheSlideShowTakesAtMost51PicturesOfTheFolderInOrder) {
-    for (int i = 0; i < 60; ++i) png("p" + std::to_string(100 + (i * 37) % 60) + ".png", 0xFF202020u);
+    for (int i = 0; i < 60; ++i)
+        png("p" + std::to_string(100 + (i * 37) % 60) + ".png", 0xFF202020u);
     qn_list* list = qn_list_create(8, QN_PICTURE_PATH_UNITS * 2, 8);
     ASSERT_EQ(qn_gallery_bmp_list(u"a:\\screensavers\\*", list), 0);
     ASSERT_EQ(qn_list_get_count(list), QN_SCREENSAVER_PICTURES_MAX);
@@ -227,8 +233,9 @@ TEST_F(ScreensaverTest, TheSlideShowTakesAtMost51PicturesOfTheFolderInOrder) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < qn_list_get_count(list); ++i)
         names.push_back(narrow(static_cast<const char16_t*>(qn_list_get(list, i))));
-    EXPECT_EQ(names, (std::vector<std::string>{"a:\\screensavers\\A.JPG", "a:\\screensavers\\b.Jpeg",
-                                               "a:\\screensavers\\d.BMP"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"a:\\screensavers\\A.JPG", "a:\\screensavers\\b.Jpeg",
+                                        "a:\\screensavers\\d.BMP"}));
     qn_list_destroy(list);
 
     std::filesystem::remove_all(folder);
@@ -236,7 +243,8 @@ TEST_F(ScreensaverTest, TheSlideShowTakesAtMost51PicturesOfTheFolderInOrder) {
     list = qn_list_create(8, QN_PICTURE_PATH_UNITS * 2, 8);
     EXPECT_EQ(qn_gallery_bmp_list(u"a:\\screensavers\\*", list), 1);
     qn_list_destroy(list);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("qn_gallery_bmp_list"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("qn_gallery_bmp_list"),
+              std::string::npos);
 }
 
 TEST_F(ScreensaverTest, PicturesChangeEveryEighthTickAndTheNextScreensaverGoesOn) {
@@ -298,7 +306,8 @@ TEST_F(ScreensaverTest, PicturesChangeEveryEighthTickAndTheNextScreensaverGoesOn
     for (int y = 0; y < wide.height; ++y)
         for (int x = 0; x < wide.width; ++x)
             wide.pixels.push_back(0xFF000000u | uint32_t(40 + y * 180 / 400) << 16 |
-                                  uint32_t(60 + x * 120 / 640) << 8 | uint32_t(150 - y * 100 / 400));
+                                  uint32_t(60 + x * 120 / 640) << 8 |
+                                  uint32_t(150 - y * 100 / 400));
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(qn_test::write_png((folder / "dusk.png").string(), wide));
     open();
@@ -330,7 +339,8 @@ TEST_F(ScreensaverTest, TheSameTrackReusesTheCoverFoundBefore) {
     auto* px = static_cast<uint16_t*>(cover->pixels);
     for (int y = 0; y < cover->height; ++y)
         for (int x = 0; x < cover->width; ++x)
-            px[y * cover->width + x] = uint16_t(((x * 31 / 360) << 11) | ((y * 63 / 480) << 5) | 12);
+            px[y * cover->width + x] =
+                uint16_t(((x * 31 / 360) << 11) | ((y * 63 / 480) << 5) | 12);
     qn_context_set(QN_CONTEXT_SCREENSAVER_COVER, u"a:\\music\\one.flac", 1);
     qn_screensaver* s = open();
     ASSERT_NE(s, nullptr);
