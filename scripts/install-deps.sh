@@ -13,6 +13,8 @@ packages=(
   libsqlite3-dev
   libcurl4-openssl-dev nettle-dev openssl
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libtag1-dev
+  # QR codes: drawn with libqrencode; the fixed pictures made with qrencode, tests read with zbarimg.
+  libqrencode-dev qrencode zbar-tools
   # Anchors of the drawing benchmark only; the program never links them.
   libpixman-1-dev libswscale-dev
 )

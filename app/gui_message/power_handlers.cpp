@@ -2,6 +2,7 @@
 // screen off and wake, the shutdown countdowns, redrawing everything, the screensaver, the
 // screen rotation and the power-off itself.
 #include "app/gui_message/gui_message.h"
+#include "app/screensaver/screensaver.h"
 #include "app/settings/settings.h"
 #include "app/topbar/topbar.h"
 #include "quarn/device/device.h"

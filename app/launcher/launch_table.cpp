@@ -3,6 +3,7 @@
 // animation runs, and the recorder opens only once.
 #include <cstdio>
 
+#include "app/about/about.h"
 #include "app/launcher/launcher_private.h"
 #include "app/network/network.h"
 #include "app/radio/radio.h"

@@ -1,6 +1,5 @@
 // The settings screens: the settings-page title bar, the side menu with its icon strip, the
-// system settings list and page, the certificate view, the screensaver and the shutdown
-// countdowns.
+// system settings list and page, the certificate view and the shutdown countdowns.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +12,10 @@ struct qn_view;
 
 void* qn_icon_create(qn_activity* activity, const char* name);
 void* qn_settings_create(qn_activity* activity, const char* name);
-void* qn_screensavers_create(qn_activity* activity, const char* name);
 void* qn_power_save_shutdown_timer_dialog_show(void* view, qn_activity* activity);
 void* qn_sleep_shutdown_timer_dialog_show(void* view, qn_activity* activity);
 // The system settings list with its title bar (an open one is closed first): 0.
 int32_t qn_sys_set_listview_open(qn_activity* activity);
-void* qn_about_dev_create(qn_activity* activity, const char* name);
 // The settings pages as other screens reach them: the lock of a play setting on the current
 // output (1: locked), the dialogs the quick toggles open, and the refresh of one value view of
 // a page (each does nothing while its page is not open).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/about/about.h"
 #include "app/settings/settings.h"
 #include "app/settings/settings_private.h"
 #include "quarn/activity/activity.h"

@@ -138,7 +138,7 @@ TEST_F(Launcher, TheOtherIconsOpenTheirScreens) {
         {"launcher_iv_fm", "qn_fm_radio_create orlo_radio"},
         {"launcher_iv_step", "qn_step_create orlo_step"},
         {"launcher_iv_sysset", "qn_sys_set_listview_open"},
-        {"launcher_iv_about", "qn_about_dev_create orlo_about_dev"},
+        {"launcher_iv_about", "create wmtview=vg_about_dev_orlo"},
         {"launcher_iv_bt", "qn_bt_listview_create"},
     };
     for (const auto& r : rows) EXPECT_NE(click(r.icon).find(r.call), std::string::npos) << r.icon;

@@ -315,6 +315,19 @@ def custom(name):
             mark.update({"visible": "hide", "imageview": True})
             children.append(mark)
         return card(name, 16 + 44 * len(rows), children)
+    if name == "qrcode":
+        # The code is drawn into the picture view when it is drawn; white around it.
+        title = text_view("qrcode_tv_title", PAD, 12, body_w, 36, "serial_number", size=19,
+                          ini="about_dev.ini")
+        return card(name, 272, [title, group("qrcode_vg_plate", (CARD_W - 200) // 2, 56, 200,
+                                             200, "#FFFFFF", []),
+                                image_view("qrcode_iv_qrcode", (CARD_W - 200) // 2, 56, 200, 200,
+                                           [])])
+    if name == "url_qrcode":
+        return card(name, 280, [image_view("url_qrcode_iv_qrcode", (CARD_W - 255) // 2, 12, 255,
+                                           255, ["about\\guide.png", "about\\community.png"])])
+    if name == "adb":
+        return card(name, 112, [text_view("tv_adb", PAD, 24, body_w, 64, size=17)])
     return None
 
 

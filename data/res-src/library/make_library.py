@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the library screens' pictures into every theme (z:\\quarn\\themeN\\library\\) and writes
 their layouts into the layout folders of theme1 (dark) and theme2 (light): the category page
-(six tiles), the song-list page (three tiles), the empty-list notice and the where-songs view;
+(six tiles), the song-list page (three tiles), the empty-list notice, the where-songs view and
+the picture gallery;
 adds their texts to the English and simplified Chinese text sources (the notice's "nomusic" and
 "noradio" texts stand in "exception.ini" already).
 
@@ -170,6 +171,14 @@ def where_songs_view(c):
         update])
 
 
+def gallery_view():
+    # Full screen over everything but dialogs; black around a picture that does not fill it.
+    return {"name": "vg_gallery_orlo", "type": "wmt_view",
+            "wmtview_x": 0, "wmtview_y": 0, "wmtview_w": PAGE_W, "wmtview_h": 480,
+            "x": 0, "y": 0, "w": PAGE_W, "h": 480, "zorder": 700,
+            "color": "0x000000", "viewgroup": True}
+
+
 def write_layouts(theme):
     c = colours(theme)
     folder = os.path.join(ROOT, "layout", "theme%d" % theme)
@@ -178,6 +187,7 @@ def write_layouts(theme):
         "orlo_main_songlist.view": page(c, "vg_main_songlist_orlo", SONGLIST, PAGE_W, 0, PAGE_W),
         "orlo_exception.view": exception_view(c),
         "orlo_where_songs.view": where_songs_view(c),
+        "orlo_gallery.view": gallery_view(),
     }
     for name, root in files.items():
         with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
