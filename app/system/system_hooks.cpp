@@ -41,6 +41,7 @@
 #include "quarn/listview/rows.h"
 #include "quarn/listview/title_bar.h"
 #include "quarn/listview/small_lists.h"
+#include "quarn/listview/song_ops.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
 
@@ -243,6 +244,9 @@ void install_list_hooks() {
     // Settings pages: lists with a settings title bar are pages of their own, closed through it.
     touch.has_title_bar = [](qn_listview* lv) -> int32_t { return qn_settings_list_title_bar(lv) ? 1 : 0; };
     touch.close_settings_page = qn_settings_close_list_page;
+    touch.multi_select_menu = [](qn_listview* lv) {
+        if (lv && !lv->mult_menu) lv->mult_menu = qn_listview_mult_menu_create(lv->activity, "orlo_listview_mult_menu", lv);
+    };
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
@@ -340,4 +344,5 @@ void qn_system_install_hooks(void) {
     qn_explorer_install_player_steps();
     install_small_list_services();
     install_settings_hooks();
+    qn_system_install_song_ops();
 }
