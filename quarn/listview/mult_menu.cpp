@@ -187,15 +187,19 @@ qn_listview_mult_menu* qn_listview_mult_menu_create(qn_activity* activity, const
 
 void qn_listview_mult_menu_destroy(qn_listview_mult_menu* m) {
     if (!m) return;
-    if (qn_listview* lv = list_of(m)) {
+    qn_listview_leave_multi_select(list_of(m), m);
+    qn_activity_take_down_layer(m->activity, kGroup);
+    free_menu(m);
+}
+
+void qn_listview_leave_multi_select(qn_listview* lv, qn_listview_mult_menu* m) {
+    if (lv) {
         qn_listview_select_all_quiet(lv, 0);
         lv->multi_select_mode = 0;
         qn_listview_invalidate_page(lv);
         if (lv->mult_menu == m) lv->mult_menu = nullptr;
     }
     qn_context_set(QN_CONTEXT_MULTI_SELECT, static_cast<void*>(nullptr));
-    qn_activity_take_down_layer(m->activity, kGroup);
-    free_menu(m);
 }
 
 int32_t qn_listview_has_selection(qn_listview* lv) {

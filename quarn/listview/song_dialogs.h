@@ -95,15 +95,15 @@ const qn_song_op_services& qn_song_op_services_get(void);
 
 // The views of a single-row confirmation: what it shows, hides and writes.
 struct qn_remove_confirm_plan {
-    int32_t delete_file;   // the job starts with the files going too
-    int32_t box_checked;   // the check box shows checked
-    int32_t hide_warning;  // "remove_song_tv_warning"
-    int32_t hide_box;      // "remove_song_iv_select"
-    int32_t show_sure;     // "remove_song_tv_sure"
-    int32_t show_db_sure;  // "remove_db_song_tv_sure"
-    const char* sure_file;  // the text of the shown "sure" view, or null: the layout's
-    const char* sure_key;
-    int32_t sure_question;  // "?" follows the text
+    int32_t delete_file = 0;   // the job starts with the files going too
+    int32_t box_checked = 0;   // the check box shows checked
+    int32_t hide_warning = 0;  // "remove_song_tv_warning"
+    int32_t hide_box = 0;      // "remove_song_iv_select"
+    int32_t show_sure = 0;     // "remove_song_tv_sure"
+    int32_t show_db_sure = 0;  // "remove_db_song_tv_sure"
+    const char* sure_file = nullptr;  // the text of the shown "sure" view, or null: the layout's
+    const char* sure_key = nullptr;
+    int32_t sure_question = 0;  // "?" follows the text
 };
 qn_remove_confirm_plan qn_remove_confirm_plan_for(const char* listview_name,
                                                   const char16_t* key,

@@ -9,6 +9,7 @@
 #include "quarn/graphics/graphics.h"
 
 struct qn_listview;
+struct qn_listview_mult_menu;
 struct qn_view;
 
 // A view of a dialog's layout by name and kind, or null.
@@ -38,3 +39,6 @@ void qn_listview_select_all_quiet(qn_listview* listview, int32_t flag);
 std::u16string qn_playlist_row_count_text(const qn_media_record* record);
 // The playlist page's and the add-to-playlist list's row drawing (counts included).
 int32_t qn_playlist_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect);
+// Ends multi-select mode on the list (null: only the context's list goes): every flag cleared,
+// the rows redrawn, the list's reference to `menu` dropped.
+void qn_listview_leave_multi_select(qn_listview* listview, qn_listview_mult_menu* menu);

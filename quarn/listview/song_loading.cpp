@@ -133,8 +133,9 @@ void on_finish(qn_touch_dialog* d, void*) {
 }
 
 int32_t target_count(const qn_song_op_job* job) {
-    return job->kind == QN_SONG_OP_COLLECT ? qn_get_table_record_count(u"collect")
-                                           : qn_get_playlist_song_count(job->playlist);
+    if (job->kind == QN_SONG_OP_COLLECT) return qn_get_table_record_count(u"collect");
+    return services().m3u_song_count ? services().m3u_song_count(job->playlist)
+                                     : qn_get_playlist_song_count(job->playlist);
 }
 
 }  // namespace
