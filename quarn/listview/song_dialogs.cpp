@@ -92,10 +92,9 @@ void restore_scroll(qn_listview* lv, int32_t y) {
 // ---- Single-row removal ---------------------------------------------------------------------
 
 void on_single_close(qn_touch_dialog* d, void*) {
-    qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+    // Close callbacks run under the dialog's lock.
     auto* job = reinterpret_cast<qn_song_op_job*>(d->user);
     d->user = 0;
-    qn_mutex_unlock(d->lock);
     if (!job) return;
     qn_activity* a = d->activity;
     qn_listview* lv = nullptr;
@@ -129,10 +128,9 @@ void on_single_close(qn_touch_dialog* d, void*) {
 // ---- Selected rows --------------------------------------------------------------------------
 
 void on_selected_close(qn_touch_dialog* d, void*) {
-    qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+    // Close callbacks run under the dialog's lock.
     auto* job = reinterpret_cast<qn_song_op_job*>(d->user);
     d->user = 0;
-    qn_mutex_unlock(d->lock);
     if (!job) return;
     qn_listview* lv = nullptr;
     if (job->confirmed && d->activity)

@@ -99,10 +99,9 @@ void on_outcome_close(qn_touch_dialog* d, void*) {
 }
 
 void on_finish(qn_touch_dialog* d, void*) {
-    qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+    // Close callbacks run under the dialog's lock.
     auto* job = reinterpret_cast<qn_song_op_job*>(d->user);
     d->user = 0;
-    qn_mutex_unlock(d->lock);
     if (!job) return;
     qn_activity* a = d->activity;
     switch (job->kind) {

@@ -1,0 +1,130 @@
+// The playlist lists' choices and the multi-select additions on a test activity with the real
+// dialogs, a real music database with playlists, and the application's services: names with
+// a slash or of an existing playlist, a song added twice, a playlist that vanished, an empty
+// playlist, and the loading dialog that adds the selected rows without a result of the list's
+// own.
+#include <filesystem>
+
+#include "app/music/music.h"
+#include "app/music/playlists.h"
+#include "app/system/system.h"
+#include "musicdb/musicdb.h"
+#include "quarn/guiservices/context.h"
+#include "quarn/listview/song_dialogs.h"
+#include "tests/app/message_fixture.h"
+#include "tests/musicdb/music_library_fixture.h"
+
+namespace {
+
+using namespace message_test;
+
+constexpr const char* kDbPath = "..\\..\\data\\res\\usrlocal_media.db";
+const std::u16string kRoad = std::u16string(QN_M3ULIST_PREFIX) + u"Road.m3u";
+
+class SongOps : public MessageTest {
+protected:
+    void SetUp() override {
+        MessageTest::SetUp();
+        ::testing::internal::CaptureStdout();
+        qn_music_db_init("MEMORY", 1024, kDbPath);
+        musicdb_test::build_library(qn_get_music_db_connection(), 6);
+        qn_m3ulist_create(QN_M3ULIST_PREFIX, u"Road");
+        qn_m3ulist_create(QN_M3ULIST_PREFIX, u"Empty");
+        ::testing::internal::GetCapturedStdout();
+        qn_system_install_song_ops();
+        // The add-to-playlist rows as its loader makes them; the list itself is not shown.
+        add_list_.activity = activity;
+        ASSERT_EQ(qn_listview_page_state_create(&add_list_), 0);
+        add_row(u"orlo_create");
+        add_row(u"orlo_collect");
+        add_row(kRoad.c_str());
+        add_row((std::u16string(QN_M3ULIST_PREFIX) + u"Gone.m3u").c_str());
+        add_row((std::u16string(QN_M3ULIST_PREFIX) + u"Empty.m3u").c_str());
+    }
+    void TearDown() override {
+        qn_song_op_set_services(nullptr);
+        qn_listview_page_state_free(&add_list_);
+        ::testing::internal::CaptureStdout();
+        qn_music_db_close();
+        ::testing::internal::GetCapturedStdout();
+        MessageTest::TearDown();
+    }
+    void add_row(const char16_t* path) {
+        qn_media_record r{};
+        std::u16string_view(path).copy(r.path, 259);
+        qn_list_append(add_list_.page_list, &r);
+    }
+    // The one open notice (then closed, its close included), or "".
+    std::string notice() {
+        for (const char* name : {"name_error", "playlist_name_repeat", "add_success", "add_repeat", "add_fail",
+                                 "create_success", "no_song", "loading"}) {
+            if (dialog(name)) {
+                close(name);
+                return name;
+            }
+        }
+        return "";
+    }
+    void choose(int32_t row) {
+        ::testing::internal::CaptureStdout();
+        qn_add_m3u_choose(activity, &add_list_, row);
+        ::testing::internal::GetCapturedStdout();
+    }
+    void set_menu_song(int32_t position) {
+        qn_media_record song{};
+        qn_select_music_db(&song, position, 1, QN_SELECT_RECORD, u"all");
+        qn_context_set(QN_CONTEXT_MENU_RECORD, &song);
+    }
+    qn_listview add_list_{};
+};
+
+TEST_F(SongOps, PlaylistChoicesAnswerWithTheirNotices) {
+    set_menu_song(0);
+    struct step {
+        const char* what;
+        std::function<void()> act;
+        const char* notice;
+    } steps[] = {
+        {"a slash in the name", [&] { qn_m3u_create_only(activity, u"a/b"); }, "name_error"},
+        {"the name of a playlist", [&] { qn_m3u_create_only(activity, u"Road"); }, "playlist_name_repeat"},
+        {"a song added", [&] { choose(2); }, "add_success"},
+        {"the same song again", [&] { choose(2); }, "add_repeat"},
+        {"a playlist that went", [&] { choose(3); }, "add_fail"},
+        {"a new playlist with the song", [&] { qn_m3u_create_and_add(activity, u"New"); }, "add_success"},
+        {"an empty playlist opens nothing", [&] { qn_m3u_page_choose(activity, &add_list_, 4); }, "no_song"},
+    };
+    sys_data_set(SYS_DATA_LANGUAGE, 0);  // rows 0..2 of the page are its actions: row 4 is a playlist
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(notice(), s.notice);
+    }
+    EXPECT_EQ(qn_m3ulist_get_song_count(kRoad.c_str()), 1);
+    EXPECT_EQ(qn_m3ulist_get_song_count((std::u16string(QN_M3ULIST_PREFIX) + u"New.m3u").c_str()), 1);
+}
+
+TEST_F(SongOps, MultiSelectAdditionsRunTheLoadingDialogAndShowOnlyItsOutcome) {
+    qn_listview all{};
+    std::strcpy(all.name, "vg_listview_all");
+    std::u16string_view(u"all").copy(all.key, 3);
+    all.activity = activity;
+    all.multi_select = 1;
+    all.multi_select_mode = 1;
+    all.touch_state.selection_count = 6;
+    all.touch_state.selection[2].selected = all.touch_state.selection[3].selected = 1;
+    qn_activity_add_listview(activity, &all);
+    qn_context_set(QN_CONTEXT_MULTI_SELECT, static_cast<void*>(&all));
+
+    choose(2);
+    ASSERT_NE(dialog("loading"), nullptr);
+    EXPECT_EQ(dialog("add_success"), nullptr) << "the list shows no result of its own";
+    ASSERT_TRUE(eventually([] { return dialog("loading") == nullptr || dialog("loading")->finished.load(); }));
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 20; ++i) qn_touch_dialog_reap();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(dialog("add_success"), nullptr) << "the loading dialog's outcome";
+    EXPECT_EQ(qn_m3ulist_get_song_count(kRoad.c_str()), 2);
+    qn_activity_remove_listview_entry(activity, &all);
+}
+
+}  // namespace
