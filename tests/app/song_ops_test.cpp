@@ -10,7 +10,9 @@
 #include "app/system/system.h"
 #include "musicdb/musicdb.h"
 #include "quarn/guiservices/context.h"
+#include "quarn/guifonts/guifonts.h"
 #include "quarn/listview/song_dialogs.h"
+#include "quarn/widgets/imageview.h"
 #include "tests/app/message_fixture.h"
 #include "tests/musicdb/music_library_fixture.h"
 
@@ -57,7 +59,7 @@ protected:
     // The one open notice (then closed, its close included), or "".
     std::string notice() {
         for (const char* name : {"name_error", "playlist_name_repeat", "add_success", "add_repeat", "add_fail",
-                                 "create_success", "no_song", "loading"}) {
+                                 "create_success", "no_song", "select_song", "loading"}) {
             if (dialog(name)) {
                 close(name);
                 return name;
@@ -74,6 +76,31 @@ protected:
         qn_media_record song{};
         qn_select_music_db(&song, position, 1, QN_SELECT_RECORD, u"all");
         qn_context_set(QN_CONTEXT_MENU_RECORD, &song);
+    }
+    // A list view as the registry holds it, without a scene view.
+    void bare_list(qn_listview* lv, const char* name, const char16_t* key) {
+        std::strcpy(lv->name, name);
+        std::u16string_view(key).copy(lv->key, 259);
+        lv->activity = activity;
+        lv->multi_select = 1;
+        lv->touch_state.selection_count = 6;
+        qn_activity_add_listview(activity, lv);
+    }
+    int32_t click(const char* name, const char* kind) {
+        qn_view* v = qn_layout_find_view(activity->layout, name, kind);
+        EXPECT_NE(v, nullptr) << name;
+        if (!v) return -1;
+        wmt_event e{};
+        e.type = WMT_EV_GESTURE_CLICK;
+        ::testing::internal::CaptureStdout();
+        const int32_t r = v->gestures.click ? v->gestures.click(v, nullptr, &e) : v->on_touch(nullptr, v, &e);
+        ::testing::internal::GetCapturedStdout();
+        return r;
+    }
+    int32_t selected(const qn_listview& lv) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < lv.touch_state.selection_count; ++i) n += lv.touch_state.selection[i].selected;
+        return n;
     }
     qn_listview add_list_{};
 };
@@ -125,6 +152,80 @@ TEST_F(SongOps, MultiSelectAdditionsRunTheLoadingDialogAndShowOnlyItsOutcome) {
     EXPECT_NE(dialog("add_success"), nullptr) << "the loading dialog's outcome";
     EXPECT_EQ(qn_m3ulist_get_song_count(kRoad.c_str()), 2);
     qn_activity_remove_listview_entry(activity, &all);
+}
+
+TEST_F(SongOps, TheMultiSelectBarSelectsAsksForASelectionAndEndsTheMode) {
+    show_backdrop();
+    qn_listview all{};
+    bare_list(&all, "vg_listview_all", u"all");
+    all.multi_select_mode = 1;
+    ::testing::internal::CaptureStdout();
+    all.mult_menu = qn_listview_mult_menu_create(activity, "orlo_listview_mult_menu", &all);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(all.mult_menu, nullptr);
+    ASSERT_NE(qn_activity_find_view(activity, "listview_mult_menu_orlo"), nullptr);
+    EXPECT_TRUE(screen_matches("listview_mult_menu"));
+
+    click("listview_mult_menu_vg_select_all", QN_LAYOUT_KIND_VIEWGROUP);
+    EXPECT_EQ(selected(all), 6);
+    click("listview_mult_menu_vg_select_all", QN_LAYOUT_KIND_VIEWGROUP);
+    EXPECT_EQ(selected(all), 0);
+
+    for (const char* button : {"listview_mult_menu_vg_del", "listview_mult_menu_vg_list"}) {
+        SCOPED_TRACE(button);
+        click(button, QN_LAYOUT_KIND_VIEWGROUP);
+        EXPECT_EQ(notice(), "select_song");
+        EXPECT_EQ(all.multi_select_mode, 1) << "the mode stays";
+    }
+
+    all.touch_state.selection[2].selected = all.touch_state.selection[3].selected = 1;
+    click("listview_mult_menu_vg_del", QN_LAYOUT_KIND_VIEWGROUP);
+    qn_touch_dialog* confirm = dialog("remove_song");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(qn_layout_find_view(activity->layout, "remove_song_tv_sure", QN_LAYOUT_KIND_TEXTVIEW)->hidden, 1);
+    click("remove_song_tv_no", QN_LAYOUT_KIND_TEXTVIEW);
+    EXPECT_TRUE(confirm->thread.quit.load());
+    close("remove_song");
+    EXPECT_EQ(dialog("loading"), nullptr) << "\"no\" removes nothing";
+
+    click("listview_mult_menu_vg_cancel", QN_LAYOUT_KIND_VIEWGROUP);
+    EXPECT_EQ(selected(all), 0);
+    EXPECT_EQ(all.multi_select_mode, 0);
+    EXPECT_EQ(all.mult_menu, nullptr);
+    EXPECT_EQ(qn_activity_find_view(activity, "listview_mult_menu_orlo"), nullptr);
+    qn_activity_remove_listview_entry(activity, &all);
+    qn_guimain_free_fonts();
+}
+
+TEST_F(SongOps, InTheExplorerTheFileAlwaysGoes) {
+    show_backdrop();
+    qn_listview folder{};
+    bare_list(&folder, "vg_listview_explorer##2", u"a:\\Music\\*");
+    qn_media_record song{};
+    std::u16string_view(u"a:\\Music\\one.flac").copy(song.path, 259);
+    song.cue_id = -1;
+    ::testing::internal::CaptureStdout();
+    qn_touch_dialog* d = qn_remove_confirm_show(activity, &folder, &song);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(d, nullptr);
+    auto* box = reinterpret_cast<qn_imageview*>(
+        qn_layout_find_view(activity->layout, "remove_song_iv_select", QN_LAYOUT_KIND_IMAGEVIEW));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->state, 1);
+    click("remove_song_iv_select", QN_LAYOUT_KIND_IMAGEVIEW);
+    EXPECT_EQ(box->state, 1) << "the box cannot be cleared here";
+    EXPECT_EQ(reinterpret_cast<qn_song_op_job*>(d->user)->delete_file, 1);
+    EXPECT_TRUE(screen_matches("remove_song_explorer"));
+    close("remove_song");
+
+    song.has_child_file = 3;  // a folder row asks its own question
+    ::testing::internal::CaptureStdout();
+    EXPECT_NE(qn_remove_confirm_show(activity, &folder, &song), nullptr);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(dialog("remove_folder"), nullptr);
+    close("remove_folder");
+    qn_activity_remove_listview_entry(activity, &folder);
+    qn_guimain_free_fonts();
 }
 
 }  // namespace

@@ -123,10 +123,10 @@ EXTRA_TEXTS = {
     # Song operations.
     "dlg_add_repeat": ("Already in the list", "已在列表中"),
     "dlg_remove_song_sure": ("Remove this song?", "删除这首歌曲？"),
-    "dlg_remove_song_warning": ("Remove the song from the library and every list?", "从音乐库和所有列表中移除这首歌曲？"),
+    "dlg_remove_song_warning": ("Remove the song from the library?", "从音乐库中移除这首歌曲？"),
     "dlg_remove_db_song_sure": ("Remove it from this list?", "从此列表中移除？"),
     "dlg_remove_folder_sure": ("Delete this folder?", "删除此文件夹？"),
-    "dlg_remove_folder_warning": ("The folder and every file in it are deleted.", "文件夹及其中所有文件将被删除。"),
+    "dlg_remove_folder_warning": ("Delete the folder and its files?", "删除文件夹及其中的文件？"),
     "dlg_remove_file": ("Also delete the file", "同时删除文件"),
     "dlg_yes": ("Remove", "删除"),
     "dlg_no": ("Cancel", "取消"),
@@ -317,12 +317,14 @@ def remove_card(name):
     folder = name == "remove_folder"
     sure = "dlg_remove_folder_sure" if folder else "dlg_remove_song_sure"
     warning = "dlg_remove_folder_warning" if folder else "dlg_remove_song_warning"
+    # The three questions share one place: a list shows one of them.
     db_sure = text_view("remove_db_song_tv_sure", PAD, 24, body_w, 56, "dlg_remove_db_song_sure",
                         size=17, lines=1)
-    db_sure["visible"] = "hide"
-    views = [text_view("remove_song_tv_sure", PAD, 16, body_w, 32, sure, size=17, lines=1),
-             text_view("remove_song_tv_warning", PAD, 52, body_w, 40, warning, size=13,
-                       colour=C["text_secondary"], lines=1),
+    # Hidden until a list needs it; keys after the kind marker are not read.
+    del db_sure["textview"]
+    db_sure.update({"visible": "hide", "textview": True})
+    views = [text_view("remove_song_tv_sure", PAD, 24, body_w, 56, sure, size=17, lines=1),
+             text_view("remove_song_tv_warning", PAD, 24, body_w, 56, warning, size=17, lines=1),
              db_sure]
     if not folder:
         views += [image_view("remove_song_iv_select", PAD, 102, ICON, ICON,
