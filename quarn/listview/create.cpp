@@ -27,6 +27,7 @@
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
+#include "quarn/listview/song_ops.h"
 #include "quarn/listview/rows.h"
 #include "quarn/system/system.h"
 #include "quarn/system/utf.h"
@@ -647,6 +648,7 @@ int32_t qn_listview_destroy(qn_listview* lv) {
     remember_position(lv);
     bring_back_covered(lv);
     if (lv->desc_destroy) lv->desc_destroy(lv);
+    if (lv->mult_menu) qn_listview_mult_menu_destroy(lv->mult_menu);  // ends multi-select mode
     qn_activity_remove_listview_entry(lv->activity, lv);
     if (lv->drop_on_close) {
         char16_t playing[260] = u"";
