@@ -30,7 +30,6 @@ constexpr char kAddList[] = "vg_listview_add_m3u";
 constexpr char kPage[] = "vg_listview_m3u";
 constexpr char kSongs[] = "vg_listview_m3ulist";
 constexpr char16_t kFolder[] = u"a:\\playlist\\";
-constexpr int32_t kAddFixedRows = 2;
 
 const qn_song_op_services& services() { return qn_song_op_services_get(); }
 
@@ -207,30 +206,42 @@ void open_playlist(qn_activity* a, const qn_media_record& row) {
 
 int32_t qn_m3u_page_fixed_rows(void) { return sys_data_get(SYS_DATA_LANGUAGE) == 0 ? 3 : 4; }
 
-int32_t qn_add_m3u_load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
+namespace {
+
+struct fixed_text {
+    const char* file;
+    const char* key;
+    const char16_t* tag;
+};
+
+// The action rows, then every playlist.
+int32_t load_with_actions(qn_touch_listview* v, qn_list** slot, const fixed_text* rows, int32_t count,
+                          int32_t* total) {
     qn_list* page = qn_listview_page_list(slot);
     if (!v || !page) return -1;
     v->fixed_height = 1;
-    fixed_row(page, "m3u.ini", "create", u"orlo_create");
-    fixed_row(page, "m3u.ini", "collect", u"orlo_collect");
+    for (int32_t i = 0; i < count; ++i) fixed_row(page, rows[i].file, rows[i].key, rows[i].tag);
     append_playlists(page);
     const int32_t n = finish_load(v, page);
     if (total) *total = n;
     return n;
 }
 
+}  // namespace
+
+int32_t qn_add_m3u_load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
+    static const fixed_text rows[] = {{"m3u.ini", "create", u"orlo_create"},
+                                      {"m3u.ini", "collect", u"orlo_collect"}};
+    return load_with_actions(v, slot, rows, 2, total);
+}
+
 int32_t qn_m3u_page_load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
-    qn_list* page = qn_listview_page_list(slot);
-    if (!v || !page) return -1;
-    v->fixed_height = 1;
-    fixed_row(page, "m3u.ini", "create", nullptr);
-    fixed_row(page, "m3u.ini", "save_list", nullptr);
-    fixed_row(page, "m3u.ini", "load_list", nullptr);
-    if (qn_m3u_page_fixed_rows() == 4) fixed_row(page, "radio.ini", "self_broadcast", nullptr);
-    append_playlists(page);
-    const int32_t n = finish_load(v, page);
-    if (total) *total = n;
-    return n;
+    // The user's own stations are not offered in the first language.
+    static const fixed_text rows[] = {{"m3u.ini", "create", nullptr},
+                                      {"m3u.ini", "save_list", nullptr},
+                                      {"m3u.ini", "load_list", nullptr},
+                                      {"radio.ini", "self_broadcast", nullptr}};
+    return load_with_actions(v, slot, rows, qn_m3u_page_fixed_rows(), total);
 }
 
 int32_t qn_m3ulist_songs_load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
