@@ -59,7 +59,7 @@ protected:
     // The one open notice (then closed, its close included), or "".
     std::string notice() {
         for (const char* name : {"name_error", "playlist_name_repeat", "add_success", "add_repeat", "add_fail",
-                                 "create_success", "no_song", "select_song", "loading"}) {
+                                 "create_success", "no_song", "select_song", "rm_fail", "loading"}) {
             if (dialog(name)) {
                 close(name);
                 return name;
@@ -226,6 +226,31 @@ TEST_F(SongOps, InTheExplorerTheFileAlwaysGoes) {
     close("remove_folder");
     qn_activity_remove_listview_entry(activity, &folder);
     qn_guimain_free_fonts();
+}
+
+TEST_F(SongOps, ThePlayingRadioFavouriteStays) {
+    qn_listview radio{};
+    bare_list(&radio, "vg_listview_radio_item##2", u"list_radio_collect");
+    // The station is the one playing: the favourites keep it.
+    qn_song_op_services s = qn_song_op_services_get();
+    static int32_t asked = 0;
+    asked = 0;
+    s.radio_remove_favourite = [](const qn_media_record*, int32_t) -> int32_t { return ++asked, 1; };
+    qn_song_op_set_services(&s);
+    qn_media_record station{};
+    std::u16string_view(u"Jazz FM").copy(station.name, 127);
+    ::testing::internal::CaptureStdout();
+    ASSERT_NE(qn_remove_confirm_show(activity, &radio, &station), nullptr);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text("remove_song_tv_sure"), "Remove this station from the favorites?");
+    click("remove_song_tv_yes", QN_LAYOUT_KIND_TEXTVIEW);
+    close("remove_song");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(notice(), "rm_fail");
+    qn_listview* still = nullptr;
+    qn_activity_find_listview(activity, "vg_listview_radio_item##2", &still);
+    EXPECT_EQ(still, &radio) << "the list is not made again";
+    qn_activity_remove_listview_entry(activity, &radio);
 }
 
 }  // namespace
