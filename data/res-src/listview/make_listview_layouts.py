@@ -32,15 +32,17 @@ TABS = ["all", "main_explorer", "album", "artist", "genre", "main_category", "ma
         "online_home_q"]
 DRILL = ["explorer", "albums_of_an_artist", "songs_of_an_album_and_an_artist",
          "songs_of_an_album", "songs_of_a_genre", "check_an_album", "songs_of_artist_all",
-         "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format", "language", "eula",
-         "m3u", "m3ulist", "add_m3u"]
+         "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format", "language", "eula"]
 # Lists whose rows show a cover and two lines; the others show one line and an arrow.
 COVERED = {"all", "album", "artist", "collect", "history", "recent_add", "cur_songlist",
            "albums_of_an_artist", "songs_of_an_album_and_an_artist", "songs_of_an_album",
            "songs_of_a_genre", "check_an_album", "songs_of_artist_all", "albums_of_a_genre",
-           "songs_of_an_album_and_a_genre", "songs_of_format", "m3ulist"}
-# The playlist page and the add-to-playlist list: an icon, the name and the song count; the
-# page's playlists have a menu.
+           "songs_of_an_album_and_a_genre", "songs_of_format"}
+# The playlist lists are pages of their own; a playlist's songs show covers. The playlist page
+# and the add-to-playlist list show an icon, the name and the song count; the page's playlists
+# have a menu.
+DRILL += ["m3u", "m3ulist", "add_m3u"]
+COVERED |= {"m3ulist"}
 PLAYLISTS = {"m3u", "add_m3u"}
 
 
