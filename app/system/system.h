@@ -15,6 +15,8 @@ qn_system* qn_system_init(void);
 void qn_system_data_init(qn_system* system);
 void qn_system_run(qn_system* system);
 void qn_system_radios_off(void);
+// Fills the list framework's song operation services and the playlist lists' slots.
+void qn_system_install_song_ops(void);
 void qn_system_login_saved_accounts(void);
 void qn_system_shutdown(qn_system* system);
 int32_t qn_system_done(qn_system* system);

@@ -43,6 +43,7 @@
 #include "quarn/listview/rows.h"
 #include "quarn/listview/title_bar.h"
 #include "quarn/listview/small_lists.h"
+#include "quarn/listview/song_ops.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
 
@@ -250,6 +251,9 @@ void install_list_hooks() {
         if (wmt_view* bar = qn_set_sub_back_get_view(qn_settings_list_title_bar(lv)))
             wmt_view_set_geometry(bar, &move, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
     };
+    touch.multi_select_menu = [](qn_listview* lv) {
+        if (lv && !lv->mult_menu) lv->mult_menu = qn_listview_mult_menu_create(lv->activity, "orlo_listview_mult_menu", lv);
+    };
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
@@ -376,4 +380,5 @@ void qn_system_install_hooks(void) {
     qn_equalizer_install();
     qn_settings_dialogs_install();
     install_list_chrome_services();
+    qn_system_install_song_ops();
 }

@@ -27,6 +27,7 @@
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
+#include "quarn/listview/song_ops.h"
 #include "quarn/listview/rows.h"
 #include "quarn/listview/scrollbar.h"
 #include "quarn/listview/title_bar.h"
@@ -654,6 +655,7 @@ int32_t qn_listview_destroy(qn_listview* lv) {
     // Only a list shown on screen has a real activity with a scene.
     if (lv->view && lv->activity->scene) wmt_scene_scroll_abort(lv->activity->scene);
     qn_listview_scrollbar_destroy(lv->scrollbar);
+    if (lv->mult_menu) qn_listview_mult_menu_destroy(lv->mult_menu);  // ends multi-select mode
     qn_activity_remove_listview_entry(lv->activity, lv);
     if (lv->drop_on_close) {
         char16_t playing[260] = u"";

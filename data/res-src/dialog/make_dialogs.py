@@ -97,6 +97,12 @@ NOTICES = {
     "turn_on_switch": ("settings", "Switch the equalizer on first", "请先打开均衡器"),
     "aac_disable_vsef_eq": ("settings", "The equalizer is not available for this song",
                             "当前歌曲无法使用均衡器"),
+    # Song operations and playlists.
+    "select_song": ("list", "Select songs first", "请先选择歌曲"),
+    "create_success": ("list", "Playlist created", "歌单已创建"),
+    "playlist_name_repeat": ("list", "A playlist with this name exists", "已有同名歌单"),
+    "name_error": ("list", "A name cannot hold \\ / : or *", "名称不能包含 \\ / : 或 *"),
+    "no_m3u": ("list", "No playlists found", "没有找到歌单"),
 }
 
 # Texts of the dialogs drawn by hand below: key -> (English, Chinese).
@@ -133,6 +139,16 @@ EXTRA_TEXTS = {
     "dlg_eq_dance": ("Dance", "舞曲"),
     "dlg_eq_metal": ("Metal", "金属"),
     "dlg_eq_voice": ("Voice", "人声"),
+    # Song operations.
+    "dlg_add_repeat": ("Already in the list", "已在列表中"),
+    "dlg_remove_song_sure": ("Remove this song?", "删除这首歌曲？"),
+    "dlg_remove_song_warning": ("Remove the song from the library?", "从音乐库中移除这首歌曲？"),
+    "dlg_remove_db_song_sure": ("Remove it from this list?", "从此列表中移除？"),
+    "dlg_remove_folder_sure": ("Delete this folder?", "删除此文件夹？"),
+    "dlg_remove_folder_warning": ("Delete the folder and its files?", "删除文件夹及其中的文件？"),
+    "dlg_remove_file": ("Also delete the file", "同时删除文件"),
+    "dlg_yes": ("Remove", "删除"),
+    "dlg_no": ("Cancel", "取消"),
 }
 
 CARD_W = 312
@@ -328,7 +344,44 @@ def custom(name):
                                            255, ["about\\guide.png", "about\\community.png"])])
     if name == "adb":
         return card(name, 112, [text_view("tv_adb", PAD, 24, body_w, 64, size=17)])
+    if name == "add_repeat":
+        return card(name, 144, [icon_at(name, "list"),
+                                text_view("tv_add_repeat", PAD, 56, body_w, 64, "dlg_add_repeat",
+                                          lines=1)])
+    if name in ("remove_song", "remove_folder"):
+        return remove_card(name)
     return None
+
+
+def remove_card(name):
+    """A confirmation: the question, the warning or the list-only question in its place, the
+    "also delete the file" box (its second picture is the checked box) and the two buttons.
+    The question and the box keep the "remove_song_" names in both cards: the code finds them
+    by those names."""
+    body_w = CARD_W - 2 * PAD
+    half = (body_w - 8) // 2
+    folder = name == "remove_folder"
+    sure = "dlg_remove_folder_sure" if folder else "dlg_remove_song_sure"
+    warning = "dlg_remove_folder_warning" if folder else "dlg_remove_song_warning"
+    # The three questions share one place: a list shows one of them.
+    db_sure = text_view("remove_db_song_tv_sure", PAD, 24, body_w, 56, "dlg_remove_db_song_sure",
+                        size=17, lines=1)
+    # Hidden until a list needs it; keys after the kind marker are not read.
+    del db_sure["textview"]
+    db_sure.update({"visible": "hide", "textview": True})
+    views = [text_view("remove_song_tv_sure", PAD, 24, body_w, 56, sure, size=17, lines=1),
+             text_view("remove_song_tv_warning", PAD, 24, body_w, 56, warning, size=17, lines=1),
+             db_sure]
+    if not folder:
+        views += [image_view("remove_song_iv_select", PAD, 102, ICON, ICON,
+                             ["module_label\\select.png", "module_label\\select_f.png"]),
+                  text_view("remove_song_tv_file", PAD + ICON + 8, 96, body_w - ICON - 8, 36,
+                            "dlg_remove_file", size=14, align="left")]
+    buttons = [group("%s_vg_buttons" % name, PAD, 148, body_w, 44, C["surface"], [
+        text_view("%s_tv_no" % name, 0, 0, half, 44, "dlg_no"),
+        text_view("%s_tv_yes" % name, half + 8, 0, half, 44, "dlg_yes",
+                  colour=C["accent_text"])])]
+    return card(name, 208, views + buttons)
 
 
 def plain(name):

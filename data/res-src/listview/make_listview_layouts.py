@@ -40,6 +40,12 @@ COVERED = {"all", "album", "artist", "collect", "history", "recent_add", "cur_so
            "albums_of_an_artist", "songs_of_an_album_and_an_artist", "songs_of_an_album",
            "songs_of_a_genre", "check_an_album", "songs_of_artist_all", "albums_of_a_genre",
            "songs_of_an_album_and_a_genre", "songs_of_format"}
+# The playlist lists are pages of their own; a playlist's songs show covers. The playlist page
+# and the add-to-playlist list show an icon, the name and the song count; the page's playlists
+# have a menu.
+DRILL += ["m3u", "m3ulist", "add_m3u"]
+COVERED |= {"m3ulist"}
+PLAYLISTS = {"m3u", "add_m3u"}
 
 
 def element(kind, fields, children=(), indent="  "):
@@ -79,7 +85,13 @@ def row_views(short, c):
     p = "listview_%s_" % short
     # The selection box stays put in multi-select mode; everything else moves 26 px right.
     views = [image(p + "iv_select", 8, 20, 24, 24, ["select", "selected"])]
-    if short in COVERED:
+    if short in PLAYLISTS:
+        views = [image(p + "iv_cover", 16, 16, 32, 32, ["cover32_" + n for n in COVER]),
+                 text(p + "tv_title", 60, 20, 200, 24, 16, c["text"]),
+                 text(p + "tv_count", 236, 20, 76, 24, 13, c["text_secondary"], "right")]
+        if short == "m3u":
+            views.append(image(p + "iv_menu", 320, 20, 24, 24, ["menu"]))
+    elif short in COVERED:
         views += [image(p + "iv_cover", 16, 8, 48, 48, ["cover48_" + n for n in COVER]),
                   text(p + "tv_title", 76, 10, 196, 24, 16, c["text"]),
                   text(p + "tv_artist", 76, 36, 196, 18, 13, c["text_secondary"]),
@@ -88,6 +100,7 @@ def row_views(short, c):
                   image(p + "iv_dsd", 288, 38, 26, 14, ["dsd"]),
                   image(p + "iv_aac", 288, 38, 26, 14, ["mqa"]),
                   image(p + "iv_playing", 320, 36, 24, 18, ["playing", "paused"]),
+                  *([image(p + "iv_menu", 320, 8, 24, 24, ["menu"])] if short == "m3ulist" else []),
                   image(p + "iv_loading", 320, 20, 24, 24, ["spinner%d" % i for i in range(8)])]
     else:
         views += [image(p + "iv_cover", 16, 16, 32, 32, ["cover32_" + n for n in COVER]),
