@@ -317,6 +317,7 @@ int32_t qn_listview_delete_selected(qn_listview* lv, qn_touch_dialog*, int32_t d
         const int32_t position = i - removed;
         qn_media_record r{};
         qn_select_music_db(&r, position, 1, QN_SELECT_RECORD, lv->key);
+        if (r.id == 0 && r.path[0] == 0) continue;  // the table ended early: nothing to remove
         if (qn_listview_item_is_playing(&r)) {
             if (services().player_close) services().player_close();
             playing_went = true;

@@ -19,13 +19,7 @@ std::string narrow(const char16_t* s) {
     return std::string(s, s + std::char_traits<char16_t>::length(s));
 }
 
-qn_media_record record(const char16_t* path, int32_t has_child_file) {
-    qn_media_record r{};
-    std::u16string(path).copy(r.path, 259);
-    r.has_child_file = has_child_file;
-    r.cue_id = -1;
-    return r;
-}
+using row_ops_test::record;
 
 TEST(RowMenuKey, FromListKeyAndRow) {
     const std::u16string long_key(300, u'x');
@@ -163,19 +157,6 @@ TEST(RowMenuActions, ByKeyAndRow) {
 
 class RowMenu : public row_ops_test::RowOps {
 protected:
-    // The menu's rows drawn into a canvas of its size.
-    std::vector<uint32_t> draw(qn_listview* lv, int32_t w, int32_t h) {
-        std::vector<uint32_t> px(size_t(w) * h, 0xFF1D2026u);
-        qn_canvas canvas{};
-        canvas.pixels = px.data();
-        canvas.stride = canvas.width = w;
-        canvas.height = h;
-        font_->attach(&canvas);
-        const wmt_rect all = {0, 0, w, h};
-        qn_view* rows = lv->touch->inner;
-        if (rows->on_draw_rect) rows->on_draw_rect(nullptr, rows, &canvas, &all);
-        return px;
-    }
     // A tap on menu row `row`: the list's tap handler with that row touched.
     static int32_t tap(qn_listview* menu, int32_t row) {
         menu->touch->selected_row = row;
@@ -201,7 +182,7 @@ TEST_F(RowMenu, OpensOverASongRow) {
     EXPECT_EQ(narrow(first->path), narrow(song.path));
     EXPECT_EQ(narrow(static_cast<qn_media_record*>(qn_list_get(menu->page_list, 2))->name), "Delete");
     const int32_t h = 4 * menu->row_height;
-    std::vector<uint32_t> px = draw(menu, 360, h);
+    std::vector<uint32_t> px = draw(menu, 360, h, 0xFF1D2026u);
     EXPECT_TRUE(qn_test::matches_reference("listview_row_menu", px.data(), 360, h, 360, 2, 40));
 
     EXPECT_EQ(qn_listview_row_menu_tap(all, &song, 3), 1);

@@ -49,6 +49,15 @@ inline fake_world& world() {
 }
 inline qn_layout* g_layout = nullptr;
 
+// A row record of a path and a kind (no CUE track).
+inline qn_media_record record(const char16_t* path, int32_t has_child_file) {
+    qn_media_record r{};
+    std::u16string(path).copy(r.path, 259);
+    r.has_child_file = has_child_file;
+    r.cue_id = -1;
+    return r;
+}
+
 inline void install_fakes() {
     static qn_listview_hooks list{};
     list.activity_layout = [](qn_activity*) { return g_layout; };
@@ -140,6 +149,20 @@ protected:
         qn_imageview_unregister();
         sys_data_deinit();
         ListView::TearDown();
+    }
+    // A list's rows drawn into a canvas of the list's size over a background colour.
+    std::vector<uint32_t> draw(qn_listview* lv, int32_t w, int32_t h, uint32_t background) {
+        std::vector<uint32_t> px(size_t(w) * h, background);
+        qn_canvas canvas{};
+        canvas.pixels = px.data();
+        canvas.stride = canvas.width = w;
+        canvas.height = h;
+        font_->attach(&canvas);
+        const wmt_rect all = {0, 0, w, h};
+        qn_view* rows = lv->touch->inner;
+        EXPECT_NE(rows->on_draw_rect, nullptr);
+        if (rows->on_draw_rect) rows->on_draw_rect(nullptr, rows, &canvas, &all);
+        return px;
     }
     // A list made by name (destroyed at the end), its first page loaded.
     qn_listview* make(const char* name, const char16_t* key) {

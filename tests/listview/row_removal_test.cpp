@@ -34,13 +34,7 @@ void touch_file(const char16_t* device_path) {
     qfclose(f);
 }
 
-qn_media_record record(const char16_t* path, int32_t has_child_file) {
-    qn_media_record r{};
-    std::u16string(path).copy(r.path, 259);
-    r.has_child_file = has_child_file;
-    r.cue_id = -1;
-    return r;
-}
+using row_ops_test::record;
 
 using RowRemoval = row_ops_test::RowOps;
 
