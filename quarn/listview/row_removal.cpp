@@ -366,7 +366,10 @@ int32_t qn_listview_refresh_after_delete(qn_listview* lv) {
     if (!again) return 0;
     int32_t y = scroll_y;
     if (again->view && again->row_height > 0) {
-        while (again->content_height < y + again->view->h) {
+        // The rows' height: a list that lost its last rows cannot stand as far down as before.
+        const int32_t rows = again->touch ? again->touch->row_count : again->row_total;
+        const int32_t content = rows * again->row_height;
+        while (content < y + again->view->h) {
             y -= again->row_height;
             if (y <= 0) {
                 y = 0;
