@@ -68,8 +68,10 @@ struct qn_row_ops_services {
     // Opens the book or bookmark remove dialog of a book menu key ("book", "book_list",
     // "book_recent", "book_collect", "book_mark") for the row in context item 9.
     void (*book_remove)(qn_activity* activity, const char16_t* menu_key);
-    // The streaming actions (favourites, playlists, track information) of a row.
-    void (*streaming_action)(qn_activity* activity, int32_t action, const char16_t* source_key,
+    // The streaming actions (favourites, playlists, track information) of a row; the menu key
+    // is "menu_" and the streaming list's key. Track information finds the row in context item
+    // 9 as well.
+    void (*streaming_action)(qn_activity* activity, int32_t action, const char16_t* menu_key,
                              const qn_media_record* record);
 };
 void qn_row_ops_set_services(const qn_row_ops_services* services);
