@@ -119,14 +119,10 @@ qn_listview* open_menu(qn_activity* a) {
     return menu;
 }
 
+// The menu keys of the book lists (kinds 47 to 50).
 const char* book_menu_key(int32_t kind) {
-    switch (kind) {
-    case 47: return "book_list";
-    case 48: return "book_collect";
-    case 49: return "book_recent";
-    case 50: return "book_mark";
-    default: return nullptr;
-    }
+    static const char* const kKeys[] = {"book_list", "book_collect", "book_recent", "book_mark"};
+    return kind >= 47 && kind <= 50 ? kKeys[kind - 47] : nullptr;
 }
 
 }  // namespace
@@ -155,11 +151,11 @@ void qn_listview_menu_key(const char16_t* source_key, const qn_media_record* r, 
         put(out, QN_MENU_KEY_UNITS, u"menu_");
         return put(out + 5, QN_MENU_KEY_UNITS - 5, k);
     }
-    const sv kind = has(k, u"history")               ? u"history"
-                    : has(k, u"collect")             ? u"collect"
-                    : has(k, u"a:\\playlist\\")      ? u"playlist_song"
-                    : has(k, u"recent")              ? u"recent"
-                                                     : u"media";
+    const sv kind = has(k, u"history")          ? u"history"
+                    : has(k, u"collect")        ? u"collect"
+                    : has(k, u"a:\\playlist\\") ? u"playlist_song"
+                    : has(k, u"recent")         ? u"recent"
+                                                : u"media";
     put(out, QN_MENU_KEY_UNITS, kind);
 }
 

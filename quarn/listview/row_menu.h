@@ -82,8 +82,7 @@ void qn_listview_menu_install(void);
 
 // The menu key of a row of a list with the data key `source_key`: into `out`
 // (QN_MENU_KEY_UNITS), cut to fit.
-void qn_listview_menu_key(const char16_t* source_key, const qn_media_record* record,
-                          char16_t* out);
+void qn_listview_menu_key(const char16_t* source_key, const qn_media_record* record, char16_t* out);
 // Opens the row menu for a record: the menu list view, or null (null activity or name, or the
 // creation failed).
 qn_listview* qn_listview_menu_open(qn_activity* activity, const char* name,
@@ -101,5 +100,4 @@ qn_row_menu_action qn_listview_menu_action(const char16_t* menu_key, int32_t row
 int32_t qn_listview_menu_on_click(qn_view* view, wmt_view* layer, wmt_event* event);
 // A menu-zone tap on a row of a list (the touch hook): closes an open menu and opens the row's.
 // 1 when the menu took the tap.
-int32_t qn_listview_row_menu_tap(qn_listview* listview, const qn_media_record* record,
-                                 int32_t row);
+int32_t qn_listview_row_menu_tap(qn_listview* listview, const qn_media_record* record, int32_t row);

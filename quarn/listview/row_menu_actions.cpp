@@ -187,10 +187,14 @@ qn_row_menu_action qn_listview_menu_action(const char16_t* menu_key, int32_t row
     if (is_radio_centre(k)) return only_first(QN_MENU_ACT_ADD_STATION);
     if (has(k, u"tidal_") || has(k, u"qobuz_")) return streaming_action(k, row);
     switch (row) {
-    case 1: return QN_MENU_ACT_ADD_TO_PLAYLIST;
-    case 2: return QN_MENU_ACT_CONFIRM_REMOVE;
-    case 3: return QN_MENU_ACT_SONG_INFO;
-    default: return QN_MENU_ACT_NONE;
+    case 1:
+        return QN_MENU_ACT_ADD_TO_PLAYLIST;
+    case 2:
+        return QN_MENU_ACT_CONFIRM_REMOVE;
+    case 3:
+        return QN_MENU_ACT_SONG_INFO;
+    default:
+        return QN_MENU_ACT_NONE;
     }
 }
 

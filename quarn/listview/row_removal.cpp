@@ -183,7 +183,8 @@ int32_t reload_page(qn_listview* lv) {
     const int32_t result = qn_select_music_db(fresh, first, rows, QN_SELECT_APPEND, lv->key);
     qn_listview_lock_page(lv);
     qn_list_clear(lv->page_list);
-    for (int32_t i = 0; i < qn_list_get_count(fresh); ++i) qn_list_append(lv->page_list, qn_list_get(fresh, i));
+    for (int32_t i = 0; i < qn_list_get_count(fresh); ++i)
+        qn_list_append(lv->page_list, qn_list_get(fresh, i));
     qn_listview_unlock_page(lv);
     qn_list_destroy(fresh);
     return result;
@@ -197,7 +198,8 @@ struct reload_call {
 };
 void reload_on_gui(intptr_t argument) {
     auto* call = reinterpret_cast<reload_call*>(argument);
-    if (qn_listview* lv = qn_activity_find_request_listview(call->activity, call->name, call->listview)) {
+    if (qn_listview* lv =
+            qn_activity_find_request_listview(call->activity, call->name, call->listview)) {
         if (lv == call->listview) reload_page(lv);
     }
     delete call;
@@ -276,7 +278,8 @@ int32_t qn_listview_is_empty(qn_listview* lv) {
     return rows <= 0 ? 1 : 0;
 }
 
-int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record, int32_t delete_file) {
+int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record,
+                                int32_t delete_file) {
     if (!lv || !record) return -1;
     const qn_media_record r = *record;
     const bool playing = qn_listview_item_is_playing(&r) != 0;
@@ -297,8 +300,8 @@ int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record, 
 int32_t qn_listview_delete_selected(qn_listview* lv, qn_touch_dialog*, int32_t delete_file) {
     if (!lv) return 0;
     loading_frames frames;
-    frames.node = static_cast<qn_layout_imageview_node*>(
-        qn_layout_find_node(layout_of(lv->activity), "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
+    frames.node = static_cast<qn_layout_imageview_node*>(qn_layout_find_node(
+        layout_of(lv->activity), "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
     if (!frames.node || !frames.node->view) return 0;
     qn_listview_lock_rows(lv);
     const int32_t entries = lv->touch_state.selection_count;

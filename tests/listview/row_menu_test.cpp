@@ -1,13 +1,14 @@
 // The row menu: its key from the list and the row, its entries and the action of each row, and
 // the menu itself opened over a song list (drawn and compared with its reference picture) with
 // its taps: row 0 does nothing, the explorer refuses CUE tracks, stations and playlists.
+#include "quarn/listview/row_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "quarn/listview/gestures.h"
-#include "quarn/listview/row_menu.h"
 #include "tests/listview/row_ops_fixture.h"
 #include "tests/support/refimage.h"
 
@@ -78,7 +79,7 @@ TEST(RowMenuEntries, ChosenByMenuKey) {
         {u"menu_qobuz_home_artists", {"listview_menu.ini:add_to_my_collection"}},
         {u"menu_tidal_search_albums",
          {"listview_menu.ini:add_to_my_collection", "listview_menu.ini:add_to_playlist"}},
-        {u"menu_tidal_search_albums\\a\\b", 
+        {u"menu_tidal_search_albums\\a\\b",
          {"listview_menu.ini:add_to_my_collection", "listview_menu.ini:add_to_playlist",
           "listview_menu.ini:show_track_info"}},
         {u"menu_qobuz_collect_playlist_tracks##7",
@@ -88,8 +89,7 @@ TEST(RowMenuEntries, ChosenByMenuKey) {
          {"listview_menu.ini:remove_from_my_collection", "listview_menu.ini:add_to_playlist",
           "listview_menu.ini:show_track_info"}},
         {u"menu_qobuz_collect_artists", {"listview_menu.ini:remove_from_my_collection"}},
-        {u"menu_qobuz_collect_playlist",
-         {"listview_menu.ini:remove_from_my_collection"}},
+        {u"menu_qobuz_collect_playlist", {"listview_menu.ini:remove_from_my_collection"}},
         {u"menu_tidal_collect_albums",
          {"listview_menu.ini:remove_from_my_collection", "listview_menu.ini:add_to_playlist"}},
         {u"collect",
@@ -140,8 +140,8 @@ TEST(RowMenuActions, ByKeyAndRow) {
          {QN_MENU_ACT_NONE, QN_MENU_ACT_STREAM_ADD_FAVOURITE, QN_MENU_ACT_STREAM_CHOOSE_PLAYLIST,
           QN_MENU_ACT_NONE}},
         {u"menu_tidal_collect_tracks",
-         {QN_MENU_ACT_NONE, QN_MENU_ACT_STREAM_REMOVE_FAVOURITE,
-          QN_MENU_ACT_STREAM_CHOOSE_PLAYLIST, QN_MENU_ACT_STREAM_TRACK_INFO}},
+         {QN_MENU_ACT_NONE, QN_MENU_ACT_STREAM_REMOVE_FAVOURITE, QN_MENU_ACT_STREAM_CHOOSE_PLAYLIST,
+          QN_MENU_ACT_STREAM_TRACK_INFO}},
         {u"menu_tidal_collect_playlist_tracks##3",
          {QN_MENU_ACT_NONE, QN_MENU_ACT_STREAM_ADD_FAVOURITE,
           QN_MENU_ACT_STREAM_REMOVE_FROM_PLAYLIST, QN_MENU_ACT_STREAM_TRACK_INFO}},
@@ -151,7 +151,8 @@ TEST(RowMenuActions, ByKeyAndRow) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(narrow(r.key));
-        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(qn_listview_menu_action(r.key, i), r.actions[i]) << i;
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(qn_listview_menu_action(r.key, i), r.actions[i]) << i;
     }
 }
 
@@ -180,7 +181,8 @@ TEST_F(RowMenu, OpensOverASongRow) {
     ASSERT_EQ(qn_list_get_count(menu->page_list), 4);
     const auto* first = static_cast<qn_media_record*>(qn_list_get(menu->page_list, 0));
     EXPECT_EQ(narrow(first->path), narrow(song.path));
-    EXPECT_EQ(narrow(static_cast<qn_media_record*>(qn_list_get(menu->page_list, 2))->name), "Delete");
+    EXPECT_EQ(narrow(static_cast<qn_media_record*>(qn_list_get(menu->page_list, 2))->name),
+              "Delete");
     const int32_t h = 4 * menu->row_height;
     std::vector<uint32_t> px = draw(menu, 360, h, 0xFF1D2026u);
     EXPECT_TRUE(qn_test::matches_reference("listview_row_menu", px.data(), 360, h, 360, 2, 40));
@@ -246,13 +248,14 @@ TEST_F(RowMenu, StationFavourites) {
     struct step {
         int32_t answer;
         const char* notice;
-    } const steps[] = {{1, "notice add_success 2000"}, {0, "notice add_repeat 2000"}, {-1, nullptr}};
+    } const steps[] = {
+        {1, "notice add_success 2000"}, {0, "notice add_repeat 2000"}, {-1, nullptr}};
     for (const step& s : steps) {
         SCOPED_TRACE(s.answer);
         world().calls.clear();
         world().station_answer = s.answer;
-        qn_listview* menu = qn_listview_menu_open(listview_test::fake_activity(), "vg_listview_menu",
-                                                  &station, u"net_radio##1");
+        qn_listview* menu = qn_listview_menu_open(listview_test::fake_activity(),
+                                                  "vg_listview_menu", &station, u"net_radio##1");
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(tap(menu, 2), 0);
         EXPECT_EQ(tap(menu, 1), 1);

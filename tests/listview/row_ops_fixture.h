@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,7 +97,9 @@ inline void install_fakes() {
         return 0;
     };
     ops.radio_add_favourite = [](const qn_media_record*) { return world().station_answer; };
-    ops.song_info = [](qn_activity*, const qn_media_record*) { world().calls.push_back("song info"); };
+    ops.song_info = [](qn_activity*, const qn_media_record*) {
+        world().calls.push_back("song info");
+    };
     qn_row_ops_set_services(&ops);
 }
 

@@ -89,7 +89,8 @@ TEST_F(RowRemoval, OneRowWithAndWithoutItsFile) {
     static std::u16string g_file;
     static qn_row_ops_services ops = qn_row_ops_services_get();
     ops.player_close = [] {
-        world().calls.push_back(exists(g_file.c_str()) ? "close (file there)" : "close (file gone)");
+        world().calls.push_back(exists(g_file.c_str()) ? "close (file there)"
+                                                       : "close (file gone)");
         world().playing.clear();
     };
     qn_row_ops_set_services(&ops);
@@ -135,9 +136,11 @@ TEST_F(RowRemoval, LastFavouriteLeavesNoList) {
 TEST_F(RowRemoval, SelectedRowsReadShiftedPositions) {
     const fs::path source = fs::path(std::getenv("QN_SOURCE_DIR")) / "data/res/MIREL";
     fs::create_directories(z_ / "layout/theme1/dialog");
-    fs::copy_file(source / "layout/theme1/dialog/loading.dlg", z_ / "layout/theme1/dialog/loading.dlg");
+    fs::copy_file(source / "layout/theme1/dialog/loading.dlg",
+                  z_ / "layout/theme1/dialog/loading.dlg");
     fs::copy(source / "quarn/theme1/dialog", z_ / "quarn/theme1/dialog");
-    ASSERT_EQ(qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\dialog\\loading.dlg", nullptr), 0);
+    ASSERT_EQ(qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\dialog\\loading.dlg", nullptr),
+              0);
     auto* frames = static_cast<qn_layout_imageview_node*>(
         qn_layout_find_node(layout_.get(), "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
     ASSERT_NE(frames, nullptr);
