@@ -19,24 +19,6 @@ namespace {
 
 using explorer::kFileTag;
 
-// "a:\music\old" passes; "a:", "a:\", "z:\x", "a:\x\..\y", "a:\x\\y", "/tmp/x" do not.
-bool is_deletable_folder(std::u16string_view path) {
-    if (path.size() < 4 || path[1] != u':' || path[2] != u'\\') return false;
-    const char16_t drive = explorer::fold(path[0]);
-    if (drive != u'a' && drive != u'b' && drive != u'c') return false;
-    std::u16string_view rest = path.substr(3);
-    if (rest.empty() || rest.back() == u'\\') return false;
-    while (!rest.empty()) {
-        const size_t cut = rest.find(u'\\');
-        const std::u16string_view part = rest.substr(0, cut);
-        if (part.empty() || part == u"." || part == u".." || part.find(u'/') != part.npos ||
-            part.find(u'*') != part.npos)
-            return false;
-        rest = cut == rest.npos ? std::u16string_view() : rest.substr(cut + 1);
-    }
-    return true;
-}
-
 int32_t delete_tree(const std::u16string& path) {
     const std::u16string pattern = path + u"\\*";
     qf_find f{};
@@ -68,7 +50,7 @@ int32_t delete_tree(const std::u16string& path) {
 }  // namespace
 
 int32_t delete_dir(const char16_t* path) {
-    if (!path || !is_deletable_folder(path)) {
+    if (!qf_is_deletable_path(path)) {
         qn_log_error(kFileTag, "delete_dir refused\n");
         return -1;
     }

@@ -16,12 +16,14 @@
 #include "app/link/link.h"
 
 #include "app/music/covers.h"
+#include "app/music/lyrics.h"
 #include "app/music/music.h"
 #include "app/music/playlists.h"
 #include "app/playing_plane/playing_plane.h"
 #include "app/tabbar/tabbar.h"
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
+#include "app/radio/radio.h"
 #include "app/settings/settings.h"
 #include "app/settings_dialogs/settings_dialogs.h"
 #include "app/volume/volume.h"
@@ -40,12 +42,14 @@
 #include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
+#include "quarn/listview/row_menu.h"
 #include "quarn/listview/rows.h"
 #include "quarn/listview/title_bar.h"
 #include "quarn/listview/small_lists.h"
 #include "quarn/listview/song_ops.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
+#include "quarn/system/utf.h"
 
 namespace {
 
@@ -254,6 +258,8 @@ void install_list_hooks() {
     touch.multi_select_menu = [](qn_listview* lv) {
         if (lv && !lv->mult_menu) lv->mult_menu = qn_listview_mult_menu_create(lv->activity, "orlo_listview_mult_menu", lv);
     };
+    // A tap in a row's menu zone opens the row menu.
+    touch.row_menu = qn_listview_row_menu_tap;
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
@@ -320,6 +326,55 @@ void install_list_chrome_services() {
     qn_set_sub_back_services(&chrome);
 }
 
+// The row menu and the row removal reach the player, the playlists, the explorer, the radio
+// favourites and the song information page through these. Book and streaming actions wait for
+// their owners (absent: nothing happens).
+void install_row_ops() {
+    static qn_row_ops_services ops{};
+    ops.player_path = [](char16_t* path, int32_t units) {
+        char16_t source[1024] = {};
+        qn_music_player_get_param(QN_PLAYER_PARAM_SOURCE, source, nullptr);
+        for (int32_t i = 0; i < units; ++i) {
+            path[i] = i == units - 1 ? 0 : source[i];
+            if (!source[i]) break;
+        }
+    };
+    ops.player_close = qn_music_player_close;
+    ops.player_post = [](int32_t message, intptr_t value) { qn_music_player_post(message, value); };
+    ops.player_on_item_removed = qn_music_player_on_item_removed;
+    ops.complete_record = qn_music_player_complete_record;
+    ops.delete_dir = delete_dir;
+    ops.explorer_after_delete = qn_explorer_after_delete;
+    ops.m3ulist_remove_song = qn_m3ulist_remove_song;
+    ops.m3ulist_remove = qn_m3ulist_remove;
+    ops.is_online_source = [](const char16_t* key, const char16_t* pattern) -> int32_t {
+        if (pattern) return qn_app_is_online_source(key, pattern);
+        return qn_app_is_online_source(key, u"tidal_") || qn_app_is_online_source(key, u"qobuz_") ? 1 : 0;
+    };
+    ops.song_info = [](qn_activity* activity, const qn_media_record* record) {
+        qn_song_info_view_create(activity, "orlo_song_info", record);
+    };
+    ops.save_playlist_as = [](qn_activity* activity, const char16_t* path) {
+        qn_m3u_save_type_dialog_show(nullptr, activity, path);
+    };
+    ops.radio_add_favourite = [](const qn_media_record* row) -> int32_t {
+        sqlite3* db = qn_radio_db_open("..\\..\\data\\res\\radio.db");
+        if (!db) return -1;
+        radio_station station{};
+        station.id = row->ck_id;
+        station.province_id = row->dis_id;
+        qn_radio_station_set_name(&station, row->name);
+        qn_utf16_to_utf8(row->path, station.url_1, int32_t(sizeof station.url_1));
+        int32_t added = 0;
+        if (qn_radio_count_stations(db, "collect", &station) == 0)
+            added = qn_radio_insert_station(db, "collect", &station) == 0 ? 1 : -2;
+        qn_radio_db_close(db);
+        return added;
+    };
+    qn_row_ops_set_services(&ops);
+    qn_listview_menu_install();
+}
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -381,4 +436,5 @@ void qn_system_install_hooks(void) {
     qn_settings_dialogs_install();
     install_list_chrome_services();
     qn_system_install_song_ops();
+    install_row_ops();
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <string_view>
 
 #include "quarn/fs/fs_private.h"
 
@@ -50,6 +51,26 @@ int32_t qfremove(const char16_t* path) {
     host_path host;
     if (!map_wide(path, &host)) return -1;
     return unlink(host.full().c_str()) == 0 ? 0 : -1;
+}
+
+// "a:\music\old" passes; "a:", "a:\", "z:\x", "a:\x\..\y", "a:\x\\y", "/tmp/x" do not.
+int32_t qf_is_deletable_path(const char16_t* path) {
+    if (!path) return 0;
+    std::u16string_view p(path);
+    if (p.size() < 4 || p[1] != u':' || p[2] != u'\\') return 0;
+    const char16_t drive = p[0] >= u'A' && p[0] <= u'Z' ? char16_t(p[0] - u'A' + u'a') : p[0];
+    if (drive != u'a' && drive != u'b' && drive != u'c') return 0;
+    std::u16string_view rest = p.substr(3);
+    if (rest.empty() || rest.back() == u'\\') return 0;
+    while (!rest.empty()) {
+        const size_t cut = rest.find(u'\\');
+        const std::u16string_view part = rest.substr(0, cut);
+        if (part.empty() || part == u"." || part == u".." || part.find(u'/') != part.npos ||
+            part.find(u'*') != part.npos)
+            return 0;
+        rest = cut == rest.npos ? std::u16string_view() : rest.substr(cut + 1);
+    }
+    return 1;
 }
 
 int32_t qfrename(const char16_t* old_path, const char16_t* new_path) {

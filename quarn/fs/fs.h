@@ -110,6 +110,10 @@ int32_t qf_map_host_path(char* destination, const char* path, int32_t size);
 int32_t qfaccess(const char* path, int32_t mode);
 int32_t qfaccessW(const char16_t* path, int32_t mode);
 int32_t qfremove(const char16_t* path);
+// 1 when a path may be deleted: a plain path on drive a:, b: or c: below the drive's root (no
+// "." or ".." part, no empty part, no "/" or "*", no trailing "\"), else 0. Paths handed to a
+// delete come from lists and playlists, whose entries come from outside.
+int32_t qf_is_deletable_path(const char16_t* path);
 int32_t qfrename(const char16_t* old_path, const char16_t* new_path);
 int32_t qfmkdir(const char16_t* path);
 int32_t qfrmdir(const char16_t* path);

@@ -200,12 +200,14 @@ int32_t menu_zone_tap(qn_listview* lv, wmt_view* layer, wmt_event* e, int32_t ro
     }
     qn_media_record record{};
     if (!menu_record(lv, row, &record)) return 0;
-    // Songs (files, CUE and ISO tracks), playlist files, folders and streaming rows have a row
-    // menu; other rows (menu entries, categories) answer as an ordinary tap.
+    // Songs (files, CUE and ISO tracks), playlist files, folders, books and streaming rows have
+    // a row menu; other rows (menu entries, categories) answer as an ordinary tap.
     const std::u16string_view path(record.path);
     const bool song = record.has_child_file >= 0 && record.has_child_file <= 2 && !path.empty();
     const bool playlist = path.ends_with(u".m3u") || path.ends_with(u".M3U");
-    if (!song && !playlist && !streaming(lv) && record.has_child_file != 3)
+    const bool book =
+        (lv->kind >= 47 && lv->kind <= 50) || (lv->kind == 2 && record.has_child_file == 5);
+    if (!song && !playlist && !book && !streaming(lv) && record.has_child_file != 3)
         return qn_listview_own_tap(lv, layer, e);
     if (hooks().row_menu) hooks().row_menu(lv, &record, row);
     return 1;

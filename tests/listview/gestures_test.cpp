@@ -31,6 +31,8 @@
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/openers.h"
 #include "quarn/listview/operations.h"
+#include "quarn/listview/row_menu.h"
+#include "quarn/listview/song_ops.h"
 #include "quarn/system/timer.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
@@ -439,4 +441,53 @@ TEST_F(Gestures, MultiSelectTogglesRowsAndTheMenuZone) {
     EXPECT_EQ(all->touch_state.selection[1].selected, 0);
     EXPECT_TRUE(g_fake.played.empty()) << "taps select, they do not play";
     EXPECT_EQ(qn_listview_can_swipe(all, all->name, all->view), 0);
+}
+
+// A tap in the menu zone of a song row opens the row menu with that song in its row 0; removing
+// a row of a scrolled list brings the list back at the same scroll position.
+TEST_F(Gestures, TheMenuZoneOpensTheRowMenuAndARemovalKeepsThePosition) {
+    qn_listview_menu_install();
+    static qn_listview_touch_hooks touch{};
+    touch = *qn_listview_get_touch_hooks();
+    touch.row_menu = qn_listview_row_menu_tap;
+    qn_listview_set_touch_hooks(&touch);
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    tap(all, 350, 2 * all->row_height + 5);
+    qn_listview* menu = find("vg_listview_menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(narrow(menu->key), "media");
+    qn_media_record row2{};
+    ASSERT_EQ(qn_listview_row_record(all, 2, &row2), 0);
+    const auto* target = static_cast<qn_media_record*>(qn_list_get(menu->page_list, 0));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->id, row2.id);
+    EXPECT_TRUE(g_fake.played.empty()) << "the menu zone does not play the row";
+    qn_listview_destroy(menu);
+
+    drag(all, 100, 300, -240);
+    run(400);
+    const int32_t y = all->view->scroll_y;
+    ASSERT_GT(y, 0);
+    qn_media_record song{};
+    ASSERT_EQ(qn_listview_row_record(all, 5, &song), 0);
+    EXPECT_EQ(qn_listview_delete_item(all, &song, 0), 0);
+    qn_listview* again = find("vg_listview_all");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->view->scroll_y, y);
+    EXPECT_EQ(qn_get_table_record_count(u"all"), 59);
+
+    // At the end of the list the position steps back by whole rows until the rows fill the view.
+    drag(again, 100, 300, -6000);
+    run(2000);
+    const int32_t end = again->view->scroll_y;
+    ASSERT_GT(end + again->view->h, 58 * again->row_height);
+    ASSERT_EQ(qn_listview_row_record(again, 58, &song), 0);
+    EXPECT_EQ(qn_listview_delete_item(again, &song, 0), 0);
+    qn_listview* last = find("vg_listview_all");
+    ASSERT_NE(last, nullptr);
+    const int32_t now = last->view->scroll_y;
+    EXPECT_EQ((end - now) % last->row_height, 0);
+    EXPECT_GE(58 * last->row_height, now + last->view->h);
+    EXPECT_LT(58 * last->row_height, now + last->view->h + last->row_height);
 }

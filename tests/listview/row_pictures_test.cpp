@@ -20,8 +20,7 @@
 #include "quarn/listview/operations.h"
 #include "quarn/listview/rows.h"
 #include "quarn/widgets/widgets.h"
-#include "tests/listview/listview_fixture.h"
-#include "tests/listview/row_tree.h"
+#include "tests/listview/row_ops_fixture.h"
 #include "tests/support/real_font.h"
 #include "tests/support/refimage.h"
 
@@ -30,31 +29,15 @@ namespace {
 namespace fs = std::filesystem;
 using listview_test::fake_activity;
 
-qn_layout* g_layout = nullptr;
 qn_media_record g_playing{};
 
-class RowPictures : public listview_test::ListView {
+class RowPictures : public row_ops_test::RowOps {
 protected:
     void SetUp() override {
-        const char* src = std::getenv("QN_SOURCE_DIR");
-        if (!src) GTEST_SKIP() << "QN_SOURCE_DIR not set";
-        ListView::SetUp();
-        sys_data_init();
-        library(12);
-        sys_data_record()->words[7] = 0;  // the first theme, whose pictures are copied below
-        // The fixture's own list record is not one of these.
-        qn_activity_remove_listview_entry(fake_activity(), lv_.get());
-        qn_imageview_register();
-        qn_textview_register();
-        listview_test::stage_row_tree(fs::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL",
-                                      fs::path(src) / "data/res/MIREL");
-        layout_ = std::make_unique<qn_layout>();
-        ASSERT_EQ(qn_layout_init(layout_.get(), "z:\\layout\\theme1\\main.json", 0), 0);
-        g_layout = layout_.get();
-        qn_listview_hooks hooks{};
-        hooks.activity_layout = [](qn_activity*) { return g_layout; };
-        qn_listview_set_hooks(&hooks);
-        qn_listview_row_services s{};
+        RowOps::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The player plays "all" at the record a test puts in g_playing.
+        static qn_listview_row_services s{};
         s.player_open = [] { return 1; };
         s.player_state = [] { return 0; };
         s.player_list = [](char16_t* key, int32_t offsets[2], qn_media_record* current) {
@@ -63,19 +46,6 @@ protected:
             if (current) *current = g_playing;
         };
         qn_listview_set_row_services(&s);
-        font_ = std::make_unique<qn_test::real_font>();
-    }
-    void TearDown() override {
-        if (!layout_) return;
-        font_.reset();
-        qn_listview_set_row_services(nullptr);
-        qn_listview_set_hooks(nullptr);
-        qn_layout_destroy(layout_.get());
-        g_layout = nullptr;
-        qn_textview_unregister();
-        qn_imageview_unregister();
-        sys_data_deinit();
-        ListView::TearDown();
     }
     // The list's worker marks it ready after its first load; until then rows show the spinner.
     static qn_listview* ready(qn_listview* lv) {
@@ -86,20 +56,8 @@ protected:
     }
     // The list's rows drawn into a canvas of the list's size over its background.
     std::vector<uint32_t> draw(qn_listview* lv, int32_t w, int32_t h) {
-        std::vector<uint32_t> px(size_t(w) * h, 0xFF111317u);
-        qn_canvas canvas{};
-        canvas.pixels = px.data();
-        canvas.stride = canvas.width = w;
-        canvas.height = h;
-        font_->attach(&canvas);
-        const wmt_rect all = {0, 0, w, h};
-        qn_view* rows = lv->touch->inner;
-        EXPECT_NE(rows->on_draw_rect, nullptr);
-        if (rows->on_draw_rect) rows->on_draw_rect(nullptr, rows, &canvas, &all);
-        return px;
+        return RowOps::draw(lv, w, h, 0xFF111317u);
     }
-    std::unique_ptr<qn_layout> layout_;
-    std::unique_ptr<qn_test::real_font> font_;
 };
 
 // All songs: a cover, the title and artist (no length: the scan read none); the playing row in
