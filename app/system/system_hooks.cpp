@@ -18,6 +18,7 @@
 #include "app/music/music.h"
 #include "app/music/playlists.h"
 #include "app/playing_plane/playing_plane.h"
+#include "app/radio/lists/radio_lists.h"
 #include "app/tabbar/tabbar.h"
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
@@ -283,6 +284,9 @@ void install_settings_hooks() {
     qn_set_settings_title_hooks(&title);
 }
 
+// The internet radio lists fill their descriptor slot and the framework's radio hooks.
+void install_radio_lists() { qn_radio_lists_install(); }
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -340,4 +344,5 @@ void qn_system_install_hooks(void) {
     qn_explorer_install_player_steps();
     install_small_list_services();
     install_settings_hooks();
+    install_radio_lists();
 }
