@@ -30,7 +30,10 @@ from svg_render import render  # noqa: E402
 import make_listview_layouts as lv  # noqa: E402
 
 W, ROW_H, COVER = lv.W, lv.ROW_H, 48
-TOP = lv.STATUS_H + lv.LABEL_H  # under the status and label bars, like the library tabs
+MODULE_BAR_H = 48
+# Under the status bar, the module tab bar and the radio label bar: these lists do not slide the
+# bars away, so their first row must stand below them.
+TOP = lv.STATUS_H + MODULE_BAR_H + lv.LABEL_H
 
 
 def row_views(c):
