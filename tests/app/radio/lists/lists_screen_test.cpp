@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -189,6 +190,15 @@ protected:
         }
         return false;
     }
+    // A tone of that length in the folder the loopback server serves; the folder.
+    std::string serve_tone(const std::string& name, double seconds) {
+        const std::string folder = tree.path("served").string();
+        std::filesystem::create_directories(folder);
+        qn_test::tone_spec tone;
+        tone.seconds = seconds;
+        EXPECT_TRUE(qn_test::write_tone(folder + "/" + name, "mp3", tone));
+        return folder;
+    }
     qn_module_label* bar = nullptr;
 };
 
@@ -231,11 +241,7 @@ TEST_F(RadioLists, CentreProvincesAndAnEmptyRegion) {
 }
 
 TEST_F(RadioLists, AFavouritePlaysThroughTheEngineAndPausesAndResumes) {
-    const std::string folder = tree.path("served").string();
-    std::filesystem::create_directories(folder);
-    qn_test::tone_spec tone;
-    tone.seconds = 20.0;
-    ASSERT_TRUE(qn_test::write_tone(folder + "/tone.mp3", "mp3", tone));
+    const std::string folder = serve_tone("tone.mp3", 20.0);
     qn_test::HttpTestServer server(folder);
     ASSERT_TRUE(server.ok());
     // A favourite with the address of the loopback server, kept under a shipped station's name.
@@ -280,6 +286,39 @@ TEST_F(RadioLists, AFavouritePlaysThroughTheEngineAndPausesAndResumes) {
     EXPECT_TRUE(wait_for([] { return qn_music_player_get_state() == 0; }));
     std::lock_guard<std::mutex> hold(g_lines_lock);
     EXPECT_EQ(g_renders.size(), 1u) << "the same station is never opened again";
+}
+
+// Own stations play with their own records; the player steps through its copy of the list.
+TEST_F(RadioLists, AnOwnStationPlaysFromTheListHandedToThePlayer) {
+    const std::string folder = serve_tone("own.mp3", 10.0);
+    qn_test::HttpTestServer server(folder);
+    ASSERT_TRUE(server.ok());
+    // The own-station file of the memory card (drive A:).
+    std::ofstream(tree.path("sys/radio.txt")) << "Kitchen," + server.url("/own.mp3") +
+                                                     "\nGarden,http://garden.radio.invalid/\n";
+
+    tap_module("radio");
+    tap_label("radio_label_vg_self");
+    qn_listview* own = list("vg_listview_radio_item##3");
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(names(own), (std::vector<std::string>{"Kitchen", "Garden"}));
+    tap_row(own, 0);
+    ASSERT_TRUE(wait_for([] { return qn_music_player_is_open() && qn_music_player_get_state() == 0; }));
+    char16_t key[260] = {};
+    qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
+    EXPECT_EQ(narrow(key), "net_radio##3");
+    qn_media_record current{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &current, nullptr);
+    EXPECT_EQ(current.list_id, 3);
+    EXPECT_EQ(narrow(current.name), "Kitchen");
+    qn_list* handed = nullptr;
+    int32_t x = 0, y = 0, z = 0;
+    ASSERT_EQ(qn_context_get(QN_CONTEXT_RADIO_LIST, &handed, &x, &y, &z), 0);
+    ASSERT_NE(handed, nullptr);
+    EXPECT_EQ(qn_list_get_count(handed), 2);
+    int32_t count = 0;
+    qn_music_player_get_param(QN_PLAYER_PARAM_COUNT, &count, nullptr);
+    EXPECT_EQ(count, 2);
 }
 
 }  // namespace
