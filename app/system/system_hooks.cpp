@@ -20,6 +20,7 @@
 #include "app/music/music.h"
 #include "app/music/playlists.h"
 #include "app/playing_plane/playing_plane.h"
+#include "app/radio/lists/radio_lists.h"
 #include "app/tabbar/tabbar.h"
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
@@ -375,6 +376,9 @@ void install_row_ops() {
     qn_listview_menu_install();
 }
 
+// The internet radio lists fill their descriptor slot and the framework's radio hooks.
+void install_radio_lists() { qn_radio_lists_install(); }
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -437,4 +441,5 @@ void qn_system_install_hooks(void) {
     install_list_chrome_services();
     qn_system_install_song_ops();
     install_row_ops();
+    install_radio_lists();
 }

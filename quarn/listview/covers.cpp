@@ -16,6 +16,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/host/host.h"
 #include "quarn/listview/listview.h"
+#include "quarn/listview/radio_row.h"
 #include "quarn/listview/registry.h"
 #include "quarn/listview/rows.h"
 #include "quarn/system/list.h"
@@ -96,13 +97,8 @@ int32_t qn_listview_cover_record(qn_listview* lv, int32_t row, qn_media_record* 
         return 0;
     }
     if (lv->kind == 51 && (key == u"list_radio_center" || key == u"list_radio_collect")) {
-        qn_listview_lock_page(lv);
-        const auto* station = lv->page_list ? static_cast<const qn_media_record*>(qn_list_get(lv->page_list, row))
-                                            : nullptr;
-        if (station) *out = *station;
-        qn_listview_unlock_page(lv);
-        if (!station) return -1;
-        if (out->ck_id == 0) {  // province id 0: a station of the built-in list
+        if (qn_radio_listview_row_record(lv, row, out) != 0) return -1;
+        if (out->dis_id == 0) {  // province id 0: a station of the built-in list
             char name[260] = {};
             qn_utf16_to_utf8(out->name, name, sizeof name);
             std::memset(out->path, 0, sizeof out->path);

@@ -19,6 +19,7 @@
 #include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/listview/operations.h"
+#include "quarn/listview/radio_row.h"
 #include "quarn/listview/rows.h"
 #include "quarn/system/list.h"
 #include "quarn/widgets/imageview.h"
@@ -317,6 +318,8 @@ void qn_listview_rows_free(qn_listview* lv) {
 
 int32_t qn_listview_row_record(qn_listview* lv, int32_t n, qn_media_record* out) {
     if (!lv || !out || n < 0) return -1;
+    // Radio rows are the radio module's records, not media records.
+    if (lv->kind == 51) return qn_radio_listview_row_record(lv, n, out);
     qn_touch_listview* t = lv->touch;
     if (t && t->page_size > 0) {
         qn_listview_lock_page(lv);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "quarn/listview/radio_row.h"
 #include "quarn/listview/rows.h"
 #include "tests/listview/listview_fixture.h"
 
@@ -421,6 +422,18 @@ TEST_F(RowCovers, PicturesOfAnotherSizeAreScaledNeverWrittenPast) {
 // A built-in radio station's cover is named after the station; a name that could leave the
 // radio folder gets no cover path.
 TEST_F(RowCovers, RadioStationNamesThatLeaveTheFolderGetNoCover) {
+    // The radio module hands the rows over as media records; here the page holds them already.
+    static const qn_listview_radio_hooks radio = {
+        .load = nullptr,
+        .row_record = [](qn_listview* lv, int32_t row, qn_media_record* out) {
+            qn_listview_lock_page(lv);
+            const auto* item = static_cast<const qn_media_record*>(qn_list_get(lv->page_list, row));
+            if (item) *out = *item;
+            qn_listview_unlock_page(lv);
+            return item ? 0 : -1;
+        },
+    };
+    qn_listview_set_radio_hooks(&radio);
     lv_->kind = 51;
     copy_key(lv_->key, u"list_radio_center");
     qn_list* page = qn_list_create(16, int32_t(sizeof(qn_media_record)), 16);
@@ -443,6 +456,7 @@ TEST_F(RowCovers, RadioStationNamesThatLeaveTheFolderGetNoCover) {
         EXPECT_EQ(r.path[0], 0);
     }
     EXPECT_EQ(qn_listview_cover_record(lv_.get(), 9, &r), -1);
+    qn_listview_set_radio_hooks(nullptr);
 }
 
 }  // namespace
