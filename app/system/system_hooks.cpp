@@ -18,6 +18,7 @@
 #include "app/music/music.h"
 #include "app/music/playlists.h"
 #include "app/playing_plane/playing_plane.h"
+#include "app/play_settings/play_settings.h"
 #include "app/tabbar/tabbar.h"
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
@@ -29,6 +30,7 @@
 #include "app/system/system.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
+#include "quarn/audio/audio.h"
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
@@ -283,6 +285,15 @@ void install_settings_hooks() {
     qn_set_settings_title_hooks(&title);
 }
 
+// The play settings list and its screen; storing gapless and fade reaches the audio engine.
+void install_play_settings() {
+    qn_play_settings_install();
+    sys_data_hooks sound{};
+    sound.av_set_gapless = av_set_gapless;
+    sound.av_set_fade = av_set_fade;
+    sys_data_install_hooks(&sound);
+}
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -340,4 +351,5 @@ void qn_system_install_hooks(void) {
     qn_explorer_install_player_steps();
     install_small_list_services();
     install_settings_hooks();
+    install_play_settings();
 }
