@@ -9,7 +9,7 @@
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/graphics/graphics.h"
-#include "quarn/guiservices/text_res.h"
+#include "musicdb/media_record.h"
 #include "quarn/host/host.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/gestures.h"
@@ -23,7 +23,6 @@ namespace {
 
 using namespace qn_play_set;
 
-constexpr int32_t kTitleChars = 260;
 constexpr int32_t kValueChars = 260;
 constexpr uint32_t kTitleMode = QN_TEXT_STATIC | QN_TEXT_LEFT | QN_TEXT_TOP;
 constexpr uint32_t kValueMode = QN_TEXT_STATIC | QN_TEXT_RIGHT | QN_TEXT_TOP;
@@ -44,25 +43,9 @@ constexpr struct {
     {"textview", "listview_play_set_tv_attr"},
 };
 
-// The titles of the current language, one 520-byte item per row; the list loaded whole.
+// The titles of the current language, the list loaded whole so that a reload keeps its place.
 int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
-    if (!v || !slot || !total) return -1;
-    if (*slot) {
-        qn_list_clear(*slot);
-    } else {
-        *slot = qn_list_create(QN_PLAY_SET_ROWS, int32_t(kTitleChars * sizeof(char16_t)), QN_PLAY_SET_ROWS);
-        if (!*slot) return -1;
-    }
-    qn_get_text_list_from_ini(kTexts, kTitleKeys, QN_PLAY_SET_ROWS, *slot);
-    // Whatever the file lacked still gets its row.
-    const char16_t empty[kTitleChars] = {};
-    while (qn_list_get_count(*slot) < QN_PLAY_SET_ROWS) qn_list_append(*slot, empty);
-    v->row_count = QN_PLAY_SET_ROWS;
-    v->page_start = 0;
-    v->block_size = QN_PLAY_SET_ROWS;
-    v->page_size = QN_PLAY_SET_ROWS;
-    *total = QN_PLAY_SET_ROWS;
-    return QN_PLAY_SET_ROWS;
+    return qn_settings_load_rows(v, slot, total, kTexts, kTitleKeys, QN_PLAY_SET_ROWS);
 }
 
 const qn_row_template* template_of(const qn_listview* lv, int32_t which) {
@@ -89,13 +72,6 @@ int32_t setup_rows(qn_touch_listview* view) {
     return 0;
 }
 
-void draw_picture(qn_canvas* canvas, const qn_row_template* t, int32_t picture, int32_t row_y) {
-    if (!t || picture < 0 || picture >= QN_ROW_TEMPLATE_IMAGES || !t->images[picture]) return;
-    qn_bitmap* image = t->images[picture];
-    const wmt_rect dst = {canvas->origin_x + t->rect.x, row_y + t->rect.y, image->width, image->height};
-    qn_draw_image_at(canvas, image, &dst);
-}
-
 void draw_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template* t, const char16_t* text,
                uint32_t color, int32_t row_top) {
     auto* tv = t ? reinterpret_cast<qn_textview*>(t->view) : nullptr;
@@ -114,42 +90,24 @@ void bind_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t n) {
     const int32_t row_top = n * lv->row_height;
     const int32_t row_y = canvas->origin_y + row_top;
     const int32_t picture = qn_play_settings_row_picture(n);
-    draw_picture(canvas, template_of(lv, kAttrPicture), picture, row_y);
-    draw_picture(canvas, template_of(lv, kLine), 0, row_y);
-    if (picture < 0) draw_picture(canvas, template_of(lv, kArrow), 0, row_y);
+    qn_settings_draw_row_picture(canvas, template_of(lv, kAttrPicture), picture, row_y);
+    qn_settings_draw_row_picture(canvas, template_of(lv, kLine), 0, row_y);
+    if (picture < 0) qn_settings_draw_row_picture(canvas, template_of(lv, kArrow), 0, row_y);
 
     const int32_t lock = qn_play_settings_row_lock_item(n);
     const bool locked = lock >= 0 && qn_play_settings_item_locked(lock) != 0;
-    char16_t title[kTitleChars] = {};
-    qn_listview_lock_page(lv);
-    if (lv->page_list && n < qn_list_get_count(lv->page_list))
-        if (const auto* item = static_cast<const char16_t*>(qn_list_get(lv->page_list, n)))
-            std::copy_n(item, kTitleChars - 1, title);
-    qn_listview_unlock_page(lv);
+    qn_media_record record{};
+    const char16_t* title = qn_listview_row_record(lv, n, &record) == 0 ? record.name : u"";
     char16_t value[kValueChars] = {};
     qn_play_settings_row_value(n, value, kValueChars);
-    for (const auto& [which, text] : {std::pair{kTitle, title}, std::pair{kValue, value}}) {
+    for (const auto& [which, text] : {std::pair<int32_t, const char16_t*>{kTitle, title}, {kValue, value}}) {
         const qn_row_template* t = template_of(lv, which);
         if (t) draw_text(layer, canvas, t, text, locked ? t->focus_color : t->color, row_top);
     }
 }
 
-qn_listview* listview_of_rows(qn_view* view) {
-    for (qn_view* v = view; v; v = v->parent)
-        if (v->head.name && std::strcmp(v->head.name, "qn_touch_listview") == 0)
-            return reinterpret_cast<qn_touch_listview*>(v)->listview;
-    return nullptr;
-}
-
 int32_t bind_visible(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
-    qn_listview* lv = listview_of_rows(view);
-    if (!lv || !canvas || !rect || lv->row_height <= 0 || !lv->touch) return -1;
-    const int32_t top = canvas->first_row + canvas->origin_y;
-    const int32_t y = std::max(0, rect->y - top);
-    const int32_t first = y / lv->row_height;
-    const int32_t last = std::min((y + rect->h + lv->row_height - 1) / lv->row_height, lv->touch->row_count);
-    for (int32_t n = first; n < last && n < QN_PLAY_SET_ROWS; ++n) bind_row(lv, layer, canvas, n);
-    return 0;
+    return qn_settings_bind_visible_rows(layer, view, canvas, rect, QN_PLAY_SET_ROWS, bind_row);
 }
 
 int32_t on_click(qn_view* group, wmt_view* layer, wmt_event*) {

@@ -69,6 +69,22 @@ int32_t qn_set_sub_back_set_geometry(qn_activity* activity, const wmt_rect* rect
 qn_set_sub_back* qn_settings_list_title_bar(qn_listview* listview);
 // A list page swiped away: 1 when its settings title bar closed it.
 int32_t qn_settings_close_list_page(qn_listview* listview);
+// Settings lists that draw their own rows: `draw` runs for each row of the list that the
+// rectangle shows (below `rows`). 0, or -1 when the view is not a list's rows view.
+struct qn_row_template;
+using qn_settings_row_draw = void (*)(qn_listview* listview, wmt_view* layer, qn_canvas* canvas, int32_t row);
+int32_t qn_settings_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect,
+                                      int32_t rows, qn_settings_row_draw draw);
+// Draws picture `picture` of a row template (none when it has no such picture) at its place in
+// the row whose top is `row_y` in the canvas.
+void qn_settings_draw_row_picture(qn_canvas* canvas, const qn_row_template* row_template, int32_t picture,
+                                  int32_t row_y);
+// A one-page list's loader: one row per text key of `file`, in order, each the `name` of a
+// media record of the page list (the row count, or -1).
+struct qn_touch_listview;
+struct qn_list;
+int32_t qn_settings_load_rows(qn_touch_listview* view, qn_list** page, int32_t* total, const char* file,
+                              const char* const* keys, int32_t count);
 // Opens a list with a numbered settings title bar titled `title_key` of `file`; a list of that
 // name still open is closed first through its bar. Null when nothing was opened.
 qn_listview* qn_settings_open_titled_list(qn_activity* activity, const char* name, const char16_t* key,

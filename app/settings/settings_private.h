@@ -39,6 +39,3 @@ struct qn_touch_listview;
 struct qn_list;
 int32_t qn_certificate_load(qn_touch_listview* view, qn_list** page, int32_t page_size, int32_t* total);
 int32_t qn_certificate_click(qn_view* group, wmt_view* layer, wmt_event* event);
-// A one-page list's loader: one row per text key of `file`, in order (the row count).
-int32_t qn_settings_load_rows(qn_touch_listview* view, qn_list** page, int32_t* total, const char* file,
-                              const char* const* keys, int32_t count);

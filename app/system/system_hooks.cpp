@@ -289,8 +289,8 @@ void install_settings_hooks() {
 void install_play_settings() {
     qn_play_settings_install();
     sys_data_hooks sound{};
-    sound.av_set_gapless = av_set_gapless;
-    sound.av_set_fade = av_set_fade;
+    sound.av_set_gapless = [](int32_t on) { av_set_gapless(on); };
+    sound.av_set_fade = [](int32_t seek, int32_t track) { av_set_fade(seek, track); };
     sys_data_install_hooks(&sound);
 }
 
