@@ -32,8 +32,8 @@ void notice(const char* name, qn_activity* a, int32_t ms) {
 
 const qn_pull_menu_services kBuiltIn = {
     .item_locked = qn_play_settings_item_locked,
-    .output_select_dialog = qn_output_select_dialog_show,
-    .replaygain_dialog = qn_settings_replaygain_dialog_show,
+    .output_select_dialog = [](qn_activity* a) { qn_output_select_dialog_show(nullptr, a); },
+    .replaygain_dialog = [](qn_activity* a) { qn_settings_replaygain_dialog_show(nullptr, a); },
     .sleep_time_dialog = qn_settings_sleep_time_dialog_show,
     .usb_mode_dialog = qn_settings_usb_mode_dialog_show,
     .net_settings_refresh = net_refresh,

@@ -8,6 +8,7 @@
 
 struct qn_activity;
 struct qn_listview;
+struct qn_touch_dialog;
 struct qn_view;
 
 void* qn_icon_create(qn_activity* activity, const char* name);
@@ -17,11 +18,13 @@ void* qn_sleep_shutdown_timer_dialog_show(void* view, qn_activity* activity);
 // The system settings list with its title bar (an open one is closed first): 0.
 int32_t qn_sys_set_listview_open(qn_activity* activity);
 // The settings pages as other screens reach them: the lock of a play setting on the current
-// output (1: locked), the dialogs the quick toggles open, and the refresh of one value view of
-// a page (each does nothing while its page is not open).
+// output (0 free, 1 locked on this output, 2 the digital filter fixed by the playing track),
+// the dialogs the quick toggles open, and the refresh of one value view of a page (each does
+// nothing while its page is not open). The play settings dialogs take the caller's view (or
+// null) and answer the dialog, the open one of that name, or null.
 int32_t qn_play_settings_item_locked(int32_t item);
-void qn_output_select_dialog_show(qn_activity* activity);
-void qn_settings_replaygain_dialog_show(qn_activity* activity);
+qn_touch_dialog* qn_output_select_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_replaygain_dialog_show(void* view, qn_activity* activity);
 void qn_settings_sleep_time_dialog_show(qn_activity* activity);
 void qn_settings_usb_mode_dialog_show(qn_activity* activity);
 void qn_play_settings_refresh_item(qn_activity* activity, const char* name);
@@ -63,6 +66,26 @@ int32_t qn_set_sub_back_set_geometry(qn_activity* activity, const wmt_rect* rect
 qn_set_sub_back* qn_settings_list_title_bar(qn_listview* listview);
 // A list page swiped away: 1 when its settings title bar closed it.
 int32_t qn_settings_close_list_page(qn_listview* listview);
+// Settings lists that draw their own rows: `draw` runs for each row of the list that the
+// rectangle shows (below `rows`). 0, or -1 when the view is not a list's rows view.
+struct qn_row_template;
+using qn_settings_row_draw = void (*)(qn_listview* listview, wmt_view* layer, qn_canvas* canvas, int32_t row);
+int32_t qn_settings_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect,
+                                      int32_t rows, qn_settings_row_draw draw);
+// Draws picture `picture` of a row template (none when it has no such picture) at its place in
+// the row whose top is `row_y` in the canvas.
+void qn_settings_draw_row_picture(qn_canvas* canvas, const qn_row_template* row_template, int32_t picture,
+                                  int32_t row_y);
+// A one-page list's loader: one row per text key of `file`, in order, each the `name` of a
+// media record of the page list (the row count, or -1).
+struct qn_touch_listview;
+struct qn_list;
+int32_t qn_settings_load_rows(qn_touch_listview* view, qn_list** page, int32_t* total, const char* file,
+                              const char* const* keys, int32_t count);
+// Opens a list with a numbered settings title bar titled `title_key` of `file`; a list of that
+// name still open is closed first through its bar. Null when nothing was opened.
+qn_listview* qn_settings_open_titled_list(qn_activity* activity, const char* name, const char16_t* key,
+                                          const char* file, const char* title_key);
 
 // ---------------------------------------------------------------------------------------------
 // The system settings list "vg_listview_sys_set" and page "vg_sys_settings_orlo".

@@ -1,5 +1,6 @@
 // Helpers the settings screens share: layout lookup, the scroll guard of taps, press marks,
 // texts, the canvas fill and the hooks to screens of other modules.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,8 @@
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/graphics.h"
 #include "quarn/guiservices/text_res.h"
+#include "quarn/listview/listview.h"
+#include "quarn/listview/rows.h"
 #include "quarn/listview/touch_listview.h"
 #include "quarn/system/list.h"
 #include "quarn/sysdata/sys_data_side.h"
@@ -159,4 +162,26 @@ int32_t qn_settings_load_rows(qn_touch_listview* v, qn_list** slot, int32_t* tot
     v->page_size = count;
     *total = count;
     return count;
+}
+
+int32_t qn_settings_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect,
+                                      int32_t rows, qn_settings_row_draw draw) {
+    qn_listview* lv = nullptr;
+    for (qn_view* v = view; v && !lv; v = v->parent)
+        if (v->head.name && std::strcmp(v->head.name, "qn_touch_listview") == 0)
+            lv = reinterpret_cast<qn_touch_listview*>(v)->listview;
+    if (!lv || !canvas || !rect || !draw || lv->row_height <= 0 || !lv->touch) return -1;
+    const int32_t top = canvas->first_row + canvas->origin_y;
+    const int32_t y = std::max(0, rect->y - top);
+    const int32_t first = y / lv->row_height;
+    const int32_t last = std::min((y + rect->h + lv->row_height - 1) / lv->row_height, lv->touch->row_count);
+    for (int32_t n = first; n < last && n < rows; ++n) draw(lv, layer, canvas, n);
+    return 0;
+}
+
+void qn_settings_draw_row_picture(qn_canvas* canvas, const qn_row_template* t, int32_t picture, int32_t row_y) {
+    if (!canvas || !t || picture < 0 || picture >= QN_ROW_TEMPLATE_IMAGES || !t->images[picture]) return;
+    qn_bitmap* image = t->images[picture];
+    const wmt_rect dst = {canvas->origin_x + t->rect.x, row_y + t->rect.y, image->width, image->height};
+    qn_draw_image_at(canvas, image, &dst);
 }

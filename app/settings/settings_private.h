@@ -34,15 +34,8 @@ qn_view_gestures qn_settings_button(qn_view_gesture_fn click);
 void qn_settings_text(const char* file, const char* key, char16_t* out, int32_t chars);
 // Fills the canvas with the group's first background pixel or its colour, as the canvas takes it.
 int32_t qn_settings_fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canvas);
-// Opens a list with a numbered settings title bar titled `title_key` of `file`; a list of that
-// name still open is closed first through its bar. Null when nothing was opened.
-qn_listview* qn_settings_open_titled_list(qn_activity* activity, const char* name, const char16_t* key,
-                                          const char* file, const char* title_key);
 // The certificate list's page loader and row tap.
 struct qn_touch_listview;
 struct qn_list;
 int32_t qn_certificate_load(qn_touch_listview* view, qn_list** page, int32_t page_size, int32_t* total);
 int32_t qn_certificate_click(qn_view* group, wmt_view* layer, wmt_event* event);
-// A one-page list's loader: one row per text key of `file`, in order (the row count).
-int32_t qn_settings_load_rows(qn_touch_listview* view, qn_list** page, int32_t* total, const char* file,
-                              const char* const* keys, int32_t count);

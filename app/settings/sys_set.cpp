@@ -95,13 +95,6 @@ int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
     return qn_settings_load_rows(v, slot, total, kTexts, title_keys(), kRows);
 }
 
-qn_listview* listview_of_rows(qn_view* view) {
-    for (qn_view* v = view; v; v = v->parent)
-        if (v->head.name && std::strcmp(v->head.name, "qn_touch_listview") == 0)
-            return reinterpret_cast<qn_touch_listview*>(v)->listview;
-    return nullptr;
-}
-
 bool named(const qn_row_template& t, const char* fragment) { return std::strstr(t.name, fragment) != nullptr; }
 
 int32_t setup_rows(qn_touch_listview* view) {
@@ -111,13 +104,6 @@ int32_t setup_rows(qn_touch_listview* view) {
         for (qn_row_template& t : lv->row_templates)
             if (std::strcmp(t.kind, "textview") == 0 && named(t, "_tv_attr")) t.binding = QN_BIND_ARTIST;
     return result;
-}
-
-void draw_picture(qn_canvas* canvas, const qn_row_template& t, int32_t picture, int32_t row_y) {
-    qn_bitmap* image = picture >= 0 && picture < QN_ROW_TEMPLATE_IMAGES ? t.images[picture] : nullptr;
-    if (!image) return;
-    const wmt_rect dst = {canvas->origin_x + t.rect.x, row_y + t.rect.y, image->width, image->height};
-    qn_draw_image_at(canvas, image, &dst);
 }
 
 void bind_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t n) {
@@ -131,24 +117,17 @@ void bind_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t n) {
         if (std::strcmp(t.kind, "textview") == 0) {
             qn_listview_bind_text(lv, layer, canvas, has ? &r : nullptr, n, int32_t(&t - lv->row_templates), 0);
         } else if (named(t, "_iv_attr")) {
-            if (is_switch) draw_picture(canvas, t, get(kTable[n].item) == 1 ? 1 : 0, row_y);
+            if (is_switch) qn_settings_draw_row_picture(canvas, &t, get(kTable[n].item) == 1 ? 1 : 0, row_y);
         } else if (named(t, "_iv_enter")) {
-            if (!is_switch) draw_picture(canvas, t, 0, row_y);
+            if (!is_switch) qn_settings_draw_row_picture(canvas, &t, 0, row_y);
         } else if (named(t, "_iv_line")) {
-            draw_picture(canvas, t, 0, row_y);
+            qn_settings_draw_row_picture(canvas, &t, 0, row_y);
         }
     }
 }
 
 int32_t bind_visible(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
-    qn_listview* lv = listview_of_rows(view);
-    if (!lv || !canvas || !rect || lv->row_height <= 0 || !lv->touch) return -1;
-    const int32_t top = canvas->first_row + canvas->origin_y;
-    const int32_t y = std::max(0, rect->y - top);
-    const int32_t first = y / lv->row_height;
-    const int32_t last = std::min((y + rect->h + lv->row_height - 1) / lv->row_height, lv->touch->row_count);
-    for (int32_t n = first; n < last && n < kRows; ++n) bind_row(lv, layer, canvas, n);
-    return 0;
+    return qn_settings_bind_visible_rows(layer, view, canvas, rect, kRows, bind_row);
 }
 
 int32_t on_click(qn_view* group, wmt_view* layer, wmt_event*) {

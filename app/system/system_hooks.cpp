@@ -21,6 +21,7 @@
 #include "app/music/playlists.h"
 #include "app/playing_plane/playing_plane.h"
 #include "app/radio/lists/radio_lists.h"
+#include "app/play_settings/play_settings.h"
 #include "app/tabbar/tabbar.h"
 #include "app/music_update/music_update.h"
 #include "app/pull_menu/pull_menu.h"
@@ -34,6 +35,7 @@
 #include "app/system/system.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
+#include "quarn/audio/audio.h"
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
@@ -379,6 +381,15 @@ void install_row_ops() {
 // The internet radio lists fill their descriptor slot and the framework's radio hooks.
 void install_radio_lists() { qn_radio_lists_install(); }
 
+// The play settings list and its screen; storing gapless and fade reaches the audio engine.
+void install_play_settings() {
+    qn_play_settings_install();
+    sys_data_hooks sound{};
+    sound.av_set_gapless = [](int32_t on) { av_set_gapless(on); };
+    sound.av_set_fade = [](int32_t seek, int32_t track) { av_set_fade(seek, track); };
+    sys_data_install_hooks(&sound);
+}
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -442,4 +453,5 @@ void qn_system_install_hooks(void) {
     qn_system_install_song_ops();
     install_row_ops();
     install_radio_lists();
+    install_play_settings();
 }
