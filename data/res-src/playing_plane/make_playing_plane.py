@@ -129,7 +129,7 @@ def layout(c):
         text("playing_plane_tv_music_artist", 24, 368, 264, 20, 16, c["text_secondary"], "left"),
         image("playing_plane_iv_collect", ["collect_off", "collect_on", "collect_dlna"], x=296,
               y=344, w=40, h=40),
-        '"progress_bar": {"name": "playing_plane_pb", "style": "horizontal", "x": 24, "y": 394, '
+        '"progress_bar": {"name": "playing_plane_pb", "style": "horizon", "x": 24, "y": 394, '
         '"w": 312, "h": 16, "progress_bar": true}',
         text("playing_plane_tv_seeking_time", 24, 410, 80, 16, 13, c["text_secondary"], "left"),
         text("playing_plane_tv_total_time", 256, 410, 80, 16, 13, c["text_secondary"], "right"),
