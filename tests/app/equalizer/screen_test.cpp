@@ -299,7 +299,7 @@ TEST_F(EqualizerScreen, BackClosesBothPagesOnTheNextTurn) {
 }
 
 TEST_F(EqualizerScreen, Pictures) {
-    for (int32_t theme : {0, 1}) {
+    for (int32_t theme : {0, 3}) {  // the dark and the light colour set
         SCOPED_TRACE(theme);
         if (a) {
             close_all();
