@@ -21,8 +21,8 @@ class Contrast(unittest.TestCase):
             bad = palette.failures()
         finally:
             palette.BASES["light"]["text_secondary"] = saved
-        self.assertTrue(any("theme2: text_secondary" in line for line in bad), bad)
-        self.assertFalse(any(line.startswith("theme1:") for line in bad), bad)
+        self.assertTrue(any("theme4: text_secondary" in line for line in bad), bad)
+        self.assertFalse(any(line.startswith(("theme1:", "theme2:")) for line in bad), bad)
 
     def test_known_ratios(self):
         for a, b, ratio in [("#FFFFFF", "#000000", 21.0), ("#777777", "#FFFFFF", 4.48)]:
