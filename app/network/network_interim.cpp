@@ -4,7 +4,6 @@
 #include "app/network/network.h"
 #include "quarn/host/host.h"
 
-
 void qn_dlna_init(void) {
     qn_log_debug("interim", "qn_dlna_init\n");
 }
@@ -25,17 +24,8 @@ void smb_list_done(void) {
     qn_log_debug("interim", "smb_list_done\n");
 }
 
-void* qn_bt_listview_create(qn_activity*) {
-    qn_log_debug("interim", "qn_bt_listview_create\n");
-    return nullptr;
-}
-
 void qn_wifi_listview_refresh(qn_activity*) {
     qn_log_debug("interim", "qn_wifi_listview_refresh\n");
-}
-
-void qn_bt_listview_refresh(qn_activity*) {
-    qn_log_debug("interim", "qn_bt_listview_refresh\n");
 }
 
 // No DLNA track is ever current here.
@@ -51,23 +41,11 @@ void smb_list_clear_shares(void) { qn_log_debug("interim", "smb_list_clear_share
 
 void smb_list_replay_logins(void) { qn_log_debug("interim", "smb_list_replay_logins\n"); }
 
-// Without the device-file reader the list stays empty.
-void bluetooth_parse_devices(const char* path, qn_list*) {
-    qn_log_debug("interim", "bluetooth_parse_devices %s\n", path);
-}
-
-// The Bluetooth input and AirPlay screens and the DLNA play request.
-void* qn_bt_input_create(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_bt_input_create %s\n", name);
-    return nullptr;
-}
-
+// The AirPlay screen and the DLNA play request.
 void* qn_airplay_create(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_airplay_create %s\n", name);
     return nullptr;
 }
-
-void qn_bt_input_destroy(void*) { qn_log_debug("interim", "qn_bt_input_destroy\n"); }
 
 void deal_dlna_play(void) { qn_log_debug("interim", "deal_dlna_play\n"); }
 

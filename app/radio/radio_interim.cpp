@@ -1,6 +1,6 @@
-// INTERIM: the least the start-up and the main activity need of the FM radio, the step counter
-// and the station-list update; each call is logged under the tag "interim" (tests read the
-// order from the log). Their own work replaces this file.
+// INTERIM: the least the start-up and the main activity need of the FM radio and the step
+// counter; each call is logged under the tag "interim" (tests read the order from the log). Their
+// own work replaces this file.
 #include "app/radio/radio.h"
 #include "quarn/host/host.h"
 
@@ -15,7 +15,3 @@ void* qn_step_create(qn_activity*, const char* name) {
     return nullptr;
 }
 
-int32_t qn_radio_update_request(void) {
-    qn_log_debug("interim", "qn_radio_update_request\n");
-    return 0;
-}

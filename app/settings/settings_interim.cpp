@@ -1,6 +1,5 @@
-// INTERIM: the settings screens whose own work comes later (network settings, USB
-// screens, user agreement, firmware check, the sleep-time and USB-mode choices); each
-// call is logged under the tag "interim" (tests read the order from the log).
+// INTERIM: the settings screens whose own work comes later (network settings, user agreement,
+// firmware check); each call is logged under the tag "interim" (tests read the order from the log).
 #include "app/settings/settings.h"
 #include "quarn/host/host.h"
 
@@ -8,27 +7,8 @@ namespace {
 int g_object;  // what the creators answer: an address that is never read
 }  // namespace
 
-void qn_settings_sleep_time_dialog_show(qn_activity*) {
-    qn_log_debug("interim", "qn_settings_sleep_time_dialog_show\n");
-}
-
-void qn_settings_usb_mode_dialog_show(qn_activity*) {
-    qn_log_debug("interim", "qn_settings_usb_mode_dialog_show\n");
-}
-
 void qn_net_settings_refresh_item(qn_activity*, const char* name) {
     qn_log_debug("interim", "qn_net_settings_refresh_item %s\n", name);
-}
-
-// The mode screens of the USB cable and the screens the system messages open.
-void* qn_usb_create(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_usb_create %s\n", name);
-    return &g_object;
-}
-
-void* qn_dac_create(qn_activity*, const char* name) {
-    qn_log_debug("interim", "qn_dac_create %s\n", name);
-    return &g_object;
 }
 
 void* qn_eula_op_create(qn_activity*, const char* name) {
