@@ -60,6 +60,7 @@ const bluetooth_orlo_hooks kHooks = {
     .sleep_ms = nullptr,
     .link_setting = nullptr,
     .send_cover = nullptr,
+    .disconnected = bluetooth_orlo_transfer_abort,
 };
 
 }  // namespace
@@ -111,6 +112,7 @@ void bluetooth_orlo_deinit(void) {
     orlolink_clear_connect_callbacks();
     bluetooth_orlo_set_hooks(nullptr);
     bluetooth_orlo_release_rows();
+    bluetooth_orlo_transfer_abort();
     if (g_records) qn_list_destroy(g_records);
     g_records = nullptr;
     bluetooth_orlo_context_release();

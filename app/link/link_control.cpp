@@ -1,7 +1,8 @@
 // Playback from a controller: play, pause and stop, the play mode, the volume, previous and next,
 // seeking, playing a track of a list or of a playlist file in a folder, and the cover size. Each
 // request becomes the player calls and settings the player's own screens use, so the outcome
-// reaches the controller through the player's signals.
+// reaches the controller through the player's signals. The same request table carries the list
+// editing (link_edit.cpp) and the files a controller stores (link_transfer.cpp).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -68,14 +69,7 @@ bool row_at_matches(const char16_t* key, int32_t position, const char* track_id)
 void set_offsets(int32_t code, const char16_t* db_key) {
     int32_t folders = 0;
     int32_t playlists = 0;
-    if (code == BLUETOOTH_ORLO_LIST_FOLDER) {
-        qn_manager_record m{};
-        std::u16string_view key(db_key);
-        std::memcpy(m.path, key.data(), std::min<size_t>(key.size(), 259) * 2);
-        qn_get_manager_record_by_path(&m);
-        folders = m.dir_count;
-        playlists = m.m3u_count;
-    }
+    bluetooth_orlo_list_offsets(code, db_key, &folders, &playlists);
     qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, folders, playlists);
 }
 
@@ -160,15 +154,15 @@ const ol_media_ctrl kMediaCtrl = {
             return int32_t(1);
         },
     .setProgress = set_progress,
-    .setFileInit = nullptr,
-    .setFileData = nullptr,
+    .setFileInit = bluetooth_orlo_set_file_init,
+    .setFileData = bluetooth_orlo_set_file_data,
     .playTrackUuid = play_track_uuid,
-    .addToPlaylist = nullptr,
-    .removeFromPlaylist = nullptr,
-    .deleteFromPlaylist = nullptr,
-    .createPlaylist = nullptr,
-    .deletePlaylist = nullptr,
-    .renamePlaylist = nullptr,
+    .addToPlaylist = bluetooth_orlo_add_to_playlist,
+    .removeFromPlaylist = bluetooth_orlo_remove_from_playlist,
+    .deleteFromPlaylist = bluetooth_orlo_delete_from_playlist,
+    .createPlaylist = bluetooth_orlo_create_playlist,
+    .deletePlaylist = bluetooth_orlo_delete_playlists,
+    .renamePlaylist = bluetooth_orlo_rename_playlist,
     .setCoverSize =
         [](uint16_t width, uint16_t height) {
             qn_orlolink_cover_set_size(width, height);
@@ -179,3 +173,15 @@ const ol_media_ctrl kMediaCtrl = {
 }  // namespace
 
 const ol_media_ctrl* bluetooth_orlo_media_ctrl_ops() { return &kMediaCtrl; }
+
+void bluetooth_orlo_list_offsets(int32_t code, const char16_t* db_key, int32_t* folders,
+                                 int32_t* playlists) {
+    *folders = *playlists = 0;
+    if (code != BLUETOOTH_ORLO_LIST_FOLDER) return;
+    qn_manager_record m{};
+    std::u16string_view key(db_key);
+    std::memcpy(m.path, key.data(), std::min<size_t>(key.size(), 259) * 2);
+    qn_get_manager_record_by_path(&m);
+    *folders = m.dir_count;
+    *playlists = m.m3u_count;
+}

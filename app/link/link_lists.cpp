@@ -413,12 +413,23 @@ char* bluetooth_orlo_capacity_text(const char* drive) {
 
 void bluetooth_orlo_clear_records() { qn_list_clear(records()); }
 
+int32_t bluetooth_orlo_parse_safe_key(const char16_t* key, char16_t* first, char16_t* second,
+                                      char16_t* db_key) {
+    const int32_t code = bluetooth_orlo_parse_list_key(key, first, second, db_key);
+    return key_is_safe(code, first) ? code : BLUETOOTH_ORLO_LIST_NONE;
+}
+
+bool bluetooth_orlo_device_path_is_safe(const char16_t* path) {
+    const std::u16string_view p(path ? path : u"");
+    if (p.size() < 2 || p[1] != u':') return false;
+    return link_path_is_safe(u"\\" + std::u16string(1, p[0]) + std::u16string(p.substr(2)));
+}
+
 int32_t bluetooth_orlo_list_count(const char16_t* key, int32_t* code_out, char16_t* db_key_out) {
     char16_t first[kNameUnits] = {};
     char16_t second[kNameUnits] = {};
     char16_t db_key[BLUETOOTH_ORLO_TEXT_UNITS] = {};
-    int32_t code = bluetooth_orlo_parse_list_key(key, first, second, db_key);
-    if (!key_is_safe(code, first)) code = BLUETOOTH_ORLO_LIST_NONE;
+    const int32_t code = bluetooth_orlo_parse_safe_key(key, first, second, db_key);
     if (code_out) *code_out = code;
     if (db_key_out) copy16(db_key_out, db_key, BLUETOOTH_ORLO_TEXT_UNITS);
 

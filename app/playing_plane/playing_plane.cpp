@@ -410,6 +410,10 @@ void do_request(qn_playing_plane* p, int32_t code) {
         break;
     }
     case 9: qn_playing_plane_toggle_pages(p); break;
+    case 13:
+        // Lyrics arrived over the link: looked up again once the lyric page shows.
+        p->lyric_requested = 0;
+        break;
     case 14: {
         // A picture arrived over the link: look again, without the embedded picture.
         if (!p->cover_parser) break;

@@ -125,6 +125,7 @@ int32_t on_disconnect(int32_t) {
         c->connected = 0;
         c->close_wait = 0;
     }
+    if (const bluetooth_orlo_hooks h = hooks(); h.disconnected) h.disconnected();
     return 0;
 }
 

@@ -20,6 +20,7 @@ struct bluetooth_orlo_hooks {
     void (*sleep_ms)(uint32_t ms);   // the waits' sleep; null: a real sleep
     int32_t (*link_setting)();       // null: the setting SYS_DATA_ORLOLINK
     void (*send_cover)(const void* data, uint32_t size);  // null: the getCover signal
+    void (*disconnected)();          // the controller left (on the engine's thread)
 };
 void bluetooth_orlo_set_hooks(const bluetooth_orlo_hooks* hooks);  // null: none
 
@@ -105,6 +106,25 @@ void bluetooth_orlo_link_path(const char16_t* path, char16_t* out);
 int32_t bluetooth_orlo_parse_scan_roots(const char16_t* text, void (*add)(const char16_t* root,
                                                                           void* data),
                                         void* data);
+
+// ---- File headers: lyrics and covers travelling with setFileInit ---------------------------
+
+// "<tag>value<tag>value<": a value counts only when a "<" follows it. Sizes in bytes with the
+// terminator; values are cut at 259 bytes, tag names at 127.
+struct bluetooth_orlo_file_header {
+    char protocol[128];  // "lrc" for lyrics
+    char type[32];       // "cue", "iso" or empty
+    char name[260];      // the song's name
+    char url[512];       // a link path from a controller, a device path from the player
+    int32_t index;       // the track number in its sheet or image; -1 when absent
+    int32_t keep;        // the "auto" tag: non-zero keeps an existing file
+};
+// Fills `out` (zeroed first): 0, or -1 when the text is null or does not begin with "<".
+int32_t bluetooth_orlo_parse_file_header(const char* text, bluetooth_orlo_file_header* out);
+// Where a received file goes, as a device path (260 units): a track of a CUE sheet or ISO image
+// gets lyrics named after the song in the sheet's folder, anything else the url; the link path
+// "\a\x" becomes "a:\x". Empty when there is nothing to name.
+void bluetooth_orlo_file_target(const bluetooth_orlo_file_header* header, char16_t* out);
 
 // ---- INTERIM: the Bluetooth sink's sends, until the sink is built ---------------------------
 void bluetooth_sink_set_status(const char* status);  // "stopped", "playing", "paused"

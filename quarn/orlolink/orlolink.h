@@ -329,8 +329,10 @@ struct ol_media_ctrl {
     int32_t (*playTrackUuid)(const char* a, const char* b, const char* c);
     int32_t (*addToPlaylist)(const char* a, const char* b, const char* const* texts,
                              uint32_t count);
-    int32_t (*removeFromPlaylist)(const char* key, const char* const* texts, uint32_t count);
-    int32_t (*deleteFromPlaylist)(const char* key, const char* const* texts, uint32_t count);
+    // The request's own array, which the callback may reorder: the reply echoes its first N
+    // texts, N being the answer, so the entries handled go to the front.
+    int32_t (*removeFromPlaylist)(const char* key, const char** texts, uint32_t count);
+    int32_t (*deleteFromPlaylist)(const char* key, const char** texts, uint32_t count);
     int32_t (*createPlaylist)(const char* name);
     int32_t (*deletePlaylist)(const char* const* texts, uint32_t count);
     int32_t (*renamePlaylist)(const char* from, const char* to);

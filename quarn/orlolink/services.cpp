@@ -282,7 +282,9 @@ int32_t orlolink_media_ctrl_dispatch(orlolink_slot* a, uint32_t method, orlolink
     case 0x120D: {
         const auto call = method == 0x120C ? o.removeFromPlaylist : o.deleteFromPlaylist;
         results[0].p = a[1].p;  // the reply lists entries of the request's own array
-        return call ? call(a[0].s, texts(a[1]), a[2].u) : -1;
+        // The decoder's heap array, alive until the reply is encoded: the callback may order it.
+        auto* list = const_cast<const char**>(texts(a[1]));
+        return call ? call(a[0].s, list, a[2].u) : -1;
     }
     case 0x120E:
         return o.createPlaylist ? o.createPlaylist(a[0].s) : -1;

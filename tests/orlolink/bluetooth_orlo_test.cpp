@@ -29,6 +29,7 @@ bluetooth_orlo_hooks test_hooks() {
             },
         .link_setting = [] { return g_setting.load(); },
         .send_cover = nullptr,
+        .disconnected = nullptr,
     };
 }
 

@@ -202,12 +202,12 @@ inline const ol_media_ctrl media_ctrl = {
             return int32_t(int32_t(n));
         },
     .removeFromPlaylist =
-        [](const char* k, const char* const* t, uint32_t n) {
+        [](const char* k, const char** t, uint32_t n) {
             note("remove " + str(k) + " " + texts(t, n));
             return remove_answer;
         },
     .deleteFromPlaylist =
-        [](const char* k, const char* const* t, uint32_t n) {
+        [](const char* k, const char** t, uint32_t n) {
             note("delete " + str(k) + " " + texts(t, n));
             return remove_answer;
         },

@@ -39,6 +39,7 @@ protected:
             .sleep_ms = nullptr,
             .link_setting = [] { return int32_t(1); },
             .send_cover = controller::sink,
+            .disconnected = nullptr,
         };
         bluetooth_orlo_set_hooks(&hooks);
         ASSERT_EQ(bluetooth_orlo_context_create(), 0);

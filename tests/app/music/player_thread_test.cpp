@@ -217,6 +217,7 @@ TEST_F(PlayerThreadTest, PositionReportsPassOnOncePerSecond) {
         .sleep_ms = nullptr,
         .link_setting = [] { return int32_t(1); },
         .send_cover = nullptr,
+        .disconnected = nullptr,
     };
     bluetooth_orlo_set_hooks(&hooks);
     ASSERT_EQ(bluetooth_orlo_context_create(), 0);

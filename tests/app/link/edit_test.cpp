@@ -1,0 +1,212 @@
+// A controller editing lists on the loopback (see the fixture): adding songs and whole lists,
+// removing and deleting entries (only the rows a track id really names, only what really went,
+// echoed exactly), and creating, deleting and renaming playlists.
+#include <filesystem>
+#include <vector>
+
+#include "musicdb/playlists.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/system/messager.h"
+#include "tests/app/link/link_fixture.h"
+
+namespace {
+
+using namespace link_test;
+
+constexpr uint32_t kAdd = 0xC503120B;
+constexpr uint32_t kRemove = 0xC503120C;
+constexpr uint32_t kDelete = 0xC503120D;
+constexpr uint32_t kCreate = 0xC503120E;
+constexpr uint32_t kDrop = 0xC503120F;
+constexpr uint32_t kRename = 0xC5031210;
+
+class LinkEdit : public LinkLists {
+protected:
+    void SetUp() override {
+        qn_gui_queue_create();
+        LinkLists::SetUp();
+        posted();
+    }
+    void TearDown() override {
+        LinkLists::TearDown();
+        qn_gui_queue_destroy();
+    }
+    // The GUI message codes posted since the last look.
+    static std::vector<int32_t> posted() {
+        std::vector<int32_t> codes;
+        qn_gui_msg m{};
+        while (qn_messager_read(qn_gui_queue(), &m, sizeof m) == 0) codes.push_back(m.code);
+        return codes;
+    }
+    static bool has(const std::vector<int32_t>& codes, int32_t code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    }
+    // Whether a list holds the song (its path and cue number); positions cannot tell.
+    static bool listed(const char16_t* key, const qn_media_record& r) {
+        qn_list* rows = qn_list_create_default(64, sizeof(qn_media_record));
+        qn_select_music_db(rows, 0, 64, 0, key);
+        bool found = false;
+        for (int32_t k = 0; k < qn_list_get_count(rows); ++k) {
+            const auto* row = static_cast<qn_media_record*>(qn_list_get(rows, k));
+            found = found || (std::u16string(row->path) == r.path && row->cue_id == r.cue_id);
+        }
+        qn_list_destroy(rows);
+        return found;
+    }
+    bool on_disk(const std::string& relative) { return std::filesystem::exists(tree.path(relative)); }
+    std::u16string last_edited() { return bluetooth_orlo_get_text(2); }
+    message edit(uint32_t method, const char* key, const std::vector<std::string>& ids) {
+        return c().call(request(method).s(key).texts(ids));
+    }
+};
+
+TEST_F(LinkEdit, AddingSongsAndWholeLists) {
+    // A song into the favourites: counted, and the now-playing count and open lists are told.
+    const message one = c().call(request(kAdd).s("1#1@[01]").s("1#1@[08]").texts({uuid(song(12))}));
+    EXPECT_TRUE(one.equals(wire{}.i(1)));
+    EXPECT_EQ(qn_get_table_record_count(u"collect"), 1);
+    EXPECT_TRUE(listed(u"collect", song(12)));
+    const std::vector<int32_t> codes = posted();
+    EXPECT_TRUE(has(codes, QN_MSG_SONG_COUNT));
+    EXPECT_TRUE(has(codes, QN_MSG_CONNECT_LIST_REFRESH));
+    EXPECT_EQ(last_edited(), u"collect");
+
+    // Streaming sources are refused whole; nothing changes, nothing is posted.
+    for (const char* source : {"tidal_album", "qobuz_playlist", "dlna", "net_radio1"}) {
+        SCOPED_TRACE(source);
+        EXPECT_TRUE(c().call(request(kAdd).s(source).s("1#1@[08]").texts({uuid(song(13))}))
+                        .equals(wire{}.i(-1)));
+        EXPECT_EQ(qn_get_table_record_count(u"collect"), 1);
+        EXPECT_TRUE(posted().empty());
+    }
+
+    // A whole album into a playlist: its 15 songs join the two there; a book chapter is skipped.
+    qn_media_record chapter = song(20);
+    chapter.cue_id = -4;
+    const message album = c().call(
+        request(kAdd).s("1#1@[01]").s("2#1@[02]road").texts({"2#1@[05]Tides", uuid(chapter)}));
+    EXPECT_TRUE(album.equals(wire{}.i(15)));
+    EXPECT_EQ(size("2#1@[02]road"), 17);
+    EXPECT_FALSE(listed(u"a:\\playlist\\road.m3u", song(20)));
+}
+
+TEST_F(LinkEdit, RemovingKeepsFilesAndCountsOnlyNamedRows) {
+    // The history: the entry goes, the library keeps the song.
+    for (int32_t i : {5, 6}) {
+        const qn_media_record r = song(i);
+        qn_update_history_table(&r, 100);
+    }
+    EXPECT_TRUE(edit(kRemove, "1#1@[09]", {uuid(song(5))}).equals(wire{}.i(1).texts({uuid(song(5))})));
+    EXPECT_EQ(qn_get_table_record_count(u"history"), 1);
+    EXPECT_FALSE(listed(u"history", song(5)));
+    EXPECT_EQ(size("1#1@[01]"), kSongs);
+
+    // All songs: the library forgets song 4, its file stays on the drive.
+    EXPECT_TRUE(edit(kRemove, "1#1@[01]", {uuid(song(4))}).equals(wire{}.i(1).texts({uuid(song(4))})));
+    EXPECT_EQ(last_edited(), u"all");
+    EXPECT_EQ(size("1#1@[01]"), kSongs - 1);
+    EXPECT_TRUE(on_disk("sys/music/song04.flac"));
+    EXPECT_TRUE(has(posted(), QN_MSG_CONNECT_LIST_REFRESH));
+
+    // A track id naming no row removes nothing (not the list's first row) and is not echoed;
+    // the ids handled come first in the echo.
+    qn_media_record ghost = song(12);
+    put(ghost.path, u"a:\\music\\ghost.flac");
+    const qn_media_record first = song(0);
+    EXPECT_TRUE(edit(kRemove, "1#1@[01]", {uuid(ghost), uuid(song(6)), uuid(ghost)})
+                    .equals(wire{}.i(1).texts({uuid(song(6))})));
+    EXPECT_EQ(size("1#1@[01]"), kSongs - 2);
+    EXPECT_TRUE(listed(u"all", first));
+
+    // A playlist: its entry goes, the library keeps the song.
+    EXPECT_TRUE(edit(kRemove, "2#1@[02]road", {uuid(song(1))}).equals(wire{}.i(1).texts({uuid(song(1))})));
+    EXPECT_EQ(size("2#1@[02]road"), 1);
+    EXPECT_TRUE(listed(u"all", song(1)));
+}
+
+TEST_F(LinkEdit, DeletingFilesAndFolders) {
+    for (int32_t i : {0, 12, 14}) tree.write("sys/music/song" + two(i) + ".flac", "x");
+
+    // A song of all songs: the library forgets it and its file goes.
+    EXPECT_TRUE(edit(kDelete, "1#1@[01]", {uuid(song(12))}).equals(wire{}.i(1).texts({uuid(song(12))})));
+    EXPECT_FALSE(on_disk("sys/music/song12.flac"));
+    EXPECT_EQ(size("1#1@[01]"), kSongs - 1);
+
+    struct row {
+        const char* what;
+        std::vector<std::string> ids;
+        std::vector<std::string> echoed;
+    };
+    qn_media_record ghost = song(30);
+    put(ghost.path, u"a:\\music\\ghost.flac");
+    const row rows[] = {
+        // Listed, but its file is already gone from the drive: nothing was deleted.
+        {"file already gone", {uuid(song(13))}, {}},
+        // Naming no row: neither the first row nor its file goes.
+        {"no such row", {uuid(ghost)}, {}},
+        {"echo holds exactly the deleted", {uuid(ghost), uuid(song(14))}, {uuid(song(14))}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // No array follows an answer of 0.
+        const wire echo = r.echoed.empty() ? wire{}.i(0)
+                                           : wire{}.i(int32_t(r.echoed.size())).texts(r.echoed);
+        EXPECT_TRUE(edit(kDelete, "1#1@[01]", r.ids).equals(echo));
+    }
+    EXPECT_FALSE(on_disk("sys/music/song14.flac"));
+    EXPECT_TRUE(on_disk("sys/music/song00.flac"));
+    EXPECT_TRUE(listed(u"all", song(0)));
+
+    // A storage row names a whole drive: nothing is deleted.
+    EXPECT_EQ(lists("2#0@[06]\\", 0, 9).result(), 3);
+    EXPECT_TRUE(edit(kDelete, "2#0@[06]\\", {"<path>a<cue_id>0<name>a"}).equals(wire{}.i(0)));
+    EXPECT_TRUE(on_disk("sys/music/song00.flac"));
+    EXPECT_TRUE(on_disk("sys/box/tune.flac"));
+
+    // A subfolder of a folder list goes with what it holds.
+    EXPECT_EQ(lists("2#0@[06]\\a\\box\\", 0, 9).result(), 4);
+    qn_list* folder = qn_list_create_default(8, sizeof(qn_media_record));
+    qn_select_music_db(folder, 0, 8, 0, u"a:\\box\\*");
+    ASSERT_GE(qn_list_get_count(folder), 1);
+    const qn_media_record sub = *static_cast<qn_media_record*>(qn_list_get(folder, 0));
+    qn_list_destroy(folder);
+    ASSERT_EQ(sub.has_child_file, 3);
+    const std::string sub_id = uuid(sub);
+    EXPECT_TRUE(edit(kDelete, "2#0@[06]\\a\\box\\", {sub_id}).equals(wire{}.i(1).texts({sub_id})));
+    EXPECT_FALSE(on_disk("sys/box/x")) << sub_id;
+    EXPECT_TRUE(on_disk("sys/box/y/keep.txt"));
+    EXPECT_EQ(bluetooth_orlo_get(1), 0);  // the transfer flag is down again
+}
+
+TEST_F(LinkEdit, CreatingDeletingAndRenamingPlaylists) {
+    // Deleting a playlist and making it again.
+    EXPECT_TRUE(c().call(request(kDrop).texts({"2#1@[02]road"})).equals(wire{}.i(1)));
+    EXPECT_EQ(last_edited(), u"m3u");
+    EXPECT_EQ(size("1#0@[02]"), 1);
+    bluetooth_orlo_set_text(2, u"");
+    EXPECT_TRUE(c().call(request(kCreate).s("2#1@[02]road")).equals(wire{}.i(0)));
+    EXPECT_EQ(last_edited(), u"m3u");
+    EXPECT_EQ(size("1#0@[02]"), 2);
+    EXPECT_TRUE(has(posted(), QN_MSG_CONNECT_LIST_REFRESH));
+    for (const char* refused : {"1#0@[02]", "2#1@[02]a:b", "2#1@[01]x"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_TRUE(c().call(request(kCreate).s(refused)).equals(wire{}.i(-1)));
+    }
+    EXPECT_EQ(size("1#0@[02]"), 2);
+
+    // Renaming: a valid name answers 0, a refused one 1; another kind of list is left alone.
+    EXPECT_TRUE(c().call(request(kRename).s("2#1@[02]calm").s("trip")).equals(wire{}.i(0)));
+    EXPECT_EQ(size("2#1@[02]trip"), 1);
+    EXPECT_TRUE(c().call(request(kRename).s("2#1@[02]trip").s("a/b")).equals(wire{}.i(1)));
+    EXPECT_EQ(size("2#1@[02]trip"), 1);
+    EXPECT_TRUE(c().call(request(kRename).s("2#1@[05]Tides").s("x")).equals(wire{}.i(0)));
+    EXPECT_EQ(last_edited(), u"");
+
+    // Deleting an album takes its 15 songs out of the library.
+    EXPECT_TRUE(c().call(request(kDrop).texts({"2#1@[05]Tides"})).equals(wire{}.i(1)));
+    EXPECT_EQ(last_edited(), u"album");
+    EXPECT_EQ(size("1#1@[01]"), kSongs - 15);
+}
+
+}  // namespace
