@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "musicdb/playlists.h"
-#include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/gui_msg_codes.h"
-#include "quarn/system/messager.h"
 #include "tests/app/link/link_fixture.h"
 
 namespace {
@@ -21,38 +19,22 @@ constexpr uint32_t kCreate = 0xC503120E;
 constexpr uint32_t kDrop = 0xC503120F;
 constexpr uint32_t kRename = 0xC5031210;
 
-class LinkEdit : public LinkLists {
+class LinkEdit : public LinkWithQueue {
 protected:
-    void SetUp() override {
-        qn_gui_queue_create();
-        LinkLists::SetUp();
-        posted();
-    }
-    void TearDown() override {
-        LinkLists::TearDown();
-        qn_gui_queue_destroy();
-    }
     // The GUI message codes posted since the last look.
-    static std::vector<int32_t> posted() {
-        std::vector<int32_t> codes;
-        qn_gui_msg m{};
-        while (qn_messager_read(qn_gui_queue(), &m, sizeof m) == 0) codes.push_back(m.code);
-        return codes;
+    static std::vector<int32_t> codes() {
+        std::vector<int32_t> out;
+        for (const qn_gui_msg& m : posted()) out.push_back(m.code);
+        return out;
     }
     static bool has(const std::vector<int32_t>& codes, int32_t code) {
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     }
     // Whether a list holds the song (its path and cue number); positions cannot tell.
     static bool listed(const char16_t* key, const qn_media_record& r) {
-        qn_list* rows = qn_list_create_default(64, sizeof(qn_media_record));
-        qn_select_music_db(rows, 0, 64, 0, key);
-        bool found = false;
-        for (int32_t k = 0; k < qn_list_get_count(rows); ++k) {
-            const auto* row = static_cast<qn_media_record*>(qn_list_get(rows, k));
-            found = found || (std::u16string(row->path) == r.path && row->cue_id == r.cue_id);
-        }
-        qn_list_destroy(rows);
-        return found;
+        for (const qn_media_record& row : rows_of(key))
+            if (std::u16string(row.path) == r.path && row.cue_id == r.cue_id) return true;
+        return false;
     }
     bool on_disk(const std::string& relative) { return std::filesystem::exists(tree.path(relative)); }
     std::u16string last_edited() { return bluetooth_orlo_get_text(2); }
@@ -67,9 +49,9 @@ TEST_F(LinkEdit, AddingSongsAndWholeLists) {
     EXPECT_TRUE(one.equals(wire{}.i(1)));
     EXPECT_EQ(qn_get_table_record_count(u"collect"), 1);
     EXPECT_TRUE(listed(u"collect", song(12)));
-    const std::vector<int32_t> codes = posted();
-    EXPECT_TRUE(has(codes, QN_MSG_SONG_COUNT));
-    EXPECT_TRUE(has(codes, QN_MSG_CONNECT_LIST_REFRESH));
+    const std::vector<int32_t> after_add = codes();
+    EXPECT_TRUE(has(after_add, QN_MSG_SONG_COUNT));
+    EXPECT_TRUE(has(after_add, QN_MSG_CONNECT_LIST_REFRESH));
     EXPECT_EQ(last_edited(), u"collect");
 
     // Streaming sources are refused whole; nothing changes, nothing is posted.
@@ -78,7 +60,7 @@ TEST_F(LinkEdit, AddingSongsAndWholeLists) {
         EXPECT_TRUE(c().call(request(kAdd).s(source).s("1#1@[08]").texts({uuid(song(13))}))
                         .equals(wire{}.i(-1)));
         EXPECT_EQ(qn_get_table_record_count(u"collect"), 1);
-        EXPECT_TRUE(posted().empty());
+        EXPECT_TRUE(codes().empty());
     }
 
     // A whole album into a playlist: its 15 songs join the two there; a book chapter is skipped.
@@ -107,7 +89,7 @@ TEST_F(LinkEdit, RemovingKeepsFilesAndCountsOnlyNamedRows) {
     EXPECT_EQ(last_edited(), u"all");
     EXPECT_EQ(size("1#1@[01]"), kSongs - 1);
     EXPECT_TRUE(on_disk("sys/music/song04.flac"));
-    EXPECT_TRUE(has(posted(), QN_MSG_CONNECT_LIST_REFRESH));
+    EXPECT_TRUE(has(codes(), QN_MSG_CONNECT_LIST_REFRESH));
 
     // A track id naming no row removes nothing (not the list's first row) and is not echoed;
     // the ids handled come first in the echo.
@@ -166,11 +148,9 @@ TEST_F(LinkEdit, DeletingFilesAndFolders) {
 
     // A subfolder of a folder list goes with what it holds.
     EXPECT_EQ(lists("2#0@[06]\\a\\box\\", 0, 9).result(), 4);
-    qn_list* folder = qn_list_create_default(8, sizeof(qn_media_record));
-    qn_select_music_db(folder, 0, 8, 0, u"a:\\box\\*");
-    ASSERT_GE(qn_list_get_count(folder), 1);
-    const qn_media_record sub = *static_cast<qn_media_record*>(qn_list_get(folder, 0));
-    qn_list_destroy(folder);
+    const std::vector<qn_media_record> folder = rows_of(u"a:\\box\\*");
+    ASSERT_FALSE(folder.empty());
+    const qn_media_record sub = folder[0];
     ASSERT_EQ(sub.has_child_file, 3);
     const std::string sub_id = uuid(sub);
     EXPECT_TRUE(edit(kDelete, "2#0@[06]\\a\\box\\", {sub_id}).equals(wire{}.i(1).texts({sub_id})));
@@ -188,7 +168,7 @@ TEST_F(LinkEdit, CreatingDeletingAndRenamingPlaylists) {
     EXPECT_TRUE(c().call(request(kCreate).s("2#1@[02]road")).equals(wire{}.i(0)));
     EXPECT_EQ(last_edited(), u"m3u");
     EXPECT_EQ(size("1#0@[02]"), 2);
-    EXPECT_TRUE(has(posted(), QN_MSG_CONNECT_LIST_REFRESH));
+    EXPECT_TRUE(has(codes(), QN_MSG_CONNECT_LIST_REFRESH));
     for (const char* refused : {"1#0@[02]", "2#1@[02]a:b", "2#1@[01]x"}) {
         SCOPED_TRACE(refused);
         EXPECT_TRUE(c().call(request(kCreate).s(refused)).equals(wire{}.i(-1)));

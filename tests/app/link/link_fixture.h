@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/link/link.h"
 #include "app/music/music_private.h"
@@ -16,9 +17,11 @@
 #include "musicdb/music_db_read.h"
 #include "musicdb/system_lists.h"
 #include "quarn/device/device.h"
+#include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/music_update_state.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sys_data_hooks.h"
+#include "quarn/system/messager.h"
 #include "tests/app/music/music_fixture.h"
 #include "tests/musicdb/music_library_fixture.h"
 #include "tests/orlolink/controller.h"
@@ -169,9 +172,40 @@ protected:
         return c().call(request(0xC5041302).s(key).u(first).u(last));
     }
     int32_t size(const char* key) { return c().call(request(0xC5041301).s(key)).result(); }
+    // The rows of a database list, at most 64.
+    static std::vector<qn_media_record> rows_of(const char16_t* key) {
+        qn_list* rows = qn_list_create_default(64, sizeof(qn_media_record));
+        qn_select_music_db(rows, 0, 64, 0, key);
+        std::vector<qn_media_record> out;
+        for (int32_t k = 0; k < qn_list_get_count(rows); ++k)
+            out.push_back(*static_cast<qn_media_record*>(qn_list_get(rows, k)));
+        qn_list_destroy(rows);
+        return out;
+    }
 
     controller& c() { return *link; }
     std::unique_ptr<controller> link;
+};
+
+// The same with the GUI queue open, for requests that post GUI messages.
+class LinkWithQueue : public LinkLists {
+protected:
+    void SetUp() override {
+        qn_gui_queue_create();
+        LinkLists::SetUp();
+        posted();
+    }
+    void TearDown() override {
+        LinkLists::TearDown();
+        qn_gui_queue_destroy();
+    }
+    // The GUI messages posted since the last look.
+    static std::vector<qn_gui_msg> posted() {
+        std::vector<qn_gui_msg> out;
+        qn_gui_msg m{};
+        while (qn_messager_read(qn_gui_queue(), &m, sizeof m) == 0) out.push_back(m);
+        return out;
+    }
 };
 
 }  // namespace link_test

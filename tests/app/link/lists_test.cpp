@@ -219,11 +219,9 @@ TEST_F(LinkLists, PlayUuidFindsTheNamedSongOrRefuses) {
     // A song of a folder list: the offsets are the folder's subfolders and playlist files, which
     // come before its songs.
     EXPECT_EQ(lists("2#0@[06]\\a\\box\\", 0, 9).result(), 4);
-    qn_list* rows = qn_list_create_default(8, sizeof(qn_media_record));
-    qn_select_music_db(rows, 0, 8, 0, u"a:\\box\\*");
-    ASSERT_EQ(qn_list_get_count(rows), 4);
-    const qn_media_record tune = *static_cast<qn_media_record*>(qn_list_get(rows, 3));
-    qn_list_destroy(rows);
+    const std::vector<qn_media_record> rows = rows_of(u"a:\\box\\*");
+    ASSERT_EQ(rows.size(), 4u);
+    const qn_media_record tune = rows[3];
     EXPECT_EQ(std::u16string(tune.path), u"a:\\box\\tune.flac");
     EXPECT_EQ(c().call(request(0xC5031204).s("2#0@[06]\\a\\box\\").s(uuid(tune))).result(), 1);
     int32_t folders = -1;

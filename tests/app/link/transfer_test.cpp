@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/gui_msg_codes.h"
-#include "quarn/system/messager.h"
 #include "tests/app/link/link_fixture.h"
 
 namespace {
@@ -21,22 +19,12 @@ std::string header(const std::string& url, const std::string& extra = "") {
     return "<protocol>lrc" + extra + "<name>song<url>" + url + "<";
 }
 
-class LinkTransfer : public LinkLists {
+class LinkTransfer : public LinkWithQueue {
 protected:
-    void SetUp() override {
-        qn_gui_queue_create();
-        LinkLists::SetUp();
-        plane_requests();
-    }
-    void TearDown() override {
-        LinkLists::TearDown();
-        qn_gui_queue_destroy();
-    }
     // The requests handed to the now-playing screen since the last look.
     static std::vector<intptr_t> plane_requests() {
         std::vector<intptr_t> out;
-        qn_gui_msg m{};
-        while (qn_messager_read(qn_gui_queue(), &m, sizeof m) == 0)
+        for (const qn_gui_msg& m : posted())
             if (m.code == QN_MSG_GUI_CALL) out.push_back(m.second);
         return out;
     }
