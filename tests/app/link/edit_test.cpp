@@ -101,8 +101,13 @@ TEST_F(LinkEdit, RemovingKeepsFilesAndCountsOnlyNamedRows) {
     EXPECT_EQ(size("1#1@[01]"), kSongs - 2);
     EXPECT_TRUE(listed(u"all", first));
 
-    // A playlist: its entry goes, the library keeps the song.
+    // A playlist the player plays at its second song: the first entry goes, the library keeps
+    // the song, and the player's index follows its song.
+    qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY,
+                              reinterpret_cast<intptr_t>(u"a:\\playlist\\road.m3u"), 0);
+    qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, 1, 0);
     EXPECT_TRUE(edit(kRemove, "2#1@[02]road", {uuid(song(1))}).equals(wire{}.i(1).texts({uuid(song(1))})));
+    EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 0);
     EXPECT_EQ(size("2#1@[02]road"), 1);
     EXPECT_TRUE(listed(u"all", song(1)));
 }
