@@ -170,7 +170,11 @@ TEST_F(LinkEdit, CreatingDeletingAndRenamingPlaylists) {
     EXPECT_EQ(last_edited(), u"m3u");
     EXPECT_EQ(size("1#0@[02]"), 1);
     bluetooth_orlo_set_text(2, u"");
+    // The controller asked for the change: the playlist code sends it no list-changed signal.
+    ::testing::internal::CaptureStdout();
     EXPECT_TRUE(c().call(request(kCreate).s("2#1@[02]road")).equals(wire{}.i(0)));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("reset_data"), std::string::npos) << log;
     EXPECT_EQ(last_edited(), u"m3u");
     EXPECT_EQ(size("1#0@[02]"), 2);
     EXPECT_TRUE(has(codes(), QN_MSG_CONNECT_LIST_REFRESH));
