@@ -192,11 +192,14 @@ void close_menu(qn_play_menu* m) { qn_play_menu_close(m->activity); }
 
 void add_to_playlist(qn_play_menu* m) {
     const std::u16string key = current_key();
-    if (is_dlna(key)) return notice(m->activity, "nosupport", kShortNoticeMs);
-    qn_media_record r = current_record();
-    qn_context_set(QN_CONTEXT_MENU_RECORD, &r);
-    if (is_streaming(key)) qn_listview_open_online_playlist(m->activity, &r, key.c_str());
-    else qn_add_m3u_listview_open(m->activity);
+    if (is_dlna(key)) {
+        notice(m->activity, "nosupport", kShortNoticeMs);
+    } else {
+        qn_media_record r = current_record();
+        qn_context_set(QN_CONTEXT_MENU_RECORD, &r);
+        if (is_streaming(key)) qn_listview_open_online_playlist(m->activity, &r, key.c_str());
+        else qn_add_m3u_listview_open(m->activity);
+    }
     close_menu(m);
 }
 
@@ -365,6 +368,8 @@ void bind(qn_play_menu* m) {
 
 qn_play_menu* qn_play_menu_create(qn_activity* activity, const char* name) {
     if (!activity || !activity->layout || !name) return nullptr;
+    // One menu at a time: a second would load the same views again.
+    if (qn_activity_find_view(activity, kRoot)) return nullptr;
     auto* m = new qn_play_menu;
     m->activity = activity;
     if (!find_screen(name, &m->desc)) {
