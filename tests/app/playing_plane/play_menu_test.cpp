@@ -109,6 +109,7 @@ TEST_F(PlayMenu, ATapWhileThePanelStillMovesDoesNothing) {
     gesture("play_menu_vg_rm");
     EXPECT_NE(dialog("play_remove"), nullptr) << "at rest the row acts";
     EXPECT_TRUE(close_requested());
+    close("play_remove");
 }
 
 TEST_F(PlayMenu, TheCurrentSongListOpensOnceAndClosesTheMenu) {
