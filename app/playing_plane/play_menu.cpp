@@ -20,6 +20,7 @@
 #include "app/tidal_search/tidal_search.h"
 #include "musicdb/media_record.h"
 #include "musicdb/music_db_read.h"
+#include "quarn/activity/canvas_fill.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/graphics/bitmap.h"
 #include "quarn/guiservices/context.h"
@@ -103,18 +104,7 @@ void set_text(qn_view* root, const char* name, const char16_t* text) {
 // ---- Refresh, redraw, cover and timer --------------------------------------------------------
 
 int32_t on_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
-    if (qn_activity* a = layer ? qn_activity_of(layer) : nullptr) qn_activity_canvas_ready(a, canvas);
-    if (!group || !canvas || !canvas->pixels) return 0;
-    const uint32_t c = group->bg_color & 0xFFFFFFu;
-    const size_t count = size_t(canvas->stride) * size_t(canvas->height);
-    if (canvas->format != 0) {
-        const uint16_t pixel = qn_color_to_rgb565(c);
-        auto* p = reinterpret_cast<uint16_t*>(canvas->pixels);
-        for (size_t i = 0; i < count; ++i) p[i] = pixel;
-    } else {
-        auto* p = canvas->pixels;
-        for (size_t i = 0; i < count; ++i) p[i] = 0xFF000000u | c;
-    }
+    qn_activity_fill_ready_canvas(layer, canvas, group ? group->bg_color : 0);
     return 0;
 }
 

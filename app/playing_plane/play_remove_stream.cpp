@@ -48,6 +48,29 @@ std::string current_playlist_id() {
     return id;
 }
 
+// The favourites each service drops an item from by its id.
+struct favourite {
+    list_kind kind;
+    const char* qobuz_name;
+    int32_t (*qobuz)(const char* token, const char* ids, int32_t* status);
+    const char* tidal_name;
+    int32_t (*tidal)(const char* session, int32_t user, const char* ids, int32_t* status);
+};
+constexpr favourite kFavourites[] = {
+    {list_kind::tracks, "qobuz_del_tracks_from_favorite", qobuz_del_tracks_from_favorite,
+     "tidal_del_tracks_from_favorite", tidal_del_tracks_from_favorite},
+    {list_kind::albums, "qobuz_del_albums_from_favorite", qobuz_del_albums_from_favorite,
+     "tidal_del_albums_from_favorite", tidal_del_albums_from_favorite},
+    {list_kind::artists, "qobuz_del_artists_from_favorite", qobuz_del_artists_from_favorite,
+     "tidal_del_artists_from_favorite", tidal_del_artists_from_favorite},
+};
+
+const favourite* favourite_of(list_kind kind) {
+    for (const favourite& f : kFavourites)
+        if (f.kind == kind) return &f;
+    return nullptr;
+}
+
 std::string utf8_path(const qn_media_record& r) {
     char id[kIdBytes] = {};
     qn_utf16_to_utf8(r.path, id, kIdBytes);
@@ -66,17 +89,12 @@ void on_qobuz(list_kind kind, const qn_media_record& r) {
         if (answer) failed("qobuz_del_tracks_from_playlist", answer, status);
         break;
     case list_kind::tracks:
-        if ((answer = qobuz_del_tracks_from_favorite(token, id.c_str(), &status)))
-            failed("qobuz_del_tracks_from_favorite", answer, status);
-        break;
     case list_kind::albums:
-        if ((answer = qobuz_del_albums_from_favorite(token, id.c_str(), &status)))
-            failed("qobuz_del_albums_from_favorite", answer, status);
+    case list_kind::artists: {
+        const favourite* f = favourite_of(kind);
+        if ((answer = f->qobuz(token, id.c_str(), &status))) failed(f->qobuz_name, answer, status);
         break;
-    case list_kind::artists:
-        if ((answer = qobuz_del_artists_from_favorite(token, id.c_str(), &status)))
-            failed("qobuz_del_artists_from_favorite", answer, status);
-        break;
+    }
     case list_kind::playlist:
         if ((answer = qobuz_unsubscribe_playlist_by_uuid(token, id.c_str(), &status)))
             failed("qobuz_unsubscribe_playlist_by_uuid", answer, status);
@@ -114,17 +132,12 @@ void on_tidal(list_kind kind, const qn_media_record& r) {
         break;
     }
     case list_kind::tracks:
-        if ((answer = tidal_del_tracks_from_favorite(session, user, id, &status)))
-            failed("tidal_del_tracks_from_favorite", answer, status);
-        break;
     case list_kind::albums:
-        if ((answer = tidal_del_albums_from_favorite(session, user, id, &status)))
-            failed("tidal_del_albums_from_favorite", answer, status);
+    case list_kind::artists: {
+        const favourite* f = favourite_of(kind);
+        if ((answer = f->tidal(session, user, id, &status))) failed(f->tidal_name, answer, status);
         break;
-    case list_kind::artists:
-        if ((answer = tidal_del_artists_from_favorite(session, user, id, &status)))
-            failed("tidal_del_artists_from_favorite", answer, status);
-        break;
+    }
     case list_kind::playlist: {
         const std::string uuid = utf8_path(r);
         if ((answer = tidal_del_playlists_from_favorite(session, user, uuid.c_str(), &status)))

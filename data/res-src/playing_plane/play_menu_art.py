@@ -1,14 +1,11 @@
-#!/usr/bin/env python3
-"""Draws the now-playing menu's and the mini play bar's pictures for the six built-in themes
-into quarn/themeN/play_menu/, and writes their layouts "orlo_play_menu.view" and
-"orlo_playbar.view" for the layout themes:
+"""The now-playing menu's and the mini play bar's pictures (into quarn/themeN/play_menu/) and
+their layouts "orlo_play_menu.view" and "orlo_playbar.view"; make_playing_plane.py draws them
+with the now-playing screen:
 
   cur_songlist, add_playlist, eq, album, info, rm     24 px row icons
   cover                                                64 px cover shown until the song's arrives
   handle                                               the panel's grab handle
   play, pause                                          32 px keys of the play bar
-
-    data/res-src/playing_plane/make_play_menu.py [DATA_DIR]   (default: the data/ folder above)
 """
 import os
 import sys
@@ -17,8 +14,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "topbar"))
 from make_topbar_images import LINE, icon_path  # noqa: E402
-from palette import THEMES, check, colours  # noqa: E402
-from svg_render import render  # noqa: E402
 
 ICON = 24
 COVER = 64
@@ -120,26 +115,6 @@ def bar_layout(c):
         ",\n    ".join(items), root)
 
 
-def main():
-    data = sys.argv[1] if len(sys.argv) > 1 else os.path.normpath(os.path.join(HERE, "..", ".."))
-    check()
-    for theme in sorted(THEMES):
-        out = os.path.join(data, "res", "MIREL", "quarn", "theme%d" % theme, "play_menu")
-        os.makedirs(out, exist_ok=True)
-        c = colours(theme)
-
-        def save(name, picture):
-            render(*picture, os.path.join(out, name + ".png"))
-
-        pictures(save, c)
-        views = os.path.join(data, "res", "MIREL", "layout", "theme%d" % theme)
-        if os.path.isdir(views):
-            for name, layout in (("orlo_play_menu.view", menu_layout(c)),
-                                 ("orlo_playbar.view", bar_layout(c))):
-                with open(os.path.join(views, name), "w", encoding="utf-8") as f:
-                    f.write(layout)
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+def layouts(c):
+    """The layout files of one theme: name -> text."""
+    return {"orlo_play_menu.view": menu_layout(c), "orlo_playbar.view": bar_layout(c)}
