@@ -236,6 +236,7 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
         for (int32_t v : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
             if (p->views[v]) qn_view_set_hidden(p->views[v], 1);
     show_collect(p, f.count, f.key, f.collected);
+    qn_play_menu_close(p->activity);  // the menu showed the song before
     p->lyric_requested = 0;
     qn_plane_fill_song_info(p, nullptr);
     p->progress_tick = qn_get_tick_count();
@@ -553,6 +554,12 @@ int32_t on_collect_click(qn_view* v, wmt_view*, wmt_event*) {
     if (v && !v->hidden && !qn_music_player_is_busy()) qn_playing_plane_post(owner(v), 11, 0);
     return 1;
 }
+int32_t on_more_click(qn_view* v, wmt_view*, wmt_event*) {
+    qn_playing_plane* p = owner(v);
+    if (p && v && !v->hidden && !qn_music_player_is_busy())
+        qn_play_menu_create(p->activity, "orlo_play_menu");
+    return 1;
+}
 int32_t on_lrc_up(qn_view* v, wmt_view*, wmt_event*) {
     qn_playing_plane_post(owner(v), 10, 0);
     return 1;
@@ -645,6 +652,8 @@ const qn_view_handler kRows[] = {
      {nullptr, nullptr, on_collect_click, nullptr, nullptr, nullptr, nullptr, nullptr}},
     {"playing_plane_vg_lrc",
      {nullptr, nullptr, on_lrc_click, nothing, nullptr, nullptr, on_lrc_up, nullptr}},
+    {"playing_plane_iv_more",
+     {nullptr, nullptr, on_more_click, nullptr, nullptr, nullptr, nullptr, nullptr}},
 };
 
 void on_bar_change(qn_progress_bar* bar, float f) {

@@ -83,3 +83,31 @@ int32_t qn_playing_plane_load_lyric(void* plane);
 qn_bitmap* qn_playing_plane_get_cover_image(void);
 // The screen's album cover loader (null without a screen); the DLNA bridge hands album art to it.
 qn_album_cover* qn_playing_plane_get_cover_parser(void);
+
+// ---- The now-playing menu (play_menu.cpp) --------------------------------------------------
+// The panel "<name>.view" over the screen with the song's title, artist and cover and six rows
+// (current song list, add to playlist, equalizer, album, song information, remove), each acting
+// by where the song comes from. Null when the layout has no "vg_play_menu_orlo".
+struct qn_play_menu;
+qn_play_menu* qn_play_menu_create(qn_activity* activity, const char* name);
+// Asks the activity to close the menu on its next turn: the live entry, or null when none is open.
+qn_live_view* qn_play_menu_close(qn_activity* activity);
+// The menu's 200 ms timer (its id is the menu's address); tests call it by hand.
+void qn_play_menu_on_timer(intptr_t id, void* menu);
+
+// ---- The remove dialog (play_remove.cpp) ---------------------------------------------------
+// "play_remove": removes the playing song from the list it plays from, behind "loading". The
+// dialog, or the one already open.
+struct qn_touch_dialog;
+qn_touch_dialog* qn_play_remove_dialog_show(void* unused, qn_activity* activity);
+
+// ---- The mini play bar (playbar.cpp) -------------------------------------------------------
+// Title, artist and play/pause keys from "orlo_playbar.view"; a tap on the bar brings the
+// now-playing screen up. Its keys only log.
+struct qn_media_record;
+struct qn_playbar;
+qn_playbar* qn_playbar_create(qn_activity* activity, const char* name);
+int32_t qn_playbar_destroy(qn_playbar* bar);                           // 0, -1 for null
+int32_t qn_playbar_update(qn_playbar* bar, qn_media_record* record);  // 0, -1 for a null one
+int32_t qn_orlo_playbar_iv_play_tap(qn_view* view, wmt_view* layer, wmt_event* event);
+int32_t qn_orlo_playbar_iv_pause_tap(qn_view* view, wmt_view* layer, wmt_event* event);

@@ -9,6 +9,7 @@
 #include "app/settings/settings.h"
 #include "app/settings/settings_private.h"
 #include "musicdb/media_record.h"
+#include "quarn/activity/canvas_fill.h"
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/graphics.h"
 #include "quarn/guiservices/text_res.h"
@@ -117,10 +118,8 @@ void qn_settings_text(const char* file, const char* key, char16_t* out, int32_t 
 }
 
 int32_t qn_settings_fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
-    if (qn_activity* a = layer ? qn_activity_of(layer) : nullptr) qn_activity_canvas_ready(a, canvas);
-    if (!group || !canvas || !canvas->pixels) return 0;
-    uint32_t c = group->bg_color;
-    const qn_bitmap* bg = group->background;
+    uint32_t c = group ? group->bg_color : 0;
+    const qn_bitmap* bg = group ? group->background : nullptr;
     if (bg && bg->pixels && bg->width > 0 && bg->height > 0) {
         c = qn_bitmap_bytes_per_pixel(bg->format) == 2
                 ? [&] {
@@ -130,15 +129,7 @@ int32_t qn_settings_fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canv
                   }()
                 : *static_cast<const uint32_t*>(bg->pixels);
     }
-    c &= 0xFFFFFFu;
-    const size_t count = size_t(canvas->stride) * size_t(canvas->height);
-    if (canvas->format != 0) {
-        const uint16_t pixel = qn_color_to_rgb565(c);
-        auto* p = reinterpret_cast<uint16_t*>(canvas->pixels);
-        for (size_t i = 0; i < count; ++i) p[i] = pixel;
-    } else {
-        for (size_t i = 0; i < count; ++i) canvas->pixels[i] = c;
-    }
+    qn_activity_fill_ready_canvas(layer, canvas, c);
     return 0;
 }
 

@@ -35,3 +35,8 @@ tidal_image* qn_tidal_cache_find_image(tidal_cache* cache, const char* uuid, int
 
 // Shutdown: both services' logouts, each bounded to a few seconds.
 void qn_streaming_logout_at_shutdown(void);
+
+// Opens the streaming track information list ("tidal_play_info" or "qobuz_play_info") of the
+// record in context item 9.
+struct qn_activity;
+void qn_tidal_play_info_open(qn_activity* activity, const char* name);

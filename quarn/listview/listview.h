@@ -173,3 +173,8 @@ int32_t qn_listview_has_feature(qn_listview* listview, int32_t bit);
 // (they move only when it slides with the bars), else 0 (they always move).
 int32_t qn_list_overlays_set_geometry(qn_activity* activity, const wmt_rect* rect, int32_t value,
                                       uint32_t flags);
+
+// Opens the user's own playlists of the key's streaming service to choose one that gets a copy
+// of the record ("qobuz_collect_playlist##_tracks" for Qobuz keys, else the Tidal counterpart).
+void qn_listview_open_online_playlist(qn_activity* activity, const qn_media_record* record,
+                                      const char16_t* key);

@@ -105,6 +105,12 @@ NOTICES = {
     "no_m3u": ("list", "No playlists found", "没有找到歌单"),
 }
 
+# The now-playing menu's notices.
+NOTICES.update({
+    "nosupport": ("music", "Not available for this song", "此歌曲不支持此操作"),
+    "update_please": ("list", "Update the library first", "请先更新音乐库"),
+})
+
 # Texts of the dialogs drawn by hand below: key -> (English, Chinese).
 EXTRA_TEXTS = {
     "dlg_load_fail": ("Loading failed", "加载失败"),
@@ -150,6 +156,14 @@ EXTRA_TEXTS = {
     "dlg_yes": ("Remove", "删除"),
     "dlg_no": ("Cancel", "取消"),
 }
+
+# The now-playing remove dialog.
+EXTRA_TEXTS.update({
+    "dlg_play_remove_sure": ("Delete this song's file?", "删除这首歌曲的文件？"),
+    "dlg_play_remove_warning": ("Remove this song from the library?", "从音乐库中移除这首歌曲？"),
+    "dlg_play_remove_db_sure": ("The file stays unless the box is ticked.",
+                                "不勾选时文件会保留。"),
+})
 
 CARD_W = 312
 PAD = 16
@@ -350,6 +364,8 @@ def custom(name):
                                           lines=1)])
     if name in ("remove_song", "remove_folder"):
         return remove_card(name)
+    if name == "play_remove":
+        return play_remove_card()
     return None
 
 
@@ -382,6 +398,38 @@ def remove_card(name):
         text_view("%s_tv_yes" % name, half + 8, 0, half, 44, "dlg_yes",
                   colour=C["accent_text"])])]
     return card(name, 208, views + buttons)
+
+
+def play_remove_card():
+    """The now-playing remove dialog: the question of a folder or list removal in one place,
+    or, for a library song, the warning, its note and the "also delete the file" box; the code
+    shows the views of its kind."""
+    body_w = CARD_W - 2 * PAD
+    half = (body_w - 8) // 2
+
+    def hidden(view):
+        del view[next(k for k in ("textview", "imageview") if k in view)]
+        kind = "imageview" if "img_path" in view else "textview"
+        view.update({"visible": "hide", kind: True})
+        return view
+    box = image_view("play_remove_iv_select", PAD, 102, ICON, ICON,
+                     ["module_label\\select.png", "module_label\\select_f.png"])
+    views = [
+        hidden(text_view("play_remove_tv_sure", PAD, 24, body_w, 56, "dlg_play_remove_sure",
+                         size=17, lines=1)),
+        text_view("play_remove_tv_warning", PAD, 16, body_w, 44, "dlg_play_remove_warning",
+                  size=17, lines=1),
+        text_view("remove_db_song_tv_sure", PAD, 60, body_w, 32, "dlg_play_remove_db_sure",
+                  size=13, colour=C["text_secondary"], lines=1),
+        box,
+        text_view("play_remove_tv_file", PAD + ICON + 8, 96, body_w - ICON - 8, 36,
+                  "dlg_remove_file", size=14, align="left"),
+        group("play_remove_vg_buttons", PAD, 148, body_w, 44, C["surface"], [
+            text_view("play_remove_tv_no", 0, 0, half, 44, "dlg_no"),
+            text_view("play_remove_tv_yes", half + 8, 0, half, 44, "dlg_yes",
+                      colour=C["accent_text"])]),
+    ]
+    return card("play_remove", 208, views)
 
 
 def plain(name):

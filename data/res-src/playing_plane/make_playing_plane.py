@@ -11,6 +11,8 @@ quarn/themeN/play_plane/, and writes its layout "orlo_playing_plane.view" for th
   page_dim                                        under the lyric and song information pages
   default_cover, default_cover_radio             240 px covers shown without a found cover
 
+and, through play_menu_art.py, the now-playing menu's and the mini play bar's.
+
     data/res-src/playing_plane/make_playing_plane.py [DATA_DIR]   (default: the data/ folder above)
 """
 import json
@@ -19,10 +21,12 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "topbar"))
 from make_topbar_images import LINE, icon_path  # noqa: E402
 from palette import THEMES, check, colours  # noqa: E402
 from svg_render import render  # noqa: E402
+import play_menu_art  # noqa: E402
 
 COVER = 240
 
@@ -163,10 +167,16 @@ def main():
             render(*picture, os.path.join(out, name + ".png"))
 
         pictures(save, c)
+        menu = os.path.join(data, "res", "MIREL", "quarn", "theme%d" % theme, "play_menu")
+        os.makedirs(menu, exist_ok=True)
+        play_menu_art.pictures(lambda name, picture: render(*picture, os.path.join(
+            menu, name + ".png")), c)
         views = os.path.join(data, "res", "MIREL", "layout", "theme%d" % theme)
         if os.path.isdir(views):
-            with open(os.path.join(views, "orlo_playing_plane.view"), "w", encoding="utf-8") as f:
-                f.write(layout(c))
+            files = {"orlo_playing_plane.view": layout(c), **play_menu_art.layouts(c)}
+            for name, text in files.items():
+                with open(os.path.join(views, name), "w", encoding="utf-8") as f:
+                    f.write(text)
     return 0
 
 
