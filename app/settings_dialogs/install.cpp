@@ -21,6 +21,14 @@ constexpr opener_row kOpeners[] = {
     {"settings_clock_set", qn_settings_clock_set_dialog_show},
     {"date_set", qn_date_set_dialog_show},
     {"settings_language", qn_settings_language_dialog_show},
+    {"settings_update_type", qn_settings_update_type_dialog_show},
+    {"settings_usb_mode", qn_settings_usb_mode_dialog_show},
+    {"screen_rotation", qn_screen_rotation_dialog_show},
+    {"screensaver_set", qn_screensaver_set_dialog_show},
+    {"settings_time_set", qn_settings_time_set_dialog_show},
+    {"restore", qn_restore_dialog_show},
+    {"settings_sleep_time", qn_settings_sleep_time_dialog_show},
+    {"settings_theme", qn_settings_theme_dialog_show},
 };
 
 int32_t open_by_name(qn_activity* activity, const char* name) {
@@ -33,4 +41,5 @@ int32_t open_by_name(qn_activity* activity, const char* name) {
 
 void qn_settings_dialogs_install(void) {
     for (const opener_row& row : kOpeners) qn_settings_register_screen(row.name, open_by_name);
+    qn_theme_list_install();
 }
