@@ -614,6 +614,44 @@ TEST_F(ThemeList, ATapAppliesAnAcceptedPackageAndRefusesAnyOther) {
     }
 }
 
+TEST_F(ThemeList, AnAcceptedPackageRebuildsTheScreenFromItsLayoutsAndPictures) {
+    // The package's own page and picture: a violet page with a four-colour square on it.
+    qn_test::image logo;
+    logo.width = logo.height = 96;
+    logo.pixels.resize(96 * 96);
+    static const uint32_t kQuad[4] = {0xFFD03030u, 0xFF30A040u, 0xFF3050D0u, 0xFFE0C020u};
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) logo.pixels[size_t(y) * 96 + x] = kQuad[(y >= 48) * 2 + (x >= 48)];
+    const auto png_file = tree.path("logo.png");
+    ASSERT_TRUE(qn_test::write_png(png_file.string(), logo));
+    std::ifstream in(png_file, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), {});
+    const std::string page_layout =
+        R"({"viewgroup": {"imageview": {"name": "package_iv_logo", "x": 132, "y": 192, "w": 96, "h": 96,
+            "img_path": "logo.png", "imageview": true},
+            "name": "vg_backdrop", "type": "wmt_view", "wmtview_w": 360, "wmtview_h": 480, "w": 360,
+            "h": 480, "color": "0x3A1F5C", "zorder": 100, "viewgroup": true}, "add_layout": true})";
+    put("theme/violet.t", qf_test::build_zip({{.name = "version.txt", .data = kGoodVersion, .method = 8},
+                                              {.name = "layout/backdrop.view", .data = page_layout, .method = 8},
+                                              {.name = "theme/logo.png", .data = png}}));
+    qn_listview* lv = open_list();
+    ASSERT_NE(lv, nullptr);
+    tap_row(lv, 0);
+    ASSERT_EQ(g_calls.restarts, 1);
+    // The restart: every screen is built again, now from the package.
+    close_all();  // the list goes with its scene view
+    free_activity(a);
+    a = make_activity();
+    ::testing::internal::CaptureStdout();
+    qn_theme_view* page_view = qn_theme_open_view(a, "backdrop.view", nullptr, 0);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(page_view, nullptr);
+    auto* picture = image("package_iv_logo");
+    ASSERT_NE(picture, nullptr) << "the page came from the package";
+    EXPECT_NE(picture->image, nullptr) << "and so did its picture";
+    EXPECT_TRUE(shot("system_dialogs_theme_package"));
+}
+
 TEST_F(ThemeList, ThePackageInUseIgnoresTaps) {
     put("theme/blue.t", package(kGoodVersion));
     ::testing::internal::CaptureStdout();
