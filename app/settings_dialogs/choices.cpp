@@ -122,12 +122,7 @@ qn_touch_dialog* show_choice(int32_t row, qn_activity* activity) {
 // ---------------------------------------------------------------------------------------------
 // The time-set menu: each entry opens its dialog on top and the menu stays.
 
-struct time_entry {
-    const char* group;
-    qn_touch_dialog* (*show)(void* view, qn_activity* activity);
-};
-
-constexpr time_entry kTimeEntries[] = {
+constexpr named_opener kTimeEntries[] = {
     {"settings_time_set_vg_date_set", qn_date_set_dialog_show},
     {"settings_time_set_vg_clock", qn_settings_clock_dialog_show},
     {"settings_time_set_vg_clock_set", qn_settings_clock_set_dialog_show},
@@ -135,13 +130,13 @@ constexpr time_entry kTimeEntries[] = {
 
 int32_t on_time_entry(wmt_view* layer, qn_view* view, wmt_event* event) {
     if (!button_clicked(layer, view, event)) return 1;
-    for (const time_entry& e : kTimeEntries)
-        if (std::strcmp(view->name, e.group) == 0) e.show(view, activity_of(dialog_of(view)));
+    for (const named_opener& e : kTimeEntries)
+        if (std::strcmp(view->name, e.name) == 0) e.show(view, activity_of(dialog_of(view)));
     return 1;
 }
 
 void time_set_create(qn_touch_dialog* d, void*) {
-    for (const time_entry& e : kTimeEntries) bind(d, e.group, QN_LAYOUT_KIND_VIEWGROUP, on_time_entry);
+    for (const named_opener& e : kTimeEntries) bind(d, e.name, QN_LAYOUT_KIND_VIEWGROUP, on_time_entry);
 }
 
 }  // namespace

@@ -74,9 +74,7 @@ int32_t on_builtin(wmt_view*, qn_view* view, wmt_event* event) {
 
 int32_t on_back(wmt_view* layer, qn_view* view, wmt_event* event) {
     if (!button_clicked(layer, view, event)) return 1;
-    qn_touch_dialog* d = dialog_of(view);
-    if (auto* s = state_of<qn_settings_theme_state>(d)) set_locked(d, &s->apply, 1);
-    close(d);
+    close_with(dialog_of(view), &qn_settings_theme_state::apply);
     return 1;
 }
 
@@ -90,8 +88,7 @@ int32_t on_self(wmt_view* layer, qn_view* view, wmt_event* event) {
             qn_touch_dialog_control(notice, QN_DIALOG_CTRL_KEEP_OPEN, 1);
         return 1;
     }
-    if (auto* s = state_of<qn_settings_theme_state>(d)) set_locked(d, &s->apply, 0);
-    close(d);
+    close_with(d, &qn_settings_theme_state::apply, 0);
     if (a) qn_listview_create(a, "vg_listview_theme", u"theme");
     return 1;
 }
