@@ -80,10 +80,7 @@ void clock_wheel_draw(wmt_view*, qn_view* view, qn_canvas* canvas) { wheel_draw(
 
 int32_t on_set_yes(wmt_view* layer, qn_view* view, wmt_event* event) {
     if (!button_clicked(layer, view, event)) return 1;
-    qn_touch_dialog* d = dialog_of(view);
-    close(d);
-    // The close completes on a later turn of the loop, which sees this.
-    if (auto* s = state_of<qn_clock_set_state>(d)) set_locked(d, &s->confirmed, 1);
+    close_with(dialog_of(view), &qn_clock_set_state::confirmed);
     return 1;
 }
 

@@ -56,9 +56,7 @@ void date_wheel_draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
 
 int32_t on_yes(wmt_view* layer, qn_view* view, wmt_event* event) {
     if (!button_clicked(layer, view, event)) return 1;
-    qn_touch_dialog* d = dialog_of(view);
-    if (auto* s = state_of<qn_date_set_state>(d)) set_locked(d, &s->confirmed, 1);
-    close(d);
+    close_with(dialog_of(view), &qn_date_set_state::confirmed);
     return 1;
 }
 

@@ -13,6 +13,13 @@
 
 namespace qn_set_dialog {
 
+// A dialog opener by name: the settings screens' table and the menus that open dialogs on top.
+using show_fn = qn_touch_dialog* (*)(void* view, qn_activity* activity);
+struct named_opener {
+    const char* name;
+    show_fn show;
+};
+
 // What a state record is freed with when its dialog closes.
 using state_free = void (*)(void* state);
 
@@ -29,6 +36,16 @@ void set_locked(qn_touch_dialog* d, int32_t* word, int32_t value);
 template <typename T>
 T* state_of(qn_touch_dialog* d) {
     return d ? reinterpret_cast<T*>(d->user) : nullptr;
+}
+
+void close(qn_touch_dialog* d);
+
+// Closes the dialog with a word of its state set first: the close callback, which runs on a
+// later turn of the loop, reads it. Without a state only the close.
+template <typename T>
+void close_with(qn_touch_dialog* d, int32_t T::*word, int32_t value = 1) {
+    if (T* s = state_of<T>(d)) set_locked(d, &(s->*word), value);
+    close(d);
 }
 
 qn_activity* activity_of(qn_touch_dialog* d);
@@ -58,6 +75,5 @@ void refresh_attribute(qn_touch_dialog* d, const char* attribute);
 void reload_list(qn_touch_dialog* d, void*);
 
 int32_t get(uint32_t item);
-void close(qn_touch_dialog* d);
 
 }  // namespace qn_set_dialog

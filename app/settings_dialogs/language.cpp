@@ -74,9 +74,7 @@ void cursor_on_draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
 
 int32_t on_yes(wmt_view* layer, qn_view* view, wmt_event* event) {
     if (!button_clicked(layer, view, event)) return 1;
-    qn_touch_dialog* d = dialog_of(view);
-    close(d);
-    if (auto* s = state_of<language_state>(d)) set_locked(d, &s->confirmed, 1);
+    close_with(dialog_of(view), &language_state::confirmed);
     return 1;
 }
 

@@ -1,11 +1,13 @@
 // The small dialogs of the system settings: the slider dialogs (backlight time, brightness,
-// power-save time), the font size choice, the colour tint editor, the clock format, clock set
+// power-save time, sleep time), the font size choice, the library update, USB mode, rotation
+// and screensaver choices, the time-set menu, the factory reset, the theme dialog and the theme
+// package list, the colour tint editor, the clock format, clock set
 // and date set wheels (and the language wheel no screen opens), and the power-save and sleep
 // countdowns. Each opens over the system settings list by its base name, stores through the
 // settings store and reloads the list when it closes.
 //
-// The countdown openers are declared in app/settings/settings.h, where the message handlers
-// find them; they are defined here.
+// The countdown, sleep time and USB mode openers are declared in app/settings/settings.h, where
+// the message handlers and the pull menus find them; they are defined here.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +25,18 @@ qn_touch_dialog* qn_settings_clock_dialog_show(void* view, qn_activity* activity
 qn_touch_dialog* qn_settings_clock_set_dialog_show(void* view, qn_activity* activity);
 qn_touch_dialog* qn_date_set_dialog_show(void* view, qn_activity* activity);
 qn_touch_dialog* qn_settings_language_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_update_type_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_screen_rotation_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_screensaver_set_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_time_set_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_restore_dialog_show(void* view, qn_activity* activity);
+qn_touch_dialog* qn_settings_theme_dialog_show(void* view, qn_activity* activity);
 
-// Registers the openers with the settings screens by base name (start-up).
+// Registers the openers with the settings screens by base name and fills the theme list's
+// slot (start-up).
 void qn_settings_dialogs_install(void);
+// Fills the slot of the theme package list "vg_listview_theme" (part of the install).
+void qn_theme_list_install(void);
 
 // ---------------------------------------------------------------------------------------------
 // Picker wheels: a picture strip of one 30-pixel row per value, dragged vertically.

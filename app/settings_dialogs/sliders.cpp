@@ -1,7 +1,9 @@
-// The three slider dialogs: backlight time, brightness and power-save time. One design: a
-// slider whose fraction f stores trunc(max × f) + offset at every move (so the settings file is
-// rewritten while the finger drags), a value text, two end labels and, for the two timers, a
-// switch that decides whether the slider may move.
+// The four slider dialogs: backlight time, brightness, power-save time and sleep time. One
+// design: a slider whose fraction f stores trunc(max × f) + offset at every move (so the
+// settings file is rewritten while the finger drags), a value text, two end labels and, for the
+// timers, a switch that decides whether the slider may move. The sleep dialog also shows the
+// time left before the player sleeps, refreshed every second by a GUI timer whose id is the
+// dialog.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,8 @@
 
 #include "app/settings_dialogs/frame.h"
 #include "quarn/sysdata/sysdata.h"
+#include "quarn/system/timer.h"
+#include "quarn/system/utf.h"
 
 namespace {
 
@@ -25,16 +29,21 @@ struct slider_def {
     int32_t switch_item;  // -1: no switch
     const char* attribute;
     bool themed_labels;  // end labels placed by hand outside theme 0
+    const char* remain;  // the time-left text, or null
 };
 
 constexpr slider_def kSliders[] = {
     {"settings_bkl_time", SYS_DATA_BACKLIGHT_TIME, 110, 10, "%d", u"10(s)", u"120",
-     SYS_DATA_BACKLIGHT_TIMER, "sys_settings_tv_bkl_time_attr", false},
+     SYS_DATA_BACKLIGHT_TIMER, "sys_settings_tv_bkl_time_attr", false, nullptr},
     {"settings_brightness", SYS_DATA_BRIGHTNESS, 99, 1, "%d%%", u"1%", u"100%", -1,
-     "sys_settings_tv_brightness_attr", true},
+     "sys_settings_tv_brightness_attr", true, nullptr},
     {"settings_powersave_time", SYS_DATA_POWERSAVE_TIME, 9, 1, "%d", u"1(min)", u"10",
-     SYS_DATA_POWERSAVE, "sys_settings_tv_powersave_time_attr", true},
+     SYS_DATA_POWERSAVE, "sys_settings_tv_powersave_time_attr", true, nullptr},
+    {"settings_sleep_time", SYS_DATA_SLEEP_TIME, 115, 5, "%d", u"5(min)", u"120", SYS_DATA_SLEEP_TIMER,
+     "sys_settings_tv_sleep_time_attr", true, "settings_sleep_time_tv_remain_time"},
 };
+
+constexpr uint32_t kRemainTickMs = 1000;
 
 constexpr int32_t kLabelW = 60, kLabelH = 30, kLabelSize = 16, kRightLabelInset = 80;
 
@@ -82,6 +91,36 @@ void show_switch(qn_touch_dialog* d, const slider_def& def, bool draw) {
     select(d, n.type_image, on ? 0 : 1, draw);
 }
 
+// The time left while the sleep timer runs: hours only from one hour on; empty when it is off.
+void show_remaining(qn_touch_dialog* d, const slider_def& def, bool draw) {
+    if (!def.remain) return;
+    qn_textview* tv = text(d, def.remain);
+    if (!tv) return;
+    char digits[32] = {};
+    if (get(SYS_DATA_SLEEP_TIMER) == 1) {
+        int32_t left = 0;
+        system_lister_get(SYSTEM_LISTER_SLEEP_LEFT, &left);
+        left = std::max(left, 0);
+        if (left >= 3600)
+            std::snprintf(digits, sizeof digits, "%02d:%02d:%02d", left / 3600, left % 3600 / 60, left % 60);
+        else
+            std::snprintf(digits, sizeof digits, "%02d:%02d", left / 60, left % 60);
+    }
+    char16_t wide[32] = {};
+    qn_utf8_to_utf16(digits, wide, 32);
+    tv->set_text(tv, wide);
+    if (draw) redraw(d, &tv->base);
+}
+
+intptr_t timer_id(qn_touch_dialog* d) { return reinterpret_cast<intptr_t>(d); }
+
+// GUI thread, every second while the dialog is open.
+void remaining_tick(intptr_t, void* data) {
+    auto* d = static_cast<qn_touch_dialog*>(data);
+    const slider_def* def = def_of(d);
+    if (def && get(SYS_DATA_SLEEP_TIMER) == 1) show_remaining(d, *def, true);
+}
+
 void on_slide(qn_progress_bar* bar, float fraction) {
     qn_touch_dialog* d = bar ? dialog_of(&bar->base) : nullptr;
     const slider_def* def = def_of(d);
@@ -90,6 +129,7 @@ void on_slide(qn_progress_bar* bar, float fraction) {
     const auto value = int32_t(float(def->max) * fraction) + def->offset;
     sys_data_set(def->item, value);
     set_number(d, names(def->base).value, def->format, value);
+    show_remaining(d, *def, true);
     refresh_attribute(d, def->attribute);
 }
 
@@ -102,6 +142,7 @@ int32_t on_switch(wmt_view*, qn_view* view, wmt_event* event) {
     sys_data_set(item, get(item) == 1 ? 0 : 1);
     show_switch(d, *def, true);
     refresh_attribute(d, def->attribute);
+    show_remaining(d, *def, true);
     return 1;
 }
 
@@ -122,6 +163,7 @@ void on_create(qn_touch_dialog* d, void* data) {
     const names n(def.base);
     const int32_t value = get(def.item);
     set_number(d, n.value, def.format, value, false);
+    show_remaining(d, def, false);
     bind_back(d, def.base);
     if (qn_progress_bar* bar = slider(d, n.bar)) {
         qn_view_set_user_data(&bar->base, d);
@@ -140,6 +182,8 @@ void on_create(qn_touch_dialog* d, void* data) {
 }
 
 void on_close(qn_touch_dialog* d, void* data) {
+    const slider_def* def = def_of(d);
+    if (def && def->remain) qn_timer_kill(timer_id(d));
     reload_list(d, data);
     free_state(reinterpret_cast<void*>(d->user));
     d->user = 0;
@@ -148,7 +192,11 @@ void on_close(qn_touch_dialog* d, void* data) {
 qn_touch_dialog* show(const slider_def& def, qn_activity* activity) {
     auto* s = new (std::nothrow) slider_state{&def};
     if (!s) return nullptr;
-    return open(def.base, activity, s, free_state, on_create, on_close);
+    qn_touch_dialog* open_one = nullptr;
+    const bool was_open = qn_touch_dialog_find(def.base, &open_one) == 1;
+    qn_touch_dialog* d = open(def.base, activity, s, free_state, on_create, on_close);
+    if (d && !was_open && def.remain) qn_timer_set(timer_id(d), kRemainTickMs, remaining_tick, d);
+    return d;
 }
 
 }  // namespace
@@ -163,4 +211,8 @@ qn_touch_dialog* qn_settings_brightness_dialog_show(void*, qn_activity* activity
 
 qn_touch_dialog* qn_settings_powersave_time_dialog_show(void*, qn_activity* activity) {
     return show(kSliders[2], activity);
+}
+
+qn_touch_dialog* qn_settings_sleep_time_dialog_show(void*, qn_activity* activity) {
+    return show(kSliders[3], activity);
 }

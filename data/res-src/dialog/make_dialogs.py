@@ -63,6 +63,9 @@ OWNED_ELSEWHERE |= {"settings_bkl_time", "settings_brightness", "settings_powers
                     "settings_font_size", "settings_color", "settings_clock",
                     "settings_clock_set", "date_set", "settings_language",
                     "power_save_shutdown_timer", "sleep_shutdown_timer"}  # settings_dialogs/
+OWNED_ELSEWHERE |= {"settings_update_type", "settings_usb_mode", "screen_rotation",
+                    "screensaver_set", "settings_time_set", "restore", "settings_sleep_time",
+                    "settings_theme", "custom_cover_help", "no_theme", "error_theme"}  # same
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {

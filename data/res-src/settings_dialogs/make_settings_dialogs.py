@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the layouts of the setting dialogs (sliders, font size, colour, clock format, clock
-and date wheels, language wheel, the two shutdown countdowns) into z:\\layout\\theme1\\dialog\\,
-their pictures into every theme (quarn\\theme<n>\\set_dialog\\) and their texts into the English
-and simplified Chinese "set_dialog.ini" sources.
+and date wheels, language wheel, the two shutdown countdowns, the system choices, time-set menu,
+factory reset, sleep time and theme dialogs with their notices) into
+z:\\layout\\theme1\\dialog\\, their pictures into every theme (quarn\\theme<n>\\set_dialog\\) and
+their texts into the English and simplified Chinese "set_dialog.ini" and "restore.ini" sources.
 
 The cards follow the dialog script's design (make_dialogs.py): a 312 px surface card framed
 by a line. Wheel strips hold figures only, one 30 px row per value with a blank row above and
@@ -64,6 +65,43 @@ TEXTS = {
     "sleep_title": ("Sleep timer", "睡眠定时"),
     "shutdown_in": ("The player turns off in", "播放器即将关机，剩余秒数"),
     "power_off_now": ("Turn off now", "立即关机"),
+    # System choices, time set, reset, sleep time, theme.
+    "update_type": ("Library update", "媒体库更新方式"),
+    "manual": ("Manual", "手动"),
+    "auto": ("Automatic", "自动"),
+    "usb_mode": ("USB mode", "USB 模式"),
+    "usb": ("USB storage", "USB 存储"),
+    "dac": ("USB DAC", "USB 解码"),
+    "adb": ("Debugging", "调试模式"),
+    "rotation": ("Screen rotation", "屏幕旋转"),
+    "rotation_off": ("Off", "关闭"),
+    "rotation_180": ("Turned by 180°", "旋转 180°"),
+    "rotation_auto": ("Automatic", "自动"),
+    "screensaver": ("Screensaver", "屏保"),
+    "screensaver_off": ("Off", "关闭"),
+    "album_cover": ("Album cover", "专辑封面"),
+    "custom_cover": ("My pictures", "自定义图片"),
+    "custom_cover_help": ("Copy your pictures into the folder \"screensavers\" on the memory card.",
+                          "请将图片复制到存储卡的 \"screensavers\" 文件夹中。"),
+    "time_set": ("Date and time", "日期和时间"),
+    "restore_title": ("Restore the factory settings?", "恢复出厂设置？"),
+    "restore_rm_data": ("Also erase my data", "同时清除用户数据"),
+    "restore_yes": ("Restore", "恢复"),
+    "sleep_time": ("Sleep after (min)", "睡眠时间（分钟）"),
+    "sleep_timer": ("Sleep timer", "睡眠定时"),
+    "theme": ("Theme", "主题"),
+    "theme_1": ("Night blue", "夜蓝"),
+    "theme_2": ("Classic dark", "经典深色"),
+    "theme_self": ("Theme packages", "主题包"),
+    "no_theme": ("No theme package in the folder \"theme\" of the memory card",
+                 "存储卡的 \"theme\" 文件夹中没有主题包"),
+    "error_theme": ("This theme package cannot be used", "无法使用此主题包"),
+}
+
+# "restore.ini": the reset's own texts.
+RESTORE_TEXTS = {
+    "title": ("Restore defaults", "恢复出厂设置"),
+    "reboot": ("Restoring, please wait…", "正在恢复，请稍候…"),
 }
 
 
@@ -108,7 +146,7 @@ def switch_row(base, y, key, pictures):
                           SWITCH_H, [pic(p) for p in pictures])]
 
 
-def slider_dialog(base, key, switch_key):
+def slider_dialog(base, key, switch_key, remain=False):
     """Enabled: fill and no top picture; disabled: grey fill and a veil over the track."""
     bar = progress_bar(base + "_pb", md.PAD, 96, BODY_W, 64,
                        [pic("slider_track"), pic("slider_knob")],
@@ -118,6 +156,11 @@ def slider_dialog(base, key, switch_key):
                 tv(base + "_tv_val", md.PAD, 52, BODY_W, 40, size=28, colour=C["accent_text"]),
                 bar]
     y = 168
+    if remain:
+        # The time left before the player sleeps (empty while the timer is off).
+        children.append(tv(base + "_tv_remain_time", md.PAD, y, BODY_W, 28, size=16,
+                           colour=C["text_secondary"]))
+        y += 32
     if switch_key:
         # Picture 0 while the timer is on.
         children += switch_row(base, y, switch_key, ["switch_on", "switch_off"])
@@ -126,7 +169,7 @@ def slider_dialog(base, key, switch_key):
     return md.card(base, y + 60, children)
 
 
-def choice_dialog(base, key, choices):
+def choice_dialog(base, key, choices, closing="back"):
     rows = [title(base, key)]
     y = 56
     for word, text_key in choices:
@@ -136,7 +179,7 @@ def choice_dialog(base, key, choices):
             tv("%s_tv_%s" % (base, word), 8, 0, BODY_W - MARK - 24, 44, text_key, align="left"),
             mark]))
         y += 48
-    rows.append(plate(base + "_vg_back", y + 12, "done"))
+    rows.append(plate("%s_vg_%s" % (base, closing), y + 12, "done"))
     return md.card(base, y + 72, rows)
 
 
@@ -248,6 +291,65 @@ def countdown_dialog(base, prefix, title_key):
                      colour=C["on_accent"])])])
 
 
+def entry_dialog(base, key, entries):
+    """A menu of plates, each opening another dialog on top."""
+    children = [title(base, key)]
+    y = 56
+    for word, text_key in entries:
+        children.append(md.group("%s_vg_%s" % (base, word), md.PAD, y, BODY_W, 44, C["plate"], [
+            tv("%s_tv_%s" % (base, word), 12, 0, BODY_W - 44, 44, text_key, align="left"),
+            md.image_view("%s_iv_%s_enter" % (base, word), BODY_W - 32, 10, MARK, MARK,
+                          [pic("enter")])]))
+        y += 52
+    return md.card(base, y + 8, children)
+
+
+def restore_dialog():
+    base = "restore"
+    half = (BODY_W - 8) // 2
+    return md.card(base, 200, [
+        tv("restore_tv_title", md.PAD, 12, BODY_W, 56, "restore_title", size=17),
+        md.image_view("restore_iv_select", md.PAD, 86, MARK, MARK,
+                      [pic("check_off"), pic("check_on")]),
+        tv("restore_tv_rm_data", md.PAD + MARK + 10, 80, BODY_W - MARK - 10, 36,
+           "restore_rm_data", size=14, align="left"),
+        tv("restore_tv_no", md.PAD, 140, half, 44, "no"),
+        tv("restore_tv_yes", md.PAD + half + 8, 140, half, 44, "restore_yes",
+           colour=C["accent_text"])])
+
+
+PREVIEW_W, PREVIEW_H = 120, 84
+
+
+def theme_dialog():
+    base = "settings_theme"
+
+    def row(word, y, key, mark_name, pictures):
+        return md.group("%s_vg_%s" % (base, word), md.PAD, y, BODY_W, 44, C["surface"], [
+            tv("%s_tv_%s" % (base, word), 8, 0, BODY_W - MARK - 24, 44, key, align="left"),
+            md.image_view(mark_name, BODY_W - MARK - 8, 10, MARK, MARK, pictures)])
+
+    marks = [pic("mark_off"), pic("mark_on")]
+    self_row = row("self", 244, None, base + "_iv_self", [pic("enter"), pic("enter")])
+    # The package in use names itself here; the layout's text stands while there is none.
+    self_row["children"][0] = tv(base + "_tv_attr_self", 8, 0, BODY_W - MARK - 24, 44,
+                                 "theme_self", align="left")
+    return md.card(base, 352, [
+        title(base, "theme"),
+        md.image_view(base + "_iv_detail", (md.CARD_W - PREVIEW_W) // 2, 52, PREVIEW_W,
+                      PREVIEW_H, [pic("theme_preview_1"), pic("theme_preview_2")]),
+        row("1", 148, "theme_1", base + "_iv_1_select", marks),
+        row("2", 196, "theme_2", base + "_iv_2_select", marks),
+        self_row,
+        plate(base + "_vg_back", 296, "done")])
+
+
+def notice_dialog(base, icon, key, h=144):
+    return md.card(base, h, [md.icon_at(base, icon),
+                             tv("dialog_%s_tv_text" % base, md.PAD, 56, BODY_W, h - 72, key,
+                                size=15)])
+
+
 LAYOUTS = {
     "settings_bkl_time": lambda: slider_dialog("settings_bkl_time", "bkl_time", "bkl_timer"),
     "settings_brightness": lambda: slider_dialog("settings_brightness", "brightness", None),
@@ -266,6 +368,29 @@ LAYOUTS = {
                                                           "save_timer", "save_title"),
     "sleep_shutdown_timer": lambda: countdown_dialog("sleep_shutdown_timer", "sleep_timer",
                                                      "sleep_title"),
+    "settings_update_type": lambda: choice_dialog("settings_update_type", "update_type",
+                                                  [("manual", "manual"), ("auto", "auto")]),
+    "settings_usb_mode": lambda: choice_dialog("settings_usb_mode", "usb_mode",
+                                               [("usb", "usb"), ("dac", "dac"), ("adb", "adb")]),
+    "screen_rotation": lambda: choice_dialog("screen_rotation", "rotation",
+                                             [("close", "rotation_off"),
+                                              ("180c", "rotation_180"),
+                                              ("auto", "rotation_auto")], closing="yes"),
+    "screensaver_set": lambda: choice_dialog("screensaver_set", "screensaver",
+                                             [("switch", "screensaver_off"),
+                                              ("album_cover", "album_cover"),
+                                              ("custom_cover", "custom_cover")], closing="yes"),
+    "settings_time_set": lambda: entry_dialog("settings_time_set", "time_set",
+                                              [("date_set", "date_set"), ("clock", "clock"),
+                                               ("clock_set", "clock_set")]),
+    "restore": restore_dialog,
+    "settings_sleep_time": lambda: slider_dialog("settings_sleep_time", "sleep_time",
+                                                 "sleep_timer", remain=True),
+    "settings_theme": theme_dialog,
+    "custom_cover_help": lambda: notice_dialog("custom_cover_help", "folder", "custom_cover_help",
+                                               h=160),
+    "no_theme": lambda: notice_dialog("no_theme", "folder", "no_theme", h=160),
+    "error_theme": lambda: notice_dialog("error_theme", "settings", "error_theme"),
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -321,6 +446,39 @@ def color_icon():
     return ICON, ICON, body
 
 
+def check_box(c, on):
+    box = ('<rect x="3" y="3" width="%d" height="%d" rx="4" fill="%s" stroke="%s" '
+           'stroke-width="2"/>' % (MARK - 6, MARK - 6, c["accent"] if on else "none",
+                                   c["accent"] if on else c["text_secondary"]))
+    tick = ('<path d="M7 12.5 L10.5 16 L17 8.5" fill="none" stroke="%s" stroke-width="2.2" '
+            'stroke-linecap="round" stroke-linejoin="round"/>' % c["on_accent"])
+    return box + (tick if on else "")
+
+
+def enter_arrow(c):
+    return ('<path d="M9 6 L15 12 L9 18" fill="none" stroke="%s" stroke-width="2" '
+            'stroke-linecap="round" stroke-linejoin="round"/>' % c["text_secondary"])
+
+
+def theme_preview(theme):
+    """A small screen in a built-in theme's colours: status bar, a highlighted row, two plain
+    rows, and the theme's number in the corner."""
+    c = colours(theme)
+    w, h = PREVIEW_W, PREVIEW_H
+    body = '<rect width="%d" height="%d" rx="6" fill="%s"/>' % (w, h, c["background"])
+    body += '<rect x="0" y="0" width="%d" height="12" fill="%s"/>' % (w, c["surface"])
+    body += '<rect x="8" y="20" width="%d" height="16" rx="3" fill="%s"/>' % (w - 16, c["accent"])
+    for i, y in enumerate((44, 60)):
+        body += ('<rect x="8" y="%d" width="%d" height="6" rx="3" fill="%s"/>'
+                 % (y, w - 40 - 16 * i, c["text_secondary"]))
+        body += ('<rect x="8" y="%d" width="%d" height="1" fill="%s"/>' % (y + 11, w - 16, c["line"]))
+    body += ('<text x="%d" y="%d" font-family="%s" font-size="11" text-anchor="end" fill="%s">'
+             '%d</text>' % (w - 6, 10, FONT, c["text"], theme))
+    body += ('<rect x="0.5" y="0.5" width="%d" height="%d" rx="6" fill="none" stroke="%s"/>'
+             % (w - 1, h - 1, c["line"]))
+    return w, h, body
+
+
 def draw_pictures(theme):
     c = colours(theme)
     out = os.path.join(ROOT, "quarn", "theme%d" % theme, FOLDER)
@@ -333,6 +491,12 @@ def draw_pictures(theme):
     put("switch_off", SWITCH_W, SWITCH_H, switch(c, False))
     put("mark_on", MARK, MARK, mark(c, True))
     put("mark_off", MARK, MARK, mark(c, False))
+    put("check_on", MARK, MARK, check_box(c, True))
+    put("check_off", MARK, MARK, check_box(c, False))
+    put("enter", MARK, MARK, enter_arrow(c))
+    # The previews show the two built-in themes in their own colours, whatever theme is on.
+    put("theme_preview_1", *theme_preview(1))
+    put("theme_preview_2", *theme_preview(2))
     put("slider_track", TRACK_W, TRACK_H, rounded(TRACK_W, TRACK_H, c["line"]))
     put("slider_fill", TRACK_W, TRACK_H, rounded(TRACK_W, TRACK_H, c["accent"]))
     put("slider_fill_off", TRACK_W, TRACK_H, rounded(TRACK_W, TRACK_H, c["text_secondary"], 0.5))
@@ -367,10 +531,38 @@ def write_texts():
         with open(path, "w", encoding="utf-8") as f:
             for key in sorted(TEXTS):
                 f.write("<%s>%s</%s>\n" % (key, TEXTS[key][index], key))
+        path = os.path.join(ROOT, "str", language, "restore.ini.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            for key in sorted(RESTORE_TEXTS):
+                f.write("<%s>%s</%s>\n" % (key, RESTORE_TEXTS[key][index], key))
+
+
+def theme_list(c):
+    """The theme package list: a page of its own under the status bar (no title bar), above the
+    system settings list and its title bar."""
+    top, row_h, w = 32, 64, 360
+    p = "listview_theme_"
+    views = [md.image_view(p + "iv_cover", 16, 20, MARK, MARK, [pic("mark_on")]),
+             md.image_view(p + "iv_line", 16, row_h - 1, w - 32, 1, ["listview\\line.png"])]
+    title_view = md.text_view(p + "tv_title", 52, 20, w - 68, 24, size=16, align="left")
+    del title_view["textview"]
+    title_view.update({"focus_color": md.hexcolour(c["text"]), "textview": True})
+    views.append(title_view)
+    template = {"children": views, "name": "vg_listview_item_theme", "x": 0, "y": 0, "w": w,
+                "h": row_h, "part": 1, "visible": "hide", "viewgroup": True}
+    height = 480 - top
+    return {"children": [template], "name": "vg_listview_theme", "x": 0, "y": 0, "w": w,
+            "h": height, "wmtview_x": 0, "wmtview_y": top, "wmtview_w": w, "wmtview_h": height,
+            "flag": "v_scroll", "scroll_min_x": 0, "scroll_max_x": w,
+            "scroll_min_y": -(height // 3), "scroll_max_y": 0, "zorder": 40,
+            "color": md.hexcolour(c["background"]), "viewgroup": True}
 
 
 def main():
     check()
+    with open(os.path.join(ROOT, "layout", "theme1", "listview", "vg_listview_theme.listview"),
+              "w", encoding="utf-8") as f:
+        f.write(md.layout_text(theme_list(colours(1))))
     for name, make in LAYOUTS.items():
         with open(os.path.join(md.LAYOUT, name + ".dlg"), "w", encoding="utf-8") as f:
             f.write(md.layout_text(make()))
