@@ -150,6 +150,7 @@ int32_t qn_download_start_next(qn_download_manager* m) {
         m->last_error = DL_ERR_NO_SIZE;
         qn_log_debug(kDownloadTag, "error code =%d,line =%d\n", DL_ERR_NO_SIZE, __LINE__);
         qfclose(e.file);
+        if (e.offset == 0) qfremove(e.path);  // nothing to resume from
         if (e.easy != nullptr) curl_easy_cleanup(e.easy);
         qn_download_error(m, DL_ERR_NO_SIZE, e.url);
         remove_pending(m, e.serial);

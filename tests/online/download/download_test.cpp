@@ -178,17 +178,31 @@ TEST_F(DownloadTest, OnlyAVerifiedDownloadReplacesTheTarget) {
     }
 }
 
-TEST_F(DownloadTest, MissingFileReportsABadLinkAndNoSize) {
+TEST_F(DownloadTest, FailedProbeLeavesTheTargetUntouched) {
     start_server();
-    root_.write("res/MIREL/gone.txt", "kept");
-    const std::string u = url("/gone.txt");
-    auto events = run(task(u.c_str(), u"z:\\gone.txt", 1));
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].value, DL_ERR_LINK);
-    EXPECT_EQ(events[1].value, DL_ERR_NO_SIZE);
-    EXPECT_EQ(events[0].text, u);
-    EXPECT_EQ(events[1].text, u);
-    EXPECT_EQ(root_.read("res/MIREL/gone.txt"), "kept");
+    struct row {
+        const char* what;
+        std::string url;
+        std::vector<int32_t> errors;
+    };
+    const row rows[] = {
+        {"a missing file", url("/gone.txt"), {DL_ERR_LINK, DL_ERR_NO_SIZE}},
+        {"a scheme other than http and https", "file:///etc/hostname", {DL_ERR_NO_SIZE}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        root_.write("res/MIREL/gone.txt", "kept");
+        auto events = run(task(r.url.c_str(), u"z:\\gone.txt", 1));
+        std::vector<int32_t> errors;
+        for (const auto& e : events) {
+            EXPECT_EQ(e.code, DL_NC_ERROR);
+            EXPECT_EQ(e.text, r.url);
+            errors.push_back(int32_t(e.value));
+        }
+        EXPECT_EQ(errors, r.errors);
+        EXPECT_EQ(root_.read("res/MIREL/gone.txt"), "kept");
+        EXPECT_FALSE(std::filesystem::exists(root_.path("res/MIREL/gone_txt.fdl")));
+    }
 }
 
 TEST_F(DownloadTest, RefusedTasks) {
