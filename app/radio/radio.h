@@ -3,6 +3,7 @@
 // and step screens opened over the current screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct qn_activity;
@@ -12,8 +13,30 @@ struct sqlite3;
 // The FM radio screen and the step counter, opened over the current screen.
 void* qn_fm_radio_create(qn_activity* activity, const char* name);
 void* qn_step_create(qn_activity* activity, const char* name);
-// Asks for a refresh of the station database; answers 0.
+// ---------------------------------------------------------------------------------------------
+// The station-list update. Each Wi-Fi connection asks the update service (its address is the
+// online settings' update_base) for the digest and address of the current station list; a list
+// whose digest differs from that of "z:\radio.txt" is downloaded over it by a one-shot download
+// manager, verified against that digest, and the catalogue is rebuilt from it.
+
+// Posts the request and acts on the reply; answers 0. Blocks the caller for at most the
+// request's time-out.
 int32_t qn_radio_update_request(void);
+// One POST of `form` to `url`, the reply gathered and acted on: -1 for a missing argument, else 0
+// whatever happened.
+int32_t qn_radio_http_post(const char* url, const char* form);
+// libcurl's write function of the request: gathers the reply (a std::string) up to its bound;
+// answers size * count.
+size_t qn_radio_update_reply(char* data, size_t size, size_t count, void* user);
+// Finds the "r_md5" and "url" values of a reply: 1 with the digest in `md5` (128 bytes) and the
+// address in `url` (512 bytes, empty when absent), or 0 without a digest. A value too long for
+// its buffer counts as absent.
+int32_t qn_radio_update_scan(const char* reply, size_t length, char* md5, char* url);
+// 1 when the local list's digest equals `server_md5`, else 0.
+int32_t qn_radio_md5_matches(const char* server_md5);
+// The download manager's event callback: a finished list rebuilds the catalogue. Answers
+// `event`.
+int32_t qn_radio_update_done(int32_t event, intptr_t value, void* user);
 
 // ---------------------------------------------------------------------------------------------
 // Records (little-endian, packed; texts UTF-8, terminated, cut at a whole character).

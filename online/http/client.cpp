@@ -16,14 +16,14 @@
 
 #include "online/http/http_private.h"
 
-namespace {
-
-void global_init_once() {
+void http_global_init() {
     static std::once_flag once;
     // Once per process: libcurl's global set-up is not thread-safe, and clients are made on
     // several threads. Its cleanup is left to the process end.
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
 }
+
+namespace {
 
 obj_bytes* new_sink() { return static_cast<obj_bytes*>(obj_new(&obj_bytes_class)); }
 
@@ -183,7 +183,7 @@ int32_t client_send(http_client* self, const void* buffer, size_t length, size_t
 
 void* client_construct(void* object, va_list*) {
     auto* self = static_cast<http_client*>(object);
-    global_init_once();
+    http_global_init();
     self->body_sink = new_sink();
     self->header_sink = new_sink();
     self->handle = curl_easy_init();

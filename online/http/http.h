@@ -37,6 +37,14 @@ void gt_log_set_sink(void (*sink)(const char* record, void* user), void* user);
 // none). Shutdown's last requests use it, so a dead network can't hold the power-off.
 void http_set_thread_time_limit(int32_t seconds);
 
+// Puts an easy handle that another module drives itself (the download manager's transfers) to
+// the client's safe options: verified TLS, quiet, http and https only (redirects included), the
+// settings' connect time-out, low-speed limit and CA file, and under the tests loopback-only
+// sockets.
+void http_easy_apply_safe_options(CURL* handle);
+// libcurl's global set-up, once per process; every maker of easy or multi handles calls it first.
+void http_global_init();
+
 // ---------------------------------------------------------------------------------------------
 // The parsed status line and headers of one reply. Texts are own copies, null until a line
 // sets them; a second line of one name replaces the first.

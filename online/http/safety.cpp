@@ -104,14 +104,17 @@ bool http_option_is_pinned(CURLoption option) {
 
 void http_apply_safe_defaults(http_client* client) {
     CURL* h = client->handle;
-    const online_settings settings = online_settings_get();
-    sink_bound.store(settings.max_body_bytes);
+    sink_bound.store(online_settings_get().max_body_bytes);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, http_client_sink);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, client->body_sink);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, http_client_sink);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, client->header_sink);
     client->own_body_sink = client->own_header_sink = true;
+    http_easy_apply_safe_options(h);
+}
 
+void http_easy_apply_safe_options(CURL* h) {
+    const online_settings settings = online_settings_get();
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);

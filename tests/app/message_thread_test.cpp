@@ -212,7 +212,8 @@ TEST_F(MessageThread, WifiStatusConnectedAndLost) {
     auto msgs = drain();
     ASSERT_FALSE(msgs.empty());
     EXPECT_EQ(msgs[0].code, QN_MSG_WIFI_CONNECTED);
-    EXPECT_NE(log.find("qn_radio_update_request"), std::string::npos);
+    EXPECT_NE(log.find("radio list update: no update service set"), std::string::npos)
+        << "the station-list request, with no service configured";
     EXPECT_NE(log.find("smb_list_replay_logins"), std::string::npos);
 
     post_event("WIFI:STATUS:DISCONNECTED");
