@@ -86,6 +86,12 @@ qn_listview* qn_book_reader_find(qn_activity* a) {
 int32_t qn_book_reader_load(qn_touch_listview* v, qn_list** slot, int32_t count, int32_t* total) {
     qn_listview* lv = v ? v->listview : nullptr;
     if (!v || !slot || !total || !lv) return -1;
+    // Scroll positions are signed 32-bit pixels: a layout whose rows are too tall for all the
+    // virtual rows would wrap them.
+    if (lv->row_height <= 0 || int64_t(QN_BOOK_ROWS) * lv->row_height >= (int64_t(1) << 31)) {
+        qn_log_error("qn_book_reader", "row height %d too tall for the book rows\n", lv->row_height);
+        return -1;
+    }
     qn_list* page = qn_list_create(16, kPageItem, 8);
     if (!page) return -1;
     qn_list_destroy(*slot);

@@ -158,9 +158,57 @@ TEST_P(Reader, ABookShorterThanAScreenIsWhollyRead) {
 INSTANTIATE_TEST_SUITE_P(Encodings, Reader, ::testing::ValuesIn(kBooks),
                          [](const auto& info) { return std::string(info.param.what); });
 
-class Marks : public BookBench {};
+TEST(BookPosMap, KeepsTheNewestHundredAndOnePairsOncePerRow) {
+    qn_book_pos_map map{};
+    struct insert {
+        int32_t row, offset;
+        int32_t count_after;  // pairs held afterwards
+        int32_t first_row;    // the oldest pair's row
+    };
+    std::vector<insert> steps;
+    for (int32_t r = 0; r < 101; ++r) steps.push_back({r, r * 10, r + 1, 0});
+    steps.push_back({5, 999, 101, 0});    // a row already there: kept as it was
+    steps.push_back({101, 1010, 101, 1});  // full: the oldest pair goes
+    steps.push_back({102, 1020, 101, 2});
+    for (const insert& i : steps) {
+        qn_book_pos_map_insert(&map, i.row, i.offset);
+        ASSERT_EQ(map.count, i.count_after) << "row " << i.row;
+        ASSERT_EQ(map.pairs[0].row, i.first_row) << "row " << i.row;
+    }
+    EXPECT_EQ(qn_book_pos_map_find(&map, 5), 50);
+    EXPECT_EQ(qn_book_pos_map_find(&map, 0), -1);
+    EXPECT_EQ(qn_book_pos_map_find(&map, 102), 1020);
+}
 
-TEST_F(Marks, ABlankLineMarksTheNextLineAndALineIsMarkedOnce) {
+class Reading : public BookBench {};
+
+TEST_F(Reading, DragsStayWithinTheTextAndTheLayoutKeepsRowsBelow2Pow31) {
+    qn_listview* lv = open_reader(write_book("drag.txt", encode(numbered_lines(40), encoding::utf8)));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_LE(int64_t(QN_BOOK_ROWS) * lv->row_height, int64_t(INT32_MAX));
+    draw_screen(lv);
+    const int32_t top = qn_book_reader_fields_of(lv)->top_limit;
+    auto drag = [&](int32_t dy) {
+        wmt_event e{};
+        e.type = WMT_EV_GESTURE_DRAG;
+        e.y = dy;
+        qn_book_reader_drag(lv->root, lv->view, &e);
+        draw_screen(lv);
+    };
+    a->drag_axis = 0;
+    lv->touch_state.axis = 0;
+    drag(40);  // pulled down at the first line: nothing above it
+    EXPECT_EQ(qn_book_reader_scroll_y(lv), top);
+    EXPECT_EQ(a->dragged, 1);
+    drag(-70);
+    EXPECT_EQ(qn_book_reader_scroll_y(lv), top + 70);
+    drag(25);
+    EXPECT_EQ(qn_book_reader_scroll_y(lv), top + 45);
+    drag(100);
+    EXPECT_EQ(qn_book_reader_scroll_y(lv), top);
+}
+
+TEST_F(Reading, ABlankLineMarksTheNextLineAndALineIsMarkedOnce) {
     const std::u16string path =
         write_book("marks.txt", encode(u"First line here\r\n\r\n  \r\nSecond  line\r\nThird\r\n", encoding::utf8));
     qn_listview* lv = open_reader(path);
