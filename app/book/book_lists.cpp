@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/book/book.h"
+#include "app/book/book_private.h"
 #include "app/explorer/explorer.h"
 #include "app/music_update/music_update.h"
 #include "musicdb/media_record.h"
@@ -49,13 +50,6 @@ constexpr list_row kLists[] = {
     // The recent list's layout names its title like the main menu's.
     {"vg_listview_book_recent", u"book_recent", "listview_main_book_tv_title"},
 };
-
-qn_listview* listview_of(qn_view* view) {
-    for (qn_view* v = view; v; v = v->parent)
-        if (v->head.name && std::strcmp(v->head.name, "qn_touch_listview") == 0)
-            return reinterpret_cast<qn_touch_listview*>(v)->listview;
-    return nullptr;
-}
 
 bool is_main_menu(const qn_listview* lv) { return std::strcmp(lv->name, "vg_listview_main_book") == 0; }
 
@@ -121,19 +115,6 @@ void draw_picture(qn_canvas* canvas, const qn_row_template& t, const qn_bitmap* 
     qn_draw_image_at(canvas, picture, &dst);
 }
 
-void draw_title(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, const qn_row_template& t, int32_t row,
-                const char16_t* text) {
-    auto* tv = reinterpret_cast<qn_textview*>(t.view);
-    if (!tv) return;
-    tv->set_text(tv, text);
-    tv->set_font_color(tv, t.color);
-    const wmt_rect r = {t.rect.x, row * lv->row_height + t.rect.y, t.rect.w, t.rect.h};
-    qn_view_set_rect(t.view, &r);
-    qn_canvas moved = *canvas;
-    moved.origin_x += r.x;
-    moved.origin_y += r.y;
-    if (t.view->on_draw) t.view->on_draw(layer, t.view, &moved);
-}
 
 }  // namespace
 
@@ -178,14 +159,7 @@ int32_t qn_book_list_load(qn_touch_listview* v, qn_list** slot, int32_t count, i
 }
 
 int32_t qn_book_list_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
-    qn_listview* lv = listview_of(view);
-    if (!lv || !canvas || !rect || lv->row_height <= 0 || !lv->touch) return -1;
-    const int32_t top = canvas->first_row + canvas->origin_y;
-    const int32_t y = std::max(0, rect->y - top);
-    const int32_t first = y / lv->row_height;
-    const int32_t last = std::min((y + rect->h + lv->row_height - 1) / lv->row_height, lv->touch->row_count);
-    for (int32_t n = first; n < last; ++n) qn_book_list_draw_row(lv, layer, canvas, n);
-    return 0;
+    return qn_book_bind_rows(layer, view, canvas, rect, qn_book_list_draw_row);
 }
 
 void qn_book_list_draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t row) {
@@ -198,7 +172,7 @@ void qn_book_list_draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, 
     for (const qn_row_template& t : lv->row_templates) {
         if (!t.kind[0]) break;
         if (t.kind[0] == 't') {
-            draw_title(lv, layer, canvas, t, row, record.name);
+            qn_book_draw_text(layer, canvas, t, row * lv->row_height, record.name, t.color);
         } else if (menu && std::strstr(t.name, "iv_cover")) {
             draw_picture(canvas, t, row < QN_ROW_TEMPLATE_IMAGES ? t.images[row] : nullptr, row_y);
         } else {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/book/book.h"
+#include "app/book/book_private.h"
 #include "app/settings/settings.h"
 #include "ebook/ebook.h"
 #include "quarn/graphics/font.h"
@@ -23,13 +24,6 @@ namespace {
 
 constexpr int32_t kLineChars = 259;
 constexpr int32_t kProgressUnits = 16;
-
-qn_listview* listview_of(qn_view* view) {
-    for (qn_view* v = view; v; v = v->parent)
-        if (v->head.name && std::strcmp(v->head.name, "qn_touch_listview") == 0)
-            return reinterpret_cast<qn_touch_listview*>(v)->listview;
-    return nullptr;
-}
 
 // The row scroll position `y` starts, the bottom limit standing in for y once the end is known
 // (a scroll past the last line reads the last screen's top).
@@ -54,17 +48,6 @@ void draw_line(qn_textview* tv, qn_canvas* canvas, const wmt_rect& r, const char
     tv->drawn_y = r.y;
 }
 
-void draw_loading(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, const qn_row_template& t) {
-    auto* tv = reinterpret_cast<qn_textview*>(t.view);
-    if (!tv) return;
-    tv->set_text(tv, u"Loading...");
-    const wmt_rect r = {t.rect.x, qn_book_reader_scroll_y(lv) + t.rect.y, t.rect.w, t.rect.h};
-    qn_view_set_rect(t.view, &r);
-    qn_canvas moved = *canvas;
-    moved.origin_x += r.x;
-    moved.origin_y += r.y;
-    if (t.view->on_draw) t.view->on_draw(layer, t.view, &moved);
-}
 
 }  // namespace
 
@@ -98,14 +81,7 @@ void qn_book_reader_set_scroll_y(qn_listview* lv, int32_t y) {
 }
 
 int32_t qn_book_reader_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
-    qn_listview* lv = listview_of(view);
-    if (!lv || !canvas || !rect || lv->row_height <= 0) return -1;
-    const int32_t top = canvas->first_row + canvas->origin_y;
-    const int32_t y = std::max(0, rect->y - top);
-    const int32_t first = y / lv->row_height;
-    const int32_t last = std::min((y + rect->h + lv->row_height - 1) / lv->row_height, QN_BOOK_ROWS);
-    for (int32_t n = first; n < last; ++n) qn_book_reader_draw_row(lv, layer, canvas, n);
-    return 0;
+    return qn_book_bind_rows(layer, view, canvas, rect, qn_book_reader_draw_row);
 }
 
 void qn_book_reader_draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t row) {
@@ -115,7 +91,8 @@ void qn_book_reader_draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas
     const qn_row_template& t = lv->row_templates[0];
     if (!qn_list_is_ready(lv->root)) {
         // Until the list thread has seen the list, one "Loading..." tells that the book comes.
-        if (!f->loading_shown) draw_loading(lv, layer, canvas, t);
+        if (!f->loading_shown)
+            qn_book_draw_text(layer, canvas, t, qn_book_reader_scroll_y(lv), u"Loading...", t.color);
         f->loading_shown = 1;
         return;
     }
