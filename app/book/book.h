@@ -42,13 +42,13 @@ void qn_book_pos_map_insert(qn_book_pos_map* map, int32_t row, int32_t offset);
 
 // What the reader keeps beside its list view (the list view's user data).
 struct qn_book_reader_fields {
-    docdrv_slot* document;  // null when the book did not open
-    int32_t next_line;      // lines past the base row that the next line read hands out
-    int32_t end_known;      // the last line of the text has been fetched
-    int32_t base_row;       // -1 until the first row is drawn
-    int32_t top_limit;      // smallest scroll position; -1 after a percentage jump
-    int32_t bottom_limit;   // content height at open, then the end of the last line's row
-    float progress;         // 0 .. 1, last shown
+    docdrv_slot* document;    // null when the book did not open
+    int32_t next_line;        // lines past the base row that the next line read hands out
+    int32_t end_known;        // the last line of the text has been fetched
+    int32_t base_row;         // -1 until the first row is drawn
+    int32_t top_limit;        // smallest scroll position; -1 after a percentage jump
+    int32_t bottom_limit;     // content height at open, then the end of the last line's row
+    float progress;           // 0 .. 1, last shown
     int32_t last_page_start;  // text offset of the first line of the last screen
     int32_t text_length;
     int32_t loading_shown;  // "Loading..." was drawn once
@@ -71,7 +71,8 @@ void qn_book_reader_release(qn_listview* listview);
 int32_t qn_book_reader_setup_row(qn_touch_listview* view);
 int32_t qn_book_reader_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
                                  const wmt_rect* rect);
-void qn_book_reader_draw_row(qn_listview* listview, wmt_view* layer, qn_canvas* canvas, int32_t row);
+void qn_book_reader_draw_row(qn_listview* listview, wmt_view* layer, qn_canvas* canvas,
+                             int32_t row);
 // The line of row `row` into `text` (at most 259 characters and a terminator; empty when
 // there is none). The row's position enters the map, and the progress follows the top row.
 void qn_book_reader_fetch_line(qn_listview* listview, int32_t row, char16_t* text);

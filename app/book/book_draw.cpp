@@ -34,7 +34,8 @@ int32_t qn_book_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, con
     const int32_t top = canvas->first_row + canvas->origin_y;
     const int32_t y = std::max(0, rect->y - top);
     const int32_t first = y / lv->row_height;
-    const int32_t last = std::min((y + rect->h + lv->row_height - 1) / lv->row_height, lv->touch->row_count);
+    const int32_t last =
+        std::min((y + rect->h + lv->row_height - 1) / lv->row_height, lv->touch->row_count);
     for (int32_t n = first; n < last; ++n) draw(lv, layer, canvas, n);
     return 0;
 }

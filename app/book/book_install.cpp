@@ -30,14 +30,18 @@ void qn_book_install(void) {
     const qn_view_gestures reader = reader_gestures();
     qn_listview_fill_desc_gestures(QN_BOOK_READER, &reader);
     qn_listview_fill_desc("vg_listview_main_book", qn_main_book_load, nullptr);
-    qn_listview_fill_desc_rows("vg_listview_main_book", qn_book_list_setup_rows, qn_book_list_bind_rows, qn_main_book_click);
+    qn_listview_fill_desc_rows("vg_listview_main_book", qn_book_list_setup_rows,
+                               qn_book_list_bind_rows, qn_main_book_click);
     for (const char* name : kBookLists) {
         qn_listview_fill_desc(name, qn_book_list_load, nullptr);
-        qn_listview_fill_desc_rows(name, qn_book_list_setup_rows, qn_book_list_bind_rows, qn_book_list_click);
+        qn_listview_fill_desc_rows(name, qn_book_list_setup_rows, qn_book_list_bind_rows,
+                                   qn_book_list_click);
     }
     // The folder explorer's book rows open the reader; the other touch hooks stay as they are.
     static qn_listview_touch_hooks touch{};
     touch = *qn_listview_get_touch_hooks();
-    touch.open_book = [](qn_activity* activity, const char16_t* path) { qn_book_reader_open(activity, path); };
+    touch.open_book = [](qn_activity* activity, const char16_t* path) {
+        qn_book_reader_open(activity, path);
+    };
     qn_listview_set_touch_hooks(&touch);
 }

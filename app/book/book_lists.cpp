@@ -51,7 +51,9 @@ constexpr list_row kLists[] = {
     {"vg_listview_book_recent", u"book_recent", "listview_main_book_tv_title"},
 };
 
-bool is_main_menu(const qn_listview* lv) { return std::strcmp(lv->name, "vg_listview_main_book") == 0; }
+bool is_main_menu(const qn_listview* lv) {
+    return std::strcmp(lv->name, "vg_listview_main_book") == 0;
+}
 
 // "vg_listview_book_list" -> "listview_book_list_"
 std::string prefix_of(const qn_listview* lv) { return std::string(lv->name + 3) + "_"; }
@@ -77,7 +79,8 @@ void fill_notice(qn_touch_dialog* dialog, void* data) {
     const auto* text = static_cast<const notice_text*>(data);
     qn_activity* a = dialog ? dialog->activity : nullptr;
     if (!a || !a->layout || !text) return;
-    auto* tv = reinterpret_cast<qn_textview*>(qn_layout_find_view(a->layout, "tv_inexistence", QN_LAYOUT_KIND_TEXTVIEW));
+    auto* tv = reinterpret_cast<qn_textview*>(
+        qn_layout_find_view(a->layout, "tv_inexistence", QN_LAYOUT_KIND_TEXTVIEW));
     if (!tv) return;
     char16_t words[kNoticeChars + 1] = {};
     qn_get_text_from_ini(text->file, text->key, words, kNoticeChars);
@@ -109,12 +112,13 @@ void open_book_folder(qn_activity* a) {
     qn_listview_create(a, "vg_listview_explorer", u"a:\\book\\*");
 }
 
-void draw_picture(qn_canvas* canvas, const qn_row_template& t, const qn_bitmap* picture, int32_t row_y) {
+void draw_picture(qn_canvas* canvas, const qn_row_template& t, const qn_bitmap* picture,
+                  int32_t row_y) {
     if (!picture) return;
-    const wmt_rect dst = {canvas->origin_x + t.rect.x, row_y + t.rect.y, picture->width, picture->height};
+    const wmt_rect dst = {canvas->origin_x + t.rect.x, row_y + t.rect.y, picture->width,
+                          picture->height};
     qn_draw_image_at(canvas, picture, &dst);
 }
-
 
 }  // namespace
 
@@ -133,7 +137,8 @@ int32_t qn_book_list_setup_rows(qn_touch_listview* v) {
     }
     if (qn_listview_setup_row_views(v, entries, 4) != 0) return -1;
     for (qn_row_template& t : lv->row_templates)
-        if (auto* tv = t.kind[0] == 't' ? reinterpret_cast<qn_textview*>(t.view) : nullptr) tv->set_type(tv, 0x25);
+        if (auto* tv = t.kind[0] == 't' ? reinterpret_cast<qn_textview*>(t.view) : nullptr)
+            tv->set_type(tv, 0x25);
     if (v->inner) qn_view_set_on_draw_rect(v->inner, qn_book_list_bind_rows);
     return 0;
 }
@@ -158,7 +163,8 @@ int32_t qn_book_list_load(qn_touch_listview* v, qn_list** slot, int32_t count, i
     return qn_listview_load_by_key(v, slot, count, total, lv->key);
 }
 
-int32_t qn_book_list_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
+int32_t qn_book_list_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
+                               const wmt_rect* rect) {
     return qn_book_bind_rows(layer, view, canvas, rect, qn_book_list_draw_row);
 }
 

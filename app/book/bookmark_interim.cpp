@@ -3,4 +3,6 @@
 #include "app/book/book.h"
 #include "quarn/host/host.h"
 
-void qn_bookmark_menu_dialog_show(qn_activity*) { qn_log_debug("interim", "qn_bookmark_menu_dialog_show\n"); }
+void qn_bookmark_menu_dialog_show(qn_activity*) {
+    qn_log_debug("interim", "qn_bookmark_menu_dialog_show\n");
+}

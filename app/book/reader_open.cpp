@@ -89,7 +89,8 @@ int32_t qn_book_reader_load(qn_touch_listview* v, qn_list** slot, int32_t count,
     // Scroll positions are signed 32-bit pixels: a layout whose rows are too tall for all the
     // virtual rows would wrap them.
     if (lv->row_height <= 0 || int64_t(QN_BOOK_ROWS) * lv->row_height >= (int64_t(1) << 31)) {
-        qn_log_error("qn_book_reader", "row height %d too tall for the book rows\n", lv->row_height);
+        qn_log_error("qn_book_reader", "row height %d too tall for the book rows\n",
+                     lv->row_height);
         return -1;
     }
     qn_list* page = qn_list_create(16, kPageItem, 8);
@@ -175,7 +176,8 @@ int32_t qn_book_reader_open(qn_activity* a, const char16_t* path) {
         const std::u16string title(p.substr(cut + 1));
         qn_set_sub_back_create(a, "orlo_set_sub_back", title.c_str(), 1, QN_BOOK_READER);
     }
-    if (qn_view* group = qn_layout_find_view(a->layout, "vg_listview_item_book", QN_LAYOUT_KIND_VIEWGROUP))
+    if (qn_view* group =
+            qn_layout_find_view(a->layout, "vg_listview_item_book", QN_LAYOUT_KIND_VIEWGROUP))
         qn_view_set_on_key(group, qn_book_reader_on_key);
     return 0;
 }
@@ -186,7 +188,8 @@ void qn_book_reader_apply_colors(qn_activity* a) {
     if (lv->view) qn_canvas_destroy(&a->canvases, lv->view->name);
     const auto colour = uint32_t(sys_data_get(SYS_DATA_BOOK_FONT_COLOR));
     lv->row_templates[0].color = colour;
-    if (auto* tv = reinterpret_cast<qn_textview*>(lv->row_templates[0].view)) tv->set_font_color(tv, colour);
+    if (auto* tv = reinterpret_cast<qn_textview*>(lv->row_templates[0].view))
+        tv->set_font_color(tv, colour);
     if (lv->root) qn_view_set_bg_color(lv->root, uint32_t(sys_data_get(SYS_DATA_BOOK_BG_COLOR)));
     if (!lv->view) return;
     const int32_t y = std::max(0, qn_book_reader_scroll_y(lv) - lv->row_height / 2);

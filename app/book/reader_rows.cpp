@@ -48,7 +48,6 @@ void draw_line(qn_textview* tv, qn_canvas* canvas, const wmt_rect& r, const char
     tv->drawn_y = r.y;
 }
 
-
 }  // namespace
 
 int32_t qn_book_pos_map_find(const qn_book_pos_map* map, int32_t row) {
@@ -80,7 +79,8 @@ void qn_book_reader_set_scroll_y(qn_listview* lv, int32_t y) {
     wmt_view_set_geometry(lv->view, &r, 0, WMT_GEOM_Y | WMT_GEOM_SCROLL);
 }
 
-int32_t qn_book_reader_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
+int32_t qn_book_reader_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
+                                 const wmt_rect* rect) {
     return qn_book_bind_rows(layer, view, canvas, rect, qn_book_reader_draw_row);
 }
 
@@ -92,14 +92,15 @@ void qn_book_reader_draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas
     if (!qn_list_is_ready(lv->root)) {
         // Until the list thread has seen the list, one "Loading..." tells that the book comes.
         if (!f->loading_shown)
-            qn_book_draw_text(layer, canvas, t, qn_book_reader_scroll_y(lv), u"Loading...", t.color);
+            qn_book_draw_text(layer, canvas, t, qn_book_reader_scroll_y(lv), u"Loading...",
+                              t.color);
         f->loading_shown = 1;
         return;
     }
     char16_t text[262] = {};
     qn_book_reader_fetch_line(lv, row, text);
-    const wmt_rect r = {canvas->origin_x + t.rect.x, canvas->origin_y + row * lv->row_height + t.rect.y,
-                        t.rect.w, t.rect.h};
+    const wmt_rect r = {canvas->origin_x + t.rect.x,
+                        canvas->origin_y + row * lv->row_height + t.rect.y, t.rect.w, t.rect.h};
     draw_line(reinterpret_cast<qn_textview*>(t.view), canvas, r, text);
 }
 

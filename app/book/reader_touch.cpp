@@ -137,8 +137,8 @@ int32_t qn_book_reader_fling(qn_view* group, wmt_view* layer, wmt_event* event) 
     const int32_t content = lv->root ? lv->root->content_rect.h : lv->rect.h;
     const int32_t end = std::max(0, f->end_known ? f->bottom_limit - h : content - h);
     const int32_t sy = qn_book_reader_scroll_y(lv);
-    const wmt_fling_params p = {event->time, layer->scroll_x, -sy, layer->scroll_x, layer->scroll_x,
-                                -end, 0, 0.0f, vy};
+    const wmt_fling_params p = {
+        event->time, layer->scroll_x, -sy, layer->scroll_x, layer->scroll_x, -end, 0, 0.0f, vy};
     wmt_scene_fling(a->scene, layer, &p);
     return 0;
 }

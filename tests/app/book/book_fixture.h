@@ -90,7 +90,8 @@ inline std::u16string numbered_lines(int32_t count, bool chinese = false) {
         char head[32];
         std::snprintf(head, sizeof head, "%03d ", i);
         for (const char* p = head; *p; ++p) text += char16_t(*p);
-        text += chinese ? u"\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D\u4E03\u516B\u3002" : u"Line of the book.";
+        text += chinese ? u"\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D\u4E03\u516B\u3002"
+                        : u"Line of the book.";
         text += u"\r\n";
     }
     return text;
@@ -217,7 +218,8 @@ protected:
         return out.data();
     }
     std::string progress_text(qn_listview* lv) {
-        auto* tv = reinterpret_cast<qn_textview*>(qn_set_sub_back_get_child(qn_settings_list_title_bar(lv), 1));
+        auto* tv = reinterpret_cast<qn_textview*>(
+            qn_set_sub_back_get_child(qn_settings_list_title_bar(lv), 1));
         const char16_t* t = tv && tv->get_text ? tv->get_text(tv) : nullptr;
         return t ? narrow(t) : "";
     }

@@ -2,13 +2,12 @@
 // books in pinyin order, favourites and recent books newest first, the menu's taps and the
 // notices they end in (no card, no favourites, an empty or missing book folder, a book whose
 // file has gone).
-#include "tests/app/book/book_fixture.h"
-
 #include "app/settings/settings.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/music_db.h"
 #include "quarn/layout/layout.h"
 #include "quarn/system/list.h"
+#include "tests/app/book/book_fixture.h"
 
 namespace book_test {
 namespace {
@@ -38,7 +37,8 @@ protected:
     std::string notice_text() {
         qn_touch_dialog* d = nullptr;
         if (qn_touch_dialog_find("inexistence", &d) != 1) return "";
-        auto* tv = reinterpret_cast<qn_textview*>(qn_layout_find_view(a->layout, "tv_inexistence", QN_LAYOUT_KIND_TEXTVIEW));
+        auto* tv = reinterpret_cast<qn_textview*>(
+            qn_layout_find_view(a->layout, "tv_inexistence", QN_LAYOUT_KIND_TEXTVIEW));
         const char16_t* t = tv && tv->get_text ? tv->get_text(tv) : nullptr;
         return t ? narrow(t) : "?";
     }
@@ -75,7 +75,8 @@ TEST_F(Lists, MenuRowsComeFromBookIniUntilTheFirstMissingKey) {
     EXPECT_EQ(names(menu), (std::vector<std::string>{"Update the library", "Books", "Favourites",
                                                      "Book folder", "Recently read"}));
     close_lists();
-    write_ini("book.ini", u"<search>Find</search>\n<ebook>All</ebook>\n<explorer>Folder</explorer>\n");
+    write_ini("book.ini",
+              u"<search>Find</search>\n<ebook>All</ebook>\n<explorer>Folder</explorer>\n");
     menu = open_list("vg_listview_main_book", u"book");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(names(menu), (std::vector<std::string>{"Find", "All"}));
@@ -93,7 +94,8 @@ TEST_F(Lists, BooksInPinyinOrderFavouritesAndRecentNewestFirst) {
     EXPECT_EQ(names(books), (std::vector<std::string>{"apple", "苹果", "香蕉", "zebra"}));
     close_lists();
 
-    for (const char16_t* p : {u"a:\\book\\one.txt", u"a:\\book\\two.txt", u"a:\\book\\three.txt"}) collect(p);
+    for (const char16_t* p : {u"a:\\book\\one.txt", u"a:\\book\\two.txt", u"a:\\book\\three.txt"})
+        collect(p);
     for (const char16_t* p : {u"a:\\book\\one.txt", u"a:\\book\\two.txt", u"a:\\book\\one.txt"})
         act([&] { qn_book_recent_add(p); });
     qn_listview* favourites = open_list("vg_listview_book_collect", u"book_collect");

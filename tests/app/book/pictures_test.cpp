@@ -1,9 +1,8 @@
 // The book screens as a person sees them, rendered on the null host and compared with their
 // reference pictures: the main book menu, the books in pinyin order, and a page of English and
 // of Chinese text under the reader's title bar with its progress.
-#include "tests/app/book/book_fixture.h"
-
 #include "musicdb/music_db.h"
+#include "tests/app/book/book_fixture.h"
 
 namespace book_test {
 namespace {
@@ -51,7 +50,8 @@ TEST_F(Pictures, PagesOfEnglishAndChineseText) {
         u"Every morning the baker's daughter crossed it with a basket of bread for the mill.\r\n";
     std::u16string text;
     for (int i = 0; i < 6; ++i) text += english;
-    EXPECT_TRUE(page_shot(write_book("english.txt", encode(text, encoding::utf8)), "book_page_english"));
+    EXPECT_TRUE(
+        page_shot(write_book("english.txt", encode(text, encoding::utf8)), "book_page_english"));
     close_reader();
     const std::u16string chinese =
         u"\u7B2C\u4E00\u7AE0\r\n\r\n\u6CB3\u6C34\u5728\u53E4\u8001\u7684\u77F3\u6865\u4E0B"
@@ -61,7 +61,8 @@ TEST_F(Pictures, PagesOfEnglishAndChineseText) {
         u"\u5019\u5EFA\u7684\u3002\r\n\r\n";
     text.clear();
     for (int i = 0; i < 8; ++i) text += chinese;
-    EXPECT_TRUE(page_shot(write_book("chinese.txt", encode(text, encoding::gbk)), "book_page_chinese"));
+    EXPECT_TRUE(
+        page_shot(write_book("chinese.txt", encode(text, encoding::gbk)), "book_page_chinese"));
 }
 
 }  // namespace

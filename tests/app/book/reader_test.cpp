@@ -3,12 +3,11 @@
 // height and stop at the limits the drawn lines revealed, the progress reads 100.00% from the
 // first line of the last screen, and the top line is where the book opens again. User
 // bookmarks pass over blank lines and refuse a line marked twice.
-#include "tests/app/book/book_fixture.h"
+#include <algorithm>
 
 #include "musicdb/music_db_read.h"
 #include "quarn/graphics/gesture.h"
-
-#include <algorithm>
+#include "tests/app/book/book_fixture.h"
 
 namespace book_test {
 namespace {
@@ -53,7 +52,8 @@ protected:
     }
     std::u16string open_numbered(int32_t lines) {
         const book_case& c = GetParam();
-        return write_book(std::string(c.what) + ".txt", encode(numbered_lines(lines, c.chinese), c.enc));
+        return write_book(std::string(c.what) + ".txt",
+                          encode(numbered_lines(lines, c.chinese), c.enc));
     }
 };
 
@@ -102,8 +102,9 @@ TEST_P(Reader, TapsSwipesAndKeysPageWithinTheText) {
     ASSERT_EQ(f->end_known, 1);
     EXPECT_GE(qn_book_reader_scroll_y(lv), f->bottom_limit - lv->view->h);
     const std::vector<std::u16string> last = draw_screen(lv);
-    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const auto& l) { return number_of(l) == 60; }))
-        << "the last line stays on the last screen";
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const auto& l) {
+        return number_of(l) == 60;
+    })) << "the last line stays on the last screen";
     EXPECT_EQ(progress_text(lv), "100.00%");
     for (int32_t i = 0; i < 20; ++i) {
         qn_book_reader_key_page_of(lv, 0);
@@ -167,7 +168,7 @@ TEST(BookPosMap, KeepsTheNewestHundredAndOnePairsOncePerRow) {
     };
     std::vector<insert> steps;
     for (int32_t r = 0; r < 101; ++r) steps.push_back({r, r * 10, r + 1, 0});
-    steps.push_back({5, 999, 101, 0});    // a row already there: kept as it was
+    steps.push_back({5, 999, 101, 0});     // a row already there: kept as it was
     steps.push_back({101, 1010, 101, 1});  // full: the oldest pair goes
     steps.push_back({102, 1020, 101, 2});
     for (const insert& i : steps) {
@@ -183,7 +184,8 @@ TEST(BookPosMap, KeepsTheNewestHundredAndOnePairsOncePerRow) {
 class Reading : public BookBench {};
 
 TEST_F(Reading, DragsStayWithinTheTextAndTheLayoutKeepsRowsBelow2Pow31) {
-    qn_listview* lv = open_reader(write_book("drag.txt", encode(numbered_lines(40), encoding::utf8)));
+    qn_listview* lv =
+        open_reader(write_book("drag.txt", encode(numbered_lines(40), encoding::utf8)));
     ASSERT_NE(lv, nullptr);
     ASSERT_LE(int64_t(QN_BOOK_ROWS) * lv->row_height, int64_t(INT32_MAX));
     draw_screen(lv);
@@ -209,8 +211,9 @@ TEST_F(Reading, DragsStayWithinTheTextAndTheLayoutKeepsRowsBelow2Pow31) {
 }
 
 TEST_F(Reading, ABlankLineMarksTheNextLineAndALineIsMarkedOnce) {
-    const std::u16string path =
-        write_book("marks.txt", encode(u"First line here\r\n\r\n  \r\nSecond  line\r\nThird\r\n", encoding::utf8));
+    const std::u16string path = write_book(
+        "marks.txt",
+        encode(u"First line here\r\n\r\n  \r\nSecond  line\r\nThird\r\n", encoding::utf8));
     qn_listview* lv = open_reader(path);
     ASSERT_NE(lv, nullptr);
     draw_screen(lv);
