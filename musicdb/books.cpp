@@ -269,9 +269,9 @@ int32_t qn_book_op(const char* operation, void* argument) {
     if (op == "book_recent_table_delete_by_path")
         return delete_by_path(db, "DELETE FROM BOOK_RECENT_TABLE WHERE path = ?", argument);
     if (op == "bookmark_table_insert") {
+        // A refused bookmark (the same line of the same book again) answers non-zero.
         auto* q = static_cast<qn_book_request*>(argument);
-        if (q) qn_bookmark_save(db, item_of(q), q->mode);
-        return 0;
+        return q ? qn_bookmark_save(db, item_of(q), q->mode) : 1;
     }
     if (op == "bookmark_table_get_data") {
         auto* q = static_cast<qn_book_request*>(argument);

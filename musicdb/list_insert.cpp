@@ -113,8 +113,9 @@ int32_t book(int32_t kind, void*, qn_media_record* r, int32_t value) {
     auto request = std::make_unique<qn_book_request>();
     request->item = r;
     request->mode = kind == 29 ? value : 0;
-    qn_book_op(kOps[kind - 29], request.get());
-    return 0;
+    const int32_t stored = qn_book_op(kOps[kind - 29], request.get());
+    // Only a bookmark reports its refusal; favourites and recent books keep answering 0.
+    return kind == 29 ? stored : 0;
 }
 
 // Indexed by kind - 5.

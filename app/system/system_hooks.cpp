@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/book/book.h"
 #include "app/equalizer/equalizer.h"
 #include "app/explorer/explorer.h"
 #include "app/gui_message/gui_message.h"
@@ -382,6 +383,8 @@ void install_row_ops() {
 void install_radio_lists() { qn_radio_lists_install(); }
 
 // The play settings list and its screen; storing gapless and fade reaches the audio engine.
+void install_book() { qn_book_install(); }
+
 void install_play_settings() {
     qn_play_settings_install();
     sys_data_hooks sound{};
@@ -454,4 +457,5 @@ void qn_system_install_hooks(void) {
     install_row_ops();
     install_radio_lists();
     install_play_settings();
+    install_book();
 }

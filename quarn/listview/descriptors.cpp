@@ -265,3 +265,18 @@ int32_t qn_listview_fill_online_menu(qn_list* page) {
     static const char16_t* const tags[] = {u"recommend", u"collect", u"search", u"exit"};
     return fill_menu(page, "tidal.ini", keys, 4, tags);
 }
+
+int32_t qn_listview_fill_desc_gestures(const char* name, const qn_view_gestures* gestures) {
+    if (!name || !gestures) return -1;
+    for (qn_listview_desc& d : descriptors().rows) {
+        if (std::strcmp(d.handler.name, name) != 0) continue;
+        d.handler.handlers = *gestures;
+        return 0;
+    }
+    return -1;
+}
+
+int32_t qn_listview_fill_ini_menu(qn_list* page, const char* file, const char* const* keys,
+                                  int32_t count) {
+    return fill_menu(page, file, keys, count, nullptr);
+}

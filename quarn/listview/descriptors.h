@@ -82,3 +82,11 @@ int32_t qn_explorer_reopen_path(qn_activity* activity);
 int32_t qn_listview_default_row_setup(qn_touch_listview* view);
 int32_t qn_listview_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
                                       const wmt_rect* rect);
+
+// An owner whose list answers gestures of its own (drag, fling, long press ...): the whole
+// gesture set of the list's view group. 0, or -1 for a name no descriptor carries or no set.
+int32_t qn_listview_fill_desc_gestures(const char* name, const qn_view_gestures* gestures);
+// A text menu from a language file: one row per key, in order, until the first key without a
+// text; the page list's row count (-1 without a page list).
+int32_t qn_listview_fill_ini_menu(qn_list* page, const char* file, const char* const* keys,
+                                  int32_t count);

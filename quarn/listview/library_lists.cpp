@@ -259,3 +259,8 @@ int32_t qn_listview_play_online_row(qn_listview* lv, qn_media_record* record, in
     if (played < 0 && h->notice) h->notice(lv->activity, "playfail", 1000);
     return played;
 }
+
+int32_t qn_listview_load_by_key(qn_touch_listview* v, qn_list** slot, int32_t size, int32_t* total,
+                                const char16_t* key) {
+    return load_by_key(v, slot, size, total, key);
+}

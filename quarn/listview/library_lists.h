@@ -37,3 +37,6 @@ void qn_listview_close_all(qn_activity* activity);
 qn_list* qn_listview_page_list(qn_list** slot);
 // The touch list view's counters after a first page: rows, page start 0, block and page size.
 void qn_listview_set_counters(qn_touch_listview* view, int32_t rows, int32_t size);
+// The first page of a table key's rows (the count follows the rows read when it is lower).
+int32_t qn_listview_load_by_key(qn_touch_listview* view, qn_list** page, int32_t size, int32_t* total,
+                                const char16_t* key);

@@ -447,9 +447,16 @@ TEST_F(ListLayouts, CommittedListLayouts) {
         auto* item = static_cast<qn_layout_viewgroup_node*>(qn_layout_find_node(
             layout_.get(), ("vg_listview_item_" + short_name).c_str(), "viewgroup"));
         ASSERT_NE(item, nullptr) << list;
-        EXPECT_GE(item->rect.h / std::max(item->part, 1), 44) << list;
+        // The e-book reader's rows are lines of text, not touch targets: short enough that its
+        // 61,580,788 rows stay below 2^31 pixels.
+        if (short_name == "book")
+            EXPECT_LE(int64_t(item->rect.h) * 61580788, int64_t(INT32_MAX)) << list;
+        else
+            EXPECT_GE(item->rect.h / std::max(item->part, 1), 44) << list;
         EXPECT_EQ(item->rect.h % 8, 0) << list;
-        EXPECT_NE(qn_layout_find_node(layout_.get(), ("listview_" + short_name + "_tv_title").c_str(),
+        // The recently read books name their title like the main book menu.
+        const std::string title = short_name == "book_recent" ? "main_book" : short_name;
+        EXPECT_NE(qn_layout_find_node(layout_.get(), ("listview_" + title + "_tv_title").c_str(),
                                       "textview"),
                   nullptr)
             << list;

@@ -41,7 +41,7 @@ TEST_F(Books, BookmarksAndPositions) {
     op("bookmark_table_insert", &pos, 0);
     qn_media_record mark = book(u"a:\\books\\x.txt", 30);
     EXPECT_EQ(op("bookmark_table_insert", &mark, 1), 0);
-    op("bookmark_table_insert", &mark, 1);  // a duplicate is refused
+    EXPECT_NE(op("bookmark_table_insert", &mark, 1), 0);  // a duplicate is refused
     EXPECT_EQ(qn_get_table_record_count(u"bookmark=1a:\\books\\x.txt"), 1);
     EXPECT_EQ(qn_get_table_record_count(u"bookmark=0a:\\books\\x.txt"), 1);
     EXPECT_EQ(qn_get_table_record_count(u"bookmark="), 0);

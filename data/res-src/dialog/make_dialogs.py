@@ -158,6 +158,8 @@ EXTRA_TEXTS = {
     "dlg_remove_file": ("Also delete the file", "同时删除文件"),
     "dlg_yes": ("Remove", "删除"),
     "dlg_no": ("Cancel", "取消"),
+    # Books.
+    "dlg_inexistence": ("Not found", "未找到"),
 }
 
 # The now-playing remove dialog.
@@ -369,6 +371,11 @@ def custom(name):
         return remove_card(name)
     if name == "play_remove":
         return play_remove_card()
+    if name == "inexistence":
+        # The book screens write their own text over the default one.
+        return card(name, 144, [icon_at(name, "list"),
+                                text_view("tv_inexistence", PAD, 56, body_w, 64,
+                                          "dlg_inexistence", lines=1)])
     return None
 
 

@@ -1,0 +1,47 @@
+// The start-up install: the descriptor slots of the reader and the book lists, and the folder
+// explorer's book rows, which open the reader.
+#include "app/book/book.h"
+#include "quarn/listview/descriptors.h"
+#include "quarn/listview/gestures.h"
+#include "quarn/widgets/view_base.h"
+
+namespace {
+
+constexpr const char* kBookLists[] = {"vg_listview_book_list", "vg_listview_book_collect",
+                                      "vg_listview_book_recent"};
+
+qn_view_gestures reader_gestures() {
+    qn_view_gestures g{};
+    g.drag = qn_book_reader_drag;
+    g.fling = qn_book_reader_fling;
+    g.click = qn_book_reader_click;
+    g.down = qn_listview_on_down;
+    g.long_press = qn_book_reader_long_press;
+    g.scroll_end = qn_listview_on_scroll_end;
+    return g;
+}
+
+}  // namespace
+
+void qn_book_install(void) {
+    qn_listview_fill_desc(QN_BOOK_READER, qn_book_reader_load, qn_book_reader_release);
+    qn_listview_fill_desc_rows(QN_BOOK_READER, qn_book_reader_setup_row, qn_book_reader_bind_rows,
+                               qn_book_reader_click);
+    const qn_view_gestures reader = reader_gestures();
+    qn_listview_fill_desc_gestures(QN_BOOK_READER, &reader);
+    qn_listview_fill_desc("vg_listview_main_book", qn_main_book_load, nullptr);
+    qn_listview_fill_desc_rows("vg_listview_main_book", qn_book_list_setup_rows,
+                               qn_book_list_bind_rows, qn_main_book_click);
+    for (const char* name : kBookLists) {
+        qn_listview_fill_desc(name, qn_book_list_load, nullptr);
+        qn_listview_fill_desc_rows(name, qn_book_list_setup_rows, qn_book_list_bind_rows,
+                                   qn_book_list_click);
+    }
+    // The folder explorer's book rows open the reader; the other touch hooks stay as they are.
+    static qn_listview_touch_hooks touch{};
+    touch = *qn_listview_get_touch_hooks();
+    touch.open_book = [](qn_activity* activity, const char16_t* path) {
+        qn_book_reader_open(activity, path);
+    };
+    qn_listview_set_touch_hooks(&touch);
+}

@@ -1,0 +1,23 @@
+// Helpers the reader and the book lists share.
+#pragma once
+
+#include <cstdint>
+
+#include "quarn/graphics/graphics.h"
+
+struct qn_listview;
+struct qn_row_template;
+struct qn_view;
+
+// The list view a rows view belongs to (the touch list view above it), or null.
+qn_listview* qn_book_listview_of(qn_view* view);
+// Draws a row template's text view with `text` in `colour`, its template rectangle moved down
+// to content y `y`.
+void qn_book_draw_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template& t, int32_t y,
+                       const char16_t* text, uint32_t colour);
+// The visible-row binder of the book lists: `draw` runs for every row of the list that the
+// redraw area shows. 0, or -1 when the view is not a list's rows view.
+using qn_book_row_draw = void (*)(qn_listview* listview, wmt_view* layer, qn_canvas* canvas,
+                                  int32_t row);
+int32_t qn_book_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect,
+                          qn_book_row_draw draw);
