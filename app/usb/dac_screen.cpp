@@ -44,7 +44,7 @@ void show_rate(qn_dac_screen* s, int32_t rate) {
     char16_t wide[kTextUnits];
     qn_utf8_to_utf16(text, wide, kTextUnits);
     info->set_text(info, wide);
-    if (s->view) qn_view_invalidate(s->view, &info->base);
+    if (s->layer.view) qn_view_invalidate(s->layer.view, &info->base);
 }
 
 // "yes" reports the cable as removed; the next refresh sees it and closes the screen.
@@ -74,7 +74,7 @@ int32_t on_back(qn_view*, wmt_view* layer, wmt_event*) {
     if (!s) return 1;
     qn_touch_dialog_callbacks callbacks{};
     callbacks.on_create = bind_exit;
-    qn_touch_dialog_show_above(kExit, 0, s->activity, 0, &callbacks, s->view ? s->view->z : 0);
+    qn_touch_dialog_show_above(kExit, 0, s->activity, 0, &callbacks, s->layer.view ? s->layer.view->z : 0);
     return 1;
 }
 
@@ -84,7 +84,7 @@ int32_t on_settings(qn_view*, wmt_view* layer, wmt_event*) {
     return 1;
 }
 
-constexpr click_binding kClicks[] = {{"dac_iv_back", on_back}, {"dac_iv_set", on_settings}};
+constexpr qn_mode_click kClicks[] = {{"dac_iv_back", on_back}, {"dac_iv_set", on_settings}};
 
 void on_timer(intptr_t, void* user) { qn_dac_refresh(static_cast<qn_dac_screen*>(user)); }
 
@@ -125,8 +125,8 @@ void* qn_dac_create(qn_activity* a, const char* name) {
     s->activity = a;
     if (services().player_stop_and_clear) services().player_stop_and_clear();
     if (services().connect_usb_dac) services().connect_usb_dac();
-    if (!open_layer(a, name, kFile, kRoot, s, destroy_live, kClicks, std::size(kClicks), &s->view,
-                    &s->screen, &s->topbar)) {
+    if (!qn_mode_layer_open(a, name, kFile, kRoot, true, s, destroy_live, kClicks,
+                            std::size(kClicks), &s->layer)) {
         if (services().disconnect_usb_dac) services().disconnect_usb_dac();
         delete s;
         return nullptr;
@@ -153,7 +153,7 @@ int32_t qn_dac_destroy(qn_dac_screen* s) {
     qn_timer_kill(QN_DAC_TIMER_ID);
     if (services().disconnect_usb_dac) services().disconnect_usb_dac();
     if (s->usb_state == 0) qn_gui_usb_message(1);
-    close_layer(a, s->view, s->topbar);
+    qn_mode_layer_close(a, &s->layer);
     delete s;
     return 0;
 }

@@ -10,23 +10,18 @@
 #include <cstdint>
 
 #include "app/settings/settings.h"
+#include "app/usb/mode_layer.h"
 #include "quarn/activity/activity.h"
 #include "quarn/dialog/dialog.h"
 
-struct qn_topbar;
-
 struct qn_usb_screen {
     qn_activity* activity;
-    wmt_view* view;
-    qn_screen_desc screen;  // layout path and root handler record
-    qn_topbar* topbar;
+    qn_mode_layer layer;  // the page, its handlers and its status bar
 };
 
 struct qn_dac_screen {
     qn_activity* activity;
-    wmt_view* view;
-    qn_screen_desc screen;
-    qn_topbar* topbar;
+    qn_mode_layer layer;
     int32_t last_rate;  // the rate shown last; -1 before the first refresh
     int32_t usb_state;  // of qn_gui_usb_state: 0 connected, 1 or 2 removed
 };

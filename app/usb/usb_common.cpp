@@ -1,5 +1,5 @@
-// What the USB storage and USB DAC screens share: the services table, opening a full-screen
-// layer above every live view, and its tear-down.
+// What the USB storage and USB DAC screens share: the services table, the full-screen mode
+// layers (also the Wi-Fi song transfer screen's) and the close of the settings lists.
 #include <cstdio>
 #include <cstring>
 
@@ -34,46 +34,6 @@ void take(F* slot, F given) {
 
 const qn_usb_services& services() { return g_services; }
 
-bool open_layer(qn_activity* a, const char* name, const char* file, const char* root_name,
-                void* record, qn_live_destroy_fn destroy, const click_binding* clicks,
-                size_t count, wmt_view** view, qn_screen_desc* screen, qn_topbar** topbar) {
-    if (!a || !a->layout || !name || std::strncmp(file, name, std::strlen(name)) != 0)
-        return false;
-    if (!sys_data_layout_path(screen->path, file)) return false;
-    qn_layout_add_file(a->layout, screen->path, nullptr);
-    qn_view* root = qn_layout_find_view(a->layout, root_name, QN_LAYOUT_KIND_VIEWGROUP);
-    if (!root) return false;
-    // Above whatever the user had open, under the dialogs.
-    if (auto* node = static_cast<qn_layout_viewgroup_node*>(
-            qn_layout_find_node(a->layout, root_name, QN_LAYOUT_KIND_VIEWGROUP)))
-        node->zorder = qn_activity_top_zorder(a) + 1;
-    *view = qn_activity_create_view(a, destroy, record);
-    if (!*view) {
-        qn_layout_remove_viewgroup(a->layout, root_name);
-        return false;
-    }
-    root->user_data = record;
-    qn_activity_attach_view(a, *view);
-    qn_canvas_create(&a->canvases, *view, 0, nullptr);
-    std::snprintf(screen->handler.name, sizeof screen->handler.name, "%s", root_name);
-    qn_activity_bind_handlers(a, &screen->handler, 1);
-    for (size_t i = 0; i < count; ++i) {
-        qn_view_handler h{};
-        std::snprintf(h.name, sizeof h.name, "%s", clicks[i].view);
-        h.handlers.click = clicks[i].click;
-        qn_activity_bind_handlers(a, &h, 1);
-    }
-    *topbar = qn_topbar_attach(a, "topbar", *view);
-    return true;
-}
-
-void close_layer(qn_activity* a, wmt_view* view, qn_topbar* topbar) {
-    if (topbar) qn_topbar_detach_if_live(a, topbar);
-    char name[QN_VIEW_NAME_SIZE] = "";
-    if (view && view->name) std::snprintf(name, sizeof name, "%s", view->name);
-    if (name[0]) qn_activity_take_down_layer(a, name);
-}
-
 void close_setting_lists(qn_activity* a) {
     for (const char* list : {"vg_listview_bt", "vg_listview_dac_set"}) {
         qn_listview* open = nullptr;
@@ -83,6 +43,47 @@ void close_setting_lists(qn_activity* a) {
 }
 
 }  // namespace qn_usb_impl
+
+bool qn_mode_layer_open(qn_activity* a, const char* name, const char* file, const char* root_name,
+                        bool raise, void* record, qn_live_destroy_fn destroy,
+                        const qn_mode_click* clicks, size_t count, qn_mode_layer* layer) {
+    if (!a || !a->layout || !name || !layer || std::strncmp(file, name, std::strlen(name)) != 0)
+        return false;
+    if (!sys_data_layout_path(layer->screen.path, file)) return false;
+    qn_layout_add_file(a->layout, layer->screen.path, nullptr);
+    qn_view* root = qn_layout_find_view(a->layout, root_name, QN_LAYOUT_KIND_VIEWGROUP);
+    if (!root) return false;
+    // Above whatever the user had open, under the dialogs.
+    if (auto* node = static_cast<qn_layout_viewgroup_node*>(
+            raise ? qn_layout_find_node(a->layout, root_name, QN_LAYOUT_KIND_VIEWGROUP) : nullptr))
+        node->zorder = qn_activity_top_zorder(a) + 1;
+    layer->view = qn_activity_create_view(a, destroy, record);
+    if (!layer->view) {
+        qn_layout_remove_viewgroup(a->layout, root_name);
+        return false;
+    }
+    root->user_data = record;
+    qn_activity_attach_view(a, layer->view);
+    qn_canvas_create(&a->canvases, layer->view, 0, nullptr);
+    std::snprintf(layer->screen.handler.name, sizeof layer->screen.handler.name, "%s", root_name);
+    qn_activity_bind_handlers(a, &layer->screen.handler, 1);
+    for (size_t i = 0; i < count; ++i) {
+        qn_view_handler h{};
+        std::snprintf(h.name, sizeof h.name, "%s", clicks[i].view);
+        h.handlers.click = clicks[i].click;
+        qn_activity_bind_handlers(a, &h, 1);
+    }
+    layer->topbar = qn_topbar_attach(a, "topbar", layer->view);
+    return true;
+}
+
+void qn_mode_layer_close(qn_activity* a, qn_mode_layer* layer) {
+    if (!layer) return;
+    if (layer->topbar) qn_topbar_detach_if_live(a, layer->topbar);
+    char name[QN_VIEW_NAME_SIZE] = "";
+    if (layer->view && layer->view->name) std::snprintf(name, sizeof name, "%s", layer->view->name);
+    if (name[0]) qn_activity_take_down_layer(a, name);
+}
 
 void qn_usb_set_services(const qn_usb_services* s) {
     using namespace qn_usb_impl;

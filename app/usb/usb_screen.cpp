@@ -22,7 +22,7 @@ int32_t on_back(qn_view*, wmt_view*, wmt_event*) {
     return 1;
 }
 
-constexpr click_binding kClicks[] = {{"usb_iv_back", on_back}};
+constexpr qn_mode_click kClicks[] = {{"usb_iv_back", on_back}};
 
 void destroy_live(void* instance) { qn_usb_destroy(static_cast<qn_usb_screen*>(instance)); }
 
@@ -34,8 +34,8 @@ void* qn_usb_create(qn_activity* a, const char* name) {
     if (!s) return nullptr;
     s->activity = a;
     if (services().player_stop_and_clear) services().player_stop_and_clear();
-    if (!open_layer(a, name, kFile, kRoot, s, destroy_live, kClicks, std::size(kClicks), &s->view,
-                    &s->screen, &s->topbar)) {
+    if (!qn_mode_layer_open(a, name, kFile, kRoot, true, s, destroy_live, kClicks,
+                            std::size(kClicks), &s->layer)) {
         delete s;
         return nullptr;
     }
@@ -53,7 +53,7 @@ int32_t qn_usb_destroy(qn_usb_screen* s) {
     // Closed while the cable is still in (by name, by another mode screen): the cable counts
     // as gone, so the storage goes back to the player.
     if (qn_gui_usb_state() == 0) qn_gui_usb_message(1);
-    close_layer(a, s->view, s->topbar);
+    qn_mode_layer_close(a, &s->layer);
     delete s;
     // The card may have changed under the lists: the top one reloads soon.
     qn_listview* top = nullptr;

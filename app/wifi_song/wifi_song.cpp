@@ -20,7 +20,6 @@
 #include "quarn/layout/scroll.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/registry.h"
-#include "quarn/sysdata/sys_data_side.h"
 #include "quarn/sysdata/system_lister.h"
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
@@ -71,7 +70,7 @@ void fill_url(qn_wifi_song* s) {
         qn_utf8_to_utf16(url, wide, kUrlUnits);
     }
     tv->set_text(tv, wide);
-    if (s->view) qn_view_invalidate(s->view, &tv->base);
+    if (s->layer.view) qn_view_invalidate(s->layer.view, &tv->base);
 }
 
 // "wifi_song": the dialog's user word is 1 once retry was chosen.
@@ -179,19 +178,7 @@ int32_t on_back(qn_view*, wmt_view* layer, wmt_event*) {
     return 1;
 }
 
-void bind(qn_wifi_song* s) {
-    qn_view_handler& root = s->screen.handler;
-    std::snprintf(root.name, sizeof root.name, "%s", kRoot);
-    root.handlers.drag = on_drag;
-    root.handlers.fling = on_fling;
-    root.handlers.scroll_end = on_scroll_end;
-    root.handlers.up = consumed;
-    qn_activity_bind_handlers(s->activity, &root, 1);
-    qn_view_handler back{};
-    std::snprintf(back.name, sizeof back.name, "%s", "wifi_song_iv_back");
-    back.handlers.click = on_back;
-    qn_activity_bind_handlers(s->activity, &back, 1);
-}
+constexpr qn_mode_click kClicks[] = {{"wifi_song_iv_back", on_back}};
 
 void on_timer(intptr_t, void* user) { qn_wifi_song_watch(static_cast<qn_wifi_song*>(user)); }
 
@@ -216,29 +203,21 @@ void qn_wifi_song_set_services(const qn_wifi_song_services* s) {
 }
 
 qn_wifi_song* qn_wifi_song_create(qn_activity* a, const char* name) {
-    if (!a || !a->layout || !name || std::strncmp(kFile, name, std::strlen(name)) != 0)
-        return nullptr;
+    if (!a) return nullptr;
     auto* s = new (std::nothrow) qn_wifi_song{};
     if (!s) return nullptr;
     s->activity = a;
-    if (!sys_data_layout_path(s->screen.path, kFile)) {
-        delete s;
-        return nullptr;
-    }
-    qn_layout_add_file(a->layout, s->screen.path, nullptr);
-    qn_view* root = qn_layout_find_view(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP);
-    s->view = root ? qn_activity_create_view(a, destroy_live, s) : nullptr;
-    if (!s->view) {
-        if (root) qn_layout_remove_viewgroup(a->layout, kRoot);
+    qn_view_gestures& root = s->layer.screen.handler.handlers;
+    root.drag = on_drag;
+    root.fling = on_fling;
+    root.scroll_end = on_scroll_end;
+    root.up = consumed;
+    if (!qn_mode_layer_open(a, name, kFile, kRoot, false, s, destroy_live, kClicks,
+                            std::size(kClicks), &s->layer)) {
         delete s;
         return nullptr;
     }
     fill_url(s);
-    root->user_data = s;
-    qn_activity_attach_view(a, s->view);
-    qn_canvas_create(&a->canvases, s->view, 0, nullptr);
-    bind(s);
-    s->topbar = qn_topbar_attach(a, "topbar", s->view);
     s->connected = g.wifi_connect_status && g.wifi_connect_status() == 1 ? 1 : 0;
     if (s->connected) {
         disk_on(s);
@@ -277,10 +256,7 @@ int32_t qn_wifi_song_destroy(qn_wifi_song* s) {
     if (g.disable_netdisk) g.disable_netdisk();
     a->pull.enabled = 1;
     if (a->scene) wmt_scene_scroll_abort(a->scene);
-    if (s->topbar) qn_topbar_detach_if_live(a, s->topbar);
-    char name[QN_VIEW_NAME_SIZE] = "";
-    if (s->view && s->view->name) std::snprintf(name, sizeof name, "%s", s->view->name);
-    qn_activity_take_down_layer(a, name);
+    qn_mode_layer_close(a, &s->layer);
     delete s;
     return 0;
 }

@@ -7,16 +7,13 @@
 
 #include <cstdint>
 
+#include "app/usb/mode_layer.h"
 #include "quarn/activity/activity.h"
 #include "quarn/dialog/dialog.h"
 
-struct qn_topbar;
-
 struct qn_wifi_song {
     qn_activity* activity;
-    wmt_view* view;
-    qn_screen_desc screen;  // layout path and root handler record
-    qn_topbar* topbar;
+    qn_mode_layer layer;  // the page, its handlers and its status bar
     int32_t connected;  // the Wi-Fi state seen last: 0 or 1
     int32_t countdown;  // seconds to the next tick of the network disk
 };

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "module_label"))
 from make_module_label import hexcolour, layout_text, write_texts  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "settings"))
-from make_settings import list_layout  # noqa: E402
+from make_settings import list_layout, write  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
 W, H, TOP = 360, 480, 32
@@ -248,12 +248,6 @@ def notice(name, key, c):
     return card(name, CARD_W, 144, c, [
         image("dialog_%s_iv_icon" % name, ["icons\\wifi.png"], (CARD_W - 24) // 2, 20, 24, 24),
         text("dialog_%s_tv_text" % name, PAD, 56, body_w, 64, 16, c["text"], key, lines=1)])
-
-
-def write(path, text_):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text_)
 
 
 def write_layouts(theme):
