@@ -33,8 +33,8 @@ void qn_net_settings_refresh_item(qn_activity* activity, const char* name);
 // Places the side menu and the icon strip at a tenth of the module tab bar's x, 20 pixels left
 // of home and never right of it (flags as wmt_view_set_geometry's; the tab bar passes 1).
 void qn_settings_set_geometry(qn_activity* activity, int32_t flags);
-// The USB storage and USB DAC screens ("vg_usb_orlo", "vg_dac_orlo"), the user agreement
-// buttons and the firmware update check.
+// The USB storage and USB DAC screens ("vg_usb_orlo", "vg_dac_orlo", defined in app/usb), the
+// user agreement buttons and the firmware update check.
 void* qn_usb_create(qn_activity* activity, const char* name);
 void* qn_dac_create(qn_activity* activity, const char* name);
 void* qn_eula_op_create(qn_activity* activity, const char* name);
@@ -134,3 +134,5 @@ const qn_settings_hooks& qn_settings_hooks_get(void);
 // opened its screen. A second registration of a name replaces the first; null removes it.
 using qn_settings_screen_opener = int32_t (*)(qn_activity* activity, const char* name);
 void qn_settings_register_screen(const char* name, qn_settings_screen_opener opener);
+// Opens a screen by name: the registered opener, then the `open_screen` hook; else logged.
+void qn_settings_open(qn_activity* activity, const char* what);

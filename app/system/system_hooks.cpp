@@ -30,6 +30,8 @@
 #include "app/settings/settings.h"
 #include "app/settings_dialogs/settings_dialogs.h"
 #include "app/volume/volume.h"
+#include "app/usb/usb.h"
+#include "app/wifi_song/wifi_song.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
@@ -414,6 +416,7 @@ void qn_system_install_hooks(void) {
     qn_list_table_set_hooks(&table_hooks);
     static qn_topbar_sources player_sources{};
     player_sources.player_open = qn_music_player_is_open;
+    player_sources.dac_active = qn_dac_is_active;
     qn_topbar_set_sources(&player_sources);
     qn_activity_set_hooks(&kActivityHooks);
     qn_input_set_activity_calls(&kInputCalls);
@@ -458,4 +461,6 @@ void qn_system_install_hooks(void) {
     install_radio_lists();
     install_play_settings();
     install_book();
+    qn_usb_install();
+    qn_wifi_song_install();
 }

@@ -66,6 +66,7 @@ OWNED_ELSEWHERE |= {"settings_bkl_time", "settings_brightness", "settings_powers
 OWNED_ELSEWHERE |= {"settings_update_type", "settings_usb_mode", "screen_rotation",
                     "screensaver_set", "settings_time_set", "restore", "settings_sleep_time",
                     "settings_theme", "custom_cover_help", "no_theme", "error_theme"}  # same
+OWNED_ELSEWHERE |= {"volume", "dac_exit", "wifi_song", "wifi_stop_play"}  # mode_screens/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
