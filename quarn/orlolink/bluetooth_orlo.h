@@ -105,9 +105,3 @@ void bluetooth_orlo_link_path(const char16_t* path, char16_t* out);
 int32_t bluetooth_orlo_parse_scan_roots(const char16_t* text, void (*add)(const char16_t* root,
                                                                           void* data),
                                         void* data);
-
-// ---- INTERIM: the Bluetooth sink's sends, until the sink is built ---------------------------
-void bluetooth_sink_set_status(const char* status);  // "stopped", "playing", "paused"
-void bluetooth_sink_set_position(int32_t ms);
-void bluetooth_sink_send_mediainfo(const char16_t* title, const char16_t* artist,
-                                   const char16_t* album, const char16_t* genre, int32_t length);
