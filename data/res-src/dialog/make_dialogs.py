@@ -63,6 +63,8 @@ OWNED_ELSEWHERE |= {"settings_bkl_time", "settings_brightness", "settings_powers
                     "settings_font_size", "settings_color", "settings_clock",
                     "settings_clock_set", "date_set", "settings_language",
                     "power_save_shutdown_timer", "sleep_shutdown_timer"}  # settings_dialogs/
+OWNED_ELSEWHERE |= {"bt_connect_type", "disconnect", "unpair", "bt_scan", "bt_vol_adjust",
+                    "bt_exit", "connect_fail"}  # bluetooth/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
