@@ -55,11 +55,6 @@ qn_touch_dialog* qn_bt_exit_dialog_show(qn_activity* activity, int32_t zorder);
 struct qn_bt_input;
 void* qn_bt_input_create(qn_activity* activity, const char* name);
 int32_t qn_bt_input_destroy(void* screen);
-// What the screen shows: the codec number (-1 none yet), the rate in Hz, the play-toggle memory.
-struct qn_bt_input_state {
-    int32_t codec, rate, memory;
-};
-int32_t qn_bt_input_get_state(const qn_bt_input* screen, qn_bt_input_state* out);
 // The refresh the screen's 250 ms timer runs.
 void qn_bt_input_refresh(qn_bt_input* screen);
 

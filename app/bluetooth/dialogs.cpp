@@ -250,7 +250,9 @@ qn_touch_dialog* qn_bt_scan_dialog_open(qn_activity* activity, int32_t zorder, i
     callbacks.on_close = scan_closed;
     qn_touch_dialog* d = open_named("bt_scan", activity, &callbacks, zorder);
     if (!d) {
-        scan_closed(nullptr, nullptr);
+        // Nothing to cancel yet: only the switch goes back.
+        qn_bt_scan_dialog_forget();
+        system_lister_set(SYSTEM_LISTER_BACKLIGHT_ON, backlight);
         return nullptr;
     }
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_KEEP_OPEN);

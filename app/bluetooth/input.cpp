@@ -281,9 +281,3 @@ void qn_bt_input_refresh(qn_bt_input* s) {
     s->rate = rate;
     show(s);
 }
-
-int32_t qn_bt_input_get_state(const qn_bt_input* s, qn_bt_input_state* out) {
-    if (!s || !out) return -1;
-    *out = {s->codec, s->rate, s->memory};
-    return 0;
-}

@@ -47,13 +47,10 @@ constexpr const char* kTypeTexts[] = {"ldac_audio", "ldac_connect", "ldac_auto",
                                       "zel_900",    "zel_600",      "ldac_sbc",  "ldac_aptx"};
 
 enum : int32_t { kHead, kMore, kLine, kTitle, kStatus, kTemplates };
-constexpr struct {
-    const char* kind;
-    const char* name;
-} kTemplate[kTemplates] = {
-    {"imageview", "listview_bt_iv_head"},  {"imageview", "listview_bt_iv_more"},
-    {"imageview", "listview_bt_iv_line"},  {"textview", "listview_bt_tv_title"},
-    {"textview", "listview_bt_tv_status"},
+constexpr qn_settings_row_view kTemplate[kTemplates] = {
+    {"imageview", "listview_bt_iv_head", 0},           {"imageview", "listview_bt_iv_more", 0},
+    {"imageview", "listview_bt_iv_line", 0},           {"textview", "listview_bt_tv_title", kTitleMode},
+    {"textview", "listview_bt_tv_status", kStatusMode},
 };
 
 // The rows of the last load, which taps and the drawing read (the loader runs on a list worker).
@@ -137,41 +134,20 @@ int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
 // ---- Drawing --------------------------------------------------------------------------------
 
 const qn_row_template* template_of(const qn_listview* lv, int32_t which) {
-    for (const qn_row_template& t : lv->row_templates)
-        if (t.kind[0] && std::strcmp(t.name, kTemplate[which].name) == 0) return &t;
-    return nullptr;
+    return qn_settings_row_template(lv, kTemplate[which].name);
 }
 
 int32_t bind_visible(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect);
 
 int32_t setup_rows(qn_touch_listview* view) {
-    qn_row_template entries[kTemplates]{};
-    for (int32_t i = 0; i < kTemplates; ++i) {
-        std::strncpy(entries[i].kind, kTemplate[i].kind, sizeof entries[i].kind - 1);
-        std::strncpy(entries[i].name, kTemplate[i].name, sizeof entries[i].name - 1);
-    }
-    if (qn_listview_setup_row_views(view, entries, kTemplates) != 0) return -1;
-    qn_listview* lv = view->listview;
-    for (const auto& [which, mode] : {std::pair{kTitle, kTitleMode}, std::pair{kStatus, kStatusMode}})
-        if (const qn_row_template* t = template_of(lv, which))
-            if (auto* tv = reinterpret_cast<qn_textview*>(t->view)) tv->set_type(tv, mode);
-    if (view->inner) qn_view_set_on_draw_rect(view->inner, bind_visible);
-    return 0;
+    return qn_settings_setup_row_views(view, kTemplate, kTemplates, bind_visible);
 }
 
 void draw_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template* t, const char16_t* text,
                int32_t row_top, int32_t indent, bool wide) {
-    auto* tv = t ? reinterpret_cast<qn_textview*>(t->view) : nullptr;
-    if (!tv || !text || !text[0]) return;
-    tv->set_font_color(tv, t->color);
-    tv->set_text(tv, text);
-    const wmt_rect r = {t->rect.x + indent, row_top + t->rect.y, wide ? kWideText : t->rect.w,
-                        t->rect.h};
-    qn_view_set_rect(&tv->base, &r);
-    qn_canvas moved = *canvas;
-    moved.origin_x += r.x;
-    moved.origin_y += r.y;
-    if (tv->base.on_draw) tv->base.on_draw(layer, &tv->base, &moved);
+    if (!t) return;
+    const wmt_rect r = {t->rect.x + indent, row_top + t->rect.y, wide ? kWideText : t->rect.w, t->rect.h};
+    qn_settings_draw_row_text(layer, canvas, t, text, t->color, &r);
 }
 
 int32_t more_picture(const bluetooth_device& row) {
