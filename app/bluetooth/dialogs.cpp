@@ -53,31 +53,13 @@ void remember(const char* name, action_fn action) {
     free_row->action = action;
 }
 
-void highlight(qn_view* view, wmt_view* layer, uint8_t on) {
-    view->highlight = on;
-    qn_view_mark_dirty(view);
-    if (layer) qn_view_invalidate(layer, view);
-}
-
 int32_t on_button(qn_view* view, wmt_view* layer, wmt_event* event) {
     qn_touch_dialog* d = dialog_of(view);
     if (!d || !event) return 1;
-    switch (event->type) {
-    case WMT_EV_ACTION_DOWN:
-        highlight(view, layer, 1);
-        break;
-    case WMT_EV_ACTION_UP:
-    case WMT_EV_ACTION_MOVE:
-        if (view->highlight) highlight(view, layer, 0);
-        break;
-    case WMT_EV_GESTURE_CLICK:
-    case WMT_EV_GESTURE_LONG_PRESS:
-        // Only the volume keys take a long press; the others bind no long-press handler.
-        if (action_fn act = action_of(view->name)) act(d, view);
-        break;
-    default:
-        break;
-    }
+    // Only the volume keys bind a long press: it acts like a click.
+    const bool act = event->type == WMT_EV_GESTURE_LONG_PRESS || qn_touch_dialog_row_press(layer, view, event);
+    if (act)
+        if (action_fn a = action_of(view->name)) a(d, view);
     return 1;
 }
 

@@ -21,6 +21,8 @@ from palette import THEMES, check, colours  # noqa: E402
 from svg_render import render  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "module_label"))
 from make_module_label import hexcolour, layout_text, write_texts  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "play_settings"))
+from make_play_settings import card, group, image  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
 W, H = 360, 480
@@ -111,22 +113,6 @@ def text(name, x, y, w, h, size, colour, key=None, kind="left", ini=INI):
     return ("textview", node)
 
 
-def image(name, x, y, w, h, pictures, focus=None):
-    node = {"name": name, "x": x, "y": y, "w": w, "h": h, "img_path": pictures}
-    if focus:
-        node["img_focus_path"] = focus
-    node["imageview"] = True
-    return ("imageview", node)
-
-
-def group(name, x, y, w, h, children, colour=None):
-    node = {"children": children, "name": name, "x": x, "y": y, "w": w, "h": h}
-    if colour:
-        node["color"] = hexcolour(colour)
-    node["viewgroup"] = True
-    return ("viewgroup", node)
-
-
 def list_layout(c):
     p = "listview_bt_"
     views = [
@@ -161,16 +147,6 @@ def input_layout(c):
             "wmtview_y": 0, "wmtview_w": W, "wmtview_h": H, "x": 0, "y": 0, "w": W, "h": H, "zorder": 150,
             "color": hexcolour(c["background"]), "viewgroup": True}
     return layout_text(root)
-
-
-def card(base, h, children, c):
-    frame = [group("dialog_%s_vg_line_%s" % (base, side), x, y, w, lh, [], c["line"])
-             for side, x, y, w, lh in (("top", 0, 0, CARD_W, 1), ("bottom", 0, h - 1, CARD_W, 1),
-                                       ("left", 0, 0, 1, h), ("right", CARD_W - 1, 0, 1, h))]
-    return {"children": children + frame, "name": "vg_dialog_" + base, "type": "wmt_view",
-            "wmtview_x": (W - CARD_W) // 2, "wmtview_y": (H - h) // 2, "wmtview_w": CARD_W,
-            "wmtview_h": h, "x": 0, "y": 0, "w": CARD_W, "h": h, "color": hexcolour(c["surface"]),
-            "viewgroup": True}
 
 
 def body_w():
