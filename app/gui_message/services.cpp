@@ -2,6 +2,7 @@
 // player, the settings side effects, the link and the device, and the list framework's hooks.
 #include "app/gui_message/gui_message.h"
 #include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth/bluetooth.h"
 #include "app/music/music.h"
 #include "app/music_update/music_update.h"
 #include "app/network/network.h"
@@ -41,7 +42,7 @@ const qn_gui_message_services kOwners = {
     .usb_create = qn_usb_create,
     .bt_input_create = qn_bt_input_create,
     .airplay_create = qn_airplay_create,
-    .bt_input_destroy = qn_bt_input_destroy,
+    .bt_input_destroy = [](void* screen) { qn_bt_input_destroy(screen); },
     .record_operation_listview_create = qn_record_operation_listview_create,
     .set_sub_back_destroy = [](void* title_bar) { qn_set_sub_back_destroy(title_bar); },
     .bt_listview_refresh = qn_bt_listview_refresh,

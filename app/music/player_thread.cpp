@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "quarn/orlolink/bluetooth_orlo.h"
+#include "quarn/guiservices/bluetooth_files.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"
 #include "app/network/network.h"
@@ -378,7 +379,7 @@ void qn_music_player_forget_track(void) {
     if (!instance) return;
     av_close();
     p.engine_stopped = 2;
-    bluetooth_sink_set_status("stopped");
+    bluetooth_sink_send_status("stopped");
     bluetooth_orlo_play_state_changed(2);
 }
 
@@ -393,7 +394,7 @@ void qn_music_player_close_if_open(void) {
     }
     if (!instance) return;
     av_close();
-    bluetooth_sink_set_status("stopped");
+    bluetooth_sink_send_status("stopped");
     bluetooth_orlo_play_state_changed(2);
 }
 
@@ -426,7 +427,7 @@ void qn_music_player_pause(int32_t flag) {
         std::lock_guard<std::mutex> hold(*p.lock);
         if (!p.instance) return;
     }
-    bluetooth_sink_set_status("paused");
+    bluetooth_sink_send_status("paused");
     qn_log_debug(kTag, "av_pause start\n");
     av_pause(flag);
     qn_log_debug(kTag, "av_pause end\n");
@@ -442,7 +443,7 @@ void qn_music_player_resume(void) {
         std::lock_guard<std::mutex> hold(*p.lock);
         if (!p.instance) return;
     }
-    bluetooth_sink_set_status("playing");
+    bluetooth_sink_send_status("playing");
     qn_log_debug(kTag, "av_play start\n");
     av_play();
     {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "quarn/orlolink/bluetooth_orlo.h"
+#include "quarn/guiservices/bluetooth_files.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"
 #include "musicdb/musicdb.h"
@@ -249,16 +250,16 @@ void qn_music_player_sink_track_opened(const qn_media_record* record, int32_t st
     if (!record) return;
     const int32_t begin = qn_music_player_get_instance()->begin_offset;
     qn_bluetooth_set_mediainfo(record);
-    bluetooth_sink_set_status("stopped");
-    bluetooth_sink_set_position(start == -1 ? 0 : sink_position(start, *record, begin));
-    bluetooth_sink_set_status("playing");
+    bluetooth_sink_send_status("stopped");
+    bluetooth_sink_send_position(start == -1 ? 0 : sink_position(start, *record, begin));
+    bluetooth_sink_send_status("playing");
 }
 
 void qn_music_player_sink_seek(int32_t ms) {
     qn_music_player_state* p = qn_music_player_get_instance();
-    bluetooth_sink_set_status("stopped");
-    bluetooth_sink_set_position(sink_position(ms, p->record, p->begin_offset));
-    bluetooth_sink_set_status("playing");
+    bluetooth_sink_send_status("stopped");
+    bluetooth_sink_send_position(sink_position(ms, p->record, p->begin_offset));
+    bluetooth_sink_send_status("playing");
 }
 
 void qn_music_player_sync_link(void) {
@@ -269,9 +270,9 @@ void qn_music_player_sync_link(void) {
     qn_music_player_get_param(QN_PLAYER_PARAM_POSITION, &position, nullptr);
     begin = qn_music_player_get_instance()->begin_offset;
     qn_bluetooth_set_mediainfo(&record);
-    bluetooth_sink_set_status("stopped");
+    bluetooth_sink_send_status("stopped");
     const int32_t now = sink_position(position, record, begin);
     qn_log_debug(kTag, "cur_time = %d\n", now);
-    bluetooth_sink_set_position(now);
-    bluetooth_sink_set_status(qn_music_player_get_state() == 1 ? "paused" : "playing");
+    bluetooth_sink_send_position(now);
+    bluetooth_sink_send_status(qn_music_player_get_state() == 1 ? "paused" : "playing");
 }

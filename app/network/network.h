@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// The Bluetooth list, its device files and the Bluetooth-input screen live in their own modules.
+#include "app/bluetooth/bluetooth.h"
+#include "quarn/guiservices/bluetooth_files.h"
+
 
 void qn_dlna_init(void);
 void qn_dlna_done(void);
@@ -25,17 +29,9 @@ void smb_list_save_login(const smb_login* login);
 void smb_list_clear_shares(void);
 void smb_list_replay_logins(void);
 
-struct qn_list;
-struct bluetooth_device;
-// Reads the device file (a "DEVICE" array) into `list` as `bluetooth_device` records.
-void bluetooth_parse_devices(const char* path, qn_list* list);
-
 struct qn_activity;
-// The Bluetooth device list.
-void* qn_bt_listview_create(qn_activity* activity);
-// Reloads the Wi-Fi and the Bluetooth lists when their screens are open.
+// Reloads the Wi-Fi list when its screen is open.
 void qn_wifi_listview_refresh(qn_activity* activity);
-void qn_bt_listview_refresh(qn_activity* activity);
 // The DLNA bridge's current tracks: the track's address, its album-art address (empty when
 // none), whether a track is set and its texts; the album art's download event (2: finished,
 // written to "z:\dlna_album.jpg").
@@ -48,11 +44,8 @@ struct qn_dlna_track {
 };
 const qn_dlna_track* qn_dlna_get_track(int32_t index);  // null when there is none
 int32_t qn_dlna_get_cover_event(void);
-// The Bluetooth input screen "vg_bt_input_orlo" (its screen object is the view group's user
-// data), the AirPlay screen "vg_airplay_orlo", and a DLNA play request.
-void* qn_bt_input_create(qn_activity* activity, const char* name);
+// The AirPlay screen "vg_airplay_orlo", and a DLNA play request.
 void* qn_airplay_create(qn_activity* activity, const char* name);
-void qn_bt_input_destroy(void* screen);
 void deal_dlna_play(void);
 // What the DLNA renderer is told of the track it plays (seconds).
 void dmr_notify_set_duration(int32_t seconds);

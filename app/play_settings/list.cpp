@@ -34,13 +34,10 @@ constexpr const char* kTitleKeys[QN_PLAY_SET_ROWS] = {
 
 // The row template in the order the rows are drawn.
 enum : int32_t { kAttrPicture, kLine, kArrow, kTitle, kValue, kTemplates };
-constexpr struct {
-    const char* kind;
-    const char* name;
-} kTemplate[kTemplates] = {
-    {"imageview", "listview_play_set_iv_attr"},  {"imageview", "listview_play_set_iv_line"},
-    {"imageview", "listview_play_set_iv_enter"}, {"textview", "listview_play_set_tv_title"},
-    {"textview", "listview_play_set_tv_attr"},
+constexpr qn_settings_row_view kTemplate[kTemplates] = {
+    {"imageview", "listview_play_set_iv_attr", 0},  {"imageview", "listview_play_set_iv_line", 0},
+    {"imageview", "listview_play_set_iv_enter", 0}, {"textview", "listview_play_set_tv_title", kTitleMode},
+    {"textview", "listview_play_set_tv_attr", kValueMode},
 };
 
 // The titles of the current language, the list loaded whole so that a reload keeps its place.
@@ -49,41 +46,13 @@ int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
 }
 
 const qn_row_template* template_of(const qn_listview* lv, int32_t which) {
-    for (const qn_row_template& t : lv->row_templates)
-        if (t.kind[0] && std::strcmp(t.name, kTemplate[which].name) == 0) return &t;
-    return nullptr;
+    return qn_settings_row_template(lv, kTemplate[which].name);
 }
 
 int32_t bind_visible(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect);
 
 int32_t setup_rows(qn_touch_listview* view) {
-    qn_row_template entries[kTemplates]{};
-    for (int32_t i = 0; i < kTemplates; ++i) {
-        std::strncpy(entries[i].kind, kTemplate[i].kind, sizeof entries[i].kind - 1);
-        std::strncpy(entries[i].name, kTemplate[i].name, sizeof entries[i].name - 1);
-    }
-    if (qn_listview_setup_row_views(view, entries, kTemplates) != 0) return -1;
-    qn_listview* lv = view->listview;
-    for (const auto& [which, mode] : {std::pair{kTitle, kTitleMode}, std::pair{kValue, kValueMode}})
-        if (const qn_row_template* t = template_of(lv, which))
-            if (auto* tv = reinterpret_cast<qn_textview*>(t->view)) tv->set_type(tv, mode);
-    // The rows are this list's own drawing.
-    if (view->inner) qn_view_set_on_draw_rect(view->inner, bind_visible);
-    return 0;
-}
-
-void draw_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template* t, const char16_t* text,
-               uint32_t color, int32_t row_top) {
-    auto* tv = t ? reinterpret_cast<qn_textview*>(t->view) : nullptr;
-    if (!tv) return;
-    tv->set_font_color(tv, color);
-    tv->set_text(tv, text);
-    const wmt_rect r = {t->rect.x, row_top + t->rect.y, t->rect.w, t->rect.h};
-    qn_view_set_rect(&tv->base, &r);
-    qn_canvas moved = *canvas;
-    moved.origin_x += r.x;
-    moved.origin_y += r.y;
-    if (tv->base.on_draw) tv->base.on_draw(layer, &tv->base, &moved);
+    return qn_settings_setup_row_views(view, kTemplate, kTemplates, bind_visible);
 }
 
 void bind_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t n) {
@@ -102,7 +71,9 @@ void bind_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t n) {
     qn_play_settings_row_value(n, value, kValueChars);
     for (const auto& [which, text] : {std::pair<int32_t, const char16_t*>{kTitle, title}, {kValue, value}}) {
         const qn_row_template* t = template_of(lv, which);
-        if (t) draw_text(layer, canvas, t, text, locked ? t->focus_color : t->color, row_top);
+        if (!t) continue;
+        const wmt_rect r = {t->rect.x, row_top + t->rect.y, t->rect.w, t->rect.h};
+        qn_settings_draw_row_text(layer, canvas, t, text, locked ? t->focus_color : t->color, &r);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "quarn/graphics/graphics.h"
+#include "quarn/widgets/view_base.h"
 
 struct qn_activity;
 struct qn_listview;
@@ -76,9 +77,25 @@ int32_t qn_settings_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas*
 // the row whose top is `row_y` in the canvas.
 void qn_settings_draw_row_picture(qn_canvas* canvas, const qn_row_template* row_template, int32_t picture,
                                   int32_t row_y);
+// Settings lists that draw their rows from their own row template: `rows` names its views
+// (kind, name, and for text views the QN_TEXT_* mode to set, 0 to keep the layout's); `binder`
+// draws the visible rows. 0, or -1 when the template lacks them.
+struct qn_settings_row_view {
+    const char* kind;
+    const char* name;
+    uint32_t text_mode;
+};
+struct qn_touch_listview;
+int32_t qn_settings_setup_row_views(qn_touch_listview* view, const qn_settings_row_view* rows, int32_t count,
+                                    qn_view_draw_rect_fn binder);
+// The template view of that name, or null.
+const qn_row_template* qn_settings_row_template(const qn_listview* listview, const char* name);
+// Draws `text` with the template's text view in `colour` at `rect` of the rows canvas (the
+// template's place moved to its row). Nothing for an empty text or a missing template.
+void qn_settings_draw_row_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template* row_template,
+                               const char16_t* text, uint32_t colour, const wmt_rect* rect);
 // A one-page list's loader: one row per text key of `file`, in order, each the `name` of a
 // media record of the page list (the row count, or -1).
-struct qn_touch_listview;
 struct qn_list;
 int32_t qn_settings_load_rows(qn_touch_listview* view, qn_list** page, int32_t* total, const char* file,
                               const char* const* keys, int32_t count);

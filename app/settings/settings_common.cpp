@@ -16,6 +16,7 @@
 #include "quarn/listview/listview.h"
 #include "quarn/listview/rows.h"
 #include "quarn/listview/touch_listview.h"
+#include "quarn/widgets/textview.h"
 #include "quarn/system/list.h"
 #include "quarn/sysdata/sys_data_side.h"
 
@@ -175,4 +176,42 @@ void qn_settings_draw_row_picture(qn_canvas* canvas, const qn_row_template* t, i
     qn_bitmap* image = t->images[picture];
     const wmt_rect dst = {canvas->origin_x + t->rect.x, row_y + t->rect.y, image->width, image->height};
     qn_draw_image_at(canvas, image, &dst);
+}
+
+int32_t qn_settings_setup_row_views(qn_touch_listview* view, const qn_settings_row_view* rows, int32_t count,
+                                    qn_view_draw_rect_fn binder) {
+    if (!view || !rows || count <= 0 || count > QN_ROW_TEMPLATES) return -1;
+    std::vector<qn_row_template> entries(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        std::snprintf(entries[size_t(i)].kind, sizeof entries[size_t(i)].kind, "%s", rows[i].kind);
+        std::snprintf(entries[size_t(i)].name, sizeof entries[size_t(i)].name, "%s", rows[i].name);
+    }
+    if (qn_listview_setup_row_views(view, entries.data(), count) != 0) return -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const qn_row_template* t = rows[i].text_mode ? qn_settings_row_template(view->listview, rows[i].name) : nullptr;
+        if (auto* tv = t ? reinterpret_cast<qn_textview*>(t->view) : nullptr) tv->set_type(tv, rows[i].text_mode);
+    }
+    // The rows are the list's own drawing.
+    if (view->inner && binder) qn_view_set_on_draw_rect(view->inner, binder);
+    return 0;
+}
+
+const qn_row_template* qn_settings_row_template(const qn_listview* lv, const char* name) {
+    if (!lv || !name) return nullptr;
+    for (const qn_row_template& t : lv->row_templates)
+        if (t.kind[0] && std::strcmp(t.name, name) == 0) return &t;
+    return nullptr;
+}
+
+void qn_settings_draw_row_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template* t, const char16_t* text,
+                               uint32_t colour, const wmt_rect* rect) {
+    auto* tv = t ? reinterpret_cast<qn_textview*>(t->view) : nullptr;
+    if (!tv || !canvas || !rect || !text || !text[0]) return;
+    tv->set_font_color(tv, colour);
+    tv->set_text(tv, text);
+    qn_view_set_rect(&tv->base, rect);
+    qn_canvas moved = *canvas;
+    moved.origin_x += rect->x;
+    moved.origin_y += rect->y;
+    if (tv->base.on_draw) tv->base.on_draw(layer, &tv->base, &moved);
 }

@@ -17,15 +17,14 @@ constexpr const char* kTag = "qn_message_thread";
 // The record takes its profiles from the paired device of the same address; one the list does
 // not know yet is asked of the device once.
 void fill_profiles(bluetooth_device* record) {
-    const bluetooth_device* paired = qn_message_thread_find_paired(record->mac);
-    if (!paired) {
+    bluetooth_device paired;
+    if (!qn_message_thread_copy_paired(record->mac, &paired)) {
         system_if_bluetooth_pair_status_imm();
         freshen_pair_list();
-        paired = qn_message_thread_find_paired(record->mac);
+        if (!qn_message_thread_copy_paired(record->mac, &paired)) return;
     }
-    if (!paired) return;
-    std::memcpy(record->profiles, paired->profiles, sizeof record->profiles);
-    record->profile_count = paired->profile_count;
+    std::memcpy(record->profiles, paired.profiles, sizeof record->profiles);
+    record->profile_count = paired.profile_count;
 }
 
 int32_t message_of(const char* profile) {

@@ -7,11 +7,12 @@
 // The paired list is refilled by this thread and read by screens: one lock guards it, and
 // look-ups hand out records that stay put until the next refill.
 #include <cstring>
+#include <memory>
 #include <mutex>
 
-#include "app/network/network.h"
 #include "app/system/message_thread_private.h"
 #include "quarn/device/device.h"
+#include "quarn/guiservices/bluetooth_files.h"
 #include "quarn/system/list.h"
 
 namespace {
@@ -109,10 +110,42 @@ qn_list* qn_message_thread_bt_device(void) { return g_pairs; }
 
 void freshen_pair_list(void) {
     qn_log_debug(kTag, "%s\n", "freshen_pair_list");
+    {
+        std::lock_guard<std::mutex> guard(g_pair_lock);
+        if (!g_pairs) return;
+        qn_list_clear(g_pairs);
+    }
+    // The file is read without the lock: placeholders of an unreadable file replace the pair
+    // list through qn_message_thread_replace_pairs, which takes it.
+    std::unique_ptr<qn_list, void (*)(qn_list*)> read(
+        qn_list_create(8, sizeof(bluetooth_device), 8), [](qn_list* l) { qn_list_destroy(l); });
+    if (!read) return;
+    bluetooth_parse_devices(kPairFile, read.get());
+    std::lock_guard<std::mutex> guard(g_pair_lock);
+    if (!g_pairs) return;
+    const int32_t n = qn_list_get_count(read.get());
+    for (int32_t i = 0; i < n; ++i) qn_list_append(g_pairs, qn_list_get(read.get(), i));
+}
+
+void qn_message_thread_replace_pairs(const bluetooth_device* devices, int32_t count) {
     std::lock_guard<std::mutex> guard(g_pair_lock);
     if (!g_pairs) return;
     qn_list_clear(g_pairs);
-    bluetooth_parse_devices(kPairFile, g_pairs);
+    for (int32_t i = 0; devices && i < count; ++i) qn_list_append(g_pairs, &devices[i]);
+}
+
+int32_t qn_message_thread_copy_paired(const char* mac, bluetooth_device* out) {
+    if (!mac || !out) return 0;
+    std::lock_guard<std::mutex> guard(g_pair_lock);
+    const int32_t n = g_pairs ? qn_list_get_count(g_pairs) : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        auto* d = static_cast<bluetooth_device*>(qn_list_get(g_pairs, i));
+        if (d && std::strncmp(d->mac, mac, sizeof d->mac) == 0) {
+            std::memcpy(out, d, sizeof *out);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 bluetooth_device* qn_message_thread_find_paired(const char* mac) {

@@ -35,5 +35,10 @@ void freshen_pair_list(void);
 // The first paired device with exactly this address, or null; the record stays valid until
 // the list is next refilled.
 bluetooth_device* qn_message_thread_find_paired(const char* mac);
+// A copy of that device taken under the list's lock: 1, or 0 when it is not paired.
+int32_t qn_message_thread_copy_paired(const char* mac, bluetooth_device* out);
+// Empties the paired-device list and fills it with `count` devices (the placeholders of an
+// unreadable pair file).
+void qn_message_thread_replace_pairs(const bluetooth_device* devices, int32_t count);
 // 0 when the device offers the profile (exact name), 1 when it does not.
 int32_t qn_bt_device_lacks_profile(const bluetooth_device* device, const char* profile);

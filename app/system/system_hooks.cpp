@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/bluetooth/bluetooth.h"
 #include "app/book/book.h"
 #include "app/equalizer/equalizer.h"
 #include "app/explorer/explorer.h"
@@ -39,6 +40,7 @@
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/audio/audio.h"
+#include "quarn/device/device.h"
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
@@ -395,6 +397,23 @@ void install_play_settings() {
     sys_data_install_hooks(&sound);
 }
 
+// The Bluetooth list and its screen; the device files reach the paired list of the system
+// message thread, the sends reach the device layer.
+void install_bluetooth() {
+    qn_bluetooth_install();
+    static const bluetooth_hooks device = {
+        .send_audio_position = system_if_bluetooth_send_audio_position,
+        .send_audio_status = system_if_bluetooth_send_audio_status,
+        .send_key = system_if_bluetooth_send_key,
+        .send_mediainfo = system_if_bluetooth_send_mediainfo,
+        .replace_pairs = qn_message_thread_replace_pairs,
+    };
+    bluetooth_set_hooks(&device);
+    static qn_bluetooth_services paired{};
+    paired.find_paired = qn_message_thread_copy_paired;
+    qn_bluetooth_set_services(&paired);
+}
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -463,4 +482,5 @@ void qn_system_install_hooks(void) {
     install_book();
     qn_usb_install();
     qn_wifi_song_install();
+    install_bluetooth();
 }

@@ -1,8 +1,10 @@
 // The connected-device list. It is written by the system message thread and, on this host, by
 // device-service calls from the GUI thread, and read by the GUI and player threads, so every
-// operation holds one lock; the records that lookups hand out stay where they are until the
-// list next changes.
+// operation holds one lock. The records that the pointer lookups hand out stay where they are
+// only until the list next changes: code off the writing thread takes the copies instead.
 #include "quarn/guiservices/bluetooth_list.h"
+
+#include "quarn/guiservices/bluetooth_files.h"
 
 #include <cstring>
 #include <mutex>
@@ -41,6 +43,30 @@ int32_t find_mac(const char* mac) {
         if (same_text(item(i)->mac, mac)) return i;
     }
     return -1;
+}
+
+// Copies the first matching item while the lock is held: 1, or 0 with `out` untouched.
+template <typename Match>
+int32_t copy_first(Match match, bluetooth_device* out) {
+    if (!out) return 0;
+    std::lock_guard<std::mutex> guard(g_lock);
+    int32_t n = g_list ? g_list->count : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (match(item(i))) {
+            std::memcpy(out, item(i), sizeof *out);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool shares_profile(const bluetooth_device& wanted, const bluetooth_device* d) {
+    int32_t n = wanted.profile_count < 0 ? 0 : wanted.profile_count;
+    if (n > BLUETOOTH_MAX_PROFILES) n = BLUETOOTH_MAX_PROFILES;
+    for (int32_t i = 0; i < n; ++i) {
+        if (offers(d, wanted.profiles[i])) return true;
+    }
+    return false;
 }
 
 template <typename Match>
@@ -128,12 +154,25 @@ bluetooth_device* bluetooth_find_same_profile(const bluetooth_device* device) {
     if (!device) return nullptr;
     bluetooth_device wanted;
     std::memcpy(&wanted, device, sizeof(wanted));
-    return first_item([&wanted](const bluetooth_device* d) {
-        int32_t n = wanted.profile_count < 0 ? 0 : wanted.profile_count;
-        if (n > BLUETOOTH_MAX_PROFILES) n = BLUETOOTH_MAX_PROFILES;
-        for (int32_t i = 0; i < n; ++i) {
-            if (offers(d, wanted.profiles[i])) return true;
-        }
-        return false;
-    });
+    return first_item([&wanted](const bluetooth_device* d) { return shares_profile(wanted, d); });
+}
+
+int32_t bluetooth_copy_sink_device(bluetooth_device* out) {
+    return copy_first([](const bluetooth_device* d) { return offers(d, "AudioSink"); }, out);
+}
+
+int32_t bluetooth_copy_source_device(bluetooth_device* out) {
+    return copy_first([](const bluetooth_device* d) { return offers(d, "AudioSource"); }, out);
+}
+
+int32_t bluetooth_copy_same_profile(const bluetooth_device* device, bluetooth_device* out) {
+    if (!device) return 0;
+    bluetooth_device wanted;
+    std::memcpy(&wanted, device, sizeof(wanted));
+    return copy_first([&wanted](const bluetooth_device* d) { return shares_profile(wanted, d); }, out);
+}
+
+int32_t bluetooth_copy_device(const char* mac, bluetooth_device* out) {
+    if (!mac) return 0;
+    return copy_first([mac](const bluetooth_device* d) { return same_text(d->mac, mac); }, out);
 }

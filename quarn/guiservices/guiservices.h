@@ -1,9 +1,10 @@
 // GUI services that the foundation calls: the GUI message queue with its posting helpers, the
 // pending device operations, localised text, theme paths and configuration, the settings record,
-// the connected Bluetooth device list and the library update's state words. Other modules
+// the connected Bluetooth device list, its device files and sends, and the library update's state words. Other modules
 // include only this header.
 #pragma once
 
+#include "quarn/guiservices/bluetooth_files.h"
 #include "quarn/guiservices/bluetooth_list.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/gui_msg.h"

@@ -222,6 +222,16 @@ int32_t qn_listview_fill_desc_rows(const char* name, int32_t (*row_setup)(qn_tou
     return -1;
 }
 
+int32_t qn_listview_fill_desc_long_press(const char* name, qn_view_gesture_fn long_press) {
+    if (!name) return -1;
+    for (qn_listview_desc& d : descriptors().rows) {
+        if (std::strcmp(d.handler.name, name) != 0) continue;
+        d.handler.handlers.long_press = long_press;
+        return 0;
+    }
+    return -1;
+}
+
 int32_t qn_listview_find_desc(const char* name, qn_listview_desc* out, char* suffix,
                               const char16_t*) {
     if (!name || !out || !suffix) return -1;

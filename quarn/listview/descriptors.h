@@ -67,6 +67,9 @@ int32_t qn_listview_fill_desc(const char* name, qn_listview_page_loader loader,
 // 0, or -1 for a name no descriptor carries.
 int32_t qn_listview_fill_desc_rows(const char* name, int32_t (*row_setup)(qn_touch_listview* view),
                                    qn_view_draw_rect_fn binder, qn_view_gesture_fn click);
+// An owner's long press on a row (after qn_listview_fill_desc_rows): 0, or -1 for a name no
+// descriptor carries.
+int32_t qn_listview_fill_desc_long_press(const char* name, qn_view_gesture_fn long_press);
 
 // The text menus: append their rows to the page list; the page list's row count.
 int32_t qn_listview_fill_category_menu(qn_list* page);

@@ -126,8 +126,3 @@ int32_t bluetooth_orlo_parse_file_header(const char* text, bluetooth_orlo_file_h
 // "\a\x" becomes "a:\x". Empty when there is nothing to name.
 void bluetooth_orlo_file_target(const bluetooth_orlo_file_header* header, char16_t* out);
 
-// ---- INTERIM: the Bluetooth sink's sends, until the sink is built ---------------------------
-void bluetooth_sink_set_status(const char* status);  // "stopped", "playing", "paused"
-void bluetooth_sink_set_position(int32_t ms);
-void bluetooth_sink_send_mediainfo(const char16_t* title, const char16_t* artist,
-                                   const char16_t* album, const char16_t* genre, int32_t length);

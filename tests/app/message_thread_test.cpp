@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "app/system/message_thread_private.h"
+#include "quarn/guiservices/bluetooth_files.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/host/host.h"
+#include "quarn/system/list.h"
+#include "tests/guiservices/data_root.h"
 
 namespace {
 
@@ -184,6 +187,28 @@ TEST_F(MessageThread, BluetoothStatusLinesPostOnlyChanges) {
     EXPECT_EQ(msgs[0].first, 0);
     post_event("BT:CHANGE 11:22:33:44:55:66 AudioSink disconnected");
     EXPECT_TRUE(drain().empty()) << "a device not in the list posts nothing";
+}
+
+TEST_F(MessageThread, PairFileThatIsNotJsonLeavesThePlaceholdersTwice) {
+    qn_test::temp_data_root root;
+    root.write("result/bt_list.txt", "paired: none");
+    bluetooth_hooks hooks{};
+    hooks.replace_pairs = qn_message_thread_replace_pairs;
+    bluetooth_set_hooks(&hooks);
+    ::testing::internal::CaptureStdout();
+    freshen_pair_list();
+    ::testing::internal::GetCapturedStdout();
+    bluetooth_set_hooks(nullptr);
+    std::vector<std::string> macs;
+    qn_list* pairs = qn_message_thread_bt_device();
+    for (int32_t i = 0; i < qn_list_get_count(pairs); ++i)
+        macs.push_back(static_cast<const bluetooth_device*>(qn_list_get(pairs, i))->mac);
+    // The placeholders replace the pair list, then land in it again as the file's reading.
+    EXPECT_EQ(macs, (std::vector<std::string>{"bt1", "bt2", "bt3", "bt1", "bt2", "bt3"}));
+    bluetooth_device copy{};
+    EXPECT_EQ(qn_message_thread_copy_paired("bt2", &copy), 1);
+    EXPECT_EQ(copy.profile_count, 2);
+    EXPECT_EQ(qn_message_thread_copy_paired("nobody", &copy), 0);
 }
 
 TEST_F(MessageThread, ShareDetailsSaveTheLoginWithoutLoggingItsSecrets) {

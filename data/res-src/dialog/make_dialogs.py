@@ -67,6 +67,8 @@ OWNED_ELSEWHERE |= {"settings_update_type", "settings_usb_mode", "screen_rotatio
                     "screensaver_set", "settings_time_set", "restore", "settings_sleep_time",
                     "settings_theme", "custom_cover_help", "no_theme", "error_theme"}  # same
 OWNED_ELSEWHERE |= {"volume", "dac_exit", "wifi_song", "wifi_stop_play"}  # mode_screens/
+OWNED_ELSEWHERE |= {"bt_connect_type", "disconnect", "unpair", "bt_scan", "bt_vol_adjust",
+                    "bt_exit", "connect_fail"}  # bluetooth/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {

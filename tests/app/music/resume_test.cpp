@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "quarn/guiservices/bluetooth_files.h"
 #include "quarn/guiservices/sys_data.h"
 #include "tests/app/music/music_fixture.h"
 
@@ -224,6 +226,25 @@ TEST_F(ResumeTest, IndexAfterFavouriteAndHistoryEdits) {
 }
 
 TEST_F(ResumeTest, SinkPositionsOfACueTrackCountFromItsBegin) {
+    // Headphones connected, and a device layer that records what reaches them.
+    static std::vector<std::string> sent;
+    sent.clear();
+    bluetooth_list_init();
+    bluetooth_device head{};
+    std::strcpy(head.mac, "aa:01");
+    std::strcpy(head.profiles[0], "AudioSink");
+    head.profile_count = 1;
+    bluetooth_list_update(&head, "AudioSink");
+    bluetooth_hooks hooks{};
+    hooks.send_audio_position = [](const bluetooth_device*, int32_t ms) {
+        sent.push_back("position " + std::to_string(ms));
+        return 0;
+    };
+    hooks.send_audio_status = [](const bluetooth_device*, const char* state) {
+        sent.push_back(state);
+        return 0;
+    };
+    bluetooth_set_hooks(&hooks);
     qn_media_record record{};
     std::memcpy(record.name, u"Track", 12);
     record.has_child_file = 1;
@@ -234,12 +255,16 @@ TEST_F(ResumeTest, SinkPositionsOfACueTrackCountFromItsBegin) {
     qn_music_player_sink_track_opened(&record, -1);
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("qn_bluetooth_set_mediainfo end_time = 180000"), std::string::npos);
-    EXPECT_NE(log.find("bluetooth_sink_set_position 30000"), std::string::npos);
-    EXPECT_NE(log.find("bluetooth_sink_set_position 0"), std::string::npos);
+    EXPECT_EQ(sent, (std::vector<std::string>{"stopped", "position 30000", "playing", "stopped",
+                                              "position 0", "playing"}));
     // Nothing is open: the link sync sends nothing.
+    sent.clear();
     ::testing::internal::CaptureStdout();
     qn_music_player_sync_link();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout().find("bluetooth_sink"), std::string::npos);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(sent.empty());
+    bluetooth_set_hooks(nullptr);
+    bluetooth_list_deinit();
 }
 
 }  // namespace
