@@ -168,7 +168,7 @@ qn_touch_dialog* qn_book_remove_dialog_show(qn_activity* a, const qn_media_recor
     callbacks.on_create = on_create;
     callbacks.on_close = on_close;
     callbacks.create_data = block.get();
-    qn_touch_dialog* d = qn_touch_dialog_show("book_remove", a, 0, &callbacks);
+    qn_touch_dialog* d = qn_touch_dialog_show_ex("book_remove", 0, a, 0, &callbacks);
     if (d && d->create_data == block.get()) block.release();
     return d;
 }

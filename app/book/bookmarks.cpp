@@ -274,7 +274,7 @@ qn_touch_dialog* qn_bookmark_remove_dialog_show(qn_activity* a, const qn_media_r
     // The block must be the dialog's before its on-create runs: the opener hands it over through
     // the create data, which the dialog keeps.
     callbacks.create_data = block.get();
-    qn_touch_dialog* d = qn_touch_dialog_show("bookmark_remove", a, 0, &callbacks);
+    qn_touch_dialog* d = qn_touch_dialog_show_ex("bookmark_remove", 0, a, 0, &callbacks);
     if (d && d->create_data == block.get()) block.release();
     return d;
 }
