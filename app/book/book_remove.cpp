@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/book/book.h"
+#include "app/book/book_private.h"
 #include "app/explorer/explorer.h"
 #include "app/music/music.h"
 #include "musicdb/media_record.h"
@@ -35,14 +36,6 @@ struct book_block {
 
 book_block* block_of(qn_touch_dialog* d) { return static_cast<book_block*>(d->create_data); }
 
-template <void (*Act)(qn_touch_dialog*)>
-int32_t button(wmt_view* layer, qn_view* view, wmt_event* event) {
-    auto* d = static_cast<qn_touch_dialog*>(view->user_data);
-    if (qn_touch_dialog_row_press(layer, view, event) && d) Act(d);
-    return 1;
-}
-
-void close_dialog(qn_touch_dialog* d) { qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE); }
 
 qn_imageview* select_box(qn_touch_dialog* d) {
     qn_activity* a = d->activity;
@@ -128,7 +121,7 @@ void confirm(qn_touch_dialog* d) {
     callbacks.on_close = b->mode == 0 ? refresh_book_list : refresh_explorer;
     qn_touch_dialog_show(removed ? "rm_success" : "rm_fail", d->activity, kNoticeMs,
                          removed ? &callbacks : nullptr);
-    close_dialog(d);
+    qn_book_dialog_close(d);
 }
 
 void on_create(qn_touch_dialog* d, void*) {
@@ -136,19 +129,11 @@ void on_create(qn_touch_dialog* d, void*) {
     book_block* b = block_of(d);
     if (!a || !a->layout || !b) return;
     d->user = reinterpret_cast<intptr_t>(b);
-    const struct {
-        const char* name;
-        const char* kind;
-        int32_t (*on_touch)(wmt_view*, qn_view*, wmt_event*);
-    } kButtons[] = {{"book_remove_tv_yes", QN_LAYOUT_KIND_TEXTVIEW, button<confirm>},
-                    {"book_remove_tv_no", QN_LAYOUT_KIND_TEXTVIEW, button<close_dialog>},
-                    {"book_remove_iv_select", QN_LAYOUT_KIND_IMAGEVIEW, button<flip_select>}};
-    for (const auto& btn : kButtons) {
-        qn_view* view = qn_layout_find_view(a->layout, btn.name, btn.kind);
-        if (!view) continue;
-        qn_view_set_user_data(view, d);
-        qn_view_set_on_touch(view, btn.on_touch);
-    }
+    qn_book_bind(d, "book_remove_tv_yes", QN_LAYOUT_KIND_TEXTVIEW, qn_book_button<confirm>);
+    qn_book_bind(d, "book_remove_tv_no", QN_LAYOUT_KIND_TEXTVIEW,
+                 qn_book_button<qn_book_dialog_close>);
+    qn_book_bind(d, "book_remove_iv_select", QN_LAYOUT_KIND_IMAGEVIEW,
+                 qn_book_button<flip_select>);
     if (qn_imageview* box = select_box(d)) box->select(box, b->select);
 }
 

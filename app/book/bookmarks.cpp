@@ -42,13 +42,6 @@ qn_listview* find_list(qn_activity* a, const char* name) {
     return lv;
 }
 
-// Every button of the book dialogs acts on a click; its pressed look follows the finger.
-template <void (*Act)(qn_touch_dialog*)>
-int32_t button(wmt_view* layer, qn_view* view, wmt_event* event) {
-    auto* d = static_cast<qn_touch_dialog*>(view->user_data);
-    if (qn_touch_dialog_row_press(layer, view, event) && d) Act(d);
-    return 1;
-}
 
 std::u16string bookmark_key(const qn_listview* reader) {
     return (u"bookmark=1" + std::u16string(reader->key)).substr(0, kKeyChars);
@@ -65,7 +58,6 @@ bool is_favourite(const qn_listview* reader) {
     return qn_check_data_is_in_table("book_collect", &r) != 0;
 }
 
-void close_dialog(qn_touch_dialog* d) { qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE); }
 
 // Destroys a list and creates it again with its key while the key still has rows.
 void rebuild(qn_activity* a, const char* name, const char16_t* key) {
@@ -88,7 +80,7 @@ void add_bookmark(qn_touch_dialog* d) {
         qn_touch_dialog_show(r == 0 ? "add_success" : "add_repeat", d->activity, kNoticeMs,
                              nullptr);
     }
-    close_dialog(d);
+    qn_book_dialog_close(d);
 }
 
 void no_bookmark_text(qn_touch_dialog* d, void*) {
@@ -116,7 +108,7 @@ void list_bookmarks(qn_touch_dialog* d) {
             qn_touch_dialog_show("no_song", a, kNoticeMs, &callbacks);
         }
     }
-    close_dialog(d);
+    qn_book_dialog_close(d);
 }
 
 void toggle_favourite(qn_touch_dialog* d) {
@@ -140,18 +132,12 @@ void on_menu_create(qn_touch_dialog* d, void*) {
     qn_bookmark_menu_show_collect(d, 0);
     qn_activity* a = d->activity;
     if (!a || !a->layout) return;
-    const struct {
-        const char* name;
-        int32_t (*on_touch)(wmt_view*, qn_view*, wmt_event*);
-    } kButtons[] = {{"bookmark_menu_iv_addbookmark", button<add_bookmark>},
-                    {"bookmark_menu_iv_bookmark", button<list_bookmarks>},
-                    {"bookmark_menu_iv_collect", button<toggle_favourite>}};
-    for (const auto& b : kButtons) {
-        qn_view* view = qn_layout_find_view(a->layout, b.name, QN_LAYOUT_KIND_IMAGEVIEW);
-        if (!view) continue;
-        qn_view_set_user_data(view, d);
-        qn_view_set_on_touch(view, b.on_touch);
-    }
+    qn_book_bind(d, "bookmark_menu_iv_addbookmark", QN_LAYOUT_KIND_IMAGEVIEW,
+                 qn_book_button<add_bookmark>);
+    qn_book_bind(d, "bookmark_menu_iv_bookmark", QN_LAYOUT_KIND_IMAGEVIEW,
+                 qn_book_button<list_bookmarks>);
+    qn_book_bind(d, "bookmark_menu_iv_collect", QN_LAYOUT_KIND_IMAGEVIEW,
+                 qn_book_button<toggle_favourite>);
 }
 
 // ---- The remove dialog ----------------------------------------------------------------------
@@ -196,7 +182,7 @@ void confirm_remove(qn_touch_dialog* d) {
     qn_touch_dialog_callbacks callbacks{};
     callbacks.on_close = m.refresh;
     qn_touch_dialog_show("rm_success", d->activity, kNoticeMs, &callbacks);
-    close_dialog(d);
+    qn_book_dialog_close(d);
 }
 
 void on_remove_create(qn_touch_dialog* d, void* data) {
@@ -204,17 +190,10 @@ void on_remove_create(qn_touch_dialog* d, void* data) {
     qn_activity* a = d->activity;
     remove_block* b = block_of(d);
     if (!a || !a->layout || !b) return;
-    const struct {
-        const char* name;
-        int32_t (*on_touch)(wmt_view*, qn_view*, wmt_event*);
-    } kButtons[] = {{"bookmark_remove_tv_yes", button<confirm_remove>},
-                    {"bookmark_remove_tv_no", button<close_dialog>}};
-    for (const auto& btn : kButtons) {
-        qn_view* view = qn_layout_find_view(a->layout, btn.name, QN_LAYOUT_KIND_TEXTVIEW);
-        if (!view) continue;
-        qn_view_set_user_data(view, d);
-        qn_view_set_on_touch(view, btn.on_touch);
-    }
+    qn_book_bind(d, "bookmark_remove_tv_yes", QN_LAYOUT_KIND_TEXTVIEW,
+                 qn_book_button<confirm_remove>);
+    qn_book_bind(d, "bookmark_remove_tv_no", QN_LAYOUT_KIND_TEXTVIEW,
+                 qn_book_button<qn_book_dialog_close>);
     if (b->mode == 0) return;  // a bookmark keeps the layout's question
     auto* title = reinterpret_cast<qn_textview*>(
         qn_layout_find_view(a->layout, "bookmark_remove_tv_title", QN_LAYOUT_KIND_TEXTVIEW));
@@ -233,6 +212,23 @@ void on_remove_close(qn_touch_dialog* d, void*) {
 }  // namespace
 
 // ---- Public ---------------------------------------------------------------------------------
+
+int32_t qn_book_button_touch(wmt_view* layer, qn_view* view, wmt_event* event,
+                             qn_book_dialog_action act) {
+    auto* d = static_cast<qn_touch_dialog*>(view->user_data);
+    if (qn_touch_dialog_row_press(layer, view, event) && d && act) act(d);
+    return 1;
+}
+
+void qn_book_bind(qn_touch_dialog* d, const char* name, const char* kind, qn_book_touch_fn fn) {
+    qn_activity* a = d ? d->activity : nullptr;
+    qn_view* view = a && a->layout ? qn_layout_find_view(a->layout, name, kind) : nullptr;
+    if (!view) return;
+    qn_view_set_user_data(view, d);
+    qn_view_set_on_touch(view, fn);
+}
+
+void qn_book_dialog_close(qn_touch_dialog* d) { qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE); }
 
 void qn_bookmark_menu_show_collect(qn_touch_dialog* d, int32_t invalidate) {
     qn_activity* a = d ? d->activity : nullptr;
