@@ -105,8 +105,42 @@ void qn_book_reader_apply_colors(qn_activity* activity);
 // Adds the book to the recently read books: the insert's result.
 int32_t qn_book_recent_add(const char16_t* path);
 
-// The bookmark menu of the reader (long press). Until the bookmark dialogs exist it only logs.
+// ---- Bookmarks ----------------------------------------------------------------------------
+struct qn_media_record;
+struct qn_touch_dialog;
+inline constexpr const char* QN_BOOKMARK_LIST = "vg_listview_bookmark";
+
+// The bookmark menu of the reader (long press): add, list, favourite. The close-all request of
+// the dialog list leaves it open.
 void qn_bookmark_menu_dialog_show(qn_activity* activity);
+// Shows whether the reader's book is a favourite on the menu's favourite image.
+void qn_bookmark_menu_show_collect(qn_touch_dialog* dialog, int32_t invalidate);
+// Opens the bookmark list of a "bookmark=1<path>" key (an open one is replaced): 0.
+int32_t qn_bookmark_list_open(qn_activity* activity, const char16_t* key);
+// The remove dialog of a bookmark (mode 0), a favourite (1) or a recent book (2); null for
+// another mode.
+qn_touch_dialog* qn_bookmark_remove_dialog_show(qn_activity* activity,
+                                                const qn_media_record* record, int32_t mode);
+// The row menu of the bookmark list: the remove dialog of row `row` (nothing without a record).
+int32_t qn_bookmark_row_menu(qn_listview* listview, int32_t row);
+int32_t qn_bookmark_list_load(qn_touch_listview* view, qn_list** page, int32_t count,
+                              int32_t* total);
+int32_t qn_bookmark_list_setup_row(qn_touch_listview* view);
+int32_t qn_bookmark_list_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
+                                   const wmt_rect* rect);
+void qn_bookmark_list_draw_row(qn_listview* listview, wmt_view* layer, qn_canvas* canvas,
+                               int32_t row);
+int32_t qn_bookmark_list_click(qn_view* group, wmt_view* layer, wmt_event* event);
+// A tapped bookmark: the reader reopens at its line and the bookmark list closes.
+void qn_bookmark_list_open_row(qn_listview* listview, int32_t row);
+
+// The row menus' remove entry of the book lists, the bookmark list and the explorer's book rows
+// (the row is context item 9): the matching remove dialog.
+void qn_book_row_remove(qn_activity* activity, const char16_t* menu_key);
+// The remove dialog of a book: mode 0 from the book list (the file stays unless the box is
+// ticked), mode 1 from the folder explorer (the file always goes).
+qn_touch_dialog* qn_book_remove_dialog_show(qn_activity* activity, const qn_media_record* record,
+                                            int32_t mode);
 
 // ---- The book lists ------------------------------------------------------------------------
 // Appends the menu rows of "book.ini" ("search", "ebook", "collect", "explorer", "recent"; the

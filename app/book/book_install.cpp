@@ -1,6 +1,10 @@
 // The start-up install: the descriptor slots of the reader and the book lists, and the folder
 // explorer's book rows, which open the reader.
+#include <string_view>
+
 #include "app/book/book.h"
+#include "musicdb/media_record.h"
+#include "quarn/guiservices/context.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/gestures.h"
 #include "quarn/widgets/view_base.h"
@@ -37,6 +41,16 @@ void qn_book_install(void) {
         qn_listview_fill_desc_rows(name, qn_book_list_setup_rows, qn_book_list_bind_rows,
                                    qn_book_list_click);
     }
+    qn_listview_fill_desc(QN_BOOKMARK_LIST, qn_bookmark_list_load, nullptr);
+    qn_listview_fill_desc_rows(QN_BOOKMARK_LIST, qn_bookmark_list_setup_row,
+                               qn_bookmark_list_bind_rows, qn_bookmark_list_click);
+    qn_view_gestures marks{};
+    marks.drag = qn_listview_on_scroll;
+    marks.fling = qn_listview_on_fling;
+    marks.click = qn_bookmark_list_click;
+    marks.down = qn_listview_on_down;
+    marks.scroll_end = qn_listview_on_scroll_end;
+    qn_listview_fill_desc_gestures(QN_BOOKMARK_LIST, &marks);
     // The folder explorer's book rows open the reader; the other touch hooks stay as they are.
     static qn_listview_touch_hooks touch{};
     touch = *qn_listview_get_touch_hooks();
@@ -44,4 +58,17 @@ void qn_book_install(void) {
         qn_book_reader_open(activity, path);
     };
     qn_listview_set_touch_hooks(&touch);
+}
+
+void qn_book_row_remove(qn_activity* a, const char16_t* menu_key) {
+    qn_media_record r{};
+    if (!menu_key) return;
+    qn_context_get(QN_CONTEXT_MENU_RECORD, &r);
+    if (!r.path[0]) return;
+    const std::u16string_view k(menu_key);
+    if (k == u"book_mark") qn_bookmark_remove_dialog_show(a, &r, 0);
+    else if (k == u"book_collect") qn_bookmark_remove_dialog_show(a, &r, 1);
+    else if (k == u"book_recent") qn_bookmark_remove_dialog_show(a, &r, 2);
+    else if (k == u"book_list") qn_book_remove_dialog_show(a, &r, 0);
+    else if (k == u"book") qn_book_remove_dialog_show(a, &r, 1);
 }

@@ -21,3 +21,20 @@ using qn_book_row_draw = void (*)(qn_listview* listview, wmt_view* layer, qn_can
                                   int32_t row);
 int32_t qn_book_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect,
                           qn_book_row_draw draw);
+
+// ---- Buttons of the book dialogs ----------------------------------------------------------
+struct qn_touch_dialog;
+struct wmt_event;
+using qn_book_dialog_action = void (*)(qn_touch_dialog* dialog);
+using qn_book_touch_fn = int32_t (*)(wmt_view* layer, qn_view* view, wmt_event* event);
+// The pressed look follows the finger, a click runs the action; every event is taken (1).
+int32_t qn_book_button_touch(wmt_view* layer, qn_view* view, wmt_event* event,
+                             qn_book_dialog_action act);
+template <qn_book_dialog_action Act>
+int32_t qn_book_button(wmt_view* layer, qn_view* view, wmt_event* event) {
+    return qn_book_button_touch(layer, view, event, Act);
+}
+// Gives a view of the dialog's layout the dialog as user data and its touch handler (a layout
+// without the view lacks the button).
+void qn_book_bind(qn_touch_dialog* dialog, const char* name, const char* kind, qn_book_touch_fn fn);
+void qn_book_dialog_close(qn_touch_dialog* dialog);

@@ -362,6 +362,7 @@ void install_row_ops() {
     ops.song_info = [](qn_activity* activity, const qn_media_record* record) {
         qn_song_info_view_create(activity, "orlo_song_info", record);
     };
+    ops.book_remove = qn_book_row_remove;
     ops.save_playlist_as = [](qn_activity* activity, const char16_t* path) {
         qn_m3u_save_type_dialog_show(nullptr, activity, path);
     };

@@ -81,6 +81,10 @@ def list_layout(name, c, title_name=None):
              lv.text(title_name or p + "tv_title", 64, 20, 240, 24, 16, c["text"]),
              lv.image(p + "iv_menu", 320, 20, 24, 24, ["enter" if menu else "menu"]),
              lv.image(p + "iv_line", 16, LIST_ROW_H - 1, W - 32, 1, ["line"])]
+    if short == "bookmark":
+        # A bookmark row: its line's text over a second, quieter line.
+        views[1] = lv.text(p + "tv_title", 64, 10, 240, 24, 16, c["text"])
+        views.insert(2, lv.text(p + "tv_attr", 64, 34, 240, 20, 13, c["text_secondary"]))
     height = 480 - TOP
     template = lv.element("viewgroup", [
         ("name", "vg_listview_item_" + short), ("x", 0), ("y", 0), ("w", W), ("h", LIST_ROW_H),
@@ -96,9 +100,15 @@ def list_layout(name, c, title_name=None):
 
 TEXTS = {
     "english": [("search", "Update the library"), ("explorer", "Book folder"),
-                ("no_file", "No books in the book folder")],
+                ("no_file", "No books in the book folder"),
+                ("no_bookmark", "This book has no bookmarks"),
+                ("rm_collect", "Remove from the favourites?"),
+                ("rm_recent", "Remove from the recently read?")],
     "simplified_chinese": [("search", "更新书库"), ("explorer", "书籍文件夹"),
-                           ("no_file", "书籍文件夹中没有书")],
+                           ("no_file", "书籍文件夹中没有书"),
+                           ("no_bookmark", "这本书没有书签"),
+                           ("rm_collect", "从收藏中删除？"),
+                           ("rm_recent", "从最近阅读中删除？")],
 }
 
 
@@ -129,6 +139,7 @@ def main():
         "vg_listview_book_collect": list_layout("vg_listview_book_collect", c),
         "vg_listview_book_recent": list_layout("vg_listview_book_recent", c,
                                                "listview_main_book_tv_title"),
+        "vg_listview_bookmark": list_layout("vg_listview_bookmark", c),
     }
     for name, text in layouts.items():
         with open(os.path.join(folder, name + ".listview"), "w", encoding="utf-8") as f:

@@ -163,6 +163,8 @@ EXTRA_TEXTS = {
     "dlg_no": ("Cancel", "取消"),
     # Books.
     "dlg_inexistence": ("Not found", "未找到"),
+    "dlg_bookmark_remove": ("Remove this bookmark?", "删除这个书签？"),
+    "dlg_book_remove": ("Remove this book?", "删除这本书？"),
 }
 
 # The now-playing remove dialog.
@@ -374,6 +376,19 @@ def custom(name):
         return remove_card(name)
     if name == "play_remove":
         return play_remove_card()
+    if name == "bookmark_menu":
+        # Add, list, favourite; the favourite's second picture is its selected look.
+        step = CARD_W // 3
+        views = [image_view("bookmark_menu_iv_" + key, i * step + (step - 48) // 2, 48, 48, 48,
+                            pictures)
+                 for i, (key, pictures) in enumerate((
+                     ("addbookmark", ["dialog\\bookmark_add.png", "dialog\\bookmark_add_f.png"]),
+                     ("bookmark", ["dialog\\bookmark_list.png", "dialog\\bookmark_list_f.png"]),
+                     ("collect", ["dialog\\bookmark_collect.png",
+                                  "dialog\\bookmark_collect_f.png"])))]
+        return card(name, 144, views)
+    if name in ("bookmark_remove", "book_remove"):
+        return book_remove_card(name)
     if name == "inexistence":
         # The book screens write their own text over the default one.
         return card(name, 144, [icon_at(name, "list"),
@@ -411,6 +426,51 @@ def remove_card(name):
         text_view("%s_tv_yes" % name, half + 8, 0, half, 44, "dlg_yes",
                   colour=C["accent_text"])])]
     return card(name, 208, views + buttons)
+
+
+def book_remove_card(name):
+    """The question (a title the code may rewrite), for a book the "also delete the file" box,
+    and the two buttons."""
+    body_w = CARD_W - 2 * PAD
+    half = (body_w - 8) // 2
+    views = [text_view("%s_tv_title" % name, PAD, 24, body_w, 56, "dlg_" + name, size=17,
+                       lines=1)]
+    if name == "book_remove":
+        views += [image_view("book_remove_iv_select", PAD, 102, ICON, ICON,
+                             ["module_label\\select.png", "module_label\\select_f.png"]),
+                  text_view("book_remove_tv_file", PAD + ICON + 8, 96, body_w - ICON - 8, 36,
+                            "dlg_remove_file", size=14, align="left")]
+    top = 148 if name == "book_remove" else 88
+    views.append(group("%s_vg_buttons" % name, PAD, top, body_w, 44, C["surface"], [
+        text_view("%s_tv_no" % name, 0, 0, half, 44, "dlg_no"),
+        text_view("%s_tv_yes" % name, half + 8, 0, half, 44, "dlg_yes",
+                  colour=C["accent_text"])]))
+    return card(name, top + 60, views)
+
+
+BOOKMARK_ICONS = {
+    "bookmark_add": '<path d="M6 4h12v16l-6-4-6 4z"/><path d="M12 7v6M9 10h6"/>',
+    "bookmark_list": '<path d="M8 6h12M8 12h12M8 18h12"/><circle cx="4" cy="6" r="1"/>'
+                     '<circle cx="4" cy="12" r="1"/><circle cx="4" cy="18" r="1"/>',
+    "bookmark_collect": ('<path d="M12 20s-7.5-4.6-7.5-10.2A4.3 4.3 0 0 1 12 7.3a4.3 4.3 0 0 1 '
+                         '7.5 2.5C19.5 15.4 12 20 12 20z"/>'),
+}
+
+
+def write_bookmark_icons():
+    """The bookmark menu's pictures: outlined in the text colour, the selected look filled in
+    the accent colour."""
+    for theme in THEMES:
+        c = colours(theme)
+        out = os.path.join(ROOT, "quarn", "theme%d" % theme, "dialog")
+        os.makedirs(out, exist_ok=True)
+        for key, body in BOOKMARK_ICONS.items():
+            for suffix, stroke, fill in (("", c["text"], "none"),
+                                         ("_f", c["accent_text"], c["accent_text"])):
+                svg = ('<g transform="scale(2)" fill="%s" stroke="%s" stroke-width="2" '
+                       'stroke-linecap="round" stroke-linejoin="round">%s</g>'
+                       % (fill if key == "bookmark_collect" else "none", stroke, body))
+                render(48, 48, svg, os.path.join(out, key + suffix + ".png"))
 
 
 def play_remove_card():
@@ -523,6 +583,7 @@ def main():
             f.write(layout_text(root))
     write_texts()
     write_spinners()
+    write_bookmark_icons()
 
 
 if __name__ == "__main__":
