@@ -14,6 +14,7 @@
 #include "app/system/system.h"
 #include "app/music/music.h"
 #include "app/tidal_search/tidal_search.h"
+#include "online/msg/msg.h"
 #include "quarn/activity/activity.h"
 #include "quarn/device/device.h"
 #include "quarn/host/host.h"
@@ -59,8 +60,9 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
     const std::string log = run_system(tree);
 
     EXPECT_TRUE(in_order(log, {
-        "qn_system: build time:", "qn_system: sys->scene:", "interim: qn_http_msg_init",
-        "interim: qn_http_msg_ota_setup", "qn_system: qn_platform_init",
+        "qn_system: build time:", "qn_system: sys->scene:",
+        // The request thread names itself; the update client announces itself.
+        "win32: qn_http_msg", "OTA_SERVICE: version(1.0)", "qn_system: qn_platform_init",
         "win32: qn_explore", "interim: smb_list_init",
         // The system message thread names itself when it starts.
         "win32: qn_message_thread", "interim: qn_dlna_init",
@@ -76,7 +78,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
         "interim: qn_dlna_done", "interim: smb_list_done",
-        "interim: qn_http_msg_ota_stop", "interim: qn_http_msg_deinit", "killall"}));
+        "killall"}));
     // Start-up builds the station catalogue beside the resource drive.
     EXPECT_TRUE(std::filesystem::exists(tree.path("res/radio.db")));
     // The player, the system message thread and the shared helpers were started and are ended
@@ -122,12 +124,15 @@ TEST(SystemTest, SavedLoginsQueueOnlyCompleteLogins) {
         std::filesystem::remove(tree.path("res/MIREL/qobuz_info"));
         if (r.tidal_user) qn_tidal_write_login_info(r.tidal_user, r.tidal_password);
         if (r.qobuz_user) qn_qobuz_write_login_info(r.qobuz_user, r.qobuz_password);
+        qn_http_msg_set_status(QN_HTTP_MSG_TIDAL_LOGIN, 0);
+        qn_http_msg_set_status(QN_HTTP_MSG_QOBUZ_LOGIN, 0);
         ::testing::internal::CaptureStdout();
         qn_system_login_saved_accounts();
         const std::string log = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(log.find("qn_http_msg_post 0 0") != std::string::npos, r.tidal_request);
-        EXPECT_EQ(log.find("qn_http_msg_set_status 0 1") != std::string::npos, r.tidal_request);
-        EXPECT_EQ(log.find("qn_http_msg_post 5 0") != std::string::npos, r.qobuz_request);
+        // No request thread runs here: a request that was marked and posted finds no queue
+        // and ends as a failed login.
+        EXPECT_EQ(qn_http_msg_get_status(QN_HTTP_MSG_TIDAL_LOGIN) == -2, r.tidal_request);
+        EXPECT_EQ(qn_http_msg_get_status(QN_HTTP_MSG_QOBUZ_LOGIN) == -2, r.qobuz_request);
         // Neither the user nor the password ever reaches the log.
         EXPECT_EQ(log.find("secret"), std::string::npos);
         EXPECT_EQ(log.find("ann"), std::string::npos);
