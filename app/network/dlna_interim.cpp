@@ -1,6 +1,5 @@
-// INTERIM: the least the start-up and the main activity need of the network services; each call
-// is logged under the tag "interim" (tests read the order from the log). Its own work replaces
-// this file.
+// INTERIM: the least the start-up and the main activity need of the DLNA renderer bridge and the AirPlay receiver; each call is logged
+// under the tag "interim" (tests read the order from the log). Its own work replaces this file.
 #include "app/network/network.h"
 #include "quarn/host/host.h"
 
@@ -16,30 +15,9 @@ void qn_airplay_init(void) {
     qn_log_debug("interim", "qn_airplay_init\n");
 }
 
-void smb_list_init(void) {
-    qn_log_debug("interim", "smb_list_init\n");
-}
-
-void smb_list_done(void) {
-    qn_log_debug("interim", "smb_list_done\n");
-}
-
-void qn_wifi_listview_refresh(qn_activity*) {
-    qn_log_debug("interim", "qn_wifi_listview_refresh\n");
-}
-
 // No DLNA track is ever current here.
 const qn_dlna_track* qn_dlna_get_track(int32_t) { return nullptr; }
 int32_t qn_dlna_get_cover_event(void) { return 0; }
-
-// Only the address is traced: a share login's user and password never reach the log.
-void smb_list_save_login(const smb_login* login) {
-    if (login) qn_log_debug("interim", "smb_list_save_login %.15s\n", login->address);
-}
-
-void smb_list_clear_shares(void) { qn_log_debug("interim", "smb_list_clear_shares\n"); }
-
-void smb_list_replay_logins(void) { qn_log_debug("interim", "smb_list_replay_logins\n"); }
 
 // The AirPlay screen and the DLNA play request.
 void* qn_airplay_create(qn_activity*, const char* name) {
