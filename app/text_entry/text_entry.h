@@ -161,9 +161,12 @@ struct qn_text_entry_services {
     void (*player_stop_and_clear)(void);
     // Reloads the Wi-Fi list when it is shown.
     void (*wifi_list_refresh)(qn_activity* activity);
+    // The online request thread: post a request, and its status word (1 while it runs, 0
+    // succeeded, else failed; absent: failed).
+    int32_t (*http_post)(int32_t code, int32_t value);
+    int32_t (*http_status)(int32_t code);
+    void (*http_set_status)(int32_t code, int32_t status);
 };
+// Kept by pointer; null empties the table.
 void qn_text_entry_set_services(const qn_text_entry_services* services);
 const qn_text_entry_services& qn_text_entry_services_get(void);
-
-// Registers the dialogs' elements and fills the hooks of the lower modules (start-up).
-void qn_text_entry_install(void);

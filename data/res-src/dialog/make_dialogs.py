@@ -69,6 +69,9 @@ OWNED_ELSEWHERE |= {"settings_update_type", "settings_usb_mode", "screen_rotatio
 OWNED_ELSEWHERE |= {"volume", "dac_exit", "wifi_song", "wifi_stop_play"}  # mode_screens/
 OWNED_ELSEWHERE |= {"bt_connect_type", "disconnect", "unpair", "bt_scan", "bt_vol_adjust",
                     "bt_exit", "connect_fail"}  # bluetooth/
+OWNED_ELSEWHERE |= {"logining", "login_outing", "login_out", "wifi_connecting", "ssid_empty",
+                    "user_empty", "password_empty", "password_short", "name_empty",
+                    "max_count"}  # text_entry/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
@@ -89,7 +92,6 @@ NOTICES = {
     "rm_fail": ("list", "Could not remove", "删除失败"),
     "rm_success": ("list", "Removed", "删除成功"),
     "user_pwd_err": ("settings", "Wrong user name or password", "用户名或密码错误"),
-    "max_count": ("list", "The list is full", "列表已满"),
     "tidal_subscription_china": ("music", "This service is not available in your region.",
                                  "此服务在您所在的地区不可用。"),
     "vol_not_adjust": ("volume", "The volume cannot be changed on this output",
