@@ -33,6 +33,11 @@
 #include "app/volume/volume.h"
 #include "app/usb/usb.h"
 #include "app/wifi_song/wifi_song.h"
+#include "app/network/network.h"
+#include "app/qobuz/qobuz.h"
+#include "app/text_entry/text_entry.h"
+#include "app/tidal_search/tidal_search.h"
+#include "online/msg/msg.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
@@ -54,6 +59,7 @@
 #include "quarn/listview/rows.h"
 #include "quarn/listview/title_bar.h"
 #include "quarn/listview/small_lists.h"
+#include "quarn/listview/song_dialogs.h"
 #include "quarn/listview/song_ops.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
@@ -420,6 +426,53 @@ const qn_input_activity_calls kInputCalls = {
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
 };
 
+// The text entry reaches the accounts, the request thread, the player and the Wi-Fi list; the
+// playlist lists and the label bars reach the playlist-name screen, the login and the keyboard.
+void (*g_playlist_name_done)(qn_activity*, const char16_t*) = nullptr;
+
+void install_text_entry() {
+    static const qn_text_entry_services text_entry = {
+        .read_login = [](const char* service, char* user, char* password) {
+            if (std::strcmp(service, "qobuz") == 0)
+                qn_qobuz_read_login_info(user, password);
+            else
+                qn_tidal_read_login_info(user, password);
+        },
+        .set_login = [](const char* service, const char* user, const char* password) {
+            if (std::strcmp(service, "qobuz") == 0)
+                qn_qobuz_set_login_info(user, password);
+            else
+                qn_tidal_set_login_info(user, password);
+        },
+        .player_list_key = [](char16_t* key) { qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr); },
+        .player_stop_and_clear = qn_music_player_stop_and_clear,
+        .wifi_list_refresh = qn_wifi_listview_refresh,
+        .http_post = qn_http_msg_post,
+        .http_status = qn_http_msg_get_status,
+        .http_set_status = qn_http_msg_set_status,
+    };
+    qn_text_entry_set_services(&text_entry);
+    static qn_song_op_services songs{};
+    songs = qn_song_op_services_get();
+    songs.name_screen_open = [](qn_activity* a, const char* layout, void (*done)(qn_activity*, const char16_t*)) {
+        g_playlist_name_done = done;
+        qn_playlist_name_create(a, layout, [](int32_t) {
+            qn_activity* current = qn_activity_mng_current();
+            qn_name_screen* screen = qn_playlist_name_find(current);
+            if (screen && g_playlist_name_done) g_playlist_name_done(current, screen->name);
+        });
+    };
+    songs.name_screen_close = [](qn_activity* a) { qn_playlist_name_destroy(qn_playlist_name_find(a)); };
+    qn_song_op_set_services(&songs);
+    static qn_bar_services bars{};
+    bars = qn_bar_services_get();
+    bars.tidal_login_create = [](qn_activity* a, const char* layout, const char* service) -> void* {
+        return qn_tidal_login_create(a, layout, service);
+    };
+    bars.keyboard_close = [](qn_activity* a) { qn_keyboard_close(a); };
+    qn_bar_set_services(&bars);
+}
+
 }  // namespace
 
 void qn_system_install_hooks(void) {
@@ -484,4 +537,5 @@ void qn_system_install_hooks(void) {
     qn_usb_install();
     qn_wifi_song_install();
     install_bluetooth();
+    install_text_entry();
 }

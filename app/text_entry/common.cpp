@@ -124,15 +124,15 @@ void take_down(qn_activity* a, wmt_view* view) {
 }
 
 qn_keyboard* open_keyboard(qn_activity* a, const char* group, const char* field, const char* cursor,
-                           char16_t* buffer, void (*done)(int32_t)) {
+                           char16_t* buffer, void (*done)(int32_t), int32_t page, int32_t locks) {
     qn_keyboard_desc d{};
     std::snprintf(d.text_view, sizeof d.text_view, "%s", field);
     std::snprintf(d.view_group, sizeof d.view_group, "%s", group);
     std::snprintf(d.cursor, sizeof d.cursor, "%s", cursor);
     d.text = buffer;
     d.done = done;
-    d.page = QN_KEYBOARD_LOWER;
-    d.flags = 0;
+    d.page = page;
+    d.flags = locks;
     return qn_keyboard_create(a, kKeyboardLayout, &d);
 }
 

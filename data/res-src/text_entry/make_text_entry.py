@@ -22,6 +22,9 @@ from svg_render import render  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "module_label"))
 from make_module_label import hexcolour, layout_text, write_texts  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "settings"))
+from make_settings import write  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
 W, H = 360, 480
 KEYBOARD_H = 222
@@ -214,12 +217,6 @@ def login_out(c):
 
 NOTICES = {"ssid_empty": "wifi", "user_empty": "settings", "password_empty": "settings",
            "password_short": "settings", "name_empty": "list", "max_count": "list"}
-
-
-def write(path, text_):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text_)
 
 
 def write_layouts():

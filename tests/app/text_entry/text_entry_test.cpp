@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/text_entry/text_entry.h"
+#include "app/text_entry/text_entry_private.h"
 #include "online/msg/msg.h"
 #include "quarn/guiservices/pending_ops.h"
 #include "quarn/system/timer.h"
@@ -154,25 +155,19 @@ protected:
             return f();
         });
     }
-    template <typename T>
-    T* open(T* (*create)(qn_activity*, const char*), const char* layout) {
-        ::testing::internal::CaptureStdout();
-        T* s = create(activity, layout);
-        ::testing::internal::GetCapturedStdout();
-        return s;
-    }
     qn_keyboard* reopen(const char* field, const char* group, const char* cursor, char16_t* buffer,
-                        int32_t page = 0, int32_t locks = 0, void (*done)(int32_t) = nullptr) {
+                        int32_t page = 0, int32_t locks = 0) {
         qn_keyboard_close(activity);
-        qn_keyboard_desc d{};
-        std::snprintf(d.text_view, sizeof d.text_view, "%s", field);
-        std::snprintf(d.view_group, sizeof d.view_group, "%s", group);
-        std::snprintf(d.cursor, sizeof d.cursor, "%s", cursor);
-        d.text = buffer;
-        d.page = page;
-        d.flags = locks;
-        d.done = done;
-        return qn_keyboard_create(activity, "orlo_keyboard", &d);
+        return qn_text_entry::open_keyboard(activity, group, field, cursor, buffer, nullptr, page, locks);
+    }
+    // True once the dialog's thread gave it that time-out.
+    static bool times_out_in(qn_touch_dialog* d, int32_t ms) {
+        return eventually([&] {
+            qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+            const int32_t timeout = d->timeout;
+            qn_mutex_unlock(d->lock);
+            return timeout == ms;
+        });
     }
 
     std::string log;
@@ -451,12 +446,7 @@ TEST_F(TextEntry, ALoginResultShowsTheFailureOrClosesTheScreens) {
     g.status[QN_HTTP_MSG_TIDAL_LOGIN] = 0;
     d = qn_logining_dialog_show(nullptr, activity, "tidal");
     ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(eventually([&] {
-        qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
-        const int32_t timeout = d->timeout;
-        qn_mutex_unlock(d->lock);
-        return timeout == 100;
-    }));
+    EXPECT_TRUE(times_out_in(d, 100));
     close("logining");
     EXPECT_FALSE(shown("vg_tidal_login_orlo"));
     EXPECT_EQ(keyboard(), nullptr);
@@ -486,12 +476,7 @@ TEST_F(TextEntry, ALogoutStopsAListOfThatServiceAndReopensItsLogin) {
         ASSERT_EQ(qn_touch_dialog_find("login_outing", &d), 1);
         // The post set the word to 1; the thread's answer comes now.
         g.status[QN_HTTP_MSG_QOBUZ_LOGOUT] = 0;
-        EXPECT_TRUE(eventually([&] {
-            qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
-            const int32_t timeout = d->timeout;
-            qn_mutex_unlock(d->lock);
-            return timeout == 100;
-        }));
+        EXPECT_TRUE(times_out_in(d, 100));
         close("login_outing");
         EXPECT_EQ(g.stops, r.stops);
         auto* login = static_cast<qn_tidal_login*>(qn_layout_find_view(activity->layout, "vg_tidal_login_orlo",
