@@ -33,6 +33,7 @@
 #include "app/volume/volume.h"
 #include "app/usb/usb.h"
 #include "app/wifi_song/wifi_song.h"
+#include "app/update/update.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
@@ -483,5 +484,6 @@ void qn_system_install_hooks(void) {
     install_book();
     qn_usb_install();
     qn_wifi_song_install();
+    qn_update_install();
     install_bluetooth();
 }
