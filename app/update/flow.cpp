@@ -6,7 +6,7 @@
 //   settings_upgrade_type --local--> battery? --yes--> upgrade --yes--> package? --> reboot
 //                         --net----> network? --yes--> check (mode 1)
 //   download_fm_success / firmware_existed --yes--> battery? --> theme 1, reboot
-#include <cstring>
+#include <string>
 
 #include "app/settings/settings.h"
 #include "app/update/update_private.h"
@@ -116,6 +116,14 @@ int32_t on_existed_yes(wmt_view* layer, qn_view* view, wmt_event* event) {
     return 1;
 }
 
+// The holding questions: "<name>_tv_yes" acts, "<name>_tv_no" closes.
+qn_touch_dialog* yes_no(qn_activity* activity, const char* name, qn_view_touch_fn on_yes) {
+    const std::string base = name;
+    const std::string yes = base + "_tv_yes", no = base + "_tv_no";
+    const button buttons[] = {{yes.c_str(), on_yes}, {no.c_str(), on_close_click}};
+    return open_dialog(name, activity, true, buttons, 2);
+}
+
 int32_t open_choice(qn_activity* a, const char*) {
     return qn_settings_upgrade_type_dialog_show(nullptr, a) ? 1 : 0;
 }
@@ -130,21 +138,15 @@ qn_touch_dialog* qn_settings_upgrade_type_dialog_show(void*, qn_activity* activi
 }
 
 qn_touch_dialog* qn_upgrade_dialog_show(void*, qn_activity* activity) {
-    static constexpr button kButtons[] = {{"upgrade_tv_yes", on_local_yes},
-                                          {"upgrade_tv_no", on_close_click}};
-    return open_dialog("upgrade", activity, true, kButtons, 2);
+    return yes_no(activity, "upgrade", on_local_yes);
 }
 
 qn_touch_dialog* qn_download_fm_success_dialog_show(void*, qn_activity* activity) {
-    static constexpr button kButtons[] = {{"download_fm_success_tv_yes", on_downloaded_yes},
-                                          {"download_fm_success_tv_no", on_close_click}};
-    return open_dialog("download_fm_success", activity, true, kButtons, 2);
+    return yes_no(activity, "download_fm_success", on_downloaded_yes);
 }
 
 qn_touch_dialog* qn_firmware_existed_dialog_show(void*, qn_activity* activity) {
-    static constexpr button kButtons[] = {{"firmware_existed_tv_yes", on_existed_yes},
-                                          {"firmware_existed_tv_no", on_close_click}};
-    return open_dialog("firmware_existed", activity, true, kButtons, 2);
+    return yes_no(activity, "firmware_existed", on_existed_yes);
 }
 
 void qn_update_install(void) { qn_settings_register_screen("settings_upgrade_type", open_choice); }
