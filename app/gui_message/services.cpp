@@ -9,6 +9,7 @@
 #include "app/pull_menu/pull_menu.h"
 #include "app/recorder/recorder.h"
 #include "app/settings/settings.h"
+#include "app/update/update.h"
 #include "app/usb/usb.h"
 #include "musicdb/list_tables.h"
 #include "quarn/device/device.h"

@@ -34,12 +34,9 @@ void qn_net_settings_refresh_item(qn_activity* activity, const char* name);
 // Places the side menu and the icon strip at a tenth of the module tab bar's x, 20 pixels left
 // of home and never right of it (flags as wmt_view_set_geometry's; the tab bar passes 1).
 void qn_settings_set_geometry(qn_activity* activity, int32_t flags);
-// The USB storage and USB DAC screens ("vg_usb_orlo", "vg_dac_orlo", defined in app/usb), the
-// user agreement buttons and the firmware update check.
+// The USB storage and USB DAC screens ("vg_usb_orlo", "vg_dac_orlo", defined in app/usb).
 void* qn_usb_create(qn_activity* activity, const char* name);
 void* qn_dac_create(qn_activity* activity, const char* name);
-void* qn_eula_op_create(qn_activity* activity, const char* name);
-void* qn_check_upgrade_dialog_show(void* unused, qn_activity* activity, int32_t mode);
 
 // ---------------------------------------------------------------------------------------------
 // The settings-page title bar: back arrow, title, a text at the right and a settings icon,

@@ -38,6 +38,7 @@
 #include "app/text_entry/text_entry.h"
 #include "app/tidal_search/tidal_search.h"
 #include "online/msg/msg.h"
+#include "app/update/update.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
@@ -536,6 +537,7 @@ void qn_system_install_hooks(void) {
     install_book();
     qn_usb_install();
     qn_wifi_song_install();
+    qn_update_install();
     install_bluetooth();
     install_text_entry();
 }

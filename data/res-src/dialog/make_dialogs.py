@@ -72,6 +72,8 @@ OWNED_ELSEWHERE |= {"bt_connect_type", "disconnect", "unpair", "bt_scan", "bt_vo
 OWNED_ELSEWHERE |= {"logining", "login_outing", "login_out", "wifi_connecting", "ssid_empty",
                     "user_empty", "password_empty", "password_short", "name_empty",
                     "max_count"}  # text_entry/
+OWNED_ELSEWHERE |= {"settings_upgrade_type", "upgrade", "check_upgrade", "downloading",
+                    "download_fm_success", "firmware_existed"}  # update/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
@@ -117,6 +119,19 @@ NOTICES = {
 NOTICES.update({
     "nosupport": ("music", "Not available for this song", "此歌曲不支持此操作"),
     "update_please": ("list", "Update the library first", "请先更新音乐库"),
+})
+
+# The firmware update's notices.
+NOTICES.update({
+    "newest_version": ("settings", "The firmware is up to date", "已是最新版本"),
+    "get_fm_fail": ("wifi", "Could not get the update information", "获取升级信息失败"),
+    "download_fail": ("wifi", "Download failed", "下载失败"),
+    "unknow_fail": ("settings", "Something went wrong. Please try again later.",
+                    "出现错误，请稍后再试。"),
+    "checksum_fail": ("folder", "The downloaded package is damaged", "下载的升级包已损坏"),
+    "upgrade_warning": ("battery", "Charge the player to 30 % or connect the charger first",
+                        "请先充电至 30% 或连接充电器"),
+    "no_upgrade_file": ("folder", "No update package on the memory card", "存储卡中没有升级包"),
 })
 
 # Texts of the dialogs drawn by hand below: key -> (English, Chinese).
