@@ -33,6 +33,7 @@
 #include "app/volume/volume.h"
 #include "app/usb/usb.h"
 #include "app/wifi_song/wifi_song.h"
+#include "app/recorder/recorder.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
@@ -484,4 +485,5 @@ void qn_system_install_hooks(void) {
     qn_usb_install();
     qn_wifi_song_install();
     install_bluetooth();
+    install_recorder();
 }
