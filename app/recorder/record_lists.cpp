@@ -15,6 +15,8 @@
 #include "quarn/fs/fs.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
+#include "quarn/layout/scroll.h"
+#include "quarn/listthread/listthread.h"
 #include "quarn/listview/gestures.h"
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/listview.h"
@@ -323,6 +325,8 @@ void* qn_record_operation_listview_create(qn_activity* a, const char16_t* patter
         return nullptr;
     }
     lv->geometry_hook = follow;
+    // The loader filled every row at creation: nothing is left for the list thread to bring.
+    qn_list_set_ready(lv->root, 1);
     return lv;
 }
 

@@ -21,6 +21,7 @@
 #include "quarn/audio/audio.h"
 #include "quarn/device/device.h"
 #include "quarn/graphics/canvas.h"
+#include "quarn/guiservices/system_record.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
@@ -329,6 +330,7 @@ qn_record_instance* qn_record_create(qn_activity* a, const char* name) {
 
 qn_record_instance* qn_record_get_instance(void) {
     qn_activity* a = qn_activity_mng_current();
+    if (!a && qn_system_get()) a = qn_system_get()->current_activity;
     if (!a || !a->layout || !qn_activity_find_view(a, kRecordRoot)) return nullptr;
     qn_view* root = qn_layout_find_view(a->layout, kRecordRoot, QN_LAYOUT_KIND_VIEWGROUP);
     return root ? static_cast<qn_record_instance*>(root->user_data) : nullptr;

@@ -12,6 +12,7 @@
 #include "quarn/graphics/draw.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/layout/layout.h"
+#include "quarn/listthread/listthread.h"
 #include "quarn/listview/descriptors.h"
 #include "quarn/listview/gestures.h"
 #include "quarn/listview/library_lists.h"
@@ -219,7 +220,10 @@ int32_t open_list(qn_activity* a, const char* name, const char16_t* key) {
     if (!a || !key) return -1;
     qn_listview* open = nullptr;
     if (qn_activity_find_listview(a, name, &open) == 0 && open) qn_listview_destroy(open);
-    return qn_listview_create(a, name, key) ? 0 : -1;
+    qn_listview* lv = qn_listview_create(a, name, key);
+    if (!lv) return -1;
+    qn_list_set_ready(lv->root, 1);
+    return 0;
 }
 
 void install_list(const char* name, qn_listview_page_loader load, qn_view_gesture_fn click,

@@ -62,7 +62,7 @@ TEST_F(RecorderFiles, AnInterruptedRecordingIsCommittedAtOpening) {
     ASSERT_EQ(init_record_config(&r, u"a:\\record_operation\\*"), 0);
     EXPECT_TRUE(fs::exists(folder() / "2019-10-28_15-59-01.mp3"));
     EXPECT_FALSE(fs::exists(folder() / "record_temp_file.mp3"));
-    EXPECT_EQ(read_config().substr(0, 30), "1 1 1 0 0 2019-10-28_15-59-01");
+    EXPECT_EQ(read_config().substr(0, 29), "1 1 1 0 0 2019-10-28_15-59-01");
 }
 
 TEST_F(RecorderFiles, AShortSettingsFileLeavesEveryValueAtZero) {
