@@ -104,27 +104,6 @@ void write_on_close(qn_listview*) {
     if (qn_record_instance* r = qn_record_get_instance()) record_write_config(r);
 }
 
-qn_listview* listview_of(qn_view* view) {
-    for (qn_view* v = view; v; v = v->parent)
-        if (v->head.name && std::strcmp(v->head.name, "qn_touch_listview") == 0)
-            return reinterpret_cast<qn_touch_listview*>(v)->listview;
-    return nullptr;
-}
-
-void draw_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template& t, int32_t y,
-               const std::u16string& text) {
-    auto* tv = reinterpret_cast<qn_textview*>(t.view);
-    if (!tv) return;
-    tv->set_text(tv, text.c_str());
-    tv->set_font_color(tv, t.color);
-    const wmt_rect r = {t.rect.x, y + t.rect.y, t.rect.w, t.rect.h};
-    qn_view_set_rect(t.view, &r);
-    qn_canvas moved = *canvas;
-    moved.origin_x += r.x;
-    moved.origin_y += r.y;
-    if (t.view->on_draw) t.view->on_draw(layer, t.view, &moved);
-}
-
 void draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t row) {
     qn_media_record rec{};
     if (qn_listview_row_record(lv, row, &rec) != 0) return;
@@ -134,9 +113,10 @@ void draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t row) 
         if (!t.kind[0]) break;
         const std::string_view name(t.name);
         if (t.kind[0] == 't') {
-            draw_text(layer, canvas, t, y,
-                      name.ends_with("tv_value") ? choice_text(row, current_value(row))
-                                                 : std::u16string(rec.name));
+            const std::u16string text = name.ends_with("tv_value")
+                                            ? choice_text(row, current_value(row))
+                                            : std::u16string(rec.name);
+            qn_listview_draw_template_text(layer, canvas, t, y, text.c_str(), t.color);
             continue;
         }
         const bool marked = !settings && name.ends_with("iv_states") &&
@@ -150,15 +130,7 @@ void draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t row) 
 }
 
 int32_t bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
-    qn_listview* lv = listview_of(view);
-    if (!lv || !canvas || !rect || lv->row_height <= 0 || !lv->touch) return -1;
-    const int32_t top = canvas->first_row + canvas->origin_y;
-    const int32_t y = std::max(0, rect->y - top);
-    const int32_t first = y / lv->row_height;
-    const int32_t last =
-        std::min((y + rect->h + lv->row_height - 1) / lv->row_height, lv->touch->row_count);
-    for (int32_t n = first; n < last; ++n) draw_row(lv, layer, canvas, n);
-    return 0;
+    return qn_listview_bind_rows_with(layer, view, canvas, rect, draw_row);
 }
 
 int32_t setup_rows(qn_touch_listview* v) {
