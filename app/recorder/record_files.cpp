@@ -54,7 +54,7 @@ const char* qn_record_extension(int32_t format) {
 
 void qn_record_time_name(char* out, int32_t size) {
     const time_t now = time(nullptr);
-    struct tm local{};
+    struct tm local {};
     localtime_r(&now, &local);
     std::strftime(out, size_t(size), "%Y-%m-%d_%H-%M-%S", &local);
 }
@@ -116,8 +116,8 @@ int32_t record_read_config(qn_record_instance* r) {
         return -1;
     }
     char name[QN_RECORD_NAME_BYTES] = "";
-    std::sscanf(line, "%d %d %d %d %d %135s", &r->format, &r->rate, &r->channels,
-                &r->sample_format, &r->in_progress, name);
+    std::sscanf(line, "%d %d %d %d %d %135s", &r->format, &r->rate, &r->channels, &r->sample_format,
+                &r->in_progress, name);
     std::memcpy(r->name, name, sizeof name);
     return 0;
 }
@@ -167,7 +167,8 @@ int32_t record_commit_file(const char* temp_path, const char* final_path) {
 void qn_record_recover(qn_record_instance* r, const char16_t* pattern) {
     char temp[QN_RECORD_PATH_BYTES] = "", final_path[QN_RECORD_PATH_BYTES] = "";
     char name[QN_RECORD_NAME_BYTES] = "";
-    if (qn_record_safe_name(r->name, name, sizeof name) != 0) qn_record_time_name(name, sizeof name);
+    if (qn_record_safe_name(r->name, name, sizeof name) != 0)
+        qn_record_time_name(name, sizeof name);
     if (record_name2_path_by_protocol(r, kTempName, temp, pattern) != 0 ||
         record_name2_path_by_protocol(r, name, final_path, pattern) != 0)
         return;

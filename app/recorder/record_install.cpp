@@ -16,7 +16,9 @@ void install_recorder(void) {
     static qn_sub_back_services chrome{};
     chrome = qn_sub_back_services_get();
     chrome.record_on_back = [](qn_activity* a) { return qn_record_on_back(a) == -1 ? 0 : 1; };
-    chrome.record_set_open = [](qn_activity* a) { qn_record_set_listview_create(a, u"record_set"); };
+    chrome.record_set_open = [](qn_activity* a) {
+        qn_record_set_listview_create(a, u"record_set");
+    };
     qn_set_sub_back_services(&chrome);
 
     static qn_song_op_services ops{};

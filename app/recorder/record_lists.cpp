@@ -32,8 +32,8 @@ namespace {
 constexpr int32_t kNoticeMs = 1000;
 constexpr size_t kNameChars = 220;
 constexpr int32_t kSideways = 7;  // the feature bit that lets a sideways drag move the page
-constexpr const char16_t* kAudio[] = {u"mp3", u"wav",  u"flac", u"ape", u"wma",  u"ogg",
-                                      u"m4a", u"aac",  u"dsf",  u"dff", u"iso",  u"mp2",
+constexpr const char16_t* kAudio[] = {u"mp3", u"wav",  u"flac", u"ape", u"wma", u"ogg",
+                                      u"m4a", u"aac",  u"dsf",  u"dff", u"iso", u"mp2",
                                       u"aif", u"aiff", u"wave", u"opus"};
 
 bool same_folded(std::u16string_view a, std::u16string_view b) {

@@ -37,9 +37,9 @@ constexpr int32_t kNoticeMs = 1000;
 constexpr int32_t kSavedMs = 2000;
 
 qn_record_new_name* name_record(qn_activity* a) {
-    qn_view* root = a && a->layout ? qn_layout_find_view(a->layout, kNameRoot,
-                                                         QN_LAYOUT_KIND_VIEWGROUP)
-                                   : nullptr;
+    qn_view* root = a && a->layout
+                        ? qn_layout_find_view(a->layout, kNameRoot, QN_LAYOUT_KIND_VIEWGROUP)
+                        : nullptr;
     return root && qn_activity_find_view(a, kNameRoot)
                ? static_cast<qn_record_new_name*>(root->user_data)
                : nullptr;
@@ -83,7 +83,9 @@ int32_t on_back(qn_view* view, wmt_view*, wmt_event*) {
     return 1;
 }
 
-void destroy_live(void* instance) { qn_record_new_name_destroy(static_cast<qn_record_new_name*>(instance)); }
+void destroy_live(void* instance) {
+    qn_record_new_name_destroy(static_cast<qn_record_new_name*>(instance));
+}
 
 }  // namespace
 
@@ -119,8 +121,8 @@ qn_record_new_name* qn_record_new_name_create(qn_activity* a, const char* name,
         qn_view_set_user_data(tv, n);
         if (std::strstr(v, "_yes") || std::strstr(v, "_no")) qn_view_set_on_touch(tv, on_touch);
     }
-    if (qn_view* back = qn_layout_find_view(a->layout, "record_new_name_iv_back",
-                                            QN_LAYOUT_KIND_IMAGEVIEW)) {
+    if (qn_view* back =
+            qn_layout_find_view(a->layout, "record_new_name_iv_back", QN_LAYOUT_KIND_IMAGEVIEW)) {
         qn_view_set_user_data(back, n);
         qn_view_handler h{};
         std::snprintf(h.name, sizeof h.name, "%s", "record_new_name_iv_back");

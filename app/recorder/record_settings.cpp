@@ -45,10 +45,14 @@ std::u16string wide(const char* text) {
 // The choices of a settings row, by stored value.
 std::u16string choice_text(int32_t setting, int32_t value) {
     switch (setting) {
-    case 1: return wide(value == 1 ? "16KHz" : value == 2 ? "48KHz" : "8KHz");
-    case 2: return ini_text(value == 1 ? "double_channel" : "single_channel");
-    case 3: return wide(value == 1 ? "LE_16S" : "LE_16U");
-    default: return wide(value == 1 ? "MP3" : value == 2 ? "FLAC" : "WAV");
+    case 1:
+        return wide(value == 1 ? "16KHz" : value == 2 ? "48KHz" : "8KHz");
+    case 2:
+        return ini_text(value == 1 ? "double_channel" : "single_channel");
+    case 3:
+        return wide(value == 1 ? "LE_16S" : "LE_16U");
+    default:
+        return wide(value == 1 ? "MP3" : value == 2 ? "FLAC" : "WAV");
     }
 }
 
@@ -56,10 +60,14 @@ int32_t choice_count(int32_t setting) { return setting == 2 || setting == 3 ? 2 
 
 int32_t* setting_field(qn_record_instance* r, int32_t setting) {
     switch (setting) {
-    case 1: return &r->rate;
-    case 2: return &r->channels;
-    case 3: return &r->sample_format;
-    default: return &r->format;
+    case 1:
+        return &r->rate;
+    case 2:
+        return &r->channels;
+    case 3:
+        return &r->sample_format;
+    default:
+        return &r->format;
     }
 }
 
@@ -119,8 +127,8 @@ void draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t row) 
             qn_listview_draw_template_text(layer, canvas, t, y, text.c_str(), t.color);
             continue;
         }
-        const bool marked = !settings && name.ends_with("iv_states") &&
-                            row == current_value(settings_row());
+        const bool marked =
+            !settings && name.ends_with("iv_states") && row == current_value(settings_row());
         if (const qn_bitmap* picture = t.images[marked ? 1 : 0]) {
             const wmt_rect dst = {canvas->origin_x + t.rect.x, canvas->origin_y + y + t.rect.y,
                                   picture->width, picture->height};
@@ -137,9 +145,11 @@ int32_t setup_rows(qn_touch_listview* v) {
     qn_listview* lv = v ? v->listview : nullptr;
     if (!lv) return -1;
     const std::string p = is_set_list(lv) ? "listview_record_set_" : "listview_record_params_";
-    const char* const suffixes[][2] = {
-        {"textview", "tv_title"},   {"textview", "tv_value"}, {"imageview", "iv_enter"},
-        {"imageview", "iv_states"}, {"imageview", "iv_line"}};
+    const char* const suffixes[][2] = {{"textview", "tv_title"},
+                                       {"textview", "tv_value"},
+                                       {"imageview", "iv_enter"},
+                                       {"imageview", "iv_states"},
+                                       {"imageview", "iv_line"}};
     qn_row_template entries[5]{};
     int32_t n = 0;
     for (const auto& s : suffixes) {

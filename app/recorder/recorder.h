@@ -25,22 +25,22 @@ struct qn_record_instance {
     wmt_view* view;
     qn_screen_desc screen;
     qn_activity* activity;
-    int32_t state;           // 0 idle, 1 recording
-    int32_t storage;         // 1 when the last listing of the folder succeeded
-    int32_t played;          // a recording was played from this screen's list
-    uint8_t named;           // the user named the next recording
-    int32_t elapsed;         // seconds shown
-    int32_t recorded;        // seconds the device counted (written by its thread); -1 ended
-    int32_t remove_selected; // the multi-select menu asked to remove the selected rows
+    int32_t state;            // 0 idle, 1 recording
+    int32_t storage;          // 1 when the last listing of the folder succeeded
+    int32_t played;           // a recording was played from this screen's list
+    uint8_t named;            // the user named the next recording
+    int32_t elapsed;          // seconds shown
+    int32_t recorded;         // seconds the device counted (written by its thread); -1 ended
+    int32_t remove_selected;  // the multi-select menu asked to remove the selected rows
     char name[QN_RECORD_NAME_BYTES];
-    int32_t format;          // 1 MP3, 2 FLAC, else WAV
-    int32_t rate;            // 1 16 kHz, 2 48 kHz, else 8 kHz
-    int32_t channels;        // 1 two, else one
-    int32_t sample_format;   // 1 LE_16S, else LE_16U
-    int32_t in_progress;     // 1 from a start until its commit
+    int32_t format;         // 1 MP3, 2 FLAC, else WAV
+    int32_t rate;           // 1 16 kHz, 2 48 kHz, else 8 kHz
+    int32_t channels;       // 1 two, else one
+    int32_t sample_format;  // 1 LE_16S, else LE_16U
+    int32_t in_progress;    // 1 from a start until its commit
     int32_t settings_row;
     int32_t choice;
-    int32_t finish_armed;    // the finish step waits on the timer
+    int32_t finish_armed;  // the finish step waits on the timer
 };
 
 // ---- The screen -------------------------------------------------------------------------------

@@ -8,9 +8,8 @@
 //
 // Samples are signed 16-bit whatever sample-format code the caller passes: none of the three
 // containers holds unsigned 16-bit samples.
-#include <sndfile.h>
-
 #include <SDL.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -124,7 +123,8 @@ struct recorder {
                 buffer.resize(std::max<int64_t>(frames, 0) * channels);
                 for (int64_t f = 0; f < frames; ++f) {
                     const double t = double(written + f) / rate;
-                    const auto v = int16_t(std::lround(kToneLevel * std::sin(2 * M_PI * kToneHz * t)));
+                    const auto v =
+                        int16_t(std::lround(kToneLevel * std::sin(2 * M_PI * kToneHz * t)));
                     for (int32_t c = 0; c < channels; ++c) buffer[f * channels + c] = v;
                 }
                 ok = write(buffer.data(), frames, &written);

@@ -91,8 +91,9 @@ TEST_F(RecorderFiles, NamesBecomeFilesInsideTheFolder) {
         char safe[QN_RECORD_NAME_BYTES];
         ASSERT_EQ(qn_record_safe_name(c.name, safe, sizeof safe), 0);
         char temp[QN_RECORD_PATH_BYTES], final_path[QN_RECORD_PATH_BYTES];
-        ASSERT_EQ(record_name2_path_by_protocol(&r, "record_temp_file", temp,
-                                                u"a:\\record_operation\\*"), 0);
+        ASSERT_EQ(
+            record_name2_path_by_protocol(&r, "record_temp_file", temp, u"a:\\record_operation\\*"),
+            0);
         ASSERT_EQ(record_name2_path_by_protocol(&r, safe, final_path, u"a:\\record_operation\\*"),
                   0);
         touch(std::string("record_temp_file") + qn_record_extension(c.format));
@@ -106,19 +107,22 @@ TEST_F(RecorderFiles, ATakenNameGetsANumberAndNothingIsReplaced) {
     for (const char* expected : {"take(1).wav", "take(2).wav"}) {
         touch("record_temp_file.wav");
         ASSERT_EQ(record_commit_file("a:\\record_operation\\record_temp_file.wav",
-                                     "a:\\record_operation\\take.wav"), 0);
+                                     "a:\\record_operation\\take.wav"),
+                  0);
         EXPECT_TRUE(fs::exists(folder() / expected)) << expected;
     }
     std::ifstream in(folder() / "take.wav");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
     // A missing temp file is a failed commit.
     EXPECT_EQ(record_commit_file("a:\\record_operation\\record_temp_file.wav",
-                                 "a:\\record_operation\\other.wav"), -1);
+                                 "a:\\record_operation\\other.wav"),
+              -1);
 }
 
 TEST(RecorderNames, UnsafeOrOverlongNames) {
     char out[QN_RECORD_NAME_BYTES];
-    for (const char* refused : {"", ".", ".."}) EXPECT_EQ(qn_record_safe_name(refused, out, sizeof out), -1) << refused;
+    for (const char* refused : {"", ".", ".."})
+        EXPECT_EQ(qn_record_safe_name(refused, out, sizeof out), -1) << refused;
     // 50 three-byte characters: cut at 135 bytes, on a character boundary.
     std::string long_name;
     for (int i = 0; i < 50; ++i) long_name += "录";
@@ -134,7 +138,10 @@ TEST(RecorderNames, RunningTime) {
     const struct {
         int32_t seconds;
         const char* shown;
-    } cases[] = {{0, "00:00:00"}, {59, "00:00:59"}, {3600, "01:00:00"}, {359999, "99:59:59"},
+    } cases[] = {{0, "00:00:00"},
+                 {59, "00:00:59"},
+                 {3600, "01:00:00"},
+                 {359999, "99:59:59"},
                  {360000, "100:00:00"}};
     for (const auto& c : cases) {
         char text[32];

@@ -76,7 +76,8 @@ protected:
         qn_record_button_click(r);
         ASSERT_EQ(r->state, 1);
         dev().tick += uint32_t(seconds) * 1000;
-        ASSERT_TRUE(wait_for([&] { return std::atomic_ref<int32_t>(r->recorded).load() == seconds; }));
+        ASSERT_TRUE(
+            wait_for([&] { return std::atomic_ref<int32_t>(r->recorded).load() == seconds; }));
         for (int32_t i = 0; i < seconds + 2; ++i) qn_record_tick(r);
     }
     void stop_and_finish(qn_record_instance* r) {
