@@ -17,6 +17,8 @@ packages=(
   libqrencode-dev qrencode zbar-tools
   # Anchors of the drawing benchmark only; the program never links them.
   libpixman-1-dev libswscale-dev
+  # The host recorder writes WAV, FLAC and MP3 files through libsndfile.
+  libsndfile1-dev
 )
 
 missing=()

@@ -39,6 +39,7 @@
 #include "app/tidal_search/tidal_search.h"
 #include "online/msg/msg.h"
 #include "app/update/update.h"
+#include "app/recorder/recorder.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
@@ -540,4 +541,5 @@ void qn_system_install_hooks(void) {
     qn_update_install();
     install_bluetooth();
     install_text_entry();
+    install_recorder();
 }

@@ -1,5 +1,6 @@
-// Sensors, recorder, clock and identity of the host. The clock screens hand over command texts
-// ("date -s ..."): they are logged and never run, since the desktop's clock is not ours to set.
+// Sensors, clock and identity of the host (the recorder is recorder.cpp). The clock screens hand
+// over command texts ("date -s ..."): they are logged and never run, since the desktop's clock is
+// not ours to set.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,15 +42,6 @@ int32_t system_if_clear_steps(void) {
     qn_log_debug(kDeviceTag, "%s\n", __func__);
     return 0;
 }
-
-int32_t system_if_record_start(const char* /*temp_path*/, int32_t /*format*/, int32_t /*rate*/,
-                               int32_t /*channels*/, int32_t* /*recorded_seconds*/) {
-    return 0;
-}
-
-int32_t system_if_record_stop(void) { return 0; }
-
-void sys_record_tick(void) {}
 
 int32_t system_if_set_time(const char* command) {
     qn_log_debug(kDeviceTag, "time = %s\n", command);

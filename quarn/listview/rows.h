@@ -180,3 +180,14 @@ int32_t qn_listview_cover_record(qn_listview* listview, int32_t row, qn_media_re
 int32_t qn_listview_cover_done(void* loader, const char* list_name, qn_row_cover_item* item);
 // Timer 20: asks for the row covers of the running activity's top list view, then stops itself.
 void qn_listview_cover_timer(intptr_t id, void* user_data);
+
+// For owners that draw their rows themselves (row_draw.cpp): the list view of a row view (its
+// "qn_touch_listview" ancestor), or null; one template's text drawn at row offset `y`; and the
+// walk that calls `draw` for each row the redraw rectangle touches (0, or -1).
+qn_listview* qn_listview_of_row_view(qn_view* view);
+void qn_listview_draw_template_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template& t,
+                                    int32_t y, const char16_t* text, uint32_t colour);
+using qn_listview_row_draw = void (*)(qn_listview* listview, wmt_view* layer, qn_canvas* canvas,
+                                      int32_t row);
+int32_t qn_listview_bind_rows_with(wmt_view* layer, qn_view* view, qn_canvas* canvas,
+                                   const wmt_rect* rect, qn_listview_row_draw draw);

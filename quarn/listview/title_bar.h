@@ -59,6 +59,7 @@ struct qn_sub_back_services {
     void (*record_set_open)(qn_activity* activity);
 };
 void qn_set_sub_back_services(const qn_sub_back_services* services);
+const qn_sub_back_services& qn_sub_back_services_get(void);
 
 // The title bar of a list view (layout name "orlo_sub_back"), or null when an argument is
 // missing, the list has no title-bar feature, it is a tab list of the label bars, or the

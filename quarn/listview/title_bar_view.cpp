@@ -287,6 +287,8 @@ void qn_set_sub_back_services(const qn_sub_back_services* services) {
     g_services = services ? *services : qn_sub_back_services{};
 }
 
+const qn_sub_back_services& qn_sub_back_services_get(void) { return g_services; }
+
 qn_sub_back* qn_sub_back_create(qn_activity* a, const char* layout, const char* list_name,
                                 const char16_t* key, qn_listview* lv) {
     if (!a || !a->layout || !layout || !list_name || !lv) return nullptr;

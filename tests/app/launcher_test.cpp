@@ -125,9 +125,11 @@ TEST_F(Launcher, ThePlayerIconSetsTheResumeFlagOnlyWithNoSongOpen) {
 }
 
 TEST_F(Launcher, TwoTapsOnTheRecorderOpenOneScreen) {
-    EXPECT_NE(click("launcher_iv_record").find("qn_record_create orlo_record"), std::string::npos);
-    EXPECT_EQ(click("launcher_iv_record").find("qn_record_create"), std::string::npos);
-    EXPECT_NE(qn_activity_find_view(a, "vg_record_orlo"), nullptr);
+    click("launcher_iv_record");
+    wmt_view* first = qn_activity_find_view(a, "vg_record_orlo");
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(click("launcher_iv_record").find("orlo_record"), std::string::npos);
+    EXPECT_EQ(qn_activity_find_view(a, "vg_record_orlo"), first);
 }
 
 TEST_F(Launcher, TheOtherIconsOpenTheirScreens) {

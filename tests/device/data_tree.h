@@ -40,6 +40,8 @@ public:
         std::filesystem::remove(root_ / relative, ignored);
     }
 
+    std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+
 private:
     std::filesystem::path root_;
 };

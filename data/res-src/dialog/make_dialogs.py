@@ -74,6 +74,8 @@ OWNED_ELSEWHERE |= {"logining", "login_outing", "login_out", "wifi_connecting", 
                     "max_count"}  # text_entry/
 OWNED_ELSEWHERE |= {"settings_upgrade_type", "upgrade", "check_upgrade", "downloading",
                     "download_fm_success", "firmware_existed"}  # update/
+OWNED_ELSEWHERE |= {"record_back", "record_remove", "please_insert_tf", "please_stop_record",
+                    "no_record"}  # recorder/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
