@@ -69,6 +69,8 @@ OWNED_ELSEWHERE |= {"settings_update_type", "settings_usb_mode", "screen_rotatio
 OWNED_ELSEWHERE |= {"volume", "dac_exit", "wifi_song", "wifi_stop_play"}  # mode_screens/
 OWNED_ELSEWHERE |= {"bt_connect_type", "disconnect", "unpair", "bt_scan", "bt_vol_adjust",
                     "bt_exit", "connect_fail"}  # bluetooth/
+OWNED_ELSEWHERE |= {"step_date", "step_reset", "tune_set", "tune_reset", "tune_preset_tuning",
+                    "vsef_cover", "vsef_remove"}  # steps_tuning/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
@@ -110,6 +112,17 @@ NOTICES = {
     "name_error": ("list", "A name cannot hold \\ / : or *", "名称不能包含 \\ / : 或 *"),
     "no_m3u": ("list", "No playlists found", "没有找到歌单"),
 }
+
+# The step counter's and the sound tuning's notices.
+NOTICES.update({
+    "step_standby_warning": ("settings", "Steps are not counted while standby is on",
+                             "待机模式下不计步"),
+    "reset_tune_fail": ("settings", "Not available with a built-in preset", "内置预设下不可用"),
+    "no_record": ("list", "No records", "没有记录"),
+    "name_empty": ("list", "Please enter a name", "请输入名称"),
+    "name_repeat": ("list", "This name is already used", "名称已存在"),
+    "save_success": ("list", "Saved", "保存成功"),
+})
 
 # The now-playing menu's notices.
 NOTICES.update({
