@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/settings/settings.h"
+#include "app/text_entry/text_entry.h"
 #include "app/tuning/tune_private.h"
 #include "musicdb/media_record.h"
 #include "quarn/guiservices/text_res.h"
@@ -21,7 +22,20 @@
 namespace {
 
 constexpr int32_t kNoticeMs = 1000;
-qn_tune_name_entry g_name_entry = nullptr;
+// The save list's activity while its name entry is open (GUI thread only).
+qn_activity* g_naming = nullptr;
+
+void on_name_done(int32_t) {
+    qn_name_screen* screen = g_naming ? qn_vsef_name_find(g_naming) : nullptr;
+    if (screen) qn_tune_save_done(g_naming, screen->name);
+}
+
+void open_name_entry(qn_activity* a) {
+    g_naming = a;
+    qn_vsef_name_create(a, "orlo_vsef_name", on_name_done);
+}
+
+qn_tune_name_entry g_name_entry = open_name_entry;
 
 bool is_save(const qn_listview* lv) { return std::strcmp(lv->name, qn_tune::kSaveList) == 0; }
 
@@ -139,7 +153,7 @@ void qn_tune::open_load_list(qn_activity* a) {
     qn_settings_open_titled_list(a, kLoadList, u"tune_load", "vsef.ini", "load");
 }
 
-void qn_tune_set_name_entry(qn_tune_name_entry open) { g_name_entry = open; }
+void qn_tune_set_name_entry(qn_tune_name_entry open) { g_name_entry = open ? open : open_name_entry; }
 
 int32_t qn_tune_save_done(qn_activity* a, const char16_t* text) {
     if (!a || !text || !qn_tune::find_list(a, qn_tune::kSaveList)) return -1;

@@ -83,9 +83,10 @@ void draw_bar(wmt_view*, qn_view* view, qn_canvas* canvas) {
     qn_progress_bar* bar = s ? s->bar : nullptr;
     const int32_t* values = qn_tune_values();
     if (!bar || !canvas || !values) return;
-    const int32_t left = canvas->origin_x - view->rect.x + bar->base.rect.x + bar_left(bar);
-    const int32_t top = canvas->origin_y - view->rect.y + bar->base.rect.y;
-    const int32_t h = bar->base.rect.h;
+    // The track view spans the whole slider; the canvas origin is its top-left corner.
+    const int32_t left = canvas->origin_x + bar_left(bar);
+    const int32_t top = canvas->origin_y;
+    const int32_t h = view->rect.h;
     if (const qn_bitmap* b = bar->track_image) {
         const wmt_rect dst = {left, top + (h - b->height) / 2, b->width, b->height};
         const wmt_rect src = {0, 0, b->width, b->height};

@@ -110,7 +110,8 @@ void qn_tuning_install(void);
 // The name entry of a new preset: the save list's "add" row calls the opener; the entry screen
 // hands the typed text to qn_tune_save_done, which refuses an empty or repeated name (notice) or
 // saves it, shows "save_success" and then closes the keyboard, the entry and the save list.
-// 0 saved, -1 refused or no open save list.
+// 0 saved, -1 refused or no open save list. The opener is the preset name screen unless a test
+// gives its own (null: the name screen again).
 typedef void (*qn_tune_name_entry)(qn_activity* activity);
 void qn_tune_set_name_entry(qn_tune_name_entry open);
 int32_t qn_tune_save_done(qn_activity* activity, const char16_t* text);

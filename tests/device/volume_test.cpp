@@ -185,9 +185,13 @@ TEST_F(Volume, VsefHooksHearTheTuningAndItsReplay) {
     };
     device_test::DataTree tree;
     sys_data_init();
+    const int32_t before[10] = {0, 50, 100, 150, 200, 99, 101, 100, 100, 100};
+    CaptureStdout();
+    system_if_set_vsef(before);
+    GetCapturedStdout();
     g_vsef_calls.lines.clear();
     system_if_set_vsef_hooks(&hooks);
-    // The last values told (by the test before), the stored choice (the user's values) and off.
+    // The last values told, the stored choice (the user's values) and off.
     EXPECT_EQ(g_vsef_calls.lines, (std::vector<std::string>{"values 200: -100 -50 0 50 100 -1 1 0 0 0",
                                                             "preset 0", "enable 0"}));
 

@@ -35,6 +35,10 @@ SEG_W, SEG_H, GAP = 4, 12, 2
 BAR_W = SEGMENTS * (SEG_W + GAP)  # 240: twenty segment places each side of the centre
 KNOB = 16
 SLIDER_H = 24
+# Pages open over the settings page and the launcher; their lists (and the lists' title bars,
+# stacked 10 above) over the pages.
+PAGE_Z = 120
+LIST_Z = 140
 
 # Our own line drawings on the 24 px grid.
 ICONS = {
@@ -138,7 +142,7 @@ def step_page(c):
         text("step_tv_step", 0, 214, W, 64, 48, c["text"], kind="center"),
         text("step_tv_today", 0, 282, W, 28, 16, c["text_secondary"], "step.ini", "today", kind="center"),
     ]
-    return screen("vg_step_orlo", children, 0, H, 50, c,
+    return screen("vg_step_orlo", children, 0, H, PAGE_Z, c,
                   extra={"scroll_min_x": 0, "scroll_max_x": W})
 
 
@@ -152,7 +156,7 @@ def tune_title(c):
         image("tune_title_iv_switch", W - 52, row, 40, ICON,
               ["settings\\switch_off.png", "settings\\switch_on.png"]),
     ]
-    return screen("vg_tune_title_orlo", children, 0, TITLE_H, 60, c,
+    return screen("vg_tune_title_orlo", children, 0, TITLE_H, PAGE_Z + 10, c,
                   extra={"scroll_min_x": 0, "scroll_max_x": W})
 
 
@@ -170,7 +174,7 @@ def tune_page(c):
         children.append(("progress_bar", bar))
     h = H - TITLE_H
     content = 16 + len(SLIDERS) * step
-    return screen("vg_tune_orlo", children, TITLE_H, h, 50, c, content_h=max(h, content),
+    return screen("vg_tune_orlo", children, TITLE_H, h, PAGE_Z, c, content_h=max(h, content),
                   extra={"flag": "v_scroll", "scroll_min_x": 0, "scroll_max_x": W,
                          "scroll_min_y": 0, "scroll_max_y": max(0, content - h)})
 
@@ -183,7 +187,7 @@ def list_layout(short, views, c):
     root = {"children": [("viewgroup", template)], "name": "vg_listview_" + short, "x": 0, "y": 0,
             "w": W, "h": height, "wmtview_x": 0, "wmtview_y": top, "wmtview_w": W, "wmtview_h": height,
             "flag": "v_scroll", "scroll_min_x": 0, "scroll_max_x": W, "scroll_min_y": -(height // 3),
-            "scroll_max_y": 0, "zorder": 10, "color": hexcolour(c["background"]), "viewgroup": True}
+            "scroll_max_y": 0, "zorder": LIST_Z, "color": hexcolour(c["background"]), "viewgroup": True}
     return layout_text(root)
 
 

@@ -15,7 +15,10 @@
 #include "quarn/dialog/dialog.h"
 #include "quarn/guifonts/guifonts.h"
 #include "quarn/layout/layout.h"
+#include "quarn/listview/listview.h"
+#include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
+#include "quarn/listview/touch_listview.h"
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/textview.h"
@@ -31,6 +34,13 @@ std::string narrow(const char16_t* text) {
     return out;
 }
 
+qn_listview_entry g_head;
+const qn_listview_registry_hooks kRegistry = {
+    .head = [](qn_activity*) { return &g_head; },
+    .lock = [](qn_activity*) { return 0; },
+    .unlock = [](qn_activity*) { return 0; },
+};
+
 class StepScreen : public TopbarTest {
 protected:
     void SetUp() override {
@@ -43,10 +53,21 @@ protected:
         ASSERT_EQ(qn_touch_dialog_list_create(), 0);
         qn_dialog_fill_hooks(&hooks);
         qn_activity_set_hooks(&hooks);
+        qn_touch_listview_register();
+        g_head.next = g_head.prev = &g_head;
+        qn_listview_registry_set_hooks(&kRegistry);
+        static qn_listview_hooks list{};
+        list.activity_layout = [](qn_activity* activity) { return activity ? activity->layout : nullptr; };
+        list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
+        qn_listview_set_hooks(&list);
         open_page();
     }
     void TearDown() override {
+        while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
         close_all();
+        qn_listview_set_hooks(nullptr);
+        qn_listview_registry_set_hooks(nullptr);
+        qn_touch_listview_unregister();
         ::testing::internal::CaptureStdout();
         qn_touch_dialog_list_destroy();
         ::testing::internal::GetCapturedStdout();
@@ -113,7 +134,7 @@ TEST_F(StepScreen, CountWarningAndTimerFollowTheDeviceAndStandby) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(qn_timer_exists(reinterpret_cast<intptr_t>(s)), 0);
 
-    qn_touch_dialog_close_all();
+    qn_touch_dialog_remove("step_standby_warning");
     sys_data_set(SYS_DATA_STANDBY, 0);
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(view("step_iv_warning", QN_LAYOUT_KIND_IMAGEVIEW)->hidden, 1);
@@ -183,10 +204,10 @@ TEST_F(StepScreen, AnEmptyMonthIsRefusedAndTheHistoryListsTheFixtureTable) {
     qn_steps_install();
     ::testing::internal::CaptureStdout();
     qn_step_history_open(a, u"step\\2026-02");
-    ::testing::internal::GetCapturedStdout();
+    const std::string opened = ::testing::internal::GetCapturedStdout();
     qn_listview* lv = nullptr;
     qn_activity_find_listview(a, "vg_listview_step", &lv);
-    ASSERT_NE(lv, nullptr);
+    ASSERT_NE(lv, nullptr) << opened;
     EXPECT_EQ(lv->row_total, 2);
     ::testing::internal::CaptureStdout();
     qn_music_db_close();

@@ -20,6 +20,14 @@ namespace {
 
 using namespace topbar_test;
 
+// The device layer's "vsef = " lines of a log, the redraw lines left out.
+std::string vsef_lines(const std::string& log) {
+    std::string out;
+    for (size_t at = log.find("vsef = "); at != std::string::npos; at = log.find("vsef = ", at + 1))
+        out += log.substr(at, log.find('\n', at) - at + 1);
+    return out;
+}
+
 std::string narrow(const char16_t* text) {
     char out[520] = "";
     if (text) qn_utf16_to_utf8(text, out, sizeof out);
@@ -108,13 +116,13 @@ TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {
     e.y = 0;
     ::testing::internal::CaptureStdout();
     knob->on_touch(layer, knob, &e);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "nothing applied while dragging";
+    EXPECT_EQ(vsef_lines(::testing::internal::GetCapturedStdout()), "") << "nothing applied while dragging";
     EXPECT_EQ(qn_tune_values()[4], 60);
     EXPECT_EQ(text("tune_tv_voice_val"), "Voice:20");
     e.type = WMT_EV_ACTION_UP;
     ::testing::internal::CaptureStdout();
     knob->on_touch(layer, knob, &e);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "vsef =  0 -20 0 0 20 0 0 0 0 0\n");
+    EXPECT_EQ(vsef_lines(::testing::internal::GetCapturedStdout()), "vsef =  0 -20 0 0 20 0 0 0 0 0\n");
 
     // Range 200 from "tune_set": the offsets stay, the texts follow.
     ::testing::internal::CaptureStdout();
@@ -126,7 +134,7 @@ TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {
     click.type = WMT_EV_GESTURE_CLICK;
     ::testing::internal::CaptureStdout();
     big->on_touch(qn_activity_find_view(a, "vg_dialog_tune_set"), big, &click);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "vsef =  0 -20 0 0 20 0 0 0 0 0\n");
+    EXPECT_EQ(vsef_lines(::testing::internal::GetCapturedStdout()), "vsef =  0 -20 0 0 20 0 0 0 0 0\n");
     EXPECT_EQ(sys_data_get(SYS_DATA_VSEF_RANGE), 200);
     EXPECT_EQ(qn_tune_values()[4], 120);
     EXPECT_EQ(text("tune_tv_voice_val"), "Voice:20");
