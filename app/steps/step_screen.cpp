@@ -20,8 +20,6 @@
 namespace {
 
 constexpr const char* kFile = "orlo_step.view";
-constexpr int32_t kSnapMs = 180;
-constexpr int32_t kReleaseFraction = 391;
 constexpr int32_t kWarningMs = 2000;
 
 qn_step_screen* screen_of(qn_activity* a) {
@@ -53,35 +51,18 @@ void update_view(qn_activity* a) {
 
 int32_t on_drag(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (!a || !event) return 1;
-    int32_t dx = 0, dy = 0;
-    qn_scroll_axis_pick(a, event, &dx, &dy, 0.55f);
-    if (a->drag_axis != 1 && layer->x == 0) return 1;
-    int32_t min = 0, max = 0, step = 0;
-    qn_scroll_get_range_x(a, layer, &min, &max);
-    qn_scroll_clamp_x(layer, min, max, dx, &step);
-    const wmt_rect move = {step, 0, 0, 0};
-    wmt_view_set_geometry(layer, &move, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
-    qn_topbar_update(a);
+    if (qn_scroll_page_drag(a, layer, event, nullptr)) qn_topbar_update(a);
     return 1;
 }
 
 int32_t on_fling(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (a && event && a->drag_axis == 1) qn_scroll_snap2(layer, event, 1, 1, kSnapMs);
+    qn_scroll_page_fling(layer ? qn_activity_of(layer) : nullptr, layer, event);
     return 1;
 }
 
 int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (!a || !event || (a->drag_axis != 1 && layer->x == 0)) return 1;
-    int32_t min = 0, max = 0;
-    qn_scroll_get_range_x(a, layer, &min, &max);
-    if (max > 0 && layer->x >= max) {
-        qn_activity_schedule_close(a, QN_STEP_ROOT);
-        return 1;
-    }
-    qn_scroll_snap2(layer, event, kReleaseFraction, 1, kSnapMs);
+    if (qn_scroll_page_release(a, layer, event)) qn_activity_schedule_close(a, QN_STEP_ROOT);
     return 1;
 }
 

@@ -37,8 +37,6 @@ const qn_tune::slider_names qn_tune::kSliders[QN_TUNE_SLIDERS] = {
 namespace {
 
 constexpr float kAxisRatio = 0.55f;
-constexpr int32_t kSnapMs = 180;
-constexpr int32_t kReleaseFraction = 391;
 constexpr int32_t kSegmentGap = 2;
 
 int32_t range() { return int32_t(sys_data_get(SYS_DATA_VSEF_RANGE)); }
@@ -224,41 +222,29 @@ void bind_sliders(qn_tune_instance* t) {
 
 int32_t on_drag(qn_view* group, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (!a || !event) return 1;
-    int32_t dx = 0, dy = 0;
-    qn_scroll_axis_pick(a, event, &dx, &dy, kAxisRatio);
-    if (a->drag_axis == 1 || layer->x != 0) {
-        int32_t min = 0, max = 0, step = 0;
-        qn_scroll_get_range_x(a, layer, &min, &max);
-        qn_scroll_clamp_x(layer, min, max, dx, &step);
-        const wmt_rect move = {step, 0, 0, 0};
-        wmt_view_set_geometry(layer, &move, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
+    int32_t dy = 0;
+    const int32_t before = layer ? layer->x : 0;
+    if (qn_scroll_page_drag(a, layer, event, &dy)) {
+        // The title bar goes along with the page.
+        const wmt_rect move = {layer->x - before, 0, 0, 0};
         if (qn_tune_instance* t = instance_of(a); t && t->title && t->title->view)
             wmt_view_set_geometry(t->title->view, &move, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
         return 1;
     }
-    qn_scroll_drag_y_elastic(layer, group, dy, 0);
+    if (layer) qn_scroll_drag_y_elastic(layer, group, dy, 0);
     return 1;
 }
 
 int32_t on_fling(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (!a || !event) return 1;
-    if (a->drag_axis == 1) qn_scroll_snap2(layer, event, 1, 1, kSnapMs);
+    qn_scroll_page_fling(layer ? qn_activity_of(layer) : nullptr, layer, event);
     return 1;
 }
 
 int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (!a || !event || (a->drag_axis != 1 && layer->x == 0)) return 1;
-    int32_t min = 0, max = 0;
-    qn_scroll_get_range_x(a, layer, &min, &max);
-    if (max > 0 && layer->x >= max) {
-        qn_activity_schedule_close(a, qn_tune::kTitleRoot);
-        qn_activity_schedule_close(a, qn_tune::kRoot);
-        return 1;
-    }
-    qn_scroll_snap2(layer, event, kReleaseFraction, 1, kSnapMs);
+    if (!qn_scroll_page_release(a, layer, event)) return 1;
+    qn_activity_schedule_close(a, qn_tune::kTitleRoot);
+    qn_activity_schedule_close(a, qn_tune::kRoot);
     return 1;
 }
 
