@@ -92,7 +92,7 @@ int32_t qn_tune_slider_value(int32_t position, int32_t travel, int32_t range) {
 
 int32_t qn_tune_segments(int32_t value, int32_t range) {
     if (range <= 0) return QN_TUNE_SEGMENTS / 2;
-    return int32_t(double(value) / double(range) * QN_TUNE_SEGMENTS);
+    return int32_t(double(value) / double(range) * double(int32_t(QN_TUNE_SEGMENTS)));
 }
 
 const char* qn_tune_action_answer(int32_t action, int32_t on, int32_t preset) {

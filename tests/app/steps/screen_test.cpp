@@ -22,61 +22,14 @@
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/textview.h"
-#include "tests/app/topbar_fixture.h"
+#include "tests/app/page_fixture.h"
 
 namespace {
 
-using namespace topbar_test;
+using namespace page_test;
 
-std::string narrow(const char16_t* text) {
-    char out[520] = "";
-    if (text) qn_utf16_to_utf8(text, out, sizeof out);
-    return out;
-}
-
-qn_listview_entry g_head;
-const qn_listview_registry_hooks kRegistry = {
-    .head = [](qn_activity*) { return &g_head; },
-    .lock = [](qn_activity*) { return 0; },
-    .unlock = [](qn_activity*) { return 0; },
-};
-
-class StepScreen : public TopbarTest {
+class StepScreen : public PageTest {
 protected:
-    void SetUp() override {
-        qn_font_log_register();
-        qn_font_ft2_register();
-        TopbarTest::SetUp();
-        ::testing::internal::CaptureStdout();
-        qn_guimain_init_fonts();
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
-        qn_dialog_fill_hooks(&hooks);
-        qn_activity_set_hooks(&hooks);
-        qn_touch_listview_register();
-        g_head.next = g_head.prev = &g_head;
-        qn_listview_registry_set_hooks(&kRegistry);
-        static qn_listview_hooks list{};
-        list.activity_layout = [](qn_activity* activity) { return activity ? activity->layout : nullptr; };
-        list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
-        qn_listview_set_hooks(&list);
-        open_page();
-    }
-    void TearDown() override {
-        while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
-        close_all();
-        qn_listview_set_hooks(nullptr);
-        qn_listview_registry_set_hooks(nullptr);
-        qn_touch_listview_unregister();
-        ::testing::internal::CaptureStdout();
-        qn_touch_dialog_list_destroy();
-        ::testing::internal::GetCapturedStdout();
-        qn_timer_clear();
-        TopbarTest::TearDown();
-        qn_guimain_free_fonts();
-        qn_font_log_unregister();
-        qn_font_ft2_unregister();
-    }
     qn_step_screen* open() {
         ::testing::internal::CaptureStdout();
         qn_step_screen* s = qn_step_create(a, "orlo_step");
@@ -94,24 +47,6 @@ protected:
         v->gestures.click(v, qn_activity_find_view(a, "vg_step_orlo"), &e);
         ::testing::internal::GetCapturedStdout();
     }
-    bool dialog_open(const char* name) {
-        qn_touch_dialog* d = nullptr;
-        return qn_touch_dialog_find(name, &d) == 1;
-    }
-    std::vector<uint32_t> frame() {
-        const wmt_rect all = {0, 0, 360, 480};
-        ::testing::internal::CaptureStdout();
-        for (const char* n : {"vg_step_orlo", "vg_topbar"})
-            if (wmt_view* v = qn_activity_find_view(a, n)) qn_view_invalidate_rect(v, &all, 0);
-        qn_view_invalidate_rect(page, &all, 0);
-        ::testing::internal::GetCapturedStdout();
-        render();
-        const uint32_t* px = qn_window_get_front_buffer();
-        std::vector<uint32_t> opaque(px, px + 360 * 480);
-        for (uint32_t& p : opaque) p |= 0xFF000000u;
-        return opaque;
-    }
-    qn_activity_hooks hooks{};
 };
 
 TEST_F(StepScreen, CountWarningAndTimerFollowTheDeviceAndStandby) {
@@ -124,7 +59,7 @@ TEST_F(StepScreen, CountWarningAndTimerFollowTheDeviceAndStandby) {
     qn_view* warning = view("step_iv_warning", QN_LAYOUT_KIND_IMAGEVIEW);
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->hidden, 0);
-    EXPECT_TRUE(qn_test::matches_reference("step_screen_standby", frame().data(), 360, 480, 360));
+    EXPECT_TRUE(qn_test::matches_reference("step_screen_standby", frame({"vg_step_orlo", "vg_topbar"}).data(), 360, 480, 360));
     click("step_iv_warning");
     EXPECT_TRUE(dialog_open("step_standby_warning"));
     // The refresh timer carries the whole record address as its id.

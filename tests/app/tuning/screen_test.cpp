@@ -14,11 +14,11 @@
 #include "quarn/layout/layout.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/textview.h"
-#include "tests/app/topbar_fixture.h"
+#include "tests/app/page_fixture.h"
 
 namespace {
 
-using namespace topbar_test;
+using namespace page_test;
 
 // The device layer's "vsef = " lines of a log, the redraw lines left out.
 std::string vsef_lines(const std::string& log) {
@@ -28,25 +28,10 @@ std::string vsef_lines(const std::string& log) {
     return out;
 }
 
-std::string narrow(const char16_t* text) {
-    char out[520] = "";
-    if (text) qn_utf16_to_utf8(text, out, sizeof out);
-    return out;
-}
-
-class TuneScreen : public TopbarTest {
+class TuneScreen : public PageTest {
 protected:
     void SetUp() override {
-        qn_font_log_register();
-        qn_font_ft2_register();
-        TopbarTest::SetUp();
-        ::testing::internal::CaptureStdout();
-        qn_guimain_init_fonts();
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
-        qn_dialog_fill_hooks(&hooks);
-        qn_activity_set_hooks(&hooks);
-        open_page();
+        PageTest::SetUp();
         qn_tune_set_buffering_query([] { return int32_t(0); });
         sys_data_set(SYS_DATA_VSEF, 1);
         sys_data_set(SYS_DATA_VSEF_PRESET, 0);
@@ -56,15 +41,8 @@ protected:
         values[1] = 20;
     }
     void TearDown() override {
-        close_all();
-        ::testing::internal::CaptureStdout();
-        qn_touch_dialog_list_destroy();
-        ::testing::internal::GetCapturedStdout();
+        PageTest::TearDown();
         qn_tune_set_buffering_query(nullptr);
-        TopbarTest::TearDown();
-        qn_guimain_free_fonts();
-        qn_font_log_unregister();
-        qn_font_ft2_unregister();
     }
     qn_tune_instance* open() {
         ::testing::internal::CaptureStdout();
@@ -77,20 +55,6 @@ protected:
         EXPECT_NE(tv, nullptr) << name;
         return tv ? narrow(tv->get_text(tv)) : "";
     }
-    std::vector<uint32_t> frame() {
-        const wmt_rect all = {0, 0, 360, 480};
-        ::testing::internal::CaptureStdout();
-        for (const char* n : {"vg_tune_orlo", "vg_tune_title_orlo", "vg_topbar"})
-            if (wmt_view* v = qn_activity_find_view(a, n)) qn_view_invalidate_rect(v, &all, 0);
-        qn_view_invalidate_rect(page, &all, 0);
-        ::testing::internal::GetCapturedStdout();
-        render();
-        const uint32_t* px = qn_window_get_front_buffer();
-        std::vector<uint32_t> opaque(px, px + 360 * 480);
-        for (uint32_t& p : opaque) p |= 0xFF000000u;
-        return opaque;
-    }
-    qn_activity_hooks hooks{};
 };
 
 TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {
@@ -99,7 +63,7 @@ TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {
     ASSERT_NE(t->title, nullptr);
     EXPECT_EQ(text("tune_tv_bass_low_val"), "Low bass:-20");
     EXPECT_EQ(text("tune_tv_voice_val"), "Voice:0");
-    EXPECT_TRUE(qn_test::matches_reference("tune_screen", frame().data(), 360, 480, 360));
+    EXPECT_TRUE(qn_test::matches_reference("tune_screen", frame({"vg_tune_orlo", "vg_tune_title_orlo", "vg_topbar"}).data(), 360, 480, 360));
 
     // A sideways drag on the knob of the voice slider: half its travel to the right.
     qn_tune_slider& voice = t->sliders[4];
