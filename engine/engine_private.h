@@ -113,3 +113,11 @@ void eq_get_gains(float* gains_db);
 void eq_set_enable(bool on);
 bool eq_enabled(void);
 void eq_process(float* frames, int64_t count, int32_t rate);  // stereo, in place
+
+// Tuning stage: ten slider filters, or one of two built-in tunings (engine/tuning.cpp).
+double tuning_gain_db(int32_t offset, int32_t range);  // bounded to the stage's largest gain
+int32_t tuning_set(const sa_tuning* tuning);
+int32_t tuning_set_preset(int32_t preset);  // 0 sliders, 1 or 2 built-in; SAE_ARG otherwise
+void tuning_set_enable(bool on);
+void tuning_reset(void);                      // sliders centred, preset 0, off
+void tuning_process(float* frames, int64_t count, int32_t rate);  // stereo, in place

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/biquad.h"
 #include "engine/engine_private.h"
 
 namespace {
@@ -11,11 +12,6 @@ namespace {
 constexpr int kBands = 10;
 constexpr double kCentres[kBands] = {31.25, 62.5, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 constexpr double kQ = 1.41;  // one octave wide
-
-struct biquad {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double z1[2] = {0, 0}, z2[2] = {0, 0};
-};
 
 struct eq_state {
     std::mutex lock;  // guards everything below; taken by the output per buffer
@@ -27,22 +23,6 @@ struct eq_state {
 };
 
 eq_state g_eq;
-
-void design(biquad& f, double centre, double gain_db, int32_t rate) {
-    if (gain_db == 0.0 || centre >= rate * 0.45) {
-        f.b0 = 1, f.b1 = f.b2 = f.a1 = f.a2 = 0;
-        return;
-    }
-    double a = std::pow(10.0, gain_db / 40.0);
-    double w = 2.0 * M_PI * centre / rate;
-    double alpha = std::sin(w) / (2.0 * kQ);
-    double a0 = 1.0 + alpha / a;
-    f.b0 = (1.0 + alpha * a) / a0;
-    f.b1 = -2.0 * std::cos(w) / a0;
-    f.b2 = (1.0 - alpha * a) / a0;
-    f.a1 = f.b1;
-    f.a2 = (1.0 - alpha / a) / a0;
-}
 
 }  // namespace
 
@@ -71,20 +51,9 @@ void eq_process(float* frames, int64_t count, int32_t rate) {
     std::lock_guard<std::mutex> hold(g_eq.lock);
     if (!g_eq.enabled || rate <= 0) return;
     if (g_eq.dirty || g_eq.rate != rate) {
-        for (int i = 0; i < kBands; ++i) design(g_eq.bands[i], kCentres[i], g_eq.gains[i], rate);
+        for (int i = 0; i < kBands; ++i) biquad_design(g_eq.bands[i], biquad_kind::peak, kCentres[i], kQ, g_eq.gains[i], rate);
         g_eq.rate = rate;
         g_eq.dirty = false;
     }
-    for (biquad& f : g_eq.bands) {
-        if (f.b0 == 1 && f.b1 == 0 && f.b2 == 0 && f.a1 == 0 && f.a2 == 0) continue;
-        for (int64_t n = 0; n < count; ++n) {
-            for (int c = 0; c < 2; ++c) {
-                double x = frames[n * 2 + c];
-                double y = f.b0 * x + f.z1[c];
-                f.z1[c] = f.b1 * x - f.a1 * y + f.z2[c];
-                f.z2[c] = f.b2 * x - f.a2 * y;
-                frames[n * 2 + c] = float(y);
-            }
-        }
-    }
+    for (biquad& f : g_eq.bands) biquad_run(f, frames, count);
 }

@@ -6,8 +6,8 @@
 //
 //   player --sa_render--> engine: open (file: at once; http/hls: on the engine thread)
 //          <--events----  engine thread: 1287 1286 1280... 1281 | 1285 | 1298, 1283 at close
-//   decode --> sample queue --> output buffer: ReplayGain factor, fades, equalizer, device
-//                                volume --> SDL2 device or silent sink (capture for tests)
+//   decode --> sample queue --> output buffer: ReplayGain factor, fades, equalizer, tuning,
+//                                device volume --> SDL2 device or silent sink (capture for tests)
 #pragma once
 
 #include <cstddef>
@@ -35,7 +35,21 @@ enum : int32_t {
     SA_CTRL_CAPTURE_TAKE = 542,  // pointer: sa_capture; moves the captured samples out
     SA_CTRL_SINK_SPEED = 543,    // value: how many times faster than the clock the silent sink
                                  // plays (1 = real time)
+    SA_CTRL_TUNING = 544,        // pointer: sa_tuning, the ten slider offsets and their range
+                                 // (output)
+    SA_CTRL_TUNING_ENABLE = 545, // value 0/1: the tuning stage off or on (output)
+    SA_CTRL_TUNING_PRESET = 546, // value: 0 the slider offsets, 1 or 2 a built-in tuning (output)
 };
+
+// The tuning stage's sliders: ten signed offsets from the centre of their range; an offset of
+// half the range is the stage's largest boost (a negative one its largest cut), 0 leaves the
+// slider's band alone.
+enum : int32_t { SA_TUNING_SLIDERS = 10 };
+struct sa_tuning {
+    int32_t offsets[SA_TUNING_SLIDERS];
+    int32_t range;  // the sliders' full range (40, 80 or 200)
+};
+static_assert(sizeof(sa_tuning) == 44);
 
 // Engine events, delivered on the engine's own thread, never under an engine lock.
 enum : int32_t {

@@ -1,11 +1,11 @@
 // The output stage: a queue of decoded stereo float frames, drained by the sink. The sink is an
 // SDL2 audio device, or the silent sink (a thread that takes frames at the pace of the clock,
 // optionally faster) when no device opens or QN_AUDIO_SINK=silent asks for it. The effects are
-// applied as frames leave the queue: fade ramps, ReplayGain factor, equalizer, device volume,
-// so a change reaches the playing stream within one output buffer. The silent sink (and the
+// applied as frames leave the queue: fade ramps, ReplayGain factor, equalizer, tuning, device
+// volume, so a change reaches the playing stream within one output buffer. The silent sink (and the
 // device path, when asked) can keep a copy of everything it played, for tests.
 //
-//   decoder --output_push--> [chunk][chunk]... --pull--> fade, factor, eq, volume --> sink
+//   decoder --output_push--> [chunk][chunk]... --pull--> fade, factor, eq, tuning, volume --> sink
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -86,6 +86,7 @@ void apply_effects(float* frames, int64_t count, int32_t rate) {
         for (int64_t i = 0; i < count * 2; ++i) frames[i] *= factor;
     }
     eq_process(frames, count, rate);
+    tuning_process(frames, count, rate);
     float left = g_out.volume_left.load(), right = g_out.volume_right.load();
     if (left != 1.0f || right != 1.0f) {
         for (int64_t i = 0; i < count; ++i) {

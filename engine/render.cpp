@@ -481,6 +481,7 @@ void render_stop(void) {
     const float flat[10] = {};
     eq_set_gains(flat);
     eq_set_enable(false);
+    tuning_reset();
 }
 
 int32_t render_open(const char* kind, const char16_t* path, sa_render_arg* arg) {
@@ -591,6 +592,13 @@ int32_t render_control(int32_t code, intptr_t value, void* pointer) {
     case SA_CTRL_SINK_SPEED:
         output_set_speed(int32_t(value));
         return 0;
+    case SA_CTRL_TUNING:
+        return tuning_set(static_cast<const sa_tuning*>(pointer));
+    case SA_CTRL_TUNING_ENABLE:
+        tuning_set_enable(value != 0);
+        return 0;
+    case SA_CTRL_TUNING_PRESET:
+        return tuning_set_preset(int32_t(value));
     default:
         return SAE_UNSUPPORTED;
     }

@@ -25,8 +25,6 @@ constexpr const char* kFile = "orlo_about_dev.view";
 constexpr const char* kRoot = "vg_about_dev_orlo";
 constexpr uint32_t kCapacityMs = 1000;
 constexpr int32_t kSecretTaps = 10;
-constexpr int32_t kSnapMs = 180;
-constexpr int32_t kReleaseFraction = 391;
 
 float real_free() {
     float figure = 0;
@@ -117,37 +115,19 @@ void redraw(qn_about_dev* d) {
 
 int32_t on_drag(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (!a || !event) return 1;
-    int32_t dx = 0, dy = 0;
-    qn_scroll_axis_pick(a, event, &dx, &dy, 0.55f);
-    if (a->drag_axis != 1 && layer->x == 0) return 1;
-    int32_t min = 0, max = 0, step = 0;
-    qn_scroll_get_range_x(a, layer, &min, &max);
-    qn_scroll_clamp_x(layer, min, max, dx, &step);
-    const wmt_rect move = {step, 0, 0, 0};
-    wmt_view_set_geometry(layer, &move, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
-    qn_topbar_update(a);
+    if (qn_scroll_page_drag(a, layer, event, nullptr)) qn_topbar_update(a);
     return 1;
 }
 
 int32_t on_fling(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (a && event && (a->drag_axis == 1 || layer->x != 0))
-        qn_scroll_snap2(layer, event, 1, 1, kSnapMs);
+    qn_scroll_page_fling(layer ? qn_activity_of(layer) : nullptr, layer, event);
     return 1;
 }
 
 // Let go at the far end of the range, the page closes (on the activity's next turn).
 int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (!a || !event || (a->drag_axis != 1 && layer->x == 0)) return 1;
-    int32_t min = 0, max = 0;
-    qn_scroll_get_range_x(a, layer, &min, &max);
-    if ((max > 0 && layer->x >= max) || (min < 0 && layer->x <= min)) {
-        qn_activity_schedule_close(a, kRoot);
-        return 1;
-    }
-    qn_scroll_snap2(layer, event, kReleaseFraction, 1, kSnapMs);
+    if (qn_scroll_page_release(a, layer, event)) qn_activity_schedule_close(a, kRoot);
     return 1;
 }
 

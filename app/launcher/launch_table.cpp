@@ -9,6 +9,7 @@
 #include "app/radio/radio.h"
 #include "app/recorder/recorder.h"
 #include "app/settings/settings.h"
+#include "app/steps/steps.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/sysdata/sysdata.h"
 

@@ -43,3 +43,5 @@ int32_t qn_music_player_read_row(const char16_t* key, int32_t row, qn_media_reco
 bool qn_music_key_starts(const char16_t* text, const char16_t* prefix);
 // The free space the cache looks at (null: the device service); tests set it.
 void qn_online_cache_set_free_space(int32_t (*free_mb)(char drive));
+// Hands the device layer's sound-tuning calls to the engine (at player start).
+void qn_music_player_install_tuning(void);

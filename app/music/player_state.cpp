@@ -159,6 +159,7 @@ void qn_music_player_init(void) {
     p.requests = qn_list_create_default(16, QN_PLAY_REQUEST_BYTES);
     p.lock = &g_player_lock;
     install_settings_hooks();
+    qn_music_player_install_tuning();
     // Steps 4 to 6.
     p.queue = qn_messager_open(QN_PLAYER_QUEUE_SLOTS);
     const char* failure = nullptr;

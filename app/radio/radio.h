@@ -12,7 +12,6 @@ struct sqlite3;
 
 // The FM radio screen and the step counter, opened over the current screen.
 void* qn_fm_radio_create(qn_activity* activity, const char* name);
-void* qn_step_create(qn_activity* activity, const char* name);
 // ---------------------------------------------------------------------------------------------
 // The station-list update. Each Wi-Fi connection asks the update service (its address is the
 // online settings' update_base) for the digest and address of the current station list; a list

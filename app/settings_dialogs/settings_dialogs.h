@@ -53,6 +53,17 @@ enum : int32_t {
 // and i + 1 settles on row i + 1 (forward) or row i; 0 on a row boundary. step is -30.
 int32_t qn_wheel_snap_delta(int32_t step, int32_t count, int32_t forward, int32_t offset);
 
+// A wheel of another module's dialog (the view's user data is its dialog): its offsets and rows;
+// clip_tail cuts the rows past the last value. The touch handling answers 1.
+struct qn_wheel {
+    int32_t* offset;
+    int32_t* down_offset;
+    int32_t count;
+    int32_t clip_tail;
+};
+int32_t qn_wheel_touch(wmt_view* layer, qn_view* view, wmt_event* event, const qn_wheel* wheel);
+void qn_wheel_draw(qn_view* view, qn_canvas* canvas, const qn_wheel* wheel);
+
 struct qn_clock_set_state {
     int32_t hour_offset;
     int32_t minute_offset;

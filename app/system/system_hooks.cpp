@@ -44,6 +44,8 @@
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
 #include "app/system/system.h"
+#include "app/steps/steps.h"
+#include "app/tuning/tuning.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/audio/audio.h"
@@ -312,6 +314,7 @@ void install_settings_hooks() {
     qn_settings_install_lists();
     static qn_settings_hooks settings{};
     settings.music_update = [](qn_activity* activity) { qn_music_update_dialog_show(nullptr, activity, 1); };
+    settings.step_date_dialog = [](qn_activity* activity) { qn_step_date_dialog_open(nullptr, activity); };
     qn_settings_set_hooks(&settings);
     // The list framework reads and closes a settings title bar's owner page through these.
     static qn_settings_title_hooks title{};
@@ -542,4 +545,6 @@ void qn_system_install_hooks(void) {
     install_bluetooth();
     install_text_entry();
     install_recorder();
+    qn_steps_install();
+    qn_tuning_install();
 }

@@ -86,6 +86,11 @@ int32_t av_set_fade(int32_t seek_fade, int32_t track_fade);
 int32_t av_set_equalizer_enable(int32_t on);
 int32_t av_set_equalizer_gain(const float* gains);
 int32_t av_equalizer_get_gain(intptr_t word);
+// The tuning stage: ten signed slider offsets with their range, the switch, the built-in tuning
+// (0 the offsets, 1 or 2 built-in).
+int32_t av_set_tuning(const int32_t* offsets, int32_t range);
+int32_t av_set_tuning_enable(int32_t on);
+int32_t av_set_tuning_preset(int32_t preset);
 
 // ---------------------------------------------------------------------------------------------
 // The "file" source lent to the engine: reads device paths through the file layer.

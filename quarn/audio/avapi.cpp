@@ -94,3 +94,15 @@ int32_t av_equalizer_get_gain(intptr_t word) {
     qn_log_debug(kTag, "av_equalizer_get_gain\n");
     return sa_equalizer_get_gain(word);
 }
+
+int32_t av_set_tuning(const int32_t* offsets, int32_t range) {
+    if (!offsets) return SAE_ARG;
+    sa_tuning tuning{};
+    for (int32_t i = 0; i < SA_TUNING_SLIDERS; ++i) tuning.offsets[i] = offsets[i];
+    tuning.range = range;
+    return sa_control(SA_CTRL_TUNING, 0, &tuning);
+}
+
+int32_t av_set_tuning_enable(int32_t on) { return sa_control(SA_CTRL_TUNING_ENABLE, on ? 1 : 0, nullptr); }
+
+int32_t av_set_tuning_preset(int32_t preset) { return sa_control(SA_CTRL_TUNING_PRESET, preset, nullptr); }

@@ -106,21 +106,61 @@ void system_if_set_treble(int32_t cut_or_boost, int32_t gain, int32_t on_off) {
                  cut_or_boost, gain, on_off);
 }
 
-int32_t system_if_set_vsef_enable(int32_t on) { return on; }
+namespace {
+
+// The last tuning handed down, replayed to a newly registered table. GUI thread only.
+struct vsef_state {
+    const qn_vsef_hooks* hooks = nullptr;
+    int32_t offsets[kVsefValues] = {};
+    int32_t range = 0;
+    int32_t enable = 0;
+    int32_t preset = -1;  // -1 not told yet: the stored setting holds
+    bool have_values = false;
+};
+vsef_state g_vsef;
+
+}  // namespace
+
+void system_if_set_vsef_hooks(const qn_vsef_hooks* hooks) {
+    g_vsef.hooks = hooks;
+    if (!hooks) return;
+    if (g_vsef.have_values && hooks->set_values) hooks->set_values(g_vsef.offsets, g_vsef.range);
+    const int32_t preset =
+        g_vsef.preset >= 0 ? g_vsef.preset : int32_t(sys_data_get(SYS_DATA_VSEF_PRESET));
+    if (hooks->set_preset) hooks->set_preset(preset);
+    if (hooks->set_enable) hooks->set_enable(g_vsef.enable);
+}
+
+int32_t system_if_set_vsef_enable(int32_t on) {
+    g_vsef.enable = on ? 1 : 0;
+    if (g_vsef.hooks && g_vsef.hooks->set_enable) g_vsef.hooks->set_enable(g_vsef.enable);
+    return on;
+}
 
 void system_if_set_vsef(const int32_t* values) {
     if (!values) return;
     // The sliders are stored around the middle of their range; the effect wants signed offsets.
-    int32_t centre = int32_t(sys_data_get(SYS_DATA_VSEF_RANGE)) / 2;
+    const int32_t range = int32_t(sys_data_get(SYS_DATA_VSEF_RANGE));
+    const int32_t centre = range / 2;
     char line[16 * kVsefValues + 16];
     int used = std::snprintf(line, sizeof line, "vsef = ");
     for (int32_t i = 0; i < kVsefValues; ++i) {
-        used += std::snprintf(line + used, sizeof line - size_t(used), " %d", values[i] - centre);
+        g_vsef.offsets[i] = values[i] - centre;
+        used += std::snprintf(line + used, sizeof line - size_t(used), " %d", g_vsef.offsets[i]);
     }
     qn_device_print("%s\n", line);
+    g_vsef.range = range;
+    g_vsef.have_values = true;
+    if (g_vsef.hooks && g_vsef.hooks->set_values) g_vsef.hooks->set_values(g_vsef.offsets, range);
 }
 
-int32_t system_if_set_vsef_preset(int32_t preset) { return preset; }
+int32_t system_if_set_vsef_preset(int32_t preset) {
+    if (preset >= 0 && preset <= 2) {
+        g_vsef.preset = preset;
+        if (g_vsef.hooks && g_vsef.hooks->set_preset) g_vsef.hooks->set_preset(preset);
+    }
+    return preset;
+}
 
 int32_t sytem_if_connect_usb_dac(void) {
     qn_log_debug(kDeviceTag, "%s\n", __func__);

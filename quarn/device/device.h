@@ -175,6 +175,15 @@ void system_if_set_treble(int32_t cut_or_boost, int32_t gain, int32_t on_off);
 int32_t system_if_set_vsef_enable(int32_t on);
 void system_if_set_vsef(const int32_t* values);  // the ten slider values
 int32_t system_if_set_vsef_preset(int32_t preset);
+// The sound-tuning effect is heard through the playback module, which fills this table at
+// start-up (offsets are the slider values minus half the range). Registering replays the last
+// tuning the device layer was given; an absent table or entry does nothing.
+struct qn_vsef_hooks {
+    void (*set_values)(const int32_t* offsets, int32_t range);
+    void (*set_enable)(int32_t on);
+    void (*set_preset)(int32_t preset);
+};
+void system_if_set_vsef_hooks(const qn_vsef_hooks* hooks);
 
 int32_t sytem_if_connect_usb_dac(void);
 int32_t sytem_if_disconnect_usb_dac(void);

@@ -107,6 +107,12 @@ int32_t qn_touch_dialog_tap_close(qn_view* view, wmt_view* layer, wmt_event* eve
 // The pressed look of a dialog row: touch down marks the row, up or move unmarks it (each
 // redrawn). Answers 1 for a click, which the row then acts on, else 0.
 int32_t qn_touch_dialog_row_press(wmt_view* layer, qn_view* view, const wmt_event* event);
+// Binds a view of the open dialog's layout (by name and layout kind) as a button with the dialog
+// button pattern; a click runs `action` with the dialog. The view, or null when the layout lacks
+// it.
+typedef void (*qn_touch_dialog_action)(qn_touch_dialog* dialog);
+qn_view* qn_touch_dialog_bind_button(qn_touch_dialog* dialog, const char* name, const char* kind,
+                                     qn_touch_dialog_action action);
 
 int32_t qn_touch_dialog_list_create(void);
 // Stops the threads of the dialogs still open and frees them and the list.

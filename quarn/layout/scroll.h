@@ -64,3 +64,11 @@ int32_t qn_scroll_is_free(wmt_view* view);
 // A horizontal drag handler: axis lock (0.55), then the layer's x moved within its x range,
 // which is also stored in the activity. 0.
 int32_t qn_scroll_drag_x(qn_view* unused, wmt_view* view, wmt_event* drag);
+
+// A page swiped aside (the about, step and tuning pages). Drag: follows a sideways gesture within
+// the layer's horizontal range and answers 1, else 0 with the vertical delta in *dy (may be null)
+// for the page's own use. Fling: a sideways one turns the page. Release (scroll end): 1 when the
+// page rests at the far end of its range (the owner closes it), else it snaps back or on: 0.
+int32_t qn_scroll_page_drag(qn_ui_frame* activity, wmt_view* layer, const wmt_event* event, int32_t* dy);
+void qn_scroll_page_fling(qn_ui_frame* activity, wmt_view* layer, const wmt_event* event);
+int32_t qn_scroll_page_release(qn_ui_frame* activity, wmt_view* layer, const wmt_event* event);

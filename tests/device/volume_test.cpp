@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data_tree.h"
 #include "quarn/device/device_private.h"
@@ -161,6 +162,57 @@ TEST_F(Volume, VsefPrintsOffsetsFromTheRangeCentre) {
     EXPECT_EQ(GetCapturedStdout(),
               "vsef =  0 0 0 0 0 0 0 0 0 0\n"
               "vsef =  -100 -50 0 50 100 -1 1 0 0 0\n");
+    sys_data_deinit();
+}
+
+// What a registered tuning table hears: offsets with their range, the switch and the built-in
+// choice as given, and on registration the last of each (the stored preset until one is told).
+struct vsef_calls {
+    std::vector<std::string> lines;
+};
+vsef_calls g_vsef_calls;
+
+TEST_F(Volume, VsefHooksHearTheTuningAndItsReplay) {
+    static const qn_vsef_hooks hooks = {
+        .set_values =
+            [](const int32_t* offsets, int32_t range) {
+                std::string line = "values " + std::to_string(range) + ":";
+                for (int i = 0; i < 10; ++i) line += " " + std::to_string(offsets[i]);
+                g_vsef_calls.lines.push_back(line);
+            },
+        .set_enable = [](int32_t on) { g_vsef_calls.lines.push_back("enable " + std::to_string(on)); },
+        .set_preset = [](int32_t p) { g_vsef_calls.lines.push_back("preset " + std::to_string(p)); },
+    };
+    device_test::DataTree tree;
+    sys_data_init();
+    const int32_t before[10] = {0, 50, 100, 150, 200, 99, 101, 100, 100, 100};
+    CaptureStdout();
+    system_if_set_vsef(before);
+    GetCapturedStdout();
+    g_vsef_calls.lines.clear();
+    system_if_set_vsef_hooks(&hooks);
+    // The last values told, the stored choice (the user's values) and off.
+    EXPECT_EQ(g_vsef_calls.lines, (std::vector<std::string>{"values 200: -100 -50 0 50 100 -1 1 0 0 0",
+                                                            "preset 0", "enable 0"}));
+
+    g_vsef_calls.lines.clear();
+    const int32_t values[10] = {100, 200, 0, 100, 100, 100, 100, 100, 100, 150};
+    CaptureStdout();
+    system_if_set_vsef(values);
+    EXPECT_EQ(GetCapturedStdout(), "vsef =  0 100 -100 0 0 0 0 0 0 50\n");
+    EXPECT_EQ(system_if_set_vsef_enable(1), 1);
+    EXPECT_EQ(system_if_set_vsef_preset(1), 1);
+    EXPECT_EQ(system_if_set_vsef_preset(9), 9);  // not a tuning: answered, not passed on
+    EXPECT_EQ(g_vsef_calls.lines, (std::vector<std::string>{"values 200: 0 100 -100 0 0 0 0 0 0 50",
+                                                            "enable 1", "preset 1"}));
+
+    g_vsef_calls.lines.clear();
+    system_if_set_vsef_hooks(nullptr);
+    system_if_set_vsef_enable(0);
+    system_if_set_vsef_hooks(&hooks);
+    EXPECT_EQ(g_vsef_calls.lines,
+              (std::vector<std::string>{"values 200: 0 100 -100 0 0 0 0 0 0 50", "preset 1", "enable 0"}));
+    system_if_set_vsef_hooks(nullptr);
     sys_data_deinit();
 }
 

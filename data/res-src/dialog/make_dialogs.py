@@ -76,6 +76,8 @@ OWNED_ELSEWHERE |= {"settings_upgrade_type", "upgrade", "check_upgrade", "downlo
                     "download_fm_success", "firmware_existed"}  # update/
 OWNED_ELSEWHERE |= {"record_back", "record_remove", "please_insert_tf", "please_stop_record",
                     "no_record"}  # recorder/
+OWNED_ELSEWHERE |= {"step_date", "step_reset", "tune_set", "tune_reset", "tune_preset_tuning",
+                    "vsef_cover", "vsef_remove"}  # steps_tuning/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
@@ -116,6 +118,15 @@ NOTICES = {
     "name_error": ("list", "A name cannot hold \\ / : or *", "名称不能包含 \\ / : 或 *"),
     "no_m3u": ("list", "No playlists found", "没有找到歌单"),
 }
+
+# The step counter's and the sound tuning's notices.
+NOTICES.update({
+    "step_standby_warning": ("settings", "Steps are not counted while standby is on",
+                             "待机模式下不计步"),
+    "reset_tune_fail": ("settings", "Not available with a built-in preset", "内置预设下不可用"),
+    "name_repeat": ("list", "This name is already used", "名称已存在"),
+    "save_success": ("list", "Saved", "保存成功"),
+})
 
 # The now-playing menu's notices.
 NOTICES.update({
