@@ -261,7 +261,9 @@ int32_t cmd_set_meta(int32_t, dlna_renderer_state*, const char* text, int32_t) {
     }
     if (queue_cover) {
         std::lock_guard<std::mutex> hold(g_cover_lock);
-        if (g_cover_queue.size() < kCoverQueueCapacity) g_cover_queue.emplace_back(value);
+        // Only the newest address is ever fetched: a full queue gives up its oldest.
+        if (g_cover_queue.size() == kCoverQueueCapacity) g_cover_queue.erase(g_cover_queue.begin());
+        g_cover_queue.emplace_back(value);
     }
     return 0;
 }

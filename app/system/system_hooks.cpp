@@ -121,7 +121,7 @@ const system_lister_hooks kListerHooks = {
             return h && h->music_update_is_done ? h->music_update_is_done() : 1;
         },
     .http_msg_is_busy = nullptr,
-    .dlna_state = nullptr,
+    .dlna_state = qn_dlna_get_state,
     .link_connected = [] { return bluetooth_orlo_get(0); },
     .screen_off = [] { qn_activity_screen_off(); },
     .storage_info_refresh = qn_storage_info_refresh,
