@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "app/bluetooth/bluetooth.h"
+#include "app/airplay/airplay.h"
 #include "app/book/book.h"
+#include "app/dlna/dlna.h"
 #include "app/equalizer/equalizer.h"
 #include "app/explorer/explorer.h"
 #include "app/gui_message/gui_message.h"
@@ -18,6 +20,7 @@
 #include "app/link/link.h"
 
 #include "app/music/covers.h"
+#include "app/music/dlna_player.h"
 #include "app/music/lyrics.h"
 #include "app/music/music.h"
 #include "app/music/playlists.h"
@@ -128,7 +131,7 @@ const system_lister_hooks kListerHooks = {
             return h && h->music_update_is_done ? h->music_update_is_done() : 1;
         },
     .http_msg_is_busy = nullptr,
-    .dlna_state = nullptr,
+    .dlna_state = qn_dlna_get_state,
     .link_connected = [] { return bluetooth_orlo_get(0); },
     .screen_off = [] { qn_activity_screen_off(); },
     .storage_info_refresh = qn_storage_info_refresh,
@@ -426,6 +429,32 @@ void install_bluetooth() {
     qn_bluetooth_set_services(&paired);
 }
 
+// The DLNA bridge steers the player and reloads the now-playing cover.
+void install_dlna() {
+    static qn_dlna_services services = *qn_music_dlna_services();
+    services.reload_cover = [] {
+        qn_media_record record{};
+        qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &record, nullptr);
+        qn_album_cover* parser = qn_playing_plane_get_cover_parser();
+        if (!record.path[0] || !parser) return false;
+        qn_album_cover_set_path(parser, record.path);
+        return true;
+    };
+    qn_dlna_set_services(&services);
+}
+
+// The AirPlay screen stops the player and opens through the mode-screen service.
+void install_airplay() {
+    static const qn_airplay_services services = {
+        .player_is_open = qn_music_player_is_open,
+        .player_close = qn_music_player_close,
+        .player_stop_and_clear = qn_music_player_stop_and_clear,
+        .show_mode_screen = qn_gui_message_show_mode_screen,
+        .current_activity = nullptr,
+    };
+    qn_airplay_set_services(&services);
+}
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -547,4 +576,6 @@ void qn_system_install_hooks(void) {
     install_recorder();
     qn_steps_install();
     qn_tuning_install();
+    install_dlna();
+    install_airplay();
 }

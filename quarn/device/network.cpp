@@ -1,9 +1,11 @@
 // Network services of the host: the device's network identity, the AirPlay receiver, the DLNA
 // renderer, SMB shares and the Wi-Fi song transfer. None of them reaches a network; they answer
 // the fixed values the screens expect and log what a device would be asked to do.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "quarn/device/airplay_receiver.h"
 #include "quarn/device/device_private.h"
 #include "quarn/host/host.h"
 
@@ -47,13 +49,27 @@ int32_t system_if_airplay_init(void) {
     return 0;
 }
 
+// The receiver never calls back on this host; what was registered is kept for stand-ins.
+static std::atomic<qn_device_airplay_event_fn> g_airplay_event{nullptr};
+static std::atomic<qn_device_airplay_meta_fn> g_airplay_meta{nullptr};
+static std::atomic<void*> g_airplay_record{nullptr};
+
 qn_device_airplay_event_fn system_if_airplay_set_callback(qn_device_airplay_event_fn callback) {
+    g_airplay_event = callback;
     return callback;
 }
 
-void* system_if_airplay_set_status_callback(qn_device_airplay_meta_fn /*callback*/,
-                                            void* user_data) {
+void* system_if_airplay_set_status_callback(qn_device_airplay_meta_fn callback, void* user_data) {
+    g_airplay_record = user_data;
+    g_airplay_meta = callback;
     return user_data;
+}
+
+void system_if_airplay_callbacks(qn_device_airplay_event_fn* event, qn_device_airplay_meta_fn* meta,
+                                 void** record) {
+    if (event) *event = g_airplay_event;
+    if (meta) *meta = g_airplay_meta;
+    if (record) *record = g_airplay_record;
 }
 
 int32_t system_if_airplay_turn_on(void) {

@@ -65,19 +65,19 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "win32: qn_http_msg", "OTA_SERVICE: version(1.0)", "qn_system: qn_platform_init",
         "win32: qn_explore", "interim: smb_list_init",
         // The system message thread names itself when it starts.
-        "win32: qn_message_thread", "interim: qn_dlna_init",
+        "win32: qn_message_thread",
         "qn_guimain: qn_topbar_init",
         "qn_guimain: qn_activity_mng_init", "qn_guimain: qn_ial_init",
         // So does the system state thread.
         "win32: system_lister", "qn_system: qn_gui_init", "bluetooth_orlo: bluetooth_orlo_init",
-        "interim: qn_airplay_init", "interim: qn_tidal_drop_list_tables tidal",
+        "airplay-server-init", "interim: qn_tidal_drop_list_tables tidal",
         "interim: qn_tidal_drop_list_tables qobuz", "running activity qn_activity_main"}));
     EXPECT_TRUE(in_order(log, {
         "running activity qn_activity_main", "qn_power_off", "bluetooth_orlo: bluetooth_orlo_deinit",
         // The player's shutdown drops the temporary list tables.
         "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
-        "interim: qn_dlna_done", "interim: smb_list_done",
+        "interim: smb_list_done",
         "killall"}));
     // Start-up builds the station catalogue beside the resource drive.
     EXPECT_TRUE(std::filesystem::exists(tree.path("res/radio.db")));
