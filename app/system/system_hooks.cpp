@@ -33,6 +33,8 @@
 #include "app/volume/volume.h"
 #include "app/usb/usb.h"
 #include "app/wifi_song/wifi_song.h"
+#include "app/wifi/wifi.h"
+#include "app/net_settings/net_settings.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
@@ -415,6 +417,12 @@ void install_bluetooth() {
     qn_bluetooth_set_services(&paired);
 }
 
+// The network settings page and the Wi-Fi list, opened by name from the side menu and the page.
+void install_network() {
+    qn_net_settings_install();
+    qn_wifi_install();
+}
+
 const qn_input_activity_calls kInputCalls = {
     .request_render_all = qn_activity_request_render_all,
     .toggle_test_log = [] { qn_activity_toggle_test_log(); },
@@ -484,4 +492,5 @@ void qn_system_install_hooks(void) {
     qn_usb_install();
     qn_wifi_song_install();
     install_bluetooth();
+    install_network();
 }
