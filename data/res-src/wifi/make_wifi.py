@@ -21,7 +21,8 @@ from make_module_label import hexcolour, layout_text, write_texts  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "play_settings"))
 from make_play_settings import card, group, image  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "bluetooth"))
-from make_bluetooth import text, title, body_w, write, two_buttons, OPTION_H, PAD, CARD_W  # noqa: E402
+from make_bluetooth import body_w, write, OPTION_H, PAD, CARD_W  # noqa: E402
+from make_bluetooth import text as bt_text  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
 W, H = 360, 480
@@ -54,7 +55,14 @@ TEXTS = {
     },
 }
 
-LINE = 'fill="none" stroke="%s" stroke-width="2" stroke-linecap="round"'
+
+
+def text(name, x, y, w, h, size, colour, key=None, kind="left", ini=INI):
+    return bt_text(name, x, y, w, h, size, colour, key, kind, ini)
+
+
+def title(base, key, c):
+    return text(base + "_tv_title", PAD, 12, body_w(), 32, 19, c["text"], key, "center")
 
 
 def pic(name):
