@@ -23,7 +23,9 @@ constexpr const char* kValue = "dns_set_tv_val";
 constexpr const char* kLayouts[] = {"orlo_dns_set.view"};
 constexpr int32_t kNoticeMs = 2000;
 
-qn_dns_set* record_of(qn_view* view) { return view ? static_cast<qn_dns_set*>(view->user_data) : nullptr; }
+qn_dns_set* record_of(qn_view* view) {
+    return view ? static_cast<qn_dns_set*>(view->user_data) : nullptr;
+}
 
 int32_t on_yes(qn_view* view, wmt_view*, wmt_event*) {
     qn_dns_set_confirm(record_of(view));
@@ -45,28 +47,19 @@ qn_dns_set* qn_dns_set_create(qn_activity* a, const char* name) {
     s->activity = a;
     qn_net_settings_svc().get_dns(s->address);
     s->address[QN_DNS_CHARS - 1] = 0;
-    void* newest = qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP);
-    if (qn_settings_find_layout(kLayouts, 1, name, kGroup, &s->layout))
-        qn_layout_add_file(a->layout, s->layout.path, nullptr);
-    qn_view* root = qn_layout_find_view(a->layout, kGroup, QN_LAYOUT_KIND_VIEWGROUP);
-    if (!root || qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP) == newest) {
-        qn_free(s);
-        return nullptr;
-    }
-    s->view = qn_activity_create_view(a, qn_dns_set_destroy, s);
-    if (!s->view) {
-        qn_layout_remove_viewgroup(a->layout, kGroup);
+    qn_view* root = qn_settings_open_page(a, kLayouts, 1, name, kGroup, qn_dns_set_destroy, s,
+                                          false, &s->layout, &s->view);
+    if (!root) {
         qn_free(s);
         return nullptr;
     }
     qn_view_set_user_data(root, s);
-    qn_view_set_on_refresh(root, qn_settings_fill_canvas);
     for (const char* child : {kValue, "dns_set_tv_yes", "dns_set_tv_no"})
-        if (qn_view* v = qn_layout_find_view(a->layout, child, QN_LAYOUT_KIND_TEXTVIEW)) qn_view_set_user_data(v, s);
-    if (auto* tv = reinterpret_cast<qn_textview*>(qn_layout_find_view(a->layout, kValue, QN_LAYOUT_KIND_TEXTVIEW)))
+        if (qn_view* v = qn_layout_find_view(a->layout, child, QN_LAYOUT_KIND_TEXTVIEW))
+            qn_view_set_user_data(v, s);
+    if (auto* tv = reinterpret_cast<qn_textview*>(
+            qn_layout_find_view(a->layout, kValue, QN_LAYOUT_KIND_TEXTVIEW)))
         tv->set_text(tv, s->address);
-    qn_activity_attach_view(a, s->view);
-    qn_canvas_create(&a->canvases, s->view, 0, nullptr);
     qn_activity_bind_handlers(a, &s->layout.handler, 1);
     qn_view_handler buttons[2] = {};
     std::snprintf(buttons[0].name, sizeof buttons[0].name, "%s", "dns_set_tv_yes");

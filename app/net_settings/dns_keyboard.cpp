@@ -16,8 +16,9 @@ constexpr int32_t kLetterAndSymbolKeysOff = 17;
 // The done key knows no record: it is the user data of the current activity's screen.
 void done(int32_t) {
     qn_activity* a = qn_activity_mng_current();
-    qn_view* group = a && a->layout ? qn_layout_find_view(a->layout, "vg_dns_set_orlo", QN_LAYOUT_KIND_VIEWGROUP)
-                                    : nullptr;
+    qn_view* group =
+        a && a->layout ? qn_layout_find_view(a->layout, "vg_dns_set_orlo", QN_LAYOUT_KIND_VIEWGROUP)
+                       : nullptr;
     if (group && group->user_data) qn_dns_set_confirm(static_cast<qn_dns_set*>(group->user_data));
 }
 

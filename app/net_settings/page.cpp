@@ -60,7 +60,8 @@ struct switch_row {
     int32_t message_off;
 };
 constexpr switch_row kSwitches[] = {
-    {"net_settings_vg_dlna", "net_settings_iv_dlna", SYS_DATA_DLNA, QN_MSG_DLNA_TURN_ON, QN_MSG_DLNA_TURN_OFF},
+    {"net_settings_vg_dlna", "net_settings_iv_dlna", SYS_DATA_DLNA, QN_MSG_DLNA_TURN_ON,
+     QN_MSG_DLNA_TURN_OFF},
     {"net_settings_vg_airplay", "net_settings_iv_airplay", SYS_DATA_AIRPLAY, QN_MSG_AIRPLAY_TURN_ON,
      QN_MSG_AIRPLAY_TURN_OFF},
     {"net_settings_vg_orlolink", "net_settings_iv_orlolink", SYS_DATA_ORLOLINK, 0, 0},
@@ -102,7 +103,8 @@ int32_t on_row(qn_view* view, wmt_view* layer, wmt_event*) {
 
 qn_net_settings* record_of(wmt_view* layer) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    qn_view* group = a && a->layout ? qn_layout_find_view(a->layout, kGroup, QN_LAYOUT_KIND_VIEWGROUP) : nullptr;
+    qn_view* group =
+        a && a->layout ? qn_layout_find_view(a->layout, kGroup, QN_LAYOUT_KIND_VIEWGROUP) : nullptr;
     return group ? static_cast<qn_net_settings*>(group->user_data) : nullptr;
 }
 
@@ -158,7 +160,8 @@ int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_net_settings* p = record_of(layer);
     // Pushed fully right: the bar goes, and with it the page (on the activity's next turn).
     if (p && p->title_bar && max > 0 && layer->x >= max)
-        if (wmt_view* bar = qn_set_sub_back_get_view(p->title_bar)) qn_activity_schedule_close(a, bar->name);
+        if (wmt_view* bar = qn_set_sub_back_get_view(p->title_bar))
+            qn_activity_schedule_close(a, bar->name);
     return 1;
 }
 
@@ -188,7 +191,9 @@ void bind(qn_net_settings* p) {
     qn_activity_bind_handlers(p->activity, rows, int32_t(n));
 }
 
-int32_t open_by_name(qn_activity* a, const char* name) { return qn_net_settings_create(a, name) ? 1 : 0; }
+int32_t open_by_name(qn_activity* a, const char* name) {
+    return qn_net_settings_create(a, name) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -196,7 +201,8 @@ void qn_net_settings_refresh(qn_activity* a, wmt_view* page, const char* name) {
     if (!a || !a->layout || !name) return;
     for (const on_off_text& t : kTexts) {
         if (!same(name, t.name)) continue;
-        auto* tv = reinterpret_cast<qn_textview*>(qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
+        auto* tv = reinterpret_cast<qn_textview*>(
+            qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
         if (!tv) return;
         char16_t text[kOnOffChars + 1] = {};
         qn_settings_text("exception.ini", sys_data_get(t.item) ? "on" : "off", text, kOnOffChars);
@@ -206,7 +212,8 @@ void qn_net_settings_refresh(qn_activity* a, wmt_view* page, const char* name) {
     }
     for (const switch_row& s : kSwitches) {
         if (!same(name, s.picture)) continue;
-        auto* image = reinterpret_cast<qn_imageview*>(qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_IMAGEVIEW));
+        auto* image = reinterpret_cast<qn_imageview*>(
+            qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_IMAGEVIEW));
         if (!image) return;
         image->select(image, int32_t(sys_data_get(s.item)));
         if (page) qn_view_invalidate(page, &image->base);
@@ -219,7 +226,9 @@ void qn_net_settings_refresh_item(qn_activity* a, const char* name) {
     if (page) qn_net_settings_refresh(a, page, name);
 }
 
-qn_set_sub_back* qn_net_settings_get_title_bar(qn_net_settings* p) { return p ? p->title_bar : nullptr; }
+qn_set_sub_back* qn_net_settings_get_title_bar(qn_net_settings* p) {
+    return p ? p->title_bar : nullptr;
+}
 
 qn_net_settings* qn_net_settings_create(qn_activity* a, const char* name) {
     if (!a || !a->layout || !name) return nullptr;
@@ -227,27 +236,15 @@ qn_net_settings* qn_net_settings_create(qn_activity* a, const char* name) {
     if (!p) return nullptr;
     std::memset(p, 0, sizeof *p);
     p->activity = a;
-    void* newest = qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP);
-    if (qn_settings_find_layout(kLayouts, 1, name, kGroup, &p->layout))
-        qn_layout_add_file(a->layout, p->layout.path, nullptr);
-    qn_view* root = qn_layout_find_view(a->layout, kGroup, QN_LAYOUT_KIND_VIEWGROUP);
-    if (!root || qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP) == newest) {
+    qn_view* root = qn_settings_open_page(a, kLayouts, 1, name, kGroup, qn_net_settings_destroy, p,
+                                          true, &p->layout, &p->view);
+    if (!root) {
         qn_free(p);
         return nullptr;
     }
+    qn_view_set_user_data(root, p);
     for (const on_off_text& t : kTexts) qn_net_settings_refresh(a, nullptr, t.name);
     for (const switch_row& s : kSwitches) qn_net_settings_refresh(a, nullptr, s.picture);
-    p->view = qn_activity_create_view(a, qn_net_settings_destroy, p);
-    if (!p->view) {
-        qn_layout_remove_viewgroup(a->layout, kGroup);
-        qn_free(p);
-        return nullptr;
-    }
-    qn_activity_apply_font_offset(root, sys_data_font_offset());
-    qn_view_set_user_data(root, p);
-    qn_view_set_on_refresh(root, qn_settings_fill_canvas);
-    qn_activity_attach_view(a, p->view);
-    qn_canvas_create(&a->canvases, p->view, 0, nullptr);
     char16_t title[65] = {};
     qn_settings_text("settings.ini", "net_set", title, 64);
     p->title_bar = qn_set_sub_back_create(a, "orlo_set_sub_back", title, 0, kGroup);
@@ -267,4 +264,6 @@ void qn_net_settings_destroy(void* instance) {
     qn_free(p);
 }
 
-void qn_net_settings_install(void) { qn_settings_register_screen("orlo_net_settings", open_by_name); }
+void qn_net_settings_install(void) {
+    qn_settings_register_screen("orlo_net_settings", open_by_name);
+}

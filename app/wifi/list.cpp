@@ -2,6 +2,8 @@
 // and the other networks found, merged by name), the row template and the drawing of each row
 // (signal bars, switch picture, names, the busy and connected states), its opening under a
 // settings title bar, its reload, and what its destruction takes down with it.
+#include "quarn/system/list.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -31,7 +33,6 @@
 #include "quarn/listview/rows.h"
 #include "quarn/listview/touch_listview.h"
 #include "quarn/sysdata/sysdata.h"
-#include "quarn/system/list.h"
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/textview.h"
@@ -72,8 +73,9 @@ void add_setting(qn_list* rows, const char* key) {
 }
 
 std::vector<qn_wifi_network> build_rows() {
-    std::unique_ptr<qn_list, void (*)(qn_list*)> rows(qn_list_create(16, int32_t(sizeof(qn_wifi_network)), 64),
-                                                      [](qn_list* l) { qn_list_destroy(l); });
+    std::unique_ptr<qn_list, void (*)(qn_list*)> rows(
+        qn_list_create(16, int32_t(sizeof(qn_wifi_network)), 64),
+        [](qn_list* l) { qn_list_destroy(l); });
     std::vector<qn_wifi_network> out;
     if (!rows) return out;
     add_setting(rows.get(), "wifi");
@@ -94,33 +96,12 @@ std::vector<qn_wifi_network> build_rows() {
 
 // The framework's page items may be larger than a row: each begins with the row, the rest zero.
 int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
-    if (!v || !slot || !total) return -1;
-    const int32_t item_size = int32_t(std::max(sizeof(qn_wifi_network), sizeof(qn_media_record)));
-    if (*slot && (*slot)->item_size < int32_t(sizeof(qn_wifi_network))) {
-        qn_list_destroy(*slot);
-        *slot = nullptr;
-    }
-    if (*slot)
-        qn_list_clear(*slot);
-    else
-        *slot = qn_list_create(16, item_size, 64);
-    if (!*slot) return -1;
-    const std::vector<qn_wifi_network> rows = build_rows();
-    std::vector<uint8_t> item(size_t((*slot)->item_size), 0);
-    for (const qn_wifi_network& r : rows) {
-        std::memcpy(item.data(), &r, sizeof r);
-        qn_list_append(*slot, item.data());
-    }
-    {
-        std::lock_guard<std::mutex> guard(g_rows_lock);
-        g_rows = rows;
-    }
-    const int32_t count = int32_t(rows.size());
-    v->row_count = count;
-    v->page_start = 0;
-    v->block_size = count;
-    v->page_size = count;
-    *total = count;
+    if (!v) return -1;
+    std::vector<qn_wifi_network> rows = build_rows();
+    const int32_t count = qn_settings_fill_record_page(v, slot, rows.data(), int32_t(rows.size()),
+                                                       int32_t(sizeof(qn_wifi_network)), total);
+    std::lock_guard<std::mutex> guard(g_rows_lock);
+    g_rows = std::move(rows);
     return count;
 }
 
@@ -136,13 +117,6 @@ int32_t setup_rows(qn_touch_listview* view) {
     return qn_settings_setup_row_views(view, kTemplate, kTemplates, bind_visible);
 }
 
-void draw_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template* t, const char16_t* text,
-               int32_t row_top, int32_t indent, bool wide) {
-    if (!t) return;
-    const wmt_rect r = {t->rect.x + indent, row_top + t->rect.y, wide ? kWideText : t->rect.w, t->rect.h};
-    qn_settings_draw_row_text(layer, canvas, t, text, t->color, &r);
-}
-
 void bind_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t n) {
     qn_wifi_network row;
     if (!qn_wifi_listview_row(n, &row)) return;
@@ -150,8 +124,8 @@ void bind_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t n) {
     const int32_t row_y = canvas->origin_y + row_top;
     const bool setting = is_setting(row);
     if (!setting)
-        qn_settings_draw_row_picture(canvas, template_of(lv, kHead), system_if_wifi_signal_level(row.signal),
-                                     row_y);
+        qn_settings_draw_row_picture(canvas, template_of(lv, kHead),
+                                     system_if_wifi_signal_level(row.signal), row_y);
     const int32_t more = is_key(row, "wifi") ? (get(SYS_DATA_WIFI) ? 1 : 0) : 2;
     qn_settings_draw_row_picture(canvas, template_of(lv, kMore), more, row_y);
     qn_settings_draw_row_picture(canvas, template_of(lv, kLine), 0, row_y);
@@ -162,37 +136,31 @@ void bind_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t n) {
         text(kTexts, row.bssid, title, kTextChars);
     else
         qn_utf8_to_utf16(row.ssid, title, kTextChars);
-    draw_text(layer, canvas, template_of(lv, kTitle), title, row_top, setting ? 0 : kNameIndent, wide);
+    const int32_t width = wide ? kWideText : 0;
+    qn_settings_draw_row_text_at(layer, canvas, template_of(lv, kTitle), title, row_top,
+                                 setting ? 0 : kNameIndent, width);
     char16_t status[kTextChars + 1] = {};
     qn_wifi_listview_row_status(&row, status, kTextChars);
-    draw_text(layer, canvas, template_of(lv, kStatus), status, row_top, 0, wide);
+    qn_settings_draw_row_text_at(layer, canvas, template_of(lv, kStatus), status, row_top, 0,
+                                 width);
 }
 
 int32_t bind_visible(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
-    return qn_settings_bind_visible_rows(layer, view, canvas, rect, qn_wifi_listview_row_count(), bind_row);
+    return qn_settings_bind_visible_rows(layer, view, canvas, rect, qn_wifi_listview_row_count(),
+                                         bind_row);
 }
 
 // ---- Touches --------------------------------------------------------------------------------
 
-int32_t touched_row(qn_view* group, wmt_view* layer, qn_listview** out) {
-    qn_listview* lv = group && layer ? qn_listview_of_group(group, layer) : nullptr;
-    if (!lv || !lv->touch) return -1;
-    qn_activity* a = qn_activity_of(layer);
-    if (a && a->scene && !wmt_scene_scroll_finished(a->scene)) return -1;
-    *out = lv;
-    const int32_t row = lv->touch->selected_row;
-    return row >= 0 && row < qn_wifi_listview_row_count() ? row : -1;
-}
-
 int32_t on_click(qn_view* group, wmt_view* layer, wmt_event*) {
     qn_listview* lv = nullptr;
-    const int32_t row = touched_row(group, layer, &lv);
+    const int32_t row = qn_settings_touched_row(group, layer, qn_wifi_listview_row_count(), &lv);
     return row >= 0 ? qn_wifi_listview_tap(lv->activity, row) : 1;
 }
 
 int32_t on_long_press(qn_view* group, wmt_view* layer, wmt_event*) {
     qn_listview* lv = nullptr;
-    const int32_t row = touched_row(group, layer, &lv);
+    const int32_t row = qn_settings_touched_row(group, layer, qn_wifi_listview_row_count(), &lv);
     return row >= 0 ? qn_wifi_listview_long_press(lv->activity, row) : 1;
 }
 
@@ -201,13 +169,16 @@ void destroyed(qn_listview* lv) {
     if (qn_timer_exists(QN_WIFI_SCAN_TIMER)) qn_timer_kill(QN_WIFI_SCAN_TIMER);
     clear_callbacks();
     qn_activity* a = lv ? lv->activity : nullptr;
-    for (const char* screen : {"vg_keyboard_orlo", kPasswordScreen, "vg_manual_ssid_orlo", "vg_dns_set_orlo"})
+    for (const char* screen :
+         {"vg_keyboard_orlo", kPasswordScreen, "vg_manual_ssid_orlo", "vg_dns_set_orlo"})
         if (a && qn_activity_find_view(a, screen)) qn_activity_close_view(a, screen);
     // The list view now on top binds again.
     qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 0, 0);
 }
 
-void on_scan_timer(intptr_t, void* listview) { qn_wifi_periodic_scan(static_cast<qn_listview*>(listview)); }
+void on_scan_timer(intptr_t, void* listview) {
+    qn_wifi_periodic_scan(static_cast<qn_listview*>(listview));
+}
 
 int32_t open_screen(qn_activity* activity, const char*) {
     qn_wifi_listview_create(activity);
@@ -236,7 +207,8 @@ bool is_setting(const qn_wifi_network& row) {
 }
 
 bool password_shown(qn_activity* a) {
-    return a && a->layout && qn_layout_find_view(a->layout, kPasswordScreen, QN_LAYOUT_KIND_VIEWGROUP);
+    return a && a->layout &&
+           qn_layout_find_view(a->layout, kPasswordScreen, QN_LAYOUT_KIND_VIEWGROUP);
 }
 
 void post_refresh(void) { qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 2, 0); }
@@ -266,12 +238,7 @@ int32_t qn_wifi_listview_create(qn_activity* activity) {
 }
 
 void qn_wifi_listview_refresh(qn_activity* activity) {
-    if (!activity) return;
-    qn_listview* top = nullptr;
-    qn_activity_top_listview(activity, &top);
-    if (!top || !top->view || !top->view->name || std::strcmp(top->view->name, kList) != 0) return;
-    if (top->view->x != 0) return;  // being swiped away
-    qn_listview_refresh_obj(activity, top);
+    qn_settings_refresh_top_list(activity, kList);
 }
 
 void qn_wifi_install(void) {

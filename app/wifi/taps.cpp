@@ -61,8 +61,9 @@ enum : int32_t {
     kSlotConnectSsid = 9,
     kSlotRemove = 10,
 };
-constexpr int32_t kListRows[] = {kRowOn,     kRowOff,    kRowScan,        kRowConnect, kRowDisconnect,
-                                 kRowStatus, kRowRemove, kRowConnectSsid, kRowAirkiss};
+constexpr int32_t kListRows[] = {kRowOn,      kRowOff,         kRowScan,
+                                 kRowConnect, kRowDisconnect,  kRowStatus,
+                                 kRowRemove,  kRowConnectSsid, kRowAirkiss};
 
 std::mutex g_busy_lock;
 qn_wifi_network g_busy[3];
@@ -92,7 +93,8 @@ void restart_scan_timer(void) {
 // ---- Notices on the GUI thread --------------------------------------------------------------
 
 void show_connect_fail(intptr_t activity) {
-    qn_touch_dialog_show_ex("connect_fail", 0, reinterpret_cast<qn_activity*>(activity), kNoticeMs, nullptr);
+    qn_touch_dialog_show_ex("connect_fail", 0, reinterpret_cast<qn_activity*>(activity), kNoticeMs,
+                            nullptr);
 }
 
 void post_connect_fail(void* activity) {
@@ -102,7 +104,8 @@ void post_connect_fail(void* activity) {
 
 void close_scan_dialog(intptr_t) {
     qn_touch_dialog* d = nullptr;
-    if (qn_touch_dialog_find("wifi_scan", &d) == 1) qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE);
+    if (qn_touch_dialog_find("wifi_scan", &d) == 1)
+        qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE);
 }
 
 // ---- Result callbacks -----------------------------------------------------------------------
@@ -134,7 +137,9 @@ int32_t connect_result(void* activity, int32_t slot, const char* what) {
     return 0;
 }
 
-int32_t connect_callback(void* activity, void*) { return connect_result(activity, kSlotConnect, "connect_callback"); }
+int32_t connect_callback(void* activity, void*) {
+    return connect_result(activity, kSlotConnect, "connect_callback");
+}
 
 int32_t connect_ssid_callback(void* activity, void*) {
     return connect_result(activity, kSlotConnectSsid, "connect_ssid_callback");
@@ -187,7 +192,8 @@ void info_created(qn_touch_dialog* d, void*) {
     if (!layout) return;
     char answer[kTextChars + 1] = "";
     auto fill = [&](const char* name) {
-        auto* tv = reinterpret_cast<qn_textview*>(qn_layout_find_view(layout, name, QN_LAYOUT_KIND_TEXTVIEW));
+        auto* tv = reinterpret_cast<qn_textview*>(
+            qn_layout_find_view(layout, name, QN_LAYOUT_KIND_TEXTVIEW));
         answer[kTextChars] = '\0';
         char16_t wide[kTextChars + 1] = {};
         qn_utf8_to_utf16(answer, wide, kTextChars);
@@ -284,9 +290,11 @@ void qn_wifi_listview_row_status(const qn_wifi_network* row, char16_t* out, int3
     qn_wifi_network busy;
     if (qn_wifi_busy_record(QN_WIFI_CONNECTING, &busy) && same_name(busy, *row))
         text(kNotices, "connectting", out, chars);
-    else if (qn_wifi_busy_record(QN_WIFI_FORGETTING, &busy) && same_name(busy, *row) && busy.id == row->id)
+    else if (qn_wifi_busy_record(QN_WIFI_FORGETTING, &busy) && same_name(busy, *row) &&
+             busy.id == row->id)
         text(kNotices, "unpairing", out, chars);
-    else if (qn_wifi_busy_record(QN_WIFI_DISCONNECTING, &busy) && same_name(busy, *row) && busy.id == row->id)
+    else if (qn_wifi_busy_record(QN_WIFI_DISCONNECTING, &busy) && same_name(busy, *row) &&
+             busy.id == row->id)
         text(kNotices, "disconnectting", out, chars);
     if (system_if_wifi_get_status(row) == 1) text(kNotices, "connected", out, chars);
 }
@@ -302,7 +310,8 @@ int32_t qn_wifi_listview_tap(qn_activity* a, int32_t n) {
     qn_wifi_network row;
     if (!qn_wifi_listview_row(n, &row)) return 1;
     if (password_shown(a)) return 1;
-    for (int32_t slot : {kSlotOn, kSlotOff, kSlotConnect, kSlotDisconnect, kSlotConnectSsid, kSlotRemove})
+    for (int32_t slot :
+         {kSlotOn, kSlotOff, kSlotConnect, kSlotDisconnect, kSlotConnectSsid, kSlotRemove})
         if (pending(slot)) return 1;
     if (is_key(row, "wifi")) {
         sys_data_set(SYS_DATA_WIFI, get(SYS_DATA_WIFI) ? 0 : 1);

@@ -169,13 +169,15 @@ int32_t wifi_security_of(const char* flags) {
 
 void wifi_parse_network_text(const char* text, size_t size, qn_list* list) {
     if (!list_given(list) || !text) return;
-    for_each_line(std::string_view(text, size), [&](std::string_view line) { network_row(line, list); });
+    for_each_line(std::string_view(text, size),
+                  [&](std::string_view line) { network_row(line, list); });
 }
 
 void wifi_parse_scan_text(const char* text, size_t size, qn_list* list) {
     if (!list_given(list)) return;
     if (text)
-        for_each_line(std::string_view(text, size), [&](std::string_view line) { scan_row(line, list); });
+        for_each_line(std::string_view(text, size),
+                      [&](std::string_view line) { scan_row(line, list); });
     drop_unseen(list);
 }
 

@@ -10,14 +10,14 @@
 #include "app/bluetooth/bluetooth.h"
 #include "app/gui_message/gui_message.h"
 #include "app/net_settings/net_settings.h"
+#include "app/network/network.h"
 #include "app/settings/settings.h"
+#include "app/text_entry/text_entry.h"
 #include "app/wifi/wifi.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/guifonts/guifonts.h"
 #include "quarn/guiservices/guiservices.h"
 #include "quarn/input/input.h"
-#include "app/network/network.h"
-#include "app/text_entry/text_entry.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
@@ -100,7 +100,9 @@ protected:
         g_head.next = g_head.prev = &g_head;
         qn_listview_registry_set_hooks(&kRegistry);
         static qn_listview_hooks list{};
-        list.activity_layout = [](qn_activity* activity) { return activity ? activity->layout : nullptr; };
+        list.activity_layout = [](qn_activity* activity) {
+            return activity ? activity->layout : nullptr;
+        };
         list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
         qn_listview_set_hooks(&list);
         qn_message_thread_reset_slots();
@@ -119,7 +121,8 @@ protected:
         qn_wifi_install();
         qn_net_settings_install();
         radio(0);
-        for (uint32_t item : {SYS_DATA_DLNA, SYS_DATA_AIRPLAY, SYS_DATA_ORLOLINK, SYS_DATA_BLUETOOTH})
+        for (uint32_t item :
+             {SYS_DATA_DLNA, SYS_DATA_AIRPLAY, SYS_DATA_ORLOLINK, SYS_DATA_BLUETOOTH})
             quiet([&] { sys_data_set(item, 0); });
         pump();
         open_page();
@@ -188,7 +191,8 @@ protected:
     std::vector<std::string> rows() {
         std::vector<std::string> out;
         qn_wifi_network r;
-        for (int32_t i = 0; qn_wifi_listview_row(i, &r); ++i) out.push_back(r.ssid[0] ? r.ssid : r.bssid);
+        for (int32_t i = 0; qn_wifi_listview_row(i, &r); ++i)
+            out.push_back(r.ssid[0] ? r.ssid : r.bssid);
         return out;
     }
     int32_t row_of(const char* name) {
@@ -254,7 +258,8 @@ protected:
         return qn_touch_dialog_find(name, &d) == 1 ? d : nullptr;
     }
     std::string view_text(const char* name) {
-        auto* tv = reinterpret_cast<qn_textview*>(qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
+        auto* tv = reinterpret_cast<qn_textview*>(
+            qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
         return tv ? narrow(tv->text) : "<no view>";
     }
     void close_dialogs() {
@@ -279,8 +284,8 @@ protected:
     void run_scheduled_close() {
         quiet([&] { qn_activity_run_scheduled_close(a); });
     }
-    int32_t gesture(const char* group_name, qn_view_gesture_fn qn_view_gestures::*which, int32_t type, int32_t dx,
-                    int32_t dy) {
+    int32_t gesture(const char* group_name, qn_view_gesture_fn qn_view_gestures::*which,
+                    int32_t type, int32_t dx, int32_t dy) {
         qn_view* g = qn_layout_find_view(a->layout, group_name, QN_LAYOUT_KIND_VIEWGROUP);
         wmt_event e{};
         e.type = type;
@@ -289,13 +294,16 @@ protected:
         a->gesture_type = type;
         return (g->gestures.*which)(g, qn_activity_find_view(a, group_name), &e);
     }
-    ::testing::AssertionResult shot(const std::string& name, std::initializer_list<const char*> views) {
+    ::testing::AssertionResult shot(const std::string& name,
+                                    std::initializer_list<const char*> views) {
         const wmt_rect all = {0, 0, 360, 480};
         quiet([&] {
-            for (const char* v : {"vg_backdrop", "vg_settings_orlo", "vg_icon_orlo"}) qn_activity_close_view(a, v);
+            for (const char* v : {"vg_backdrop", "vg_settings_orlo", "vg_icon_orlo"})
+                qn_activity_close_view(a, v);
         });
         for (const char* v : views)
-            if (wmt_view* view = qn_activity_find_view(a, v)) qn_view_invalidate_rect(view, &all, 0);
+            if (wmt_view* view = qn_activity_find_view(a, v))
+                qn_view_invalidate_rect(view, &all, 0);
         render();
         const uint32_t* px = qn_window_get_front_buffer();
         std::vector<uint32_t> opaque(px, px + 360 * 480);
@@ -319,9 +327,9 @@ TEST_F(NetworkScreensTest, ListShowsTheScannedSavedNetworksMergedByName) {
     EXPECT_TRUE(scanning()) << "switching on ends with a scan";
     pump();
     // "Away" is saved but out of range; HomeNet is one row with its stronger access point.
-    EXPECT_EQ(rows(), (std::vector<std::string>{"wifi", "info", "manual_ssid", "wifi_scan", "dns_set", "wifi_pair",
-                                                "HomeNet", kCafe, "Office", "wifi_unpair", "OldWep",
-                                                "Work"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"wifi", "info", "manual_ssid", "wifi_scan",
+                                                "dns_set", "wifi_pair", "HomeNet", kCafe, "Office",
+                                                "wifi_unpair", "OldWep", "Work"}));
     EXPECT_STREQ(row("HomeNet").bssid, "aa:00:00:00:00:02");
     EXPECT_STREQ(row("HomeNet").signal, "-48");
     EXPECT_EQ(row(kCafe).id, 2) << "the escaped name matched its saved entry";
@@ -336,8 +344,8 @@ TEST_F(NetworkScreensTest, ListShowsTheScannedSavedNetworksMergedByName) {
     // Without a scan result no saved network shows.
     std::remove(tree.path("result/wifi_result.txt").c_str());
     quiet([&] { qn_wifi_listview_refresh(a); });
-    EXPECT_EQ(rows(), (std::vector<std::string>{"wifi", "info", "manual_ssid", "wifi_scan", "dns_set", "wifi_pair",
-                                                "wifi_unpair"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"wifi", "info", "manual_ssid", "wifi_scan",
+                                                "dns_set", "wifi_pair", "wifi_unpair"}));
 }
 
 TEST_F(NetworkScreensTest, ConnectingBlocksTapsAndThePeriodicScan) {

@@ -1,13 +1,14 @@
 // The readers of the saved-network list and the scan result: fields cut to their widths, "\x"
 // escapes decoded with a bound, lines too long for the line buffer dropped whole, the merge of
 // access points by name and the saved networks that no scan named.
+#include "app/wifi/wifi_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/wifi/wifi_files.h"
 #include "quarn/device/device.h"
 #include "quarn/system/list.h"
 
@@ -20,7 +21,9 @@ struct rows {
     qn_list* list = qn_list_create(16, sizeof(qn_wifi_network), 64);
     ~rows() { qn_list_destroy(list); }
     int32_t count() { return qn_list_get_count(list); }
-    const qn_wifi_network& at(int32_t i) { return *static_cast<const qn_wifi_network*>(qn_list_get(list, i)); }
+    const qn_wifi_network& at(int32_t i) {
+        return *static_cast<const qn_wifi_network*>(qn_list_get(list, i));
+    }
     std::vector<std::string> names() {
         std::vector<std::string> out;
         for (int32_t i = 0; i < count(); ++i) out.push_back(at(i).ssid);
@@ -86,15 +89,19 @@ TEST(WifiFiles, ScanLinesAreCutToTheirFields) {
     const std::string long_signal(40, '9');
     const row table[] = {
         {"open", "aa:01\t2412\t-45\t[ESS]\tOpen\n", "Open", "aa:01", "-45", 0},
-        {"WEP alone counts as open", "aa:02\t2412\t-45\t[WEP][ESS]\tOld\n", "Old", "aa:02", "-45", 0},
-        {"WPA2 with a pass phrase", "aa:03\t2412\t-45\t[WPA2-PSK-CCMP][ESS]\tHome\n", "Home", "aa:03", "-45", 1},
-        {"WPA2 with EAP", "aa:04\t2412\t-45\t[WPA2-EAP-CCMP][ESS]\tWork\n", "Work", "aa:04", "-45", 2},
+        {"WEP alone counts as open", "aa:02\t2412\t-45\t[WEP][ESS]\tOld\n", "Old", "aa:02", "-45",
+         0},
+        {"WPA2 with a pass phrase", "aa:03\t2412\t-45\t[WPA2-PSK-CCMP][ESS]\tHome\n", "Home",
+         "aa:03", "-45", 1},
+        {"WPA2 with EAP", "aa:04\t2412\t-45\t[WPA2-EAP-CCMP][ESS]\tWork\n", "Work", "aa:04", "-45",
+         2},
         {"name keeps its tabs", "aa:05\t2412\t-45\t[ESS]\tA\tB\n", "A\tB", "aa:05", "-45", 0},
-        {"long address and signal cut", long_address + "\t2412\t" + long_signal + "\t[ESS]\tLong\n", "Long",
-         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "999999999999999", 0},
+        {"long address and signal cut", long_address + "\t2412\t" + long_signal + "\t[ESS]\tLong\n",
+         "Long", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "999999999999999", 0},
         {"missing name", "aa:06\t2412\t-45\t[ESS]\n", nullptr, nullptr, nullptr, 0},
         {"missing tabs", "aa:07\t2412\t-45\n", nullptr, nullptr, nullptr, 0},
-        {"broken escapes copied", "aa:08\t2412\t-45\t[ESS]\tx\\xZZ\\x4\n", "x\\xZZ\\x4", "aa:08", "-45", 0},
+        {"broken escapes copied", "aa:08\t2412\t-45\t[ESS]\tx\\xZZ\\x4\n", "x\\xZZ\\x4", "aa:08",
+         "-45", 0},
         {"escape at the very end", "aa:09\t2412\t-45\t[ESS]\tend\\x", "end\\x", "aa:09", "-45", 0},
     };
     for (const row& r : table) {
@@ -129,11 +136,13 @@ TEST(WifiFiles, LinesLongerThanTheBufferAreSkippedWhole) {
     std::string filler(1200, 'f');
     const std::string tail = "bb:01\t2412\t-40\t[ESS]\tTail\n";
     rows scanned;
-    scanned.scan("aa:01\t2412\t-45\t[ESS]\t" + filler + std::string(800, 'g') + tail + "aa:02\t2412\t-50\t[ESS]\tNext\n");
+    scanned.scan("aa:01\t2412\t-45\t[ESS]\t" + filler + std::string(800, 'g') + tail +
+                 "aa:02\t2412\t-50\t[ESS]\tNext\n");
     EXPECT_EQ(scanned.names(), std::vector<std::string>{"Next"});
 
     rows saved;
-    saved.saved("1\t" + filler + std::string(800, 'g') + "2\tTail\tany\t[DISABLED]\n3\tNext\tany\t[DISABLED]\n");
+    saved.saved("1\t" + filler + std::string(800, 'g') +
+                "2\tTail\tany\t[DISABLED]\n3\tNext\tany\t[DISABLED]\n");
     EXPECT_EQ(saved.names(), std::vector<std::string>{"Next"});
 
     // The longest line that still fits is read.
@@ -146,14 +155,16 @@ TEST(WifiFiles, LinesLongerThanTheBufferAreSkippedWhole) {
 
 TEST(WifiFiles, ScanMergesByNameAndHidesSavedNetworksOutOfRange) {
     rows l;
-    l.saved("0\tHome\tany\t[CURRENT]\n1\tAway\tany\t[DISABLED]\n2\tCaf\\xc3\\xa9\tany\t[DISABLED]\n");
+    l.saved(
+        "0\tHome\tany\t[CURRENT]\n1\tAway\tany\t[DISABLED]\n2\tCaf\\xc3\\xa9\tany\t[DISABLED]\n");
     ASSERT_EQ(l.count(), 3);
-    l.scan("aa:01\t2412\t-70\t[WPA2-PSK-CCMP]\tHome\n"
-           "aa:02\t2412\t-50\t[WPA2-PSK-CCMP]\tHome\n"
-           "aa:03\t2412\t-80\t[WPA2-PSK-CCMP]\tHome\n"
-           "bb:01\t2412\t-60\t[ESS]\tStreet\n"
-           "cc:01\t2412\t-65\t[ESS]\tCaf\\xC3\\xA9\n"
-           "bb:02\t2412\t-40\t[WPA2-EAP-CCMP]\tStreet\n");
+    l.scan(
+        "aa:01\t2412\t-70\t[WPA2-PSK-CCMP]\tHome\n"
+        "aa:02\t2412\t-50\t[WPA2-PSK-CCMP]\tHome\n"
+        "aa:03\t2412\t-80\t[WPA2-PSK-CCMP]\tHome\n"
+        "bb:01\t2412\t-60\t[ESS]\tStreet\n"
+        "cc:01\t2412\t-65\t[ESS]\tCaf\\xC3\\xA9\n"
+        "bb:02\t2412\t-40\t[WPA2-EAP-CCMP]\tStreet\n");
     // "Away" was saved but no scan named it; "Home" is one row with the strongest access point.
     EXPECT_EQ(l.names(), (std::vector<std::string>{"Home", "Caf\xc3\xa9", "Street"}));
     EXPECT_STREQ(l.at(0).bssid, "aa:02");
