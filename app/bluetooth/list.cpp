@@ -99,8 +99,7 @@ std::vector<bluetooth_device> build_rows(qn_touch_listview* v) {
     return out;
 }
 
-// The page list the framework keeps holds one item per row, each beginning with the row's
-// device record (the framework's items may be larger: the rest stays zero).
+// Rows for the page list and a copy for the taps and the drawing.
 int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
     if (!v) return -1;
     std::vector<bluetooth_device> rows = build_rows(v);
@@ -122,7 +121,6 @@ int32_t bind_visible(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wm
 int32_t setup_rows(qn_touch_listview* view) {
     return qn_settings_setup_row_views(view, kTemplate, kTemplates, bind_visible);
 }
-
 
 int32_t more_picture(const bluetooth_device& row) {
     if (is_key(row, "bt")) return get(SYS_DATA_BLUETOOTH) == 1 ? 1 : 0;

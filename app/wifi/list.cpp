@@ -94,7 +94,7 @@ std::vector<qn_wifi_network> build_rows() {
     return out;
 }
 
-// The framework's page items may be larger than a row: each begins with the row, the rest zero.
+// Rows for the page list and a copy for the taps and the drawing.
 int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
     if (!v) return -1;
     std::vector<qn_wifi_network> rows = build_rows();
