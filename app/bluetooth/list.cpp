@@ -99,35 +99,14 @@ std::vector<bluetooth_device> build_rows(qn_touch_listview* v) {
     return out;
 }
 
-// The page list the framework keeps holds one item per row, each beginning with the row's
-// device record (the framework's items may be larger: the rest stays zero).
+// Rows for the page list and a copy for the taps and the drawing.
 int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
-    if (!v || !slot || !total) return -1;
-    if (*slot && (*slot)->item_size < int32_t(sizeof(bluetooth_device))) {
-        qn_list_destroy(*slot);
-        *slot = nullptr;
-    }
-    if (*slot)
-        qn_list_clear(*slot);
-    else
-        *slot = qn_list_create(16, int32_t(std::max(sizeof(bluetooth_device), sizeof(qn_media_record))), 64);
-    if (!*slot) return -1;
-    const std::vector<bluetooth_device> rows = build_rows(v);
-    std::vector<uint8_t> item(size_t((*slot)->item_size), 0);
-    for (const bluetooth_device& d : rows) {
-        std::memcpy(item.data(), &d, sizeof d);
-        qn_list_append(*slot, item.data());
-    }
-    {
-        std::lock_guard<std::mutex> guard(g_rows_lock);
-        g_rows = rows;
-    }
-    const int32_t count = int32_t(rows.size());
-    v->row_count = count;
-    v->page_start = 0;
-    v->block_size = count;
-    v->page_size = count;
-    *total = count;
+    if (!v) return -1;
+    std::vector<bluetooth_device> rows = build_rows(v);
+    const int32_t count = qn_settings_fill_record_page(v, slot, rows.data(), int32_t(rows.size()),
+                                                       int32_t(sizeof(bluetooth_device)), total);
+    std::lock_guard<std::mutex> guard(g_rows_lock);
+    g_rows = std::move(rows);
     return count;
 }
 
@@ -141,13 +120,6 @@ int32_t bind_visible(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wm
 
 int32_t setup_rows(qn_touch_listview* view) {
     return qn_settings_setup_row_views(view, kTemplate, kTemplates, bind_visible);
-}
-
-void draw_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template* t, const char16_t* text,
-               int32_t row_top, int32_t indent, bool wide) {
-    if (!t) return;
-    const wmt_rect r = {t->rect.x + indent, row_top + t->rect.y, wide ? kWideText : t->rect.w, t->rect.h};
-    qn_settings_draw_row_text(layer, canvas, t, text, t->color, &r);
 }
 
 int32_t more_picture(const bluetooth_device& row) {
@@ -176,10 +148,12 @@ void bind_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t n) {
                                   [&](const char* key) { return is_key(row, key); });
     char16_t title[kTextChars + 1] = {};
     title_of(row, title, kTextChars);
-    draw_text(layer, canvas, template_of(lv, kTitle), title, row_top, setting ? 0 : kNameIndent, wide);
+    const int32_t width = wide ? kWideText : 0;
+    qn_settings_draw_row_text_at(layer, canvas, template_of(lv, kTitle), title, row_top, setting ? 0 : kNameIndent,
+                                 width);
     char16_t status[kTextChars + 1] = {};
     qn_bt_listview_row_status(&row, status, kTextChars);
-    draw_text(layer, canvas, template_of(lv, kStatus), status, row_top, 0, wide);
+    qn_settings_draw_row_text_at(layer, canvas, template_of(lv, kStatus), status, row_top, 0, width);
 }
 
 int32_t bind_visible(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
@@ -188,25 +162,16 @@ int32_t bind_visible(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wm
 
 // ---- Touches --------------------------------------------------------------------------------
 
-int32_t touched_row(qn_view* group, wmt_view* layer, qn_listview** out) {
-    qn_listview* lv = group && layer ? qn_listview_of_group(group, layer) : nullptr;
-    if (!lv || !lv->touch) return -1;
-    qn_activity* a = qn_activity_of(layer);
-    if (a && a->scene && !wmt_scene_scroll_finished(a->scene)) return -1;
-    *out = lv;
-    const int32_t row = lv->touch->selected_row;
-    return row >= 0 && row < qn_bt_listview_row_count() ? row : -1;
-}
 
 int32_t on_click(qn_view* group, wmt_view* layer, wmt_event*) {
     qn_listview* lv = nullptr;
-    const int32_t row = touched_row(group, layer, &lv);
+    const int32_t row = qn_settings_touched_row(group, layer, qn_bt_listview_row_count(), &lv);
     return row >= 0 ? qn_bt_listview_tap(lv->activity, row) : 1;
 }
 
 int32_t on_long_press(qn_view* group, wmt_view* layer, wmt_event*) {
     qn_listview* lv = nullptr;
-    const int32_t row = touched_row(group, layer, &lv);
+    const int32_t row = qn_settings_touched_row(group, layer, qn_bt_listview_row_count(), &lv);
     return row >= 0 ? qn_bt_listview_long_press(lv->activity, row) : 1;
 }
 
@@ -285,14 +250,7 @@ void* qn_bt_listview_create(qn_activity* activity) {
     return nullptr;
 }
 
-void qn_bt_listview_refresh(qn_activity* activity) {
-    if (!activity) return;
-    qn_listview* top = nullptr;
-    qn_activity_top_listview(activity, &top);
-    if (!top || !top->view || !top->view->name || std::strcmp(top->view->name, kList) != 0) return;
-    if (top->view->x != 0) return;  // being swiped away
-    qn_listview_refresh_obj(activity, top);
-}
+void qn_bt_listview_refresh(qn_activity* activity) { qn_settings_refresh_top_list(activity, kList); }
 
 void qn_bluetooth_install(void) {
     qn_listview_fill_desc(kList, load, destroyed);

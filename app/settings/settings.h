@@ -91,6 +91,19 @@ const qn_row_template* qn_settings_row_template(const qn_listview* listview, con
 // template's place moved to its row). Nothing for an empty text or a missing template.
 void qn_settings_draw_row_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template* row_template,
                                const char16_t* text, uint32_t colour, const wmt_rect* rect);
+// Lists whose rows are fixed-size records (the Bluetooth and the Wi-Fi list): the page list
+// filled with `count` records of `record_bytes` each (the row count, or -1); the row a touch on
+// the list's group landed on (-1 during a scroll or fling, or past the `rows` of the last load);
+// the reload of the list `name` when it is the activity's top list and rests in place; a row
+// text at the template's place moved to its row and `indent` to the right, `width` wide (0: the
+// template's width).
+struct qn_list;
+int32_t qn_settings_fill_record_page(qn_touch_listview* view, qn_list** page, const void* records, int32_t count,
+                                     int32_t record_bytes, int32_t* total);
+int32_t qn_settings_touched_row(qn_view* group, wmt_view* layer, int32_t rows, qn_listview** out);
+void qn_settings_refresh_top_list(qn_activity* activity, const char* name);
+void qn_settings_draw_row_text_at(wmt_view* layer, qn_canvas* canvas, const qn_row_template* row_template,
+                                  const char16_t* text, int32_t row_top, int32_t indent, int32_t width);
 // A one-page list's loader: one row per text key of `file`, in order, each the `name` of a
 // media record of the page list (the row count, or -1).
 struct qn_list;

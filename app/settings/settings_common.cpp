@@ -13,6 +13,7 @@
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/graphics.h"
 #include "quarn/guiservices/text_res.h"
+#include "quarn/layout/layout.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/rows.h"
 #include "quarn/listview/touch_listview.h"
@@ -42,6 +43,27 @@ bool qn_settings_find_layout(const char* const* files, int32_t count, const char
         return true;
     }
     return false;
+}
+
+qn_view* qn_settings_open_page(qn_activity* a, const char* const* files, int32_t count, const char* name,
+                               const char* group, void (*destroy)(void* record), void* record, bool font_offset,
+                               qn_screen_layout* layout, wmt_view** view) {
+    if (!a || !a->layout || !name || !layout || !view) return nullptr;
+    void* newest = qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP);
+    if (qn_settings_find_layout(files, count, name, group, layout))
+        qn_layout_add_file(a->layout, layout->path, nullptr);
+    qn_view* root = qn_layout_find_view(a->layout, group, QN_LAYOUT_KIND_VIEWGROUP);
+    if (!root || qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP) == newest) return nullptr;
+    *view = qn_activity_create_view(a, destroy, record);
+    if (!*view) {
+        qn_layout_remove_viewgroup(a->layout, group);
+        return nullptr;
+    }
+    if (font_offset) qn_activity_apply_font_offset(root, sys_data_font_offset());
+    qn_view_set_on_refresh(root, qn_settings_fill_canvas);
+    qn_activity_attach_view(a, *view);
+    qn_canvas_create(&a->canvases, *view, 0, nullptr);
+    return root;
 }
 
 bool qn_settings_scroll_finished(wmt_view* layer) {

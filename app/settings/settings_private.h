@@ -21,6 +21,13 @@ struct qn_screen_layout {
 // layout folder and a binding named `group` without handlers: true on a match.
 bool qn_settings_find_layout(const char* const* files, int32_t count, const char* name,
                              const char* group, qn_screen_layout* out);
+// Opens a page of the settings screens: adds the layout file of `files` that `name` begins
+// with, makes the live view `group` (destroyed by `destroy` with `record`), applies the font-size
+// offset when asked, gives the group the common canvas fill, attaches the view and makes its
+// canvas. The group, or null with nothing left behind (the record stays the caller's).
+qn_view* qn_settings_open_page(qn_activity* activity, const char* const* files, int32_t count, const char* name,
+                               const char* group, void (*destroy)(void* record), void* record, bool font_offset,
+                               qn_screen_layout* layout, wmt_view** view);
 // False while a scroll or fling of the layer's scene still runs (taps are refused then).
 bool qn_settings_scroll_finished(wmt_view* layer);
 // Opens a screen or dialog of another module through the hooks; logs when none is connected.

@@ -190,24 +190,10 @@ void* qn_sys_settings_create(qn_activity* a, const char* name) {
     if (!p) return nullptr;
     std::memset(p, 0, sizeof *p);
     p->activity = a;
-    void* newest = qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP);
-    if (qn_settings_find_layout(kLayouts, 1, name, kGroup, &p->layout))
-        qn_layout_add_file(a->layout, p->layout.path, nullptr);
-    qn_view* root = qn_layout_find_view(a->layout, kGroup, QN_LAYOUT_KIND_VIEWGROUP);
-    if (!root || qn_layout_last_node(a->layout, QN_LAYOUT_KIND_VIEWGROUP) == newest) {
+    if (!qn_settings_open_page(a, kLayouts, 1, name, kGroup, destroy_live, p, true, &p->layout, &p->view)) {
         qn_free(p);
         return nullptr;
     }
-    p->view = qn_activity_create_view(a, destroy_live, p);
-    if (!p->view) {
-        qn_layout_remove_viewgroup(a->layout, kGroup);
-        qn_free(p);
-        return nullptr;
-    }
-    qn_activity_apply_font_offset(root, sys_data_font_offset());
-    qn_view_set_on_refresh(root, qn_settings_fill_canvas);
-    qn_activity_attach_view(a, p->view);
-    qn_canvas_create(&a->canvases, p->view, 0, nullptr);
     qn_activity_bind_handlers(a, &p->layout.handler, 1);
     qn_view_handler rows[std::size(kDialogs) + std::size(kSwitches) + 2] = {};
     size_t n = 0;

@@ -43,6 +43,8 @@
 #include "online/msg/msg.h"
 #include "app/update/update.h"
 #include "app/recorder/recorder.h"
+#include "app/wifi/wifi.h"
+#include "app/net_settings/net_settings.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
@@ -453,6 +455,10 @@ void install_airplay() {
         .current_activity = nullptr,
     };
     qn_airplay_set_services(&services);
+// The network settings page and the Wi-Fi list, opened by name from the side menu and the page.
+void install_network() {
+    qn_net_settings_install();
+    qn_wifi_install();
 }
 
 const qn_input_activity_calls kInputCalls = {
@@ -578,4 +584,5 @@ void qn_system_install_hooks(void) {
     qn_tuning_install();
     install_dlna();
     install_airplay();
+    install_network();
 }

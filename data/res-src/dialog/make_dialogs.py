@@ -79,6 +79,7 @@ OWNED_ELSEWHERE |= {"record_back", "record_remove", "please_insert_tf", "please_
 OWNED_ELSEWHERE |= {"step_date", "step_reset", "tune_set", "tune_reset", "tune_preset_tuning",
                     "vsef_cover", "vsef_remove"}  # steps_tuning/
 OWNED_ELSEWHERE |= {"airplay_exit"}  # airplay/
+OWNED_ELSEWHERE |= {"net_info", "wifi_scan", "ol_warning", "addr_fail", "set_ok"}  # wifi/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
