@@ -37,6 +37,7 @@
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
 #include "app/system/system.h"
+#include "app/tidal_search/tidal_search.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/audio/audio.h"
@@ -422,6 +423,9 @@ const qn_input_activity_calls kInputCalls = {
 
 }  // namespace
 
+// The streaming item lists, their entry pages and the Tidal fetch's session and row store.
+void install_streaming_lists() { qn_streaming_lists_install(); }
+
 void qn_system_install_hooks(void) {
     qn_volume_dialog_register();
     // The status bar's play icon and the launcher's player icon ask the player.
@@ -484,4 +488,5 @@ void qn_system_install_hooks(void) {
     qn_usb_install();
     qn_wifi_song_install();
     install_bluetooth();
+    install_streaming_lists();
 }
