@@ -292,6 +292,7 @@ void row_batch::add(const qn_media_record& row) {
 
 int32_t row_batch::flush() {
     if (!rows_ || qn_list_get_count(rows_) == 0) return 0;
+    if (sizes_) sizes_->push_back(qn_list_get_count(rows_));
     const int32_t r = qn_insert_into_list_table(kInsertKind, table_, nullptr, rows_);
     qn_list_clear(rows_);
     return r;
@@ -299,6 +300,7 @@ int32_t row_batch::flush() {
 
 void row_batch::finish() {
     if (!rows_ || qn_list_get_count(rows_) == 0) return;
+    if (sizes_) sizes_->push_back(qn_list_get_count(rows_));
     int32_t r = qn_insert_into_list_table(kInsertKind, table_, nullptr, rows_);
     if (r != 0 && retry_last_) r = qn_insert_into_list_table(kInsertKind, table_, nullptr, rows_);
     if (r != 0) qn_log_error(kTag, "insert rows fail %d\n", r);

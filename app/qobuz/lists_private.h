@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "app/qobuz/qobuz.h"
 
@@ -45,6 +46,8 @@ public:
     void add(const qn_media_record& row);
     void finish();  // stores what is left (a playlist store tries once more)
     int32_t built() const { return built_; }
+    // Records the row count of every insert into `sizes` (tests).
+    void observe(std::vector<int32_t>* sizes) { sizes_ = sizes; }
 
 private:
     int32_t flush();
@@ -53,4 +56,5 @@ private:
     int32_t built_ = 0;
     int32_t since_flush_ = 0;
     bool retry_last_;
+    std::vector<int32_t>* sizes_ = nullptr;
 };
