@@ -5,9 +5,14 @@
 
 #include "musicdb/musicdb.h"
 #include "online/msg/msg.h"
+#include "quarn/host/host.h"
+#include "quarn/system/utf.h"
 
 void qn_tidal_drop_list_tables(const char16_t* prefix) {
     if (!prefix) return;
+    char shown[64] = {};
+    qn_utf16_to_utf8(prefix, shown, sizeof shown);
+    qn_log_debug("streaming_lists", "drop list tables %s\n", shown);
     const std::u16string_view wanted(prefix);
     const int32_t last = qn_get_manager_max_id();
     for (int32_t id = 0; id <= last; ++id) {
