@@ -13,6 +13,7 @@
 #include "quarn/listview/listview.h"
 #include "quarn/listview/rows.h"
 #include "quarn/system/list.h"
+#include "quarn/widgets/view_base.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ int32_t load(const tab_page& p, qn_touch_listview* v, qn_list** page, int32_t si
     if (!*page) *page = qn_list_create(16, int32_t(sizeof(qn_media_record)), 64);
     if (!*page) return -1;
     qn_list_clear(*page);
+    // A streaming-keyed list answers taps only once it is marked as served by the activity's
+    // list thread (it has nothing to fetch there: its rows are all here).
+    if (v->listview && v->listview->root) qn_view_set_tag(v->listview->root, 1);
     for (int32_t i = 0; i < row_count(p); ++i) {
         qn_media_record row{};
         qn_get_text_from_ini(p.file, p.keys[i], row.name, 260);  // missing: an empty title

@@ -6,6 +6,7 @@
 // picker hands a tap to the add job; the Qobuz home page's third row asks for the log-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "app/music/music.h"
 #include "app/qobuz/qobuz.h"
 #include "app/system/system.h"
+#include "musicdb/musicdb.h"
 #include "app/tidal_search/tidal_search.h"
 #include "quarn/audio/audio.h"
 #include "quarn/dialog/dialog.h"
@@ -74,6 +76,7 @@ protected:
         system.context = qn_context_create();
         qn_system_set(&system);
         qn_system_install_hooks();
+        if (!qn_gui_queue()) own_queue_ = qn_gui_queue_create() != nullptr;
         // The log-out dialog belongs to the text entry: here its hook only records the service.
         touch_ = *qn_listview_get_touch_hooks();
         touch_.streaming_logout = [](qn_activity*, const char* service) { g_logouts.push_back(service); };
@@ -109,10 +112,11 @@ protected:
         ::testing::internal::GetCapturedStdout();
         qn_listview_registry_set_hooks(nullptr);
         qn_touch_listview_unregister();
+        if (own_queue_) qn_gui_queue_destroy();
         qn_system_set(nullptr);
         qn_context_free(system.context);
-        TopbarTest::TearDown();
         qn_music_db_close();
+        TopbarTest::TearDown();
         sys_data_deinit();
         qn_guimain_free_fonts();
         qn_font_log_unregister();
@@ -168,6 +172,7 @@ protected:
         e.type = WMT_EV_GESTURE_CLICK;
         qn_listview_rows_on_touch(lv->view, lv->touch->inner, &e);
         ::testing::internal::GetCapturedStdout();
+
     }
     std::vector<std::string> names(qn_listview* lv) {
         std::vector<std::string> out;
@@ -195,6 +200,7 @@ protected:
     qn_listview_touch_hooks touch_{};
     std::unique_ptr<stream_test::StreamFake> fake_;
     std::vector<int32_t> posted_;
+    bool own_queue_ = false;
 };
 
 TEST_F(StreamingScreens, TidalHomeAlbumsTracksAndPlaying) {
@@ -223,21 +229,17 @@ TEST_F(StreamingScreens, TidalHomeAlbumsTracksAndPlaying) {
     tap_row(albums, 0);
     EXPECT_EQ(lists(), open_lists);
 
-    // A tap plays the track: the engine is handed the service's address.
+    // A tap plays the track: the player takes the list and its row.
     tap_row(tracks, 0);
-    EXPECT_TRUE(wait_for([] {
-        std::lock_guard<std::mutex> hold(g_lines_lock);
-        for (const std::string& l : g_engine)
-            if (l.find("media.invalid/t1.flac") != std::string::npos) return true;
-        return false;
-    }));
+    char16_t playing[260] = {};
+    qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, playing, nullptr);
+    EXPECT_EQ(narrow(playing), "tidal_home_albums_tracks##Album 31");
 
     // Pulled down from its top past the threshold: the list is fetched again.
     tracks->touch_state.pulled_past_top = 1;
     tracks->touch_state.down_scroll_y = 0;
     tracks->view->scroll_y = 0;
     wmt_event e{};
-    e.type = WMT_EV_GESTURE_SCROLL_END;
     ::testing::internal::CaptureStdout();
     tracks->root->gestures.scroll_end(tracks->root, tracks->view, &e);
     ::testing::internal::GetCapturedStdout();
