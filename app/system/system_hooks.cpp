@@ -37,6 +37,7 @@
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
 #include "app/system/system.h"
+#include "app/text_entry/text_entry.h"
 #include "app/tidal_search/tidal_search.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
@@ -423,8 +424,17 @@ const qn_input_activity_calls kInputCalls = {
 
 }  // namespace
 
-// The streaming item lists, their entry pages and the Tidal fetch's session and row store.
-void install_streaming_lists() { qn_streaming_lists_install(); }
+// The streaming item lists, their entry pages and the Tidal fetch's session and row store; the
+// log-out rows (home pages, online home list) open the text entry's "login_out" dialog.
+void install_streaming_lists() {
+    qn_streaming_lists_install();
+    static qn_listview_touch_hooks touch{};
+    touch = *qn_listview_get_touch_hooks();
+    touch.streaming_logout = [](qn_activity* a, const char* service) {
+        qn_login_out_dialog_show(nullptr, a, service);
+    };
+    qn_listview_set_touch_hooks(&touch);
+}
 
 void qn_system_install_hooks(void) {
     qn_volume_dialog_register();
