@@ -63,3 +63,71 @@ void qn_qobuz_description_lines(const qn_info_record* record, qn_list* lines);
 // Appends `text` as value lines no wider than `width` pixels in `font` (sized 16 plus the
 // settings' font offset). 0, or -1 for an empty text.
 int32_t qn_info_wrap_text(qn_font* font, const char16_t* text, int32_t width, qn_list* lines);
+
+// ---- Streaming lists ------------------------------------------------------------------------
+// A streaming list's data key is its list name ("qobuz_home_albums", "tidal_collect_playlist",
+// a search kind, a backslash and the query, ...). The list thread's init step fetches the
+// name's request, stores the rows into the key's list table and tells the list view its size;
+// a key whose table exists only has its rows counted.
+struct qn_list_thread;
+struct qn_listblock_req;
+struct qn_listview;
+struct qobuz_paged_list;
+struct qobuz_search_result;
+struct tidal_paged_list;
+
+// The init step of the Qobuz item list: 0 loaded (and always for a search list); -1 list view
+// missing or no request; -3 nothing fetched; -5 the list is empty.
+int32_t qn_qobuz_list_load(qn_list_thread* thread, qn_listblock_req* request);
+// Stores the rows of a fetched answer by list name: the rows (above 0), -5 none, -2 superseded
+// or no memory (request type 1), -1 an argument missing. The request's total becomes the result.
+int32_t qn_qobuz_item_list_load(qn_list_thread* thread, qobuz_paged_list* list,
+                                qn_listblock_req* request, const char16_t* name);
+int32_t qn_tidal_item_list_load(qn_list_thread* thread, tidal_paged_list* list,
+                                qn_listblock_req* request, const char16_t* name);
+// Empties `rows`, then for a key of the service whose table exists reads all its rows into it.
+// 2 for a key of the service, 0 otherwise.
+int32_t qn_qobuz_item_load_cached(qn_listview* listview, qn_list* rows);
+int32_t qn_tidal_item_load_cached(qn_listview* listview, qn_list* rows);
+// Drops every cached list table whose key begins with the prefix (null: nothing).
+void qn_qobuz_drop_list_tables(const char16_t* prefix);
+
+// Search history: "z:\qobuz_search_record" for the key "qobuz_record", else
+// "z:\tidal_search_record" (a count, then 520-byte entries). Read appends the entries (at most
+// 16) as 520-byte texts; load clears the list first. 0, or -1 for a null list.
+int32_t qn_tidal_record_read(qn_list* list, const char16_t* key);
+int32_t qn_tidal_record_load(qn_list* list, const char16_t* key);
+
+// The Qobuz fetches, with the session's token and the country "US". Logged out: null. `status`
+// gets -5 for an empty list, else the request's status. The caller deletes the answer.
+// Featured lists: 0 artists, 1 albums ("type" names the list), 2 playlists (limit and offset
+// go out when the limit is above 0). User lists: 0 tracks, 1 albums, 2 artists, 3 favourite
+// playlists, 4 the user's own playlists.
+enum : int32_t { QN_QOBUZ_FETCH_MAX = 10000 };  // no service total sizes a fetch beyond this
+qobuz_paged_list* qn_qobuz_fetch_featured(int32_t what, const char* type, int32_t limit,
+                                          int32_t offset, int32_t* status);
+qobuz_paged_list* qn_qobuz_fetch_user_list(int32_t what, int32_t* status);
+qobuz_paged_list* qn_qobuz_fetch_artist_albums(const char* artist_id, int32_t* status);
+qobuz_paged_list* qn_qobuz_fetch_album_tracks(const char* album_id, int32_t* status);
+qobuz_paged_list* qn_qobuz_fetch_artist_tracks(const char* artist_id, int32_t* status);
+qobuz_paged_list* qn_qobuz_fetch_playlist_tracks(const char* playlist_id, int32_t* status);
+qobuz_search_result* qn_qobuz_fetch_search(const char* type, const char* query, int32_t* status);
+
+// The Qobuz item list "vg_listview_qobuz_item" (instances "##1", "##2", the playlist picker
+// "##60"): what its descriptor calls. Page loader: 2 for a Qobuz key, 0 for another, -1 for a
+// missing argument. Tap and scroll end answer as the list framework's handlers.
+struct qn_touch_listview;
+struct qn_view;
+struct wmt_view;
+struct wmt_event;
+int32_t qn_qobuz_item_page_load(qn_touch_listview* view, qn_list** page, int32_t page_size,
+                                int32_t* count);
+int32_t qn_qobuz_item_setup_rows(qn_touch_listview* view);
+int32_t qn_qobuz_item_on_click(qn_view* group, wmt_view* layer, wmt_event* event);
+int32_t qn_qobuz_item_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* event);
+// Opens the level below `row`: the key is `text` (UTF-8), "##" and the row's name, as instance
+// 1 or 2 of the list, unless a list with that key is open. 0, or -1 for a missing argument.
+int32_t qn_qobuz_item_open_sublist(qn_listview* listview, const qn_media_record* row,
+                                   const char* text, int32_t instance);
+// Fills the Qobuz item list's descriptor (start-up).
+void qn_qobuz_item_listview_install(void);

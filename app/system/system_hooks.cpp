@@ -51,6 +51,8 @@
 #include "app/system/system.h"
 #include "app/steps/steps.h"
 #include "app/tuning/tuning.h"
+#include "app/text_entry/text_entry.h"
+#include "app/tidal_search/tidal_search.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/audio/audio.h"
@@ -515,6 +517,18 @@ void install_text_entry() {
 
 }  // namespace
 
+// The streaming item lists, their entry pages and the Tidal fetch's session and row store; the
+// log-out rows (home pages, online home list) open the text entry's "login_out" dialog.
+void install_streaming_lists() {
+    qn_streaming_lists_install();
+    static qn_listview_touch_hooks touch{};
+    touch = *qn_listview_get_touch_hooks();
+    touch.streaming_logout = [](qn_activity* a, const char* service) {
+        qn_login_out_dialog_show(nullptr, a, service);
+    };
+    qn_listview_set_touch_hooks(&touch);
+}
+
 void qn_system_install_hooks(void) {
     qn_volume_dialog_register();
     // The status bar's play icon and the launcher's player icon ask the player.
@@ -585,4 +599,5 @@ void qn_system_install_hooks(void) {
     install_dlna();
     install_airplay();
     install_network();
+    install_streaming_lists();
 }

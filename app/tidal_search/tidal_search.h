@@ -40,3 +40,45 @@ void qn_streaming_logout_at_shutdown(void);
 // record in context item 9.
 struct qn_activity;
 void qn_tidal_play_info_open(qn_activity* activity, const char* name);
+
+// ---- Streaming lists ------------------------------------------------------------------------
+// The Tidal item list "vg_listview_tidal_item" (instances "##1", "##2", the playlist picker
+// "##60"), the home and collection pages of both services, and their start-up install.
+struct qn_canvas;
+struct qn_list;
+struct qn_listview;
+struct qn_touch_listview;
+struct qn_view;
+struct wmt_event;
+struct wmt_rect;
+struct wmt_view;
+int32_t qn_tidal_item_page_load(qn_touch_listview* view, qn_list** page, int32_t page_size,
+                                int32_t* count);
+int32_t qn_tidal_item_setup_rows(qn_touch_listview* view);
+int32_t qn_tidal_item_on_click(qn_view* group, wmt_view* layer, wmt_event* event);
+int32_t qn_tidal_item_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* event);
+int32_t qn_tidal_item_open_sublist(qn_listview* listview, const qn_media_record* row,
+                                   const char* text, int32_t instance);
+// The Tidal list's row binder: the list framework's common one.
+int32_t qn_tidal_item_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas,
+                               const wmt_rect* rect, int32_t n, int32_t first);
+// 1 when a list or key text is present and contains "tidal_", else 0.
+int32_t qn_tidal_is_tidal_name(const char16_t* text);
+void qn_tidal_item_listview_install(void);
+
+// The entry pages: page loaders answer their row count (-1 for a missing argument), taps 1.
+int32_t qn_tidal_home_page_load(qn_touch_listview* v, qn_list** page, int32_t size, int32_t* n);
+int32_t qn_tidal_collect_page_load(qn_touch_listview* v, qn_list** page, int32_t size, int32_t* n);
+int32_t qn_qobuz_home_page_load(qn_touch_listview* v, qn_list** page, int32_t size, int32_t* n);
+int32_t qn_qobuz_collect_page_load(qn_touch_listview* v, qn_list** page, int32_t size, int32_t* n);
+int32_t qn_tidal_home_setup_rows(qn_touch_listview* v);
+int32_t qn_tidal_collect_setup_rows(qn_touch_listview* v);
+int32_t qn_qobuz_home_setup_rows(qn_touch_listview* v);
+int32_t qn_qobuz_collect_setup_rows(qn_touch_listview* v);
+int32_t qn_tidal_home_on_click(qn_view* group, wmt_view* layer, wmt_event* event);
+int32_t qn_tidal_collect_on_click(qn_view* group, wmt_view* layer, wmt_event* event);
+int32_t qn_qobuz_home_on_click(qn_view* group, wmt_view* layer, wmt_event* event);
+int32_t qn_qobuz_collect_on_click(qn_view* group, wmt_view* layer, wmt_event* event);
+void qn_streaming_pages_install(void);
+// Both item lists, the four pages and the Tidal fetch's session and row store.
+void qn_streaming_lists_install(void);

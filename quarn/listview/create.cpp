@@ -686,6 +686,22 @@ void qn_listview_refresh_obj(qn_activity*, qn_listview* lv) {
     }
 }
 
+qn_list_thread* qn_listview_activity_worker(qn_activity* activity) {
+    return activity_worker(activity);
+}
+
+void qn_listview_post_reload(qn_listview* lv) {
+    qn_listview_desc desc{};
+    char suffix[64] = "";
+    if (!lv || !lv->touch || qn_listview_find_desc(lv->name, &desc, suffix, lv->key) != 0) return;
+    const qn_listblock_req r = request_template(lv, desc);
+    qn_list_thread* worker = lv->root && lv->root->tag == 1 ? activity_worker(lv->activity)
+                                                            : lv->own_thread;
+    if (!worker) return;
+    qn_list_thread_reset(worker, lv->root, lv->key);
+    qn_list_thread_post(worker, &r);
+}
+
 void qn_listview_refresh(qn_activity* activity, const char* name) {
     if (!name) return;
     qn_listview* lv = nullptr;

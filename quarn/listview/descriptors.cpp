@@ -290,3 +290,13 @@ int32_t qn_listview_fill_ini_menu(qn_list* page, const char* file, const char* c
                                   int32_t count) {
     return fill_menu(page, file, keys, count, nullptr);
 }
+
+int32_t qn_listview_fill_desc_init(const char* name, qn_listblock_fn init) {
+    if (!name) return -1;
+    for (qn_listview_desc& d : descriptors().rows) {
+        if (std::strcmp(d.handler.name, name) != 0) continue;
+        d.init = init;
+        return 0;
+    }
+    return -1;
+}

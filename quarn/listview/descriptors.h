@@ -93,3 +93,6 @@ int32_t qn_listview_fill_desc_gestures(const char* name, const qn_view_gestures*
 // text; the page list's row count (-1 without a page list).
 int32_t qn_listview_fill_ini_menu(qn_list* page, const char* file, const char* const* keys,
                                   int32_t count);
+// The list-thread init step of an owner's list (a streaming fetch): 0, or -1 for a name no
+// descriptor carries.
+int32_t qn_listview_fill_desc_init(const char* name, qn_listblock_fn init);

@@ -518,6 +518,8 @@ int32_t qn_listview_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* ev
     if (t.rebuild_at_settle) {
         qn_delete_folder_list(lv->key);
         qn_listview_refresh_obj(lv->activity, lv);
+        qn_listview_post_reload(lv);
+        qn_listview_invalidate_page(lv);
         t.rebuild_at_settle = 0;
     }
     return 1;

@@ -154,6 +154,11 @@ int32_t qn_touch_listview_unregister(void);
 // Reloads a list: its page loader runs again and the touch list view takes the new page.
 void qn_listview_refresh(qn_activity* activity, const char* name);
 void qn_listview_refresh_obj(qn_activity* activity, qn_listview* listview);
+// Posts the list's first load again to its worker, after a reset so that the worker runs the
+// list's init (a streaming list fetches its key anew).
+void qn_listview_post_reload(qn_listview* listview);
+// The activity's list worker (the one lists tagged 1 share), or null.
+qn_list_thread* qn_listview_activity_worker(qn_activity* activity);
 // Scrolls the named list to the playing track's row (nothing to answer).
 void qn_listview_locate_playing(qn_activity* activity, const char* name);
 void qn_listview_destroy_current(qn_activity* activity);

@@ -87,6 +87,11 @@ struct qn_tidal_list_client {
 };
 // Null restores the default client.
 void qn_tidal_set_list_client(const qn_tidal_list_client* client);
+// The client that talks to the service (the streaming lists start from it to install theirs).
+const qn_tidal_list_client* qn_tidal_default_list_client(void);
+// Under the thread's queue lock, the list view of the request's list name takes the request's
+// total as its row total and row count: 0, or -1 when no such list view (with rows) is open.
+int32_t qn_streaming_publish_total(qn_list_thread* thread, qn_listblock_req* request);
 
 // The fetches (status: -5 when the service answers an empty list, else the request's status).
 tidal_paged_list* qn_tidal_fetch_promoted(int32_t what, int32_t* status);

@@ -231,8 +231,20 @@ tidal_paged_list* fetch_by_key(fetch_args& a, int32_t* status) {
     return nullptr;
 }
 
-// Under the queue lock: the list view of the request learns the list's size.
-int32_t publish_total(qn_list_thread* t, qn_listblock_req* r) {
+int32_t store(fetch_args& a, tidal_paged_list* list) {
+    const int32_t stored = g_client.item_list_load
+                               ? g_client.item_list_load(a.thread, list, a.request, a.key.data())
+                               : 0;
+    if (stored > 0) return qn_streaming_publish_total(a.thread, a.request);
+    if (g_client.drop_list_tables) g_client.drop_list_tables(a.key.data());
+    qn_log_error(kTag, "add data to db fail,should find the reason!\n");
+    return stored;
+}
+
+}  // namespace
+
+int32_t qn_streaming_publish_total(qn_list_thread* t, qn_listblock_req* r) {
+    if (!t || !r) return -1;
     qn_list_thread_lock(t);
     qn_listview* lv = nullptr;
     qn_activity_find_listview(t->owner, r->list_name, &lv);
@@ -248,17 +260,7 @@ int32_t publish_total(qn_list_thread* t, qn_listblock_req* r) {
     return result;
 }
 
-int32_t store(fetch_args& a, tidal_paged_list* list) {
-    const int32_t stored = g_client.item_list_load
-                               ? g_client.item_list_load(a.thread, list, a.request, a.key.data())
-                               : 0;
-    if (stored > 0) return publish_total(a.thread, a.request);
-    if (g_client.drop_list_tables) g_client.drop_list_tables(a.key.data());
-    qn_log_error(kTag, "add data to db fail,should find the reason!\n");
-    return stored;
-}
-
-}  // namespace
+const qn_tidal_list_client* qn_tidal_default_list_client(void) { return &kDefaultClient; }
 
 void qn_tidal_set_list_client(const qn_tidal_list_client* client) {
     g_client = client ? *client : kDefaultClient;
@@ -328,7 +330,7 @@ int32_t qn_tidal_list_fetch(qn_list_thread* t, qn_listblock_req* r) {
     fetch_args a{t, r, std::u16string_view(key), 0, {}};
     if (qn_get_table_id_by_path(key) != -1) {
         r->total = qn_get_table_record_count(key);
-        publish_total(t, r);
+        qn_streaming_publish_total(t, r);
         return 0;
     }
     qn_list_thread_lock(t);
@@ -342,7 +344,7 @@ int32_t qn_tidal_list_fetch(qn_list_thread* t, qn_listblock_req* r) {
     if (a.key == u"tidal_collect_playlist") {
         result = fetch_collect_playlists(a, &status);
         t->fetch_status = status;
-        if (result == 0) result = publish_total(t, r);
+        if (result == 0) result = qn_streaming_publish_total(t, r);
     } else {
         tidal_paged_list* list = fetch_by_key(a, &status);
         t->fetch_status = status;

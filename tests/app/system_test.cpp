@@ -70,8 +70,8 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "qn_guimain: qn_activity_mng_init", "qn_guimain: qn_ial_init",
         // So does the system state thread.
         "win32: system_lister", "qn_system: qn_gui_init", "bluetooth_orlo: bluetooth_orlo_init",
-        "airplay-server-init", "interim: qn_tidal_drop_list_tables tidal",
-        "interim: qn_tidal_drop_list_tables qobuz", "running activity qn_activity_main"}));
+        "airplay-server-init", "streaming_lists: drop list tables tidal",
+        "streaming_lists: drop list tables qobuz", "running activity qn_activity_main"}));
     EXPECT_TRUE(in_order(log, {
         "running activity qn_activity_main", "qn_power_off", "bluetooth_orlo: bluetooth_orlo_deinit",
         // The player's shutdown drops the temporary list tables.

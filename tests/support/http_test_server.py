@@ -6,12 +6,14 @@ Binds 127.0.0.1 on a free port, prints "PORT <n>" once listening, serves files b
 precedence over files. Every request is appended to --record as one JSON line. The server ends
 when its standard input closes or after --max-life seconds.
 
-A route is {"path", "method", "status", "reason", "headers", "body", "body_file", "delay_ms",
+A route is {"path", "query", "method", "status", "reason", "headers", "body", "body_file", "delay_ms",
 "cut_after", "chunked"}: "headers" is an object or a list of [name, value] pairs (a value may be
 a list, giving one line each); "{port}" in header values and bodies becomes the listening port;
 "reason": "" sends a status line without a reason word; "cut_after" >= 0 sends that many body
 bytes after the full Content-Length, then closes. Only the Content-Length line is added by the
 server, after the route's lines, and only when the route has none and is not chunked.
+"query", when given, is a text the request's query must contain (the first fitting route
+answers).
 """
 import argparse
 import http
@@ -68,7 +70,9 @@ class Handler(BaseHTTPRequestHandler):
         self.record(split, body)
         self.close_connection = True
         for route in self.config["routes"]:
-            if route.get("path") == split.path and route.get("method", self.command) == self.command:
+            if (route.get("path") == split.path
+                    and route.get("query", "") in split.query
+                    and route.get("method", self.command) == self.command):
                 self.send_route(route)
                 return
         self.send_file(unquote(split.path))

@@ -35,6 +35,7 @@ struct Reply {
     std::string type = "application/json";
     std::string etag;
     bool jpeg = false;  // the body is the picture file
+    std::string query;  // a text the request's query must contain (empty: any query)
 };
 
 struct Request {
@@ -66,6 +67,7 @@ public:
             cJSON* route = cJSON_CreateObject();
             cJSON_AddStringToObject(route, "path", r.path.c_str());
             if (!r.method.empty()) cJSON_AddStringToObject(route, "method", r.method.c_str());
+            if (!r.query.empty()) cJSON_AddStringToObject(route, "query", r.query.c_str());
             cJSON_AddNumberToObject(route, "status", r.status);
             if (r.jpeg)
                 cJSON_AddStringToObject(route, "body_file", "pic.jpg");
