@@ -23,6 +23,7 @@
 #include "app/music/playlists.h"
 #include "app/playing_plane/playing_plane.h"
 #include "app/radio/lists/radio_lists.h"
+#include "app/radio/fm/fm_radio.h"
 #include "app/play_settings/play_settings.h"
 #include "app/tabbar/tabbar.h"
 #include "app/music_update/music_update.h"
@@ -484,4 +485,5 @@ void qn_system_install_hooks(void) {
     qn_usb_install();
     qn_wifi_song_install();
     install_bluetooth();
+    qn_fm_install();
 }

@@ -69,6 +69,7 @@ OWNED_ELSEWHERE |= {"settings_update_type", "settings_usb_mode", "screen_rotatio
 OWNED_ELSEWHERE |= {"volume", "dac_exit", "wifi_song", "wifi_stop_play"}  # mode_screens/
 OWNED_ELSEWHERE |= {"bt_connect_type", "disconnect", "unpair", "bt_scan", "bt_vol_adjust",
                     "bt_exit", "connect_fail"}  # bluetooth/
+OWNED_ELSEWHERE |= {"fm_remove", "headset_insert"}  # radio/make_fm_radio.py
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
