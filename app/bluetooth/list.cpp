@@ -103,32 +103,13 @@ std::vector<bluetooth_device> build_rows(qn_touch_listview* v) {
 // device record (the framework's items may be larger: the rest stays zero).
 int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
     if (!v || !slot || !total) return -1;
-    if (*slot && (*slot)->item_size < int32_t(sizeof(bluetooth_device))) {
-        qn_list_destroy(*slot);
-        *slot = nullptr;
-    }
-    if (*slot)
-        qn_list_clear(*slot);
-    else
-        *slot = qn_list_create(16, int32_t(std::max(sizeof(bluetooth_device), sizeof(qn_media_record))), 64);
-    if (!*slot) return -1;
     const std::vector<bluetooth_device> rows = build_rows(v);
-    std::vector<uint8_t> item(size_t((*slot)->item_size), 0);
-    for (const bluetooth_device& d : rows) {
-        std::memcpy(item.data(), &d, sizeof d);
-        qn_list_append(*slot, item.data());
-    }
     {
         std::lock_guard<std::mutex> guard(g_rows_lock);
         g_rows = rows;
     }
-    const int32_t count = int32_t(rows.size());
-    v->row_count = count;
-    v->page_start = 0;
-    v->block_size = count;
-    v->page_size = count;
-    *total = count;
-    return count;
+    return qn_settings_fill_page(v, slot, total, rows.data(), int32_t(sizeof(bluetooth_device)),
+                                 int32_t(rows.size()));
 }
 
 // ---- Drawing --------------------------------------------------------------------------------

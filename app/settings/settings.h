@@ -99,6 +99,11 @@ void qn_settings_draw_row_text(wmt_view* layer, qn_canvas* canvas, const qn_row_
 struct qn_list;
 int32_t qn_settings_load_rows(qn_touch_listview* view, qn_list** page, int32_t* total, const char* file,
                               const char* const* keys, int32_t count);
+// Fills a one-page list's page list with `count` rows of `row_size` bytes each at the start of a
+// zeroed item (the page items are at least a media record large) and sets its counters: the
+// row count, or -1 when the page list cannot be made.
+int32_t qn_settings_fill_page(qn_touch_listview* view, qn_list** page, int32_t* total, const void* rows,
+                              int32_t row_size, int32_t count);
 // Opens a list with a numbered settings title bar titled `title_key` of `file`; a list of that
 // name still open is closed first through its bar. Null when nothing was opened.
 qn_listview* qn_settings_open_titled_list(qn_activity* activity, const char* name, const char16_t* key,

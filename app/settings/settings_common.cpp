@@ -215,3 +215,30 @@ void qn_settings_draw_row_text(wmt_view* layer, qn_canvas* canvas, const qn_row_
     moved.origin_y += rect->y;
     if (tv->base.on_draw) tv->base.on_draw(layer, &tv->base, &moved);
 }
+
+int32_t qn_settings_fill_page(qn_touch_listview* v, qn_list** slot, int32_t* total, const void* rows,
+                              int32_t row_size, int32_t count) {
+    if (!v || !slot || !total || row_size <= 0 || count < 0 || (count > 0 && !rows)) return -1;
+    const int32_t item_size = std::max(row_size, int32_t(sizeof(qn_media_record)));
+    if (*slot && (*slot)->item_size < item_size) {
+        qn_list_destroy(*slot);
+        *slot = nullptr;
+    }
+    if (*slot)
+        qn_list_clear(*slot);
+    else
+        *slot = qn_list_create(16, item_size, 64);
+    if (!*slot) return -1;
+    std::vector<uint8_t> item(size_t((*slot)->item_size), 0);
+    const auto* bytes = static_cast<const uint8_t*>(rows);
+    for (int32_t i = 0; i < count; ++i) {
+        std::memcpy(item.data(), bytes + size_t(i) * size_t(row_size), size_t(row_size));
+        qn_list_append(*slot, item.data());
+    }
+    v->row_count = count;
+    v->page_start = 0;
+    v->block_size = count;
+    v->page_size = count;
+    *total = count;
+    return count;
+}

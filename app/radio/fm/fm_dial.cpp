@@ -26,11 +26,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr float kAxisRatio = 0.55f;
 
-qn_fm_radio* record_of(qn_view* view) {
-    for (qn_view* v = view; v; v = v->parent)
-        if (std::strcmp(v->name, kRoot) == 0) return static_cast<qn_fm_radio*>(v->user_data);
-    return nullptr;
-}
+qn_fm_radio* record_of(qn_view* view) { return static_cast<qn_fm_radio*>(owner_of(view, kRoot)); }
 
 void line(qn_canvas* canvas, int32_t x, int32_t top, int32_t bottom, uint32_t colour) {
     qn_draw_wide_line(canvas, colour, {x, top}, {x, bottom}, 1);

@@ -57,16 +57,6 @@ int32_t g_remove_row = -1;
 
 int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
     if (!v || !slot || !total) return -1;
-    const int32_t item_size = int32_t(std::max(sizeof(fm_station), sizeof(qn_media_record)));
-    if (*slot && (*slot)->item_size < item_size) {
-        qn_list_destroy(*slot);
-        *slot = nullptr;
-    }
-    if (*slot)
-        qn_list_clear(*slot);
-    else
-        *slot = qn_list_create(16, item_size, 64);
-    if (!*slot) return -1;
     std::unique_ptr<qn_list, void (*)(qn_list*)> read(qn_list_create(16, int32_t(sizeof(fm_station)), 64),
                                                       [](qn_list* l) { qn_list_destroy(l); });
     std::vector<fm_station> rows;
@@ -75,22 +65,11 @@ int32_t load(qn_touch_listview* v, qn_list** slot, int32_t, int32_t* total) {
         for (int32_t i = 0; i < qn_list_get_count(read.get()); ++i)
             rows.push_back(*static_cast<const fm_station*>(qn_list_get(read.get(), i)));
     }
-    std::vector<uint8_t> item(size_t(item_size), 0);
-    for (const fm_station& s : rows) {
-        std::memcpy(item.data(), &s, sizeof s);
-        qn_list_append(*slot, item.data());
-    }
     {
         std::lock_guard<std::mutex> guard(g_rows_lock);
         g_rows = rows;
     }
-    const int32_t count = int32_t(rows.size());
-    v->row_count = count;
-    v->page_start = 0;
-    v->block_size = count;
-    v->page_size = count;
-    *total = count;
-    return count;
+    return qn_settings_fill_page(v, slot, total, rows.data(), int32_t(sizeof(fm_station)), int32_t(rows.size()));
 }
 
 // ---- Drawing --------------------------------------------------------------------------------
@@ -281,8 +260,6 @@ void open_remove(qn_activity* a, remove_mode mode, int32_t row) {
     qn_touch_dialog_show_ex("fm_remove", 0, a, 0, &callbacks);
 }
 
-void destroyed(qn_listview*) {}
-
 }  // namespace
 
 qn_listview* qn_fm::list_view(qn_activity* a) {
@@ -338,7 +315,7 @@ void qn_fm_item_remove(qn_listview* lv, int32_t row) {
 void qn_fm_remove_all(qn_activity* a) { open_remove(a, remove_mode::all, -1); }
 
 void qn_fm_install(void) {
-    qn_listview_fill_desc(kList, load, destroyed);
+    qn_listview_fill_desc(kList, load, nullptr);
     qn_listview_fill_desc_rows(kList, setup_rows, bind_visible, on_click);
     qn_listview_fill_desc_gestures(kList, &kGestures);
     // The row menu of this list is its remove dialog; other lists keep what they had.

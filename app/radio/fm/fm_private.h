@@ -35,6 +35,8 @@ constexpr const char* kTexts = "radio.ini";
 constexpr int32_t kNoticeMs = 2000;
 
 qn_view* find(qn_activity* activity, const char* name, const char* kind);
+// The record a page's root view group `root` carries, found from any view under it.
+void* owner_of(qn_view* view, const char* root);
 // Asks for the redraw of a view of the screen.
 void redraw(qn_fm_radio* screen, qn_view* view);
 // Redraws the frequency text and the dial.

@@ -39,11 +39,7 @@ constexpr int32_t kBandFlags = 224;
 
 qn_fm_radio* g_current = nullptr;  // GUI thread only
 
-qn_fm_radio* record_of(qn_view* view) {
-    for (qn_view* v = view; v; v = v->parent)
-        if (std::strcmp(v->name, kRoot) == 0) return static_cast<qn_fm_radio*>(v->user_data);
-    return g_current;
-}
+qn_fm_radio* record_of(qn_view* view) { return static_cast<qn_fm_radio*>(owner_of(view, kRoot)); }
 
 void set_pressed(qn_view* view, int32_t pressed) {
     auto* iv = reinterpret_cast<qn_imageview*>(view);
@@ -165,6 +161,12 @@ bool headset_in() { return system_if_get_headset_status() != 0; }
 
 qn_view* qn_fm::find(qn_activity* a, const char* name, const char* kind) {
     return a && a->layout ? qn_layout_find_view(a->layout, name, kind) : nullptr;
+}
+
+void* qn_fm::owner_of(qn_view* view, const char* root) {
+    for (qn_view* v = view; v; v = v->parent)
+        if (std::strcmp(v->name, root) == 0) return v->user_data;
+    return nullptr;
 }
 
 void qn_fm::redraw(qn_fm_radio* s, qn_view* view) {

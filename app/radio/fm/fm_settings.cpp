@@ -40,11 +40,7 @@ constexpr int32_t kSnapFraction = 391;
 constexpr int32_t kSnapMs = 180;
 constexpr int32_t kTitleUnits = 64;
 
-qn_fm_settings* page_of(qn_view* view) {
-    for (qn_view* v = view; v; v = v->parent)
-        if (std::strcmp(v->name, kPage) == 0) return static_cast<qn_fm_settings*>(v->user_data);
-    return nullptr;
-}
+qn_fm_settings* page_of(qn_view* view) { return static_cast<qn_fm_settings*>(owner_of(view, kPage)); }
 
 bool scrolling(qn_activity* a) { return a && a->scene && !wmt_scene_scroll_finished(a->scene); }
 
