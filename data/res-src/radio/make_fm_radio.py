@@ -158,13 +158,16 @@ def settings_layout(c):
         return group("radio_settings_vg_" + name, 0, y, W, ROW_H, [
             text("radio_settings_tv_" + name, 20, 16, 240, 24, 16, c["text"], key),
             image("radio_settings_iv_line_" + name, 16, ROW_H - 1, W - 32, 1, [pic("line")])] + extra)
+    # The search row says under its title that it replaces the saved stations.
+    search = row("search", 0, "fm_search", [
+        image("radio_settings_iv_search", W - 16 - ICON, 16, ICON, ICON, ["settings\\arrow.png"]),
+        text("radio_settings_tv_hint", 20, 34, W - 80, 18, 12, c["text_secondary"], "fm_search_hint")])
+    search[1]["children"][0][1]["y"] = 8
     children = [
-        row("search", 0, "fm_search", [image("radio_settings_iv_search", W - 16 - ICON, 16, ICON, ICON,
-                                            ["settings\\arrow.png"])]),
+        search,
         row("sensitivity", ROW_H, "fm_sensitivity",
             [image("radio_settings_iv_sensitivity", W - 16 - 40, 16, 40, 24,
                    [pic("sensitivity_0"), pic("sensitivity_1")])]),
-        text("radio_settings_tv_hint", 20, 2 * ROW_H + 8, W - 40, 20, 13, c["text_secondary"], "fm_search_hint"),
     ]
     height = H - top
     root = {"children": children, "name": "vg_radio_settings_orlo", "type": "wmt_view", "wmtview_x": 0,
