@@ -10,7 +10,7 @@ struct qn_activity;
 struct qn_list;
 struct sqlite3;
 
-// The FM radio screen and the step counter, opened over the current screen.
+// The FM radio screen (app/radio/fm) and the step counter, opened over the current screen.
 void* qn_fm_radio_create(qn_activity* activity, const char* name);
 // ---------------------------------------------------------------------------------------------
 // The station-list update. Each Wi-Fi connection asks the update service (its address is the

@@ -26,6 +26,7 @@
 #include "app/music/playlists.h"
 #include "app/playing_plane/playing_plane.h"
 #include "app/radio/lists/radio_lists.h"
+#include "app/radio/fm/fm_radio.h"
 #include "app/play_settings/play_settings.h"
 #include "app/tabbar/tabbar.h"
 #include "app/music_update/music_update.h"
@@ -600,4 +601,5 @@ void qn_system_install_hooks(void) {
     install_airplay();
     install_network();
     install_streaming_lists();
+    qn_fm_install();
 }

@@ -137,7 +137,7 @@ TEST_F(Launcher, TheOtherIconsOpenTheirScreens) {
         const char* icon;
         const char* call;
     } const rows[] = {
-        {"launcher_iv_fm", "qn_fm_radio_create orlo_radio"},
+        {"launcher_iv_fm", "create wmtview=vg_radio_orlo"},
         {"launcher_iv_step", "create wmtview=vg_step_orlo"},
         {"launcher_iv_sysset", "qn_sys_set_listview_open"},
         {"launcher_iv_about", "create wmtview=vg_about_dev_orlo"},

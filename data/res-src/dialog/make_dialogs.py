@@ -80,6 +80,7 @@ OWNED_ELSEWHERE |= {"step_date", "step_reset", "tune_set", "tune_reset", "tune_p
                     "vsef_cover", "vsef_remove"}  # steps_tuning/
 OWNED_ELSEWHERE |= {"airplay_exit"}  # airplay/
 OWNED_ELSEWHERE |= {"net_info", "wifi_scan", "ol_warning", "addr_fail", "set_ok"}  # wifi/
+OWNED_ELSEWHERE |= {"fm_remove", "headset_insert"}  # radio/make_fm_radio.py
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
