@@ -26,6 +26,7 @@
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/imageview.h"
+#include "quarn/widgets/keyboard.h"
 #include "quarn/widgets/textview.h"
 #include "tests/app/topbar_fixture.h"
 #include "tests/support/refimage.h"
@@ -97,6 +98,7 @@ protected:
         system.gui_queue = qn_gui_queue_create();
         qn_system_set(&system);
         qn_touch_listview_register();
+        qn_keyboardview_register();
         g_head.next = g_head.prev = &g_head;
         qn_listview_registry_set_hooks(&kRegistry);
         static qn_listview_hooks list{};
@@ -141,6 +143,7 @@ protected:
         qn_listview_set_hooks(nullptr);
         qn_listview_registry_set_hooks(nullptr);
         qn_touch_listview_unregister();
+        qn_keyboardview_unregister();
         qn_system_set(nullptr);
         qn_gui_queue_destroy();
         qn_timer_clear();
