@@ -458,6 +458,8 @@ void install_airplay() {
         .current_activity = nullptr,
     };
     qn_airplay_set_services(&services);
+}
+
 // The network settings page and the Wi-Fi list, opened by name from the side menu and the page.
 void install_network() {
     qn_net_settings_install();
