@@ -24,6 +24,7 @@ namespace {
 constexpr int32_t kValueUnits = 16;
 constexpr int32_t kRefreshRows = 5;  // the list refresh that draws the visible rows again
 constexpr const char* kBar = "book_percent_pb";
+constexpr int32_t kLineList = 64;
 
 float* share_of(qn_touch_dialog* d) { return d ? static_cast<float*>(d->create_data) : nullptr; }
 
@@ -101,9 +102,14 @@ void qn_book_percent_on_change(qn_progress_bar* bar, float value) {
     docdrv_slot* doc = f->document;
     const auto target = int32_t(float(f->last_page_start) * value);
     docdrv_seek(doc, target, DOC_SEEK_BYTES);
-    // To the start of the line the target falls in or after: a step back and forth again.
+    // To the start of the line the target falls in or after: a step back (refused at the
+    // start) and forward again over the line found, by its bytes; the engine's forward line step
+    // right after a step back would hand out the same line again.
     docdrv_seek(doc, -1, DOC_SEEK_LINES_CUR);
-    docdrv_seek(doc, 1, DOC_SEEK_LINES_CUR);
+    doc_line lines[kLineList];
+    doc_line_list list = {kLineList, lines};
+    if (docdrv_get_lines(doc, &list, 1) == 1)
+        docdrv_seek(doc, lines[0].offset + lines[0].bytes, DOC_SEEK_BYTES);
     if (float* share = share_of(d)) {
         *share = f->last_page_start > 0
                      ? float(docdrv_tell(doc)) / float(f->last_page_start)

@@ -9,6 +9,13 @@ struct qn_listview;
 struct qn_row_template;
 struct qn_view;
 
+// A background colour setting as a view fill: the setting keeps 0x00RRGGBB (1 for black), a
+// fill without alpha would leave the view transparent.
+inline uint32_t qn_book_fill_colour(intptr_t setting) {
+    const auto c = uint32_t(setting);
+    return c <= 1 ? c : c | 0xFF000000u;
+}
+
 // The list view a rows view belongs to (the touch list view above it), or null.
 qn_listview* qn_book_listview_of(qn_view* view);
 // Draws a row template's text view with `text` in `colour`, its template rectangle moved down

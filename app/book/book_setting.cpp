@@ -116,9 +116,11 @@ void on_create(qn_touch_dialog* d, void*) {
         const std::string name = "book_setting_tv_" + std::to_string(i);
         auto* tv = reinterpret_cast<qn_textview*>(find(d, name.c_str(), QN_LAYOUT_KIND_TEXTVIEW));
         if (!tv) continue;
-        qn_view_set_bg_color(&tv->base, uint32_t(qn_theme_config_get(QN_THEME_BOOK_BG_COLOR_0 + i)));
+        qn_view_set_bg_color(&tv->base, qn_book_fill_colour(qn_theme_config_get(QN_THEME_BOOK_BG_COLOR_0 + i)));
         tv->set_font_color(tv, uint32_t(qn_theme_config_get(QN_THEME_BOOK_FONT_COLOR_0 + i)));
         tv->set_text(tv, u"Aa");
+        // The layer was drawn before the dialog painted its swatches.
+        if (d->scene_view) qn_view_invalidate(d->scene_view, &tv->base);
         bind(d, &tv->base, pick_color);
     }
     for (const char* group : {kSizes[0].group, kSizes[1].group, kSizes[2].group,

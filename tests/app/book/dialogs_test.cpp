@@ -3,6 +3,7 @@
 // the reader on close, the key switch) and book removal while the player plays from a folder
 // whose name begins like the book's.
 #include <filesystem>
+#include <iterator>
 
 #include "app/music/music.h"
 #include "musicdb/list_tables.h"
@@ -76,7 +77,9 @@ TEST_F(Dialogs, ReleasedProgressStartsThePageAtTheLineFound) {
         EXPECT_EQ(percent_text(), "25.00%");
         EXPECT_FLOAT_EQ(bar->get_value(bar), f->progress) << "the bar starts at the reader's progress";
         bar->on_change(bar, j.value);
-        if (j.shown) EXPECT_EQ(percent_text(), j.shown);
+        if (j.shown) {
+            EXPECT_EQ(percent_text(), j.shown);
+        }
         ::testing::internal::CaptureStdout();
         bar->on_release(bar, j.value);
         ::testing::internal::GetCapturedStdout();
@@ -131,15 +134,22 @@ TEST_F(Dialogs, SwatchesRecolourTheReaderAtOnce) {
 
 TEST_F(Dialogs, SwatchColoursFollowTheTheme) {
     // Another theme whose configuration paints the first swatch otherwise.
-    const std::filesystem::path config = tree.path("quarn/theme2/config.ini");
+    std::filesystem::path config = tree.path("quarn/theme2/config.ini");
+    if (!std::filesystem::exists(config)) config = tree.path("res/MIREL/quarn/theme2/config.ini");
+    ASSERT_TRUE(std::filesystem::exists(config));
+    // Staged texts are UTF-16LE.
     std::ifstream in(config, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    const std::string key = "<book_bg_color_0>";
+    std::u16string text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    const std::u16string key = u"<book_bg_color_0>";
     const size_t at = text.find(key);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at + key.size(), text.find('<', at + key.size()) - at - key.size(), "0x123456");
-    std::ofstream(config, std::ios::binary) << text;
+    ASSERT_NE(at, std::u16string::npos);
+    const size_t from = at + key.size();
+    text.replace(from, text.find(u'<', from) - from, u"0x123456");
+    std::ofstream(config, std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size() * 2));
 
     uint32_t shown_bg[2] = {};
     for (int32_t theme : {0, 1}) {
