@@ -2,9 +2,9 @@
 // open reader's document to that share of the text (at a line start) and shows the share found;
 // lifting the finger restarts the reader's rows from there. The pull menus rest while it is open.
 #include <algorithm>
-#include <memory>
 
 #include "app/book/book.h"
+#include "app/book/book_private.h"
 #include "ebook/ebook.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
@@ -139,12 +139,5 @@ void qn_book_percent_on_release(qn_progress_bar* bar, float) {
 }
 
 qn_touch_dialog* qn_book_percent_dialog_show(qn_activity* a, float share) {
-    auto block = std::make_unique<float>(share);
-    qn_touch_dialog_callbacks callbacks{};
-    callbacks.on_create = on_create;
-    callbacks.on_close = on_close;
-    callbacks.create_data = block.get();
-    qn_touch_dialog* d = qn_touch_dialog_show_ex("book_percent", 0, a, 0, &callbacks);
-    if (d && d->create_data == block.get()) block.release();
-    return d;
+    return qn_book_dialog_show("book_percent", a, share, on_create, on_close);
 }

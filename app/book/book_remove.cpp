@@ -3,7 +3,6 @@
 // the user is told. While the player plays from the book's folder, the folder lists lose the
 // book and the player's position in its list moves back by one.
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -154,12 +153,6 @@ void qn_book_set_player(const qn_book_player* player) { g_player = player ? play
 qn_touch_dialog* qn_book_remove_dialog_show(qn_activity* a, const qn_media_record* record,
                                             int32_t mode) {
     if (!record) return nullptr;
-    auto block = std::make_unique<book_block>(book_block{*record, mode, mode});
-    qn_touch_dialog_callbacks callbacks{};
-    callbacks.on_create = on_create;
-    callbacks.on_close = on_close;
-    callbacks.create_data = block.get();
-    qn_touch_dialog* d = qn_touch_dialog_show_ex("book_remove", 0, a, 0, &callbacks);
-    if (d && d->create_data == block.get()) block.release();
-    return d;
+    return qn_book_dialog_show("book_remove", a, book_block{*record, mode, mode}, on_create,
+                               on_close);
 }
