@@ -116,7 +116,14 @@ void on_create(qn_touch_dialog* d, void*) {
         const std::string name = "book_setting_tv_" + std::to_string(i);
         auto* tv = reinterpret_cast<qn_textview*>(find(d, name.c_str(), QN_LAYOUT_KIND_TEXTVIEW));
         if (!tv) continue;
-        qn_view_set_bg_color(&tv->base, qn_book_fill_colour(qn_theme_config_get(QN_THEME_BOOK_BG_COLOR_0 + i)));
+        const uint32_t fill = qn_book_fill_colour(qn_theme_config_get(QN_THEME_BOOK_BG_COLOR_0 + i));
+        qn_view_set_bg_color(&tv->base, fill);
+        // A text view drawn whole paints no fill: its plate shows the colour.
+        const std::string plate = "book_setting_vg_swatch_" + std::to_string(i);
+        if (qn_view* group = find(d, plate.c_str(), QN_LAYOUT_KIND_VIEWGROUP)) {
+            qn_view_set_bg_color(group, fill);
+            if (d->scene_view) qn_view_invalidate(d->scene_view, group);
+        }
         tv->set_font_color(tv, uint32_t(qn_theme_config_get(QN_THEME_BOOK_FONT_COLOR_0 + i)));
         tv->set_text(tv, u"Aa");
         // The layer was drawn before the dialog painted its swatches.

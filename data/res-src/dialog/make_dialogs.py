@@ -491,8 +491,10 @@ def book_setting_card():
     size_w = (body_w - 2 * gap) // 3
     views = [text_view("book_setting_tv_title", PAD, 12, body_w, 36, "dlg_book_setting", size=19,
                        align="left")]
-    views += [text_view("book_setting_tv_%d" % i, PAD + i * (swatch_w + gap), 56, swatch_w, 48,
-                        size=20) for i in range(4)]
+    # Each swatch text sits on a plate of its own that the code paints in the swatch colour.
+    views += [group("book_setting_vg_swatch_%d" % i, PAD + i * (swatch_w + gap), 56, swatch_w, 48,
+                    C["plate"], [text_view("book_setting_tv_%d" % i, 0, 0, swatch_w, 48, size=20)])
+              for i in range(4)]
     for i, (key, size) in enumerate((("small", 15), ("middle", 18), ("big", 21))):
         text = with_focus_colour(text_view("book_setting_tv_" + key, 0, 0, size_w, 44,
                                            "dlg_book_size_" + key, size=size), C["accent_text"])

@@ -111,6 +111,7 @@ TEST_F(Dialogs, ProgressOfABookThatFitsOneScreenChangesNothing) {
 }
 
 TEST_F(Dialogs, SwatchesRecolourTheReaderAtOnce) {
+    qn_theme_config_load();
     qn_listview* lv = open_reader(write_book("colours.txt", encode(numbered_lines(40), encoding::utf8)));
     ASSERT_NE(lv, nullptr);
     settings();
@@ -119,6 +120,7 @@ TEST_F(Dialogs, SwatchesRecolourTheReaderAtOnce) {
         const std::string swatch = "book_setting_tv_" + std::to_string(i);
         const auto bg = uint32_t(qn_theme_config_get(QN_THEME_BOOK_BG_COLOR_0 + i));
         const auto fg = uint32_t(qn_theme_config_get(QN_THEME_BOOK_FONT_COLOR_0 + i));
+        ASSERT_NE(bg, fg) << "the theme's colours are read";
         EXPECT_EQ(colour_of(swatch.c_str()), fg);
         click("book_setting", swatch.c_str(), QN_LAYOUT_KIND_TEXTVIEW);
         EXPECT_TRUE(shown("book_setting")) << "a swatch keeps the dialog";
