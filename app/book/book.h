@@ -142,6 +142,15 @@ void qn_book_row_remove(qn_activity* activity, const char16_t* menu_key);
 qn_touch_dialog* qn_book_remove_dialog_show(qn_activity* activity, const qn_media_record* record,
                                             int32_t mode);
 
+// What book removal asks of the player (whether a track is open, its list key and offsets);
+// null puts the music player back.
+struct qn_book_player {
+    int32_t (*is_open)(void);
+    void (*get_param)(int32_t number, void* out1, void* out2);
+    void (*set_param)(int32_t number, intptr_t value1, intptr_t value2);
+};
+void qn_book_set_player(const qn_book_player* player);
+
 // ---- The book lists ------------------------------------------------------------------------
 // Appends the menu rows of "book.ini" ("search", "ebook", "collect", "explorer", "recent"; the
 // first missing key ends them): the row count.
@@ -160,3 +169,21 @@ int32_t qn_book_list_setup_rows(qn_touch_listview* view);
 int32_t qn_book_list_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
                                const wmt_rect* rect);
 void qn_book_list_draw_row(qn_listview* listview, wmt_view* layer, qn_canvas* canvas, int32_t row);
+
+// ---- Reading progress and reader settings ---------------------------------------------------
+struct qn_progress_bar;
+inline constexpr int32_t QN_BOOK_SIZE_SMALL = 20;
+inline constexpr int32_t QN_BOOK_SIZE_MIDDLE = 22;
+inline constexpr int32_t QN_BOOK_SIZE_BIG = 24;
+
+// The progress dialog over the open reader, opened with the share of the text it shows (0..1).
+qn_touch_dialog* qn_book_percent_dialog_show(qn_activity* activity, float share);
+// Sets the dialog's bar up from the reader's progress, with the two callbacks below.
+void qn_book_percent_setup_bar(qn_touch_dialog* dialog);
+// Moves the reader's document to the line start at or after that share of the text and shows
+// the share found.
+void qn_book_percent_on_change(qn_progress_bar* bar, float value);
+// Restarts the reader's rows at the document's position.
+void qn_book_percent_on_release(qn_progress_bar* bar, float value);
+// The reader's settings: colours, text size and key paging.
+qn_touch_dialog* qn_book_setting_dialog_show(qn_activity* activity);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/book/book.h"
+#include "app/settings/settings.h"
 #include "musicdb/media_record.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/listview/descriptors.h"
@@ -58,6 +59,17 @@ void qn_book_install(void) {
         qn_book_reader_open(activity, path);
     };
     qn_listview_set_touch_hooks(&touch);
+    // The reader's title bar opens the settings and, from its progress text, the progress
+    // dialog with the share the reader shows.
+    qn_settings_hooks settings = qn_settings_hooks_get();
+    settings.book_setting_dialog = [](qn_activity* activity) {
+        qn_book_setting_dialog_show(activity);
+    };
+    settings.book_percent_dialog = [](qn_activity* activity, qn_listview* reader) {
+        const qn_book_reader_fields* f = qn_book_reader_fields_of(reader);
+        qn_book_percent_dialog_show(activity, f ? f->progress : 0.0f);
+    };
+    qn_settings_set_hooks(&settings);
 }
 
 void qn_book_row_remove(qn_activity* a, const char16_t* menu_key) {

@@ -9,6 +9,13 @@ struct qn_listview;
 struct qn_row_template;
 struct qn_view;
 
+// A background colour setting as a view fill: the setting keeps 0x00RRGGBB (1 for black), a
+// fill without alpha would leave the view transparent.
+inline uint32_t qn_book_fill_colour(intptr_t setting) {
+    const auto c = uint32_t(setting);
+    return c <= 1 ? c : c | 0xFF000000u;
+}
+
 // The list view a rows view belongs to (the touch list view above it), or null.
 qn_listview* qn_book_listview_of(qn_view* view);
 // Draws a row template's text view with `text` in `colour`, its template rectangle moved down
@@ -23,6 +30,7 @@ int32_t qn_book_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, con
                           qn_book_row_draw draw);
 
 // ---- Buttons of the book dialogs ----------------------------------------------------------
+struct qn_activity;
 struct qn_touch_dialog;
 struct wmt_event;
 using qn_book_dialog_action = void (*)(qn_touch_dialog* dialog);
@@ -38,3 +46,16 @@ int32_t qn_book_button(wmt_view* layer, qn_view* view, wmt_event* event) {
 // without the view lacks the button).
 void qn_book_bind(qn_touch_dialog* dialog, const char* name, const char* kind, qn_book_touch_fn fn);
 void qn_book_dialog_close(qn_touch_dialog* dialog);
+using qn_book_dialog_fn = void (*)(qn_touch_dialog* dialog, void* data);
+// Opens a dialog (no time-out) that owns `block`: the block is its create data before its
+// on-create runs, and on-close frees it. Null when the dialog did not open (the block is freed).
+qn_touch_dialog* qn_book_dialog_show_block(const char* name, qn_activity* activity, void* block,
+                                           void (*free_block)(void*), qn_book_dialog_fn on_create,
+                                           qn_book_dialog_fn on_close);
+template <typename T>
+qn_touch_dialog* qn_book_dialog_show(const char* name, qn_activity* activity, T value,
+                                     qn_book_dialog_fn on_create, qn_book_dialog_fn on_close) {
+    return qn_book_dialog_show_block(name, activity, new T(value),
+                                     [](void* b) { delete static_cast<T*>(b); }, on_create,
+                                     on_close);
+}

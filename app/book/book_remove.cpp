@@ -3,7 +3,6 @@
 // the user is told. While the player plays from the book's folder, the folder lists lose the
 // book and the player's position in its list moves back by one.
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,6 +52,10 @@ void flip_select(qn_touch_dialog* d) {
     if (d->scene_view) qn_view_invalidate(d->scene_view, &box->base);
 }
 
+const qn_book_player kMusicPlayer = {qn_music_player_is_open, qn_music_player_get_param,
+                                     qn_music_player_set_param};
+const qn_book_player* g_player = &kMusicPlayer;
+
 std::u16string_view folder_of(std::u16string_view path) {
     const size_t cut = path.rfind(u'\\');
     return cut == path.npos ? std::u16string_view() : path.substr(0, cut);
@@ -62,15 +65,15 @@ std::u16string_view folder_of(std::u16string_view path) {
 bool remove_with_file(const qn_media_record& r) {
     if (qfaccessW(r.path, 0) == 0 && qfremove(r.path) != 0) return false;
     char16_t key[1024] = {};
-    if (qn_music_player_is_open()) qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
+    if (g_player->is_open()) g_player->get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
     const std::u16string_view playing = folder_of(key);
     // The player plays from the book's own folder, not from one whose name merely begins alike.
     if (!playing.empty() && playing == folder_of(r.path)) {
         const std::u16string folder_key = std::u16string(playing) + u"\\*";
         qn_music_db_remove_book(&r, folder_key.c_str());
         int32_t first = 0, second = 0;
-        qn_music_player_get_param(QN_PLAYER_PARAM_OFFSETS, &first, &second);
-        qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, first, std::max(0, second - 1));
+        g_player->get_param(QN_PLAYER_PARAM_OFFSETS, &first, &second);
+        g_player->set_param(QN_PLAYER_PARAM_OFFSETS, first, std::max(0, second - 1));
     } else {
         qn_delete_music_db(u"book", &r);
     }
@@ -145,15 +148,11 @@ void on_close(qn_touch_dialog* d, void*) {
 
 }  // namespace
 
+void qn_book_set_player(const qn_book_player* player) { g_player = player ? player : &kMusicPlayer; }
+
 qn_touch_dialog* qn_book_remove_dialog_show(qn_activity* a, const qn_media_record* record,
                                             int32_t mode) {
     if (!record) return nullptr;
-    auto block = std::make_unique<book_block>(book_block{*record, mode, mode});
-    qn_touch_dialog_callbacks callbacks{};
-    callbacks.on_create = on_create;
-    callbacks.on_close = on_close;
-    callbacks.create_data = block.get();
-    qn_touch_dialog* d = qn_touch_dialog_show_ex("book_remove", 0, a, 0, &callbacks);
-    if (d && d->create_data == block.get()) block.release();
-    return d;
+    return qn_book_dialog_show("book_remove", a, book_block{*record, mode, mode}, on_create,
+                               on_close);
 }

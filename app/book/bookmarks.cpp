@@ -3,7 +3,6 @@
 // the reader at their line, and the remove dialog of a bookmark, a favourite or a recent book,
 // which refreshes its list when the "removed" notice closes.
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -230,6 +229,20 @@ void qn_book_bind(qn_touch_dialog* d, const char* name, const char* kind, qn_boo
 
 void qn_book_dialog_close(qn_touch_dialog* d) { qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE); }
 
+qn_touch_dialog* qn_book_dialog_show_block(const char* name, qn_activity* a, void* block,
+                                           void (*free_block)(void*), qn_book_dialog_fn on_create,
+                                           qn_book_dialog_fn on_close) {
+    qn_touch_dialog_callbacks callbacks{};
+    callbacks.on_create = on_create;
+    callbacks.on_close = on_close;
+    // The block must be the dialog's before its on-create runs: the opener hands it over through
+    // the create data, which the dialog keeps.
+    callbacks.create_data = block;
+    qn_touch_dialog* d = qn_touch_dialog_show_ex(name, 0, a, 0, &callbacks);
+    if (!d || d->create_data != block) free_block(block);
+    return d;
+}
+
 void qn_bookmark_menu_show_collect(qn_touch_dialog* d, int32_t invalidate) {
     qn_activity* a = d ? d->activity : nullptr;
     qn_listview* reader = qn_book_reader_find(a);
@@ -263,16 +276,8 @@ int32_t qn_bookmark_list_open(qn_activity* a, const char16_t* key) {
 qn_touch_dialog* qn_bookmark_remove_dialog_show(qn_activity* a, const qn_media_record* record,
                                                 int32_t mode) {
     if (!record || mode < 0 || mode > 2) return nullptr;
-    auto block = std::make_unique<remove_block>(remove_block{*record, mode});
-    qn_touch_dialog_callbacks callbacks{};
-    callbacks.on_create = on_remove_create;
-    callbacks.on_close = on_remove_close;
-    // The block must be the dialog's before its on-create runs: the opener hands it over through
-    // the create data, which the dialog keeps.
-    callbacks.create_data = block.get();
-    qn_touch_dialog* d = qn_touch_dialog_show_ex("bookmark_remove", 0, a, 0, &callbacks);
-    if (d && d->create_data == block.get()) block.release();
-    return d;
+    return qn_book_dialog_show("bookmark_remove", a, remove_block{*record, mode}, on_remove_create,
+                               on_remove_close);
 }
 
 int32_t qn_bookmark_row_menu(qn_listview* lv, int32_t row) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/book/book.h"
+#include "app/book/book_private.h"
 #include "app/settings/settings.h"
 #include "ebook/ebook.h"
 #include "musicdb/list_tables.h"
@@ -146,7 +147,7 @@ int32_t qn_book_reader_setup_row(qn_touch_listview* v) {
         tv->set_font_size(tv, size, size);
     }
     lv->row_templates[0].color = uint32_t(sys_data_get(SYS_DATA_BOOK_FONT_COLOR));
-    if (lv->root) qn_view_set_bg_color(lv->root, uint32_t(sys_data_get(SYS_DATA_BOOK_BG_COLOR)));
+    if (lv->root) qn_view_set_bg_color(lv->root, qn_book_fill_colour(sys_data_get(SYS_DATA_BOOK_BG_COLOR)));
     if (v->inner) qn_view_set_on_draw_rect(v->inner, qn_book_reader_bind_rows);
     return 0;
 }
@@ -190,7 +191,7 @@ void qn_book_reader_apply_colors(qn_activity* a) {
     lv->row_templates[0].color = colour;
     if (auto* tv = reinterpret_cast<qn_textview*>(lv->row_templates[0].view))
         tv->set_font_color(tv, colour);
-    if (lv->root) qn_view_set_bg_color(lv->root, uint32_t(sys_data_get(SYS_DATA_BOOK_BG_COLOR)));
+    if (lv->root) qn_view_set_bg_color(lv->root, qn_book_fill_colour(sys_data_get(SYS_DATA_BOOK_BG_COLOR)));
     if (!lv->view) return;
     const int32_t y = std::max(0, qn_book_reader_scroll_y(lv) - lv->row_height / 2);
     const wmt_rect r = {0, y, lv->view->w, 2 * lv->row_height};

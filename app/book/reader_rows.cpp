@@ -14,7 +14,9 @@
 #include "app/book/book_private.h"
 #include "app/settings/settings.h"
 #include "ebook/ebook.h"
+#include "quarn/graphics/draw.h"
 #include "quarn/graphics/font.h"
+#include "quarn/guiservices/sys_data.h"
 #include "quarn/listthread/listthread.h"
 #include "quarn/listview/listview.h"
 #include "quarn/system/utf.h"
@@ -81,6 +83,12 @@ void qn_book_reader_set_scroll_y(qn_listview* lv, int32_t y) {
 
 int32_t qn_book_reader_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
                                  const wmt_rect* rect) {
+    // The rows view draws no fill of its own: a page colour other than black goes under the rows.
+    const uint32_t fill = qn_book_fill_colour(sys_data_get(SYS_DATA_BOOK_BG_COLOR));
+    if (canvas && rect && fill > 1) {
+        const wmt_rect band = {rect->x, rect->y - canvas->first_row, rect->w, rect->h};
+        qn_draw_fill_rect(canvas, &band, fill);
+    }
     return qn_book_bind_rows(layer, view, canvas, rect, qn_book_reader_draw_row);
 }
 

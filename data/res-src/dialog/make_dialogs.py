@@ -198,6 +198,13 @@ EXTRA_TEXTS = {
     "dlg_inexistence": ("Not found", "未找到"),
     "dlg_bookmark_remove": ("Remove this bookmark?", "删除这个书签？"),
     "dlg_book_remove": ("Remove this book?", "删除这本书？"),
+    "dlg_book_percent": ("Reading progress", "阅读进度"),
+    "dlg_book_setting": ("Reading settings", "阅读设置"),
+    "dlg_book_size_small": ("Small", "小"),
+    "dlg_book_size_middle": ("Medium", "中"),
+    "dlg_book_size_big": ("Large", "大"),
+    "dlg_book_key_page": ("Turn pages with the keys", "按键翻页"),
+    "dlg_book_done": ("Done", "完成"),
 }
 
 # The now-playing remove dialog.
@@ -422,6 +429,10 @@ def custom(name):
         return card(name, 144, views)
     if name in ("bookmark_remove", "book_remove"):
         return book_remove_card(name)
+    if name == "book_percent":
+        return book_percent_card()
+    if name == "book_setting":
+        return book_setting_card()
     if name == "inexistence":
         # The book screens write their own text over the default one.
         return card(name, 144, [icon_at(name, "list"),
@@ -479,6 +490,57 @@ def book_remove_card(name):
         text_view("%s_tv_yes" % name, half + 8, 0, half, 44, "dlg_yes",
                   colour=C["accent_text"])]))
     return card(name, top + 60, views)
+
+
+def with_focus_colour(view, colour):
+    """A text view whose focus colour marks the current choice (the kind key stays last)."""
+    del view["textview"]
+    view.update({"focus_color": hexcolour(colour), "textview": True})
+    return view
+
+
+def book_percent_card():
+    """The title, the share the reader shows, and the bar over the whole book."""
+    body_w = CARD_W - 2 * PAD
+    bar = {"name": "book_percent_pb",
+           "img_path": ["play_settings\\slider_track.png", "play_settings\\slider_knob.png"],
+           "img_focus_path": ["play_settings\\slider_fill.png"],
+           "style": "horizon", "color": hexcolour(C["text_secondary"]),
+           "x": PAD, "y": 56, "w": body_w, "h": 48, "progress_bar": True}
+    return card("book_percent", 120, [
+        text_view("book_percent_tv_title", PAD, 12, 200, 32, "dlg_book_percent", size=17,
+                  align="left"),
+        text_view("book_percent_tv_val", PAD + 200, 14, body_w - 200, 28, size=19,
+                  colour=C["accent_text"], align="right"),
+        bar])
+
+
+def book_setting_card():
+    """The title, four colour swatches (the code paints them from the theme), the three text
+    sizes (the current one in the accent), the key-paging switch and the done plate."""
+    body_w = CARD_W - 2 * PAD
+    gap = 8
+    swatch_w = (body_w - 3 * gap) // 4
+    size_w = (body_w - 2 * gap) // 3
+    views = [text_view("book_setting_tv_title", PAD, 12, body_w, 36, "dlg_book_setting", size=19,
+                       align="left")]
+    # Each swatch text sits on a plate of its own that the code paints in the swatch colour.
+    views += [group("book_setting_vg_swatch_%d" % i, PAD + i * (swatch_w + gap), 56, swatch_w, 48,
+                    C["plate"], [text_view("book_setting_tv_%d" % i, 0, 0, swatch_w, 48, size=20)])
+              for i in range(4)]
+    for i, (key, size) in enumerate((("small", 15), ("middle", 18), ("big", 21))):
+        text = with_focus_colour(text_view("book_setting_tv_" + key, 0, 0, size_w, 44,
+                                           "dlg_book_size_" + key, size=size), C["accent_text"])
+        views.append(group("book_setting_vg_" + key, PAD + i * (size_w + gap), 120, size_w, 44,
+                           C["plate"], [text]))
+    views += [text_view("book_setting_tv_key", PAD, 176, body_w - 56, 44, "dlg_book_key_page",
+                        size=15, align="left"),
+              image_view("book_setting_iv_key", CARD_W - PAD - 48, 184, 48, 28,
+                         ["set_dialog\\switch_off.png", "set_dialog\\switch_on.png"]),
+              group("book_setting_vg_back", PAD, 232, body_w, 44, C["plate"], [
+                  text_view("book_setting_tv_back", 0, 0, body_w, 44, "dlg_book_done",
+                            colour=C["accent_text"])])]
+    return card("book_setting", 292, views)
 
 
 BOOKMARK_ICONS = {

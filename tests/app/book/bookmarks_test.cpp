@@ -17,55 +17,11 @@ namespace {
 
 class Bookmarks : public BookBench {
 protected:
-    static bool shown(const char* dialog) {
-        qn_touch_dialog* d = nullptr;
-        return qn_touch_dialog_find(dialog, &d) == 1;
-    }
-    qn_view* view(const char* name, const char* kind) {
-        return a->layout ? qn_layout_find_view(a->layout, name, kind) : nullptr;
-    }
-    // A click on a view of an open dialog, as the touch dispatch delivers it.
-    void click(const char* dialog, const char* name, const char* kind) {
-        qn_touch_dialog* d = nullptr;
-        ASSERT_EQ(qn_touch_dialog_find(dialog, &d), 1) << dialog;
-        qn_view* v = view(name, kind);
-        ASSERT_NE(v, nullptr) << name;
-        ASSERT_NE(v->on_touch, nullptr) << name;
-        wmt_event e{};
-        ::testing::internal::CaptureStdout();
-        for (int32_t type : {int32_t(WMT_EV_ACTION_DOWN), int32_t(WMT_EV_ACTION_UP),
-                             int32_t(WMT_EV_GESTURE_CLICK)}) {
-            e.type = type;
-            EXPECT_EQ(v->on_touch(d->scene_view, v, &e), 1);
-        }
-        ::testing::internal::GetCapturedStdout();
-    }
-    // Ends every closing dialog (their on-close callbacks run here).
-    void settle(bool close_all = true) {
-        ::testing::internal::CaptureStdout();
-        if (close_all) qn_touch_dialog_close_all();
-        for (int32_t i = 0; i < 400; ++i) {
-            qn_touch_dialog_reap();
-            int32_t n = 0;
-            qn_touch_dialog_count(&n);
-            bool closing = false;
-            for (const char* name : {"add_success", "add_repeat", "no_song", "rm_success",
-                                     "rm_fail", "bookmark_remove", "book_remove"})
-                closing = closing || shown(name);
-            if (!closing) break;
-            std::this_thread::sleep_for(10ms);
-        }
-        ::testing::internal::GetCapturedStdout();
-    }
     void menu() {
         ::testing::internal::CaptureStdout();
         qn_bookmark_menu_dialog_show(a);
         ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(shown("bookmark_menu"));
-    }
-    int32_t top_line(qn_listview* lv) {
-        const std::u16string line = draw_screen(lv).front();
-        return line.size() < 3 ? -1 : std::stoi(narrow(line.substr(0, 3)));
     }
     std::u16string book(int32_t lines) { return write_book("marks.txt", encode(numbered_lines(lines), encoding::utf8)); }
 };

@@ -65,5 +65,18 @@ TEST_F(Pictures, PagesOfEnglishAndChineseText) {
         page_shot(write_book("chinese.txt", encode(text, encoding::gbk)), "book_page_chinese"));
 }
 
+TEST_F(Pictures, BookmarkMenuOverTheReader) {
+    std::u16string text;
+    for (int i = 0; i < 30; ++i) text += u"The river ran slow and brown under the old stone bridge.\r\n";
+    qn_listview* lv = open_reader(write_book("menu.txt", encode(text, encoding::utf8)));
+    ASSERT_NE(lv, nullptr);
+    render();
+    qn_activity_invalidate_view(a, lv->view, nullptr, 0);
+    ::testing::internal::CaptureStdout();
+    qn_bookmark_menu_dialog_show(a);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(shot("book_bookmark_menu"));
+}
+
 }  // namespace
 }  // namespace book_test
