@@ -56,12 +56,15 @@ void run_login(int32_t code) {
     qn_http_msg_set_status(code, 1);
     int32_t out = 200;
     const int32_t result = (tidal ? qn_tidal_login : qn_qobuz_login)(user, password, &out);
+    // The credentials are on file before the status says so: whoever watches the status may
+    // read them at once.
+    if (out != 3001 && result == 0)
+        (tidal ? qn_tidal_write_login_info : qn_qobuz_write_login_info)(user, password);
     qn_http_msg_set_status(code, result);
     if (out == 3001) {
         qn_gui_post_message(QN_MSG_USER_PWD_ERR);
     } else {
         if (out != 200 && login_view_shown()) qn_gui_post_message_ex(QN_MSG_LOAD_FAIL, 0, out);
-        if (result == 0) (tidal ? qn_tidal_write_login_info : qn_qobuz_write_login_info)(user, password);
         qn_log_debug(kTag, "tidal_login_status = %d\n", result);
     }
     std::memset(password, 0, sizeof password);
