@@ -12,6 +12,7 @@
 
 #include "quarn/activity/activity.h"
 #include "quarn/device/device.h"
+#include "quarn/widgets/ui_frame.h"
 #include "tests/layout/layout_fixture.h"
 
 namespace activity_test {
@@ -30,6 +31,32 @@ struct script {
 inline script& the_script() {
     static script s;
     return s;
+}
+
+// The toolkit's frame hooks as the activity manager fills them while it runs, with the test's
+// activity as the running one: widgets that find their elements through the running activity
+// (the keyboard's field and cursor) see the test's screens. Install with qn_ui_set_hooks, take
+// out with qn_ui_set_hooks(nullptr).
+inline qn_activity*& running_activity() {
+    static qn_activity* a = nullptr;
+    return a;
+}
+
+inline const qn_ui_hooks* running_hooks(qn_activity* activity) {
+    static const qn_ui_hooks hooks = {
+        .current = []() -> qn_ui_frame* { return running_activity(); },
+        .find_layer = [](qn_ui_frame* f, const char* name) {
+            return qn_activity_find_view(static_cast<qn_activity*>(f), name);
+        },
+        .find_element = [](qn_ui_frame* f, const char* name, const char* kind) {
+            return qn_layout_find_view(f->layout, name, kind);
+        },
+        .canvas_ready = [](qn_ui_frame* f, qn_canvas* c) {
+            qn_activity_canvas_ready(static_cast<qn_activity*>(f), c);
+        },
+    };
+    running_activity() = activity;
+    return &hooks;
 }
 
 inline int32_t g_live_tests = 0;

@@ -55,19 +55,6 @@ const qn_text_entry_services kFakes = {
     .http_set_status = [](int32_t code, int32_t status) { g.status[code] = status; },
 };
 
-// The keyboard resolves its field through the running activity: the test's.
-const qn_ui_hooks kRunning = {
-    .current = []() -> qn_ui_frame* { return the_world().activity; },
-    .find_layer = [](qn_ui_frame* f, const char* name) {
-        return qn_activity_find_view(static_cast<qn_activity*>(f), name);
-    },
-    .find_element = [](qn_ui_frame* f, const char* name, const char* kind) {
-        return qn_layout_find_view(f->layout, name, kind);
-    },
-    .canvas_ready = [](qn_ui_frame* f, qn_canvas* c) {
-        qn_activity_canvas_ready(static_cast<qn_activity*>(f), c);
-    },
-};
 
 class TextEntry : public MessageTest {
 protected:
@@ -75,7 +62,7 @@ protected:
         MessageTest::SetUp();
         g = {};
         qn_keyboardview_register();
-        qn_ui_set_hooks(&kRunning);
+        qn_ui_set_hooks(activity_test::running_hooks(the_world().activity));
         qn_text_entry_set_services(&kFakes);
     }
     void TearDown() override {

@@ -128,6 +128,7 @@ protected:
             quiet([&] { sys_data_set(item, 0); });
         pump();
         open_page();
+        qn_ui_set_hooks(running_hooks(a));  // after the activity's create installed its own
     }
     void TearDown() override {
         close_dialogs();
@@ -144,6 +145,7 @@ protected:
         qn_listview_registry_set_hooks(nullptr);
         qn_touch_listview_unregister();
         qn_keyboardview_unregister();
+        qn_ui_set_hooks(nullptr);
         qn_system_set(nullptr);
         qn_gui_queue_destroy();
         qn_timer_clear();
@@ -414,10 +416,18 @@ TEST_F(NetworkScreensTest, DnsScreenChecksTheAddress) {
     touch_row("dns_set");
     ASSERT_NE(qn_activity_find_view(a, kDns), nullptr);
     EXPECT_EQ(view_text("dns_set_tv_val"), "192.168.1.1");
-    if (qn_keyboard* k = qn_keyboard_find(a)) {
+    qn_keyboard* k = qn_keyboard_find(a);
+    ASSERT_NE(k, nullptr);
+    {
         ASSERT_NE(k->widget, nullptr);
         EXPECT_EQ(k->widget->page, 2) << "digits";
         EXPECT_EQ(k->widget->flags, 17) << "letter and symbol pages locked";
+        EXPECT_EQ(k->widget->cursor, 11) << "the cursor after the shown address";
+        qn_view* field = qn_layout_find_view(a->layout, "dns_set_tv_val", QN_LAYOUT_KIND_TEXTVIEW);
+        qn_view* cursor =
+            qn_layout_find_view(a->layout, "dns_set_iv_cursor", QN_LAYOUT_KIND_IMAGEVIEW);
+        ASSERT_TRUE(field && cursor);
+        EXPECT_GT(cursor->rect.x, field->rect.x + 40) << "drawn after the address";
     }
     EXPECT_TRUE(shot("dns_set", {kDns}));
 
