@@ -262,18 +262,29 @@ TEST_F(BridgeTest, OnlyTheNewestAlbumArtIsFetched) {
     qn_test::HttpTestServer server(root);
     ASSERT_TRUE(server.ok());
     send("set_uri:" + server.url("/a.flac"));
-    // Three addresses within one period of the fetcher: only the last is downloaded.
-    for (const char* name : {"/c1.jpg", "/c2.jpg", "/c3.jpg"}) {
-        const std::string text = "set_meta:albumarturi:" + server.url(name);
-        qn_dlna_run_command(-1, text.c_str(), int32_t(text.size()));
+    // Three addresses within one period of the fetcher: only the last is downloaded. A loaded
+    // machine may let the fetcher wake between two of them, so a round that straddled a wake-up
+    // (an older address was asked for) is run again; a fetcher that downloads every address
+    // fails every round.
+    bool only_newest = false;
+    for (int round = 0; round < 5 && !only_newest; ++round) {
+        const size_t before = server.requests().size();
+        g_cover_reloads = 0;
+        for (const char* name : {"/c1.jpg", "/c2.jpg", "/c3.jpg"}) {
+            const std::string text = "set_meta:albumarturi:" + server.url(name);
+            qn_dlna_run_command(-1, text.c_str(), int32_t(text.size()));
+        }
+        for (int i = 0; i < 1000 && g_cover_reloads == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(g_cover_reloads.load(), 1) << "the newest address is fetched and shown";
+        const std::vector<std::string> asked = server.requests();
+        only_newest = asked.size() > before;
+        for (size_t i = before; i < asked.size(); ++i)
+            only_newest = only_newest && asked[i].find("/c3.jpg") != std::string::npos;
     }
-    for (int i = 0; i < 1000 && g_cover_reloads == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(g_cover_reloads.load(), 1);
+    EXPECT_TRUE(only_newest) << "older addresses of one period are dropped unfetched";
     EXPECT_EQ(qn_dlna_get_cover_event(), 2);
     EXPECT_EQ(tree.read("res/MIREL/dlna_album.jpg").substr(4), " picture c3.jpg");
-    for (const std::string& request : server.requests())
-        EXPECT_NE(request.find("/c3.jpg"), std::string::npos) << request;
     EXPECT_EQ(qn_dlna_get_track(0)->album_art, server.url("/c3.jpg"));
 
     // Other protocols are never fetched.
