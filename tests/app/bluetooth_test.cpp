@@ -27,12 +27,12 @@
 #include "quarn/system/utf.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
-#include "tests/app/topbar_fixture.h"
+#include "tests/app/page_fixture.h"
 #include "tests/support/refimage.h"
 
 namespace {
 
-using namespace topbar_test;
+using namespace page_test;
 
 constexpr const char* kList = "vg_listview_bt";
 constexpr const char* kHeadA = "11:11:11:11:11:0A";
@@ -57,74 +57,27 @@ struct fake_device {
 };
 fake_device g_dev;
 
-std::string narrow(const char16_t* text) {
-    char out[520] = "";
-    if (text) qn_utf16_to_utf8(text, out, sizeof out);
-    return out;
-}
-
-qn_listview_entry g_head;
-const qn_listview_registry_hooks kRegistry = {
-    .head = [](qn_activity*) { return &g_head; },
-    .lock = [](qn_activity*) { return 0; },
-    .unlock = [](qn_activity*) { return 0; },
-};
-
-class BluetoothTest : public TopbarTest {
+class BluetoothTest : public PageTest {
 protected:
-    void SetUp() override {
-        qn_font_log_register();
-        qn_font_ft2_register();
-        TopbarTest::SetUp();
+    void settings() override {
         result_file("bt_list.txt", kPaired);
         result_file("bt_scan.txt", kFound);
         sys_data_set(SYS_DATA_LANGUAGE, 2);  // English
         sys_data_set(SYS_DATA_ORLOLINK, 0);
         sys_data_set(SYS_DATA_WIFI, 0);
-        ::testing::internal::CaptureStdout();
-        qn_guimain_init_fonts();
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
-        qn_dialog_fill_hooks(&hooks);
-        qn_activity_set_hooks(&hooks);
-        system.gui_queue = qn_gui_queue_create();
-        qn_system_set(&system);
-        qn_touch_listview_register();
-        g_head.next = g_head.prev = &g_head;
-        qn_listview_registry_set_hooks(&kRegistry);
-        static qn_listview_hooks list{};
-        list.activity_layout = [](qn_activity* activity) { return activity ? activity->layout : nullptr; };
-        list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
-        qn_listview_set_hooks(&list);
-        qn_message_thread_reset_slots();
+    }
+    void install() override {
         bluetooth_list_init();
         system_lister_state_create();
         g_dev = {};
         install_fakes();
         qn_bluetooth_install();
-        open_page();
     }
-    void TearDown() override {
-        close_dialogs();
-        while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
-        TopbarTest::TearDown();
-        ::testing::internal::CaptureStdout();
-        qn_touch_dialog_list_destroy();
-        ::testing::internal::GetCapturedStdout();
+    void release() override {
         system_lister_state_destroy();
         bluetooth_list_deinit();
         bluetooth_set_hooks(nullptr);
         qn_bluetooth_set_services(nullptr);
-        qn_message_thread_reset_slots();
-        qn_listview_set_hooks(nullptr);
-        qn_listview_registry_set_hooks(nullptr);
-        qn_touch_listview_unregister();
-        qn_system_set(nullptr);
-        qn_gui_queue_destroy();
-        qn_timer_clear();
-        qn_guimain_free_fonts();
-        qn_font_log_unregister();
-        qn_font_ft2_unregister();
     }
     static void install_fakes() {
         bluetooth_hooks sends{};
@@ -165,10 +118,6 @@ protected:
         return d;
     }
 
-    // An answer file of the device services ("..\..\data\result\<name>").
-    void result_file(const char* name, const char* text) {
-        std::ofstream(tree.path(std::string("result/") + name), std::ios::binary) << text;
-    }
     // The radio as the settings store leaves it, with no switch under way.
     static void radio(int32_t on) {
         ::testing::internal::CaptureStdout();
@@ -229,81 +178,6 @@ protected:
         if (fn) fn(group, qn_activity_find_view(a, kList), &e);
         return ::testing::internal::GetCapturedStdout();
     }
-    // Every queued GUI message through the main table: the number handled.
-    int32_t pump() {
-        int32_t n = 0;
-        ::testing::internal::CaptureStdout();
-        qn_gui_msg m{};
-        while (qn_messager_read(system.gui_queue, &m, sizeof m) == 0) {
-            qn_messager_write(system.gui_queue, &m, sizeof m);
-            qn_gui_message_dispatch(a);
-            ++n;
-        }
-        ::testing::internal::GetCapturedStdout();
-        return n;
-    }
-    // Every pending device operation ends as this host ends them: done after 2000 ms.
-    std::string time_out() {
-        dev().tick += QN_PENDING_TIMEOUT_MS + 1;
-        ::testing::internal::CaptureStdout();
-        qn_message_thread_check_timeouts();
-        return ::testing::internal::GetCapturedStdout();
-    }
-    qn_touch_dialog* find_dialog(const char* name) {
-        qn_touch_dialog* d = nullptr;
-        return qn_touch_dialog_find(name, &d) == 1 ? d : nullptr;
-    }
-    int32_t open_dialogs() {
-        int32_t n = 0;
-        qn_touch_dialog_count(&n);
-        return n;
-    }
-    void touch(qn_touch_dialog* d, const char* name, const char* kind) {
-        ASSERT_NE(d, nullptr) << name;
-        qn_view* v = qn_layout_find_view(a->layout, name, kind);
-        ASSERT_NE(v, nullptr) << name;
-        ::testing::internal::CaptureStdout();
-        for (int32_t type : {WMT_EV_ACTION_DOWN, WMT_EV_ACTION_UP, WMT_EV_GESTURE_CLICK}) {
-            wmt_event e{};
-            e.type = type;
-            qn_view_gesture_fn fn = type == WMT_EV_GESTURE_CLICK ? v->gestures.click
-                                    : type == WMT_EV_ACTION_DOWN ? v->gestures.down
-                                                                 : v->gestures.up;
-            if (fn) fn(v, d->scene_view, &e);
-        }
-        ::testing::internal::GetCapturedStdout();
-    }
-    void close_dialogs() {
-        ::testing::internal::CaptureStdout();
-        qn_touch_dialog_close_all();
-        reap();
-        ::testing::internal::GetCapturedStdout();
-    }
-    // Lets the loop free the dialogs that were asked to close.
-    void reap() {
-        for (int i = 0; i < 200; ++i) {
-            qn_touch_dialog_reap();
-            bool closing = false;
-            qn_list* l = qn_touch_dialog_list_get();
-            for (int32_t k = 0; l && k < qn_list_get_count(l); ++k) {
-                auto* d = *static_cast<qn_touch_dialog**>(qn_list_get(l, k));
-                if (d && d->thread.quit) closing = true;
-            }
-            if (!closing) break;
-            qn_sleep(5);
-        }
-    }
-    ::testing::AssertionResult shot(const std::string& name, std::initializer_list<const char*> views) {
-        const wmt_rect all = {0, 0, 360, 480};
-        for (const char* v : views)
-            if (wmt_view* view = qn_activity_find_view(a, v)) qn_view_invalidate_rect(view, &all, 0);
-        render();
-        const uint32_t* px = qn_window_get_front_buffer();
-        std::vector<uint32_t> opaque(px, px + 360 * 480);
-        for (uint32_t& p : opaque) p |= 0xFF000000u;
-        return qn_test::matches_reference(name, opaque.data(), 360, 480, 360, 2, 40);
-    }
-    qn_activity_hooks hooks{};
 };
 
 TEST_F(BluetoothTest, RowsFollowTheRadioAndTapsWaitForTheSwitch) {
@@ -342,12 +216,12 @@ TEST_F(BluetoothTest, ConnectingAndDisconnectingHeadphones) {
     qn_message_callback_entry change{};
     ASSERT_EQ(qn_message_thread_get_callback(29, &change), 1);
     change.callback(change.data, change.buffer);
-    EXPECT_EQ(pump(), 0);
+    EXPECT_EQ(pump().size(), 0u);
     time_out();
-    EXPECT_GT(pump(), 0);
+    EXPECT_GT(pump().size(), 0u);
     EXPECT_EQ(status(kHeadA), "Connected");
     change.callback(change.data, change.buffer);
-    EXPECT_EQ(pump(), 1) << "nothing runs now: the event reloads";
+    EXPECT_EQ(pump().size(), 1u) << "nothing runs now: the event reloads";
 
     // A second headphone: the first is disconnected before the second connects.
     log = touch_row(kHeadB);

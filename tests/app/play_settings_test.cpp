@@ -24,12 +24,12 @@
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/progress_bar.h"
 #include "quarn/widgets/textview.h"
-#include "tests/app/topbar_fixture.h"
+#include "tests/app/page_fixture.h"
 #include "tests/support/refimage.h"
 
 namespace {
 
-using namespace topbar_test;
+using namespace page_test;
 
 constexpr const char* kList = "vg_listview_play_set";
 
@@ -61,19 +61,6 @@ const qn_play_settings_services kFake = {
     },
 };
 
-qn_listview_entry g_head;
-const qn_listview_registry_hooks kRegistry = {
-    .head = [](qn_activity*) { return &g_head; },
-    .lock = [](qn_activity*) { return 0; },
-    .unlock = [](qn_activity*) { return 0; },
-};
-
-std::string narrow(const char16_t* text) {
-    char out[520] = "";
-    if (text) qn_utf16_to_utf8(text, out, sizeof out);
-    return out;
-}
-
 // What the rows' text views were asked to draw: text -> colour.
 std::map<std::string, uint32_t> g_drawn;
 void (*g_draw_text)(wmt_view*, qn_view*, qn_canvas*) = nullptr;
@@ -83,46 +70,15 @@ void record_text(wmt_view* layer, qn_view* view, qn_canvas* canvas) {
     if (g_draw_text) g_draw_text(layer, view, canvas);
 }
 
-class PlaySettingsTest : public TopbarTest {
+class PlaySettingsTest : public PageTest {
 protected:
-    void SetUp() override {
-        qn_font_log_register();
-        qn_font_ft2_register();
-        TopbarTest::SetUp();
-        sys_data_set(SYS_DATA_LANGUAGE, 2);  // English
-        ::testing::internal::CaptureStdout();
-        qn_guimain_init_fonts();
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
-        qn_dialog_fill_hooks(&hooks);
-        qn_activity_set_hooks(&hooks);
-        qn_touch_listview_register();
-        g_head.next = g_head.prev = &g_head;
-        qn_listview_registry_set_hooks(&kRegistry);
-        static qn_listview_hooks list{};
-        list.activity_layout = [](qn_activity* activity) { return activity ? activity->layout : nullptr; };
-        list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
-        qn_listview_set_hooks(&list);
+    void settings() override { sys_data_set(SYS_DATA_LANGUAGE, 2); }  // English
+    void install() override {
         qn_play_settings_install();
         g_dev = {};
         qn_play_settings_set_services(&kFake);
-        open_page();
     }
-    void TearDown() override {
-        close_dialogs();
-        while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
-        ::testing::internal::CaptureStdout();
-        qn_touch_dialog_list_destroy();
-        ::testing::internal::GetCapturedStdout();
-        qn_play_settings_set_services(nullptr);
-        qn_listview_set_hooks(nullptr);
-        qn_listview_registry_set_hooks(nullptr);
-        qn_touch_listview_unregister();
-        TopbarTest::TearDown();
-        qn_guimain_free_fonts();
-        qn_font_log_unregister();
-        qn_font_ft2_unregister();
-    }
+    void release() override { qn_play_settings_set_services(nullptr); }
     // The way a person gets there: the side menu's "play settings" entry.
     qn_listview* open_from_side_menu() {
         ::testing::internal::CaptureStdout();
@@ -190,37 +146,6 @@ protected:
         ::testing::internal::GetCapturedStdout();
         return d;
     }
-    qn_touch_dialog* find_dialog(const char* name) {
-        qn_touch_dialog* d = nullptr;
-        return qn_touch_dialog_find(name, &d) == 1 ? d : nullptr;
-    }
-    // A touch of a named view of a dialog: down, up and, for a click, the click.
-    void touch(qn_touch_dialog* d, const char* name, const char* kind, bool click = true) {
-        qn_view* v = qn_layout_find_view(a->layout, name, kind);
-        ASSERT_NE(v, nullptr) << name;
-        ::testing::internal::CaptureStdout();
-        for (int32_t type : {WMT_EV_ACTION_DOWN, WMT_EV_ACTION_UP, WMT_EV_GESTURE_CLICK}) {
-            wmt_event e{};
-            e.type = type;
-            qn_view_gesture_fn fn = type == WMT_EV_GESTURE_CLICK ? v->gestures.click
-                                    : type == WMT_EV_ACTION_DOWN ? v->gestures.down
-                                                                 : v->gestures.up;
-            if (fn && (click || type != WMT_EV_GESTURE_CLICK)) fn(v, d->scene_view, &e);
-        }
-        ::testing::internal::GetCapturedStdout();
-    }
-    void close_dialogs() {
-        ::testing::internal::CaptureStdout();
-        qn_touch_dialog_close_all();
-        for (int i = 0; i < 200; ++i) {
-            int32_t open = 0;
-            qn_touch_dialog_count(&open);
-            if (open == 0) break;
-            qn_touch_dialog_reap();
-            qn_sleep(5);
-        }
-        ::testing::internal::GetCapturedStdout();
-    }
     // Closes a dialog through its back area and lets the loop free it.
     void back(qn_touch_dialog* d, const char* base) {
         touch(d, (std::string(base) + "_vg_back").c_str(), QN_LAYOUT_KIND_VIEWGROUP);
@@ -238,16 +163,8 @@ protected:
     }
     // The screen as a person sees it, compared with its reference picture.
     ::testing::AssertionResult shot(const std::string& name) {
-        const wmt_rect all = {0, 0, 360, 480};
-        for (const char* v : {kList, "vg_set_sub_back_orlo"})
-            if (wmt_view* view = qn_activity_find_view(a, v)) qn_view_invalidate_rect(view, &all, 0);
-        render();
-        const uint32_t* px = qn_window_get_front_buffer();
-        std::vector<uint32_t> opaque(px, px + 360 * 480);
-        for (uint32_t& p : opaque) p |= 0xFF000000u;
-        return qn_test::matches_reference(name, opaque.data(), 360, 480, 360, 2, 40);
+        return PageTest::shot(name, {kList, "vg_set_sub_back_orlo"});
     }
-    qn_activity_hooks hooks{};
 };
 
 TEST_F(PlaySettingsTest, LockedRowsByOutputDeviceAndTrack) {

@@ -27,14 +27,14 @@
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/progress_bar.h"
 #include "quarn/widgets/textview.h"
-#include "tests/app/topbar_fixture.h"
+#include "tests/app/page_fixture.h"
 #include "quarn/fs/fs.h"
 #include "tests/fs/zip_builder.h"
 #include "tests/support/refimage.h"
 
 namespace {
 
-using namespace topbar_test;
+using namespace page_test;
 
 constexpr const char* kThemeList = "vg_listview_theme";
 
@@ -51,19 +51,6 @@ const qn_settings_dialogs_services kFake = {
     .restart_main = [] { ++g_calls.restarts; },
 };
 
-qn_listview_entry g_head;
-const qn_listview_registry_hooks kRegistry = {
-    .head = [](qn_activity*) { return &g_head; },
-    .lock = [](qn_activity*) { return 0; },
-    .unlock = [](qn_activity*) { return 0; },
-};
-
-std::string narrow(const char16_t* text) {
-    char out[1040] = "";
-    if (text) qn_utf16_to_utf8(text, out, sizeof out);
-    return out;
-}
-
 // A theme package as a person would copy it to the card: "version.txt", a layout and a picture.
 std::string package(const std::string& version_txt) {
     return qf_test::build_zip({{.name = "version.txt", .data = version_txt, .method = 8},
@@ -72,26 +59,10 @@ std::string package(const std::string& version_txt) {
 }
 const std::string kGoodVersion = "product:Orlo MIREL\nversion:1.0\n";
 
-class SystemDialogs : public TopbarTest {
+class SystemDialogs : public PageTest {
 protected:
-    void SetUp() override {
-        qn_font_log_register();
-        qn_font_ft2_register();
-        TopbarTest::SetUp();
-        sys_data_set(SYS_DATA_LANGUAGE, 2);  // English
-        ::testing::internal::CaptureStdout();
-        qn_guimain_init_fonts();
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
-        qn_dialog_fill_hooks(&hooks);
-        qn_activity_set_hooks(&hooks);
-        qn_touch_listview_register();
-        g_head.next = g_head.prev = &g_head;
-        qn_listview_registry_set_hooks(&kRegistry);
-        static qn_listview_hooks list{};
-        list.activity_layout = [](qn_activity* activity) { return activity ? activity->layout : nullptr; };
-        list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
-        qn_listview_set_hooks(&list);
+    void settings() override { sys_data_set(SYS_DATA_LANGUAGE, 2); }  // English
+    void install() override {
         qn_settings_install_lists();
         qn_settings_dialogs_install();
         g_calls = {};
@@ -102,28 +73,12 @@ protected:
         qn_sysdata::set_services(&device);
         sys_data_set(SYS_DATA_THEME, 1);
         qfmount_table_create();  // theme packages are mounted
-        open_page();
     }
-    void TearDown() override {
-        ::testing::internal::CaptureStdout();
-        qn_touch_dialog_close_all();
-        for (int32_t i = 0; i < 400 && qn_touch_dialog_reap() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
-        qn_touch_dialog_list_destroy();
-        ::testing::internal::GetCapturedStdout();
-        qn_timer_clear();
+    void release() override {
         qn_sysdata::set_services(nullptr);
         qfunmount("v0");  // the package a test switched to
         qfmount_table_free();
         qn_settings_dialogs_set_services(nullptr);
-        qn_listview_set_hooks(nullptr);
-        qn_listview_registry_set_hooks(nullptr);
-        qn_touch_listview_unregister();
-        TopbarTest::TearDown();
-        qn_guimain_free_fonts();
-        qn_font_log_unregister();
-        qn_font_ft2_unregister();
     }
 
     // A tap on a row of the system settings list: the dialog that opened, or null.
@@ -205,15 +160,7 @@ protected:
         std::ofstream(card(relative), std::ios::binary) << bytes;
     }
     // The screen as a person sees it, compared with its reference picture.
-    ::testing::AssertionResult shot(const std::string& name) {
-        render();
-        const uint32_t* px = qn_window_get_front_buffer();
-        std::vector<uint32_t> opaque(px, px + 360 * 480);
-        for (uint32_t& p : opaque) p |= 0xFF000000u;
-        return qn_test::matches_reference(name, opaque.data(), 360, 480, 360, 2, 40);
-    }
-
-    qn_activity_hooks hooks{};
+    ::testing::AssertionResult shot(const std::string& name) { return PageTest::shot(name, {}); }
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -25,76 +25,26 @@
 #include "quarn/system/utf.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
-#include "tests/app/topbar_fixture.h"
+#include "tests/app/page_fixture.h"
 #include "tests/support/refimage.h"
 
 namespace {
 
-using namespace topbar_test;
+using namespace page_test;
 
 constexpr int32_t kDialTop = 150;
 
-std::string narrow(const char16_t* text) {
-    char out[520] = "";
-    if (text) qn_utf16_to_utf8(text, out, sizeof out);
-    return out;
-}
-
-qn_listview_entry g_head;
-const qn_listview_registry_hooks kRegistry = {
-    .head = [](qn_activity*) { return &g_head; },
-    .lock = [](qn_activity*) { return 0; },
-    .unlock = [](qn_activity*) { return 0; },
-};
-
-class FmScreen : public TopbarTest {
+class FmScreen : public PageTest {
 protected:
-    void SetUp() override {
-        qn_font_log_register();
-        qn_font_ft2_register();
-        TopbarTest::SetUp();
+    void settings() override {
         sys_data_set(SYS_DATA_LANGUAGE, 2);  // English
         sys_data_set(SYS_DATA_FM_FREQUENCY, 87500);
         sys_data_set(SYS_DATA_FM_SENSITIVITY, 1);
         system_if_set_headset_status(1);
         system_if_fm_set_freq(76000);
-        ::testing::internal::CaptureStdout();
-        qn_guimain_init_fonts();
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
-        qn_dialog_fill_hooks(&hooks);
-        qn_activity_set_hooks(&hooks);
-        system.gui_queue = qn_gui_queue_create();
-        qn_system_set(&system);
-        qn_touch_listview_register();
-        g_head.next = g_head.prev = &g_head;
-        qn_listview_registry_set_hooks(&kRegistry);
-        static qn_listview_hooks list{};
-        list.activity_layout = [](qn_activity* activity) { return activity ? activity->layout : nullptr; };
-        list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
-        qn_listview_set_hooks(&list);
-        qn_fm_install();
-        open_page();
     }
-    void TearDown() override {
-        close_dialogs();
-        TopbarTest::TearDown();
-        while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
-        ::testing::internal::CaptureStdout();
-        qn_touch_dialog_list_destroy();
-        ::testing::internal::GetCapturedStdout();
-        qn_listview_set_hooks(nullptr);
-        qn_listview_set_touch_hooks(nullptr);
-        qn_listview_registry_set_hooks(nullptr);
-        qn_touch_listview_unregister();
-        qn_system_set(nullptr);
-        qn_gui_queue_destroy();
-        qn_timer_clear();
-        qn_guimain_free_fonts();
-        qn_font_log_unregister();
-        qn_font_ft2_unregister();
-        system_if_set_headset_status(1);
-    }
+    void install() override { qn_fm_install(); }
+    void release() override { system_if_set_headset_status(1); }
 
     qn_fm_radio* open() {
         ::testing::internal::CaptureStdout();
@@ -145,77 +95,12 @@ protected:
         for (int32_t i = 0; qn_fm_list_row(i, &s); ++i) out.push_back(narrow(s.text));
         return out;
     }
-    qn_touch_dialog* dialog(const char* name) {
-        qn_touch_dialog* d = nullptr;
-        return qn_touch_dialog_find(name, &d) == 1 ? d : nullptr;
-    }
-    void touch_dialog(qn_touch_dialog* d, const char* name) {
-        qn_view* v = qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW);
-        ASSERT_NE(v, nullptr) << name;
-        ::testing::internal::CaptureStdout();
-        for (int32_t type : {WMT_EV_ACTION_DOWN, WMT_EV_ACTION_UP, WMT_EV_GESTURE_CLICK}) {
-            wmt_event e{};
-            e.type = type;
-            qn_view_gesture_fn fn = type == WMT_EV_GESTURE_CLICK ? v->gestures.click
-                                    : type == WMT_EV_ACTION_DOWN ? v->gestures.down
-                                                                 : v->gestures.up;
-            if (fn) fn(v, d->scene_view, &e);
-        }
-        ::testing::internal::GetCapturedStdout();
-    }
-    void pump() {
-        ::testing::internal::CaptureStdout();
-        // In the order they were posted, one at a time as the loop takes them.
-        std::vector<qn_gui_msg> queued;
-        qn_gui_msg m{};
-        while (qn_messager_read(system.gui_queue, &m, sizeof m) == 0) queued.push_back(m);
-        for (const qn_gui_msg& q : queued) {
-            qn_messager_write(system.gui_queue, &q, sizeof q);
-            qn_gui_message_dispatch(a);
-        }
-        ::testing::internal::GetCapturedStdout();
-    }
-    void close_dialogs() {
-        ::testing::internal::CaptureStdout();
-        qn_touch_dialog_close_all();
-        reap();
-        ::testing::internal::GetCapturedStdout();
-    }
-    void reap() {
-        for (int i = 0; i < 200; ++i) {
-            qn_touch_dialog_reap();
-            bool closing = false;
-            qn_list* l = qn_touch_dialog_list_get();
-            for (int32_t k = 0; l && k < qn_list_get_count(l); ++k) {
-                auto* d = *static_cast<qn_touch_dialog**>(qn_list_get(l, k));
-                if (d && d->thread.quit) closing = true;
-            }
-            if (!closing) break;
-            qn_sleep(5);
-        }
-    }
-    void run_closes() {
-        ::testing::internal::CaptureStdout();
-        qn_activity_run_scheduled_close(a);
-        ::testing::internal::GetCapturedStdout();
-    }
     void render_all() {
         const wmt_rect all = {0, 0, 360, 480};
         for (const char* v : {"vg_radio_orlo", "vg_listview_fm"})
             if (wmt_view* layer = qn_activity_find_view(a, v)) qn_view_invalidate_rect(layer, &all, 0);
         render();
     }
-    ::testing::AssertionResult shot(const std::string& name, std::initializer_list<const char*> views) {
-        const wmt_rect all = {0, 0, 360, 480};
-        for (const char* v : views)
-            if (wmt_view* layer = qn_activity_find_view(a, v)) qn_view_invalidate_rect(layer, &all, 0);
-        render();
-        const uint32_t* px = qn_window_get_front_buffer();
-        std::vector<uint32_t> opaque(px, px + 360 * 480);
-        for (uint32_t& p : opaque) p |= 0xFF000000u;
-        return qn_test::matches_reference(name, opaque.data(), 360, 480, 360, 2, 40);
-    }
-    qn_activity_hooks hooks{};
 };
 
 TEST_F(FmScreen, OpensOnTheStoredFrequencyUnderTheNeedle) {
@@ -288,11 +173,11 @@ TEST_F(FmScreen, AddingTwiceKeepsOneRowAndNewStationsGoOnTop) {
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(rows().empty());
     click("radio_iv_add");
-    EXPECT_NE(dialog("add_success"), nullptr);
+    EXPECT_NE(find_dialog("add_success"), nullptr);
     EXPECT_EQ(rows(), std::vector<std::string>{" 87.50"});
     close_dialogs();
     click("radio_iv_add");
-    EXPECT_NE(dialog("add_repeat"), nullptr);
+    EXPECT_NE(find_dialog("add_repeat"), nullptr);
     EXPECT_EQ(rows(), std::vector<std::string>{" 87.50"});
     close_dialogs();
     qn_fm_radio_tune(s, 101700);
@@ -310,22 +195,22 @@ TEST_F(FmScreen, AddingTwiceKeepsOneRowAndNewStationsGoOnTop) {
     ASSERT_EQ(qn_activity_find_listview(a, "vg_listview_fm", &lv), 0);
     close_dialogs();
     qn_fm_item_remove(lv, 0);
-    qn_touch_dialog* d = dialog("fm_remove");
+    qn_touch_dialog* d = find_dialog("fm_remove");
     ASSERT_NE(d, nullptr);
-    touch_dialog(d, "fm_remove_tv_yes");
+    touch(d, "fm_remove_tv_yes", QN_LAYOUT_KIND_TEXTVIEW);
     EXPECT_EQ(rows(), std::vector<std::string>{" 87.50"});
     close_dialogs();
     gesture("vg_listview_fm", WMT_EV_GESTURE_LONG_PRESS, 0, 0, QN_LAYOUT_KIND_VIEWGROUP, "vg_listview_fm");
-    d = dialog("fm_remove");
+    d = find_dialog("fm_remove");
     ASSERT_NE(d, nullptr);
     auto* title = reinterpret_cast<qn_textview*>(view("fm_remove_tv_title", QN_LAYOUT_KIND_TEXTVIEW));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(narrow(title->text), "Remove all saved stations?");
-    touch_dialog(d, "fm_remove_tv_no");
+    touch(d, "fm_remove_tv_no", QN_LAYOUT_KIND_TEXTVIEW);
     EXPECT_EQ(rows(), std::vector<std::string>{" 87.50"}) << "no keeps them";
     close_dialogs();
     qn_fm_remove_all(a);
-    touch_dialog(dialog("fm_remove"), "fm_remove_tv_yes");
+    touch(find_dialog("fm_remove"), "fm_remove_tv_yes", QN_LAYOUT_KIND_TEXTVIEW);
     EXPECT_TRUE(rows().empty());
     std::ifstream in(tree.path("res/MIREL/fm_record"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4, '\0'));
@@ -335,24 +220,24 @@ TEST_F(FmScreen, TheHeadsetPulledOutStopsTheReceiverUntilItIsBack) {
     ASSERT_NE(open(), nullptr);
     system_if_set_headset_status(0);
     tick();
-    EXPECT_NE(dialog("headset_insert"), nullptr) << "at the first check after the plug went";
+    EXPECT_NE(find_dialog("headset_insert"), nullptr) << "at the first check after the plug went";
     // While it waits nothing tunes; plugged in again the receiver starts on the stored frequency.
     sys_data_set(SYS_DATA_FM_FREQUENCY, 90000);
     tick();
-    EXPECT_NE(dialog("headset_insert"), nullptr);
+    EXPECT_NE(find_dialog("headset_insert"), nullptr);
     EXPECT_EQ(system_if_fm_get_freq(), 87500);
     system_if_set_headset_status(1);
     tick();
     reap();
-    EXPECT_EQ(dialog("headset_insert"), nullptr);
+    EXPECT_EQ(find_dialog("headset_insert"), nullptr);
     EXPECT_EQ(system_if_fm_get_freq(), 90000) << "started again";
     // Its exit closes the screen and its timer.
     system_if_set_headset_status(0);
     tick();
-    qn_touch_dialog* d = dialog("headset_insert");
+    qn_touch_dialog* d = find_dialog("headset_insert");
     ASSERT_NE(d, nullptr);
-    touch_dialog(d, "headset_insert_tv_exit");
-    run_closes();
+    touch(d, "headset_insert_tv_exit", QN_LAYOUT_KIND_TEXTVIEW);
+    run_scheduled_close();
     EXPECT_FALSE(qn_timer_exists(QN_FM_TIMER));
     EXPECT_EQ(qn_activity_find_view(a, "vg_radio_orlo"), nullptr);
 }
@@ -360,7 +245,7 @@ TEST_F(FmScreen, TheHeadsetPulledOutStopsTheReceiverUntilItIsBack) {
 TEST_F(FmScreen, OpeningWithoutAHeadsetWaitsForOne) {
     system_if_set_headset_status(0);
     ASSERT_NE(open(), nullptr);
-    EXPECT_NE(dialog("headset_insert"), nullptr);
+    EXPECT_NE(find_dialog("headset_insert"), nullptr);
     EXPECT_EQ(shown(), " 87.50MHz") << "the stored frequency";
     EXPECT_EQ(system_if_fm_get_freq(), 76000) << "the receiver was not started";
 }
@@ -388,9 +273,9 @@ TEST_F(FmScreen, ASearchSavesWhatTheReceiverFindsAndTunesTheFirst) {
     click("radio_iv_set");
     gesture("radio_settings_vg_search", WMT_EV_GESTURE_CLICK, 0, 0, QN_LAYOUT_KIND_VIEWGROUP,
             "vg_radio_settings_orlo");
-    run_closes();
+    run_scheduled_close();
     EXPECT_EQ(qn_activity_find_view(a, "vg_radio_settings_orlo"), nullptr) << "the page closed";
-    ASSERT_NE(dialog("bt_scan"), nullptr);
+    ASSERT_NE(find_dialog("bt_scan"), nullptr);
     // The receiver reports from its own thread.
     for (int32_t tens : {9510, 10390, 9510}) {
         qn_fm_event e{};
@@ -403,7 +288,7 @@ TEST_F(FmScreen, ASearchSavesWhatTheReceiverFindsAndTunesTheFirst) {
     qn_fm_on_event(qn_fm_radio_current(), &done);
     pump();
     reap();
-    EXPECT_EQ(dialog("bt_scan"), nullptr);
+    EXPECT_EQ(find_dialog("bt_scan"), nullptr);
     EXPECT_EQ(rows(), (std::vector<std::string>{" 95.10", " 103.90"}));
     EXPECT_EQ(system_if_fm_get_freq(), 95100) << "on the first station found";
 }
@@ -424,7 +309,7 @@ TEST_F(FmScreen, TheListSwipedOutClosesTheScreen) {
         gesture("vg_listview_fm", WMT_EV_GESTURE_DRAG, 40, 0, QN_LAYOUT_KIND_VIEWGROUP, "vg_listview_fm");
     EXPECT_EQ(list->x, 360);
     gesture("vg_listview_fm", 100, 0, 0, QN_LAYOUT_KIND_VIEWGROUP, "vg_listview_fm");
-    run_closes();
+    run_scheduled_close();
     EXPECT_EQ(qn_activity_find_view(a, "vg_radio_orlo"), nullptr);
     EXPECT_FALSE(qn_timer_exists(QN_FM_TIMER));
 }
