@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "app/music/music.h"
@@ -113,31 +114,6 @@ void redraw(qn_about_dev* d) {
     if (root && d->view) qn_view_invalidate(d->view, qn_view_mark_dirty_tree(root));
 }
 
-int32_t on_drag(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (qn_scroll_page_drag(a, layer, event, nullptr)) qn_topbar_update(a);
-    return 1;
-}
-
-int32_t on_fling(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_scroll_page_fling(layer ? qn_activity_of(layer) : nullptr, layer, event);
-    return 1;
-}
-
-// Let go at the far end of the range, the page closes (on the activity's next turn).
-int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (qn_scroll_page_release(a, layer, event)) qn_activity_schedule_close(a, kRoot);
-    return 1;
-}
-
-int32_t handled(qn_view*, wmt_view*, wmt_event*) { return 1; }
-
-int32_t on_back(qn_view*, wmt_view* layer, wmt_event*) {
-    if (layer) qn_activity_schedule_close(qn_activity_of(layer), kRoot);
-    return 1;
-}
-
 int32_t on_serial(qn_view*, wmt_view* layer, wmt_event*) {
     if (layer) qn_qrcode_dialog_show(qn_activity_of(layer), 0);
     return 1;
@@ -167,30 +143,15 @@ int32_t on_post_bar(qn_view*, wmt_view* layer, wmt_event*) {
     return 1;
 }
 
-struct click_row {
-    const char* view;
-    qn_view_gesture_fn click;
-};
-constexpr click_row kClicks[] = {
-    {"about_dev_iv_back", on_back},           {"about_dev_tv_serial_number_attr", on_serial},
-    {"about_dev_iv_icon", on_icon},           {"about_dev_tv_title", on_title},
-    {"about_dev_iv_microblog", on_microblog}, {"about_dev_iv_post_bar", on_post_bar},
+constexpr qn_topbar_page_click kClicks[] = {
+    {"about_dev_iv_back", qn_topbar_page_back}, {"about_dev_tv_serial_number_attr", on_serial},
+    {"about_dev_iv_icon", on_icon},             {"about_dev_tv_title", on_title},
+    {"about_dev_iv_microblog", on_microblog},   {"about_dev_iv_post_bar", on_post_bar},
 };
 
 void bind(qn_about_dev* d) {
-    qn_view_handler& root = d->screen.handler;
-    std::snprintf(root.name, sizeof root.name, "%s", kRoot);
-    root.handlers.drag = on_drag;
-    root.handlers.fling = on_fling;
-    root.handlers.scroll_end = on_scroll_end;
-    root.handlers.up = handled;
-    qn_activity_bind_handlers(d->activity, &root, 1);
-    for (const click_row& r : kClicks) {
-        qn_view_handler h{};
-        std::snprintf(h.name, sizeof h.name, "%s", r.view);
-        h.handlers.click = r.click;
-        qn_activity_bind_handlers(d->activity, &h, 1);
-    }
+    qn_topbar_bind_scroll_page(d->activity, &d->screen.handler, kRoot, kClicks,
+                               int32_t(std::size(kClicks)));
 }
 
 void on_capacity_timer(intptr_t, void* user) {

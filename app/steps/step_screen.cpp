@@ -3,6 +3,7 @@
 // and closes when let go at its far end.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "app/steps/steps.h"
@@ -49,29 +50,7 @@ void update_view(qn_activity* a) {
         qn_view_set_hidden(warning, sys_data_get(SYS_DATA_STANDBY) != 0 ? 0 : 1);
 }
 
-int32_t on_drag(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (qn_scroll_page_drag(a, layer, event, nullptr)) qn_topbar_update(a);
-    return 1;
-}
-
-int32_t on_fling(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_scroll_page_fling(layer ? qn_activity_of(layer) : nullptr, layer, event);
-    return 1;
-}
-
-int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (qn_scroll_page_release(a, layer, event)) qn_activity_schedule_close(a, QN_STEP_ROOT);
-    return 1;
-}
-
 int32_t handled(qn_view*, wmt_view*, wmt_event*) { return 1; }
-
-int32_t on_back(qn_view*, wmt_view* layer, wmt_event*) {
-    if (layer) qn_activity_schedule_close(qn_activity_of(layer), QN_STEP_ROOT);
-    return 1;
-}
 
 int32_t on_reset(qn_view*, wmt_view* layer, wmt_event*) {
     if (layer) qn_step_reset_dialog_open(nullptr, qn_activity_of(layer));
@@ -92,29 +71,15 @@ int32_t on_warning(qn_view*, wmt_view* layer, wmt_event*) {
     return 1;
 }
 
-struct click_row {
-    const char* view;
-    qn_view_gesture_fn click;
-};
-constexpr click_row kClicks[] = {
-    {"step_iv_back", on_back},       {"step_iv_reset", on_reset}, {"step_iv_history", on_history},
-    {"step_iv_icon", handled},       {"step_iv_warning", on_warning},
+constexpr qn_topbar_page_click kClicks[] = {
+    {"step_iv_back", qn_topbar_page_back}, {"step_iv_reset", on_reset},
+    {"step_iv_history", on_history},       {"step_iv_icon", handled},
+    {"step_iv_warning", on_warning},
 };
 
 void bind(qn_activity* a) {
     static qn_view_handler root{};
-    std::snprintf(root.name, sizeof root.name, "%s", QN_STEP_ROOT);
-    root.handlers.drag = on_drag;
-    root.handlers.fling = on_fling;
-    root.handlers.scroll_end = on_scroll_end;
-    root.handlers.up = handled;
-    qn_activity_bind_handlers(a, &root, 1);
-    for (const click_row& r : kClicks) {
-        qn_view_handler h{};
-        std::snprintf(h.name, sizeof h.name, "%s", r.view);
-        h.handlers.click = r.click;
-        qn_activity_bind_handlers(a, &h, 1);
-    }
+    qn_topbar_bind_scroll_page(a, &root, QN_STEP_ROOT, kClicks, int32_t(std::size(kClicks)));
 }
 
 void on_tick(intptr_t, void* user) { qn_step_tick(static_cast<qn_step_screen*>(user)); }

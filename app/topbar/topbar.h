@@ -117,3 +117,16 @@ void qn_topbar_refresh_group(qn_view* group);
 
 // The suffix for a new bar on `host` ("" or "##<n>", at least 16 bytes) and its z-order.
 int32_t qn_topbar_suffix(qn_activity* activity, wmt_view* host, char* out);
+
+// A page that scrolls under the status bar and closes when let go past the end of its range:
+// fills and binds the root view group's drag, fling, release and up (`root` stays bound while
+// the page lives), and binds each named view's click. The back arrow of such a page closes it
+// with qn_topbar_page_back.
+struct qn_topbar_page_click {
+    const char* view;
+    qn_view_gesture_fn click;
+};
+void qn_topbar_bind_scroll_page(qn_activity* activity, qn_view_handler* root, const char* root_name,
+                                const qn_topbar_page_click* clicks, int32_t count);
+// Closes the page the tapped view is on (its layer) on the activity's next turn. 1.
+int32_t qn_topbar_page_back(qn_view* view, wmt_view* layer, wmt_event* event);

@@ -15,6 +15,7 @@
 #include "quarn/dialog/dialog.h"
 #include "quarn/guifonts/guifonts.h"
 #include "quarn/layout/layout.h"
+#include "quarn/layout/scroll.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
@@ -77,6 +78,33 @@ TEST_F(StepScreen, CountWarningAndTimerFollowTheDeviceAndStandby) {
     EXPECT_FALSE(dialog_open("step_standby_warning"));
     click("step_iv_reset");
     EXPECT_TRUE(dialog_open("step_reset"));
+}
+
+// The page closes by its back arrow, and when let go resting at the far end of its sideways
+// range; let go short of it, it stays.
+TEST_F(StepScreen, BackAndReleaseAtTheEndCloseThePage) {
+    ASSERT_NE(open(), nullptr);
+    click("step_iv_back");
+    run_scheduled_close();
+    EXPECT_EQ(qn_activity_find_view(a, "vg_step_orlo"), nullptr);
+
+    for (const bool at_end : {false, true}) {
+        ASSERT_NE(open(), nullptr);
+        wmt_view* layer = qn_activity_find_view(a, "vg_step_orlo");
+        qn_view* root = view("vg_step_orlo", QN_LAYOUT_KIND_VIEWGROUP);
+        ASSERT_TRUE(layer && root && root->gestures.scroll_end);
+        int32_t min = 0, max = 0;
+        qn_scroll_get_range_x(a, layer, &min, &max);
+        ASSERT_GT(max, 0) << "the page is swiped aside to the right";
+        const wmt_rect to = {at_end ? max : max / 4, 0, 0, 0};
+        wmt_view_set_geometry(layer, &to, 0, WMT_GEOM_X);
+        wmt_event e{};
+        e.type = WMT_EV_ACTION_UP;  // the finger lifts
+        quiet([&] { root->gestures.scroll_end(root, layer, &e); });
+        run_scheduled_close();
+        EXPECT_EQ(qn_activity_find_view(a, "vg_step_orlo") == nullptr, at_end) << at_end;
+        quiet([&] { qn_activity_close_view(a, "vg_step_orlo"); });
+    }
 }
 
 TEST_F(StepScreen, OpensFromTheSettingsPageByName) {
