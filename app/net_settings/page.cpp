@@ -260,8 +260,6 @@ void qn_net_settings_destroy(void* instance) {
     qn_activity* a = p->activity;
     close_list(a, "vg_listview_wifi");
     close_list(a, "vg_listview_bt");
-    close_list(a, "vg_listview_share");
-    close_list(a, "vg_listview_smb");
     char name[QN_SETTINGS_NAME_BYTES] = "";
     if (p->view && p->view->name) std::snprintf(name, sizeof name, "%s", p->view->name);
     qn_activity_take_down_layer(a, name);

@@ -1,6 +1,6 @@
 // The server list "vg_listview_smb" (a search row, then the servers of the last scan) and the
 // share list "vg_listview_share" of one server: their loaders, row templates and drawing,
-// their opening under a settings title bar, and their taps.
+// their opening under the list title bar, and their taps.
 //
 //   server tap ─ saved login ──────────────────────────────► share list
 //              └ none: anonymous share request ─ 50 ms ────► share list
@@ -49,12 +49,8 @@ enum : int32_t { kServers = 0, kShares = 1 };
 struct list_def {
     const char* name;
     const char16_t* key;
-    const char* title_key;
 };
-constexpr list_def kLists[] = {
-    {kServerList, u"smb", "smb"},
-    {kShareList, u"share", "share"},
-};
+constexpr list_def kLists[] = {{kServerList, u"smb"}, {kShareList, u"share"}};
 
 enum : int32_t { kCover, kLine, kTitle, kCount };
 constexpr qn_settings_row_view kServerRow[] = {
@@ -249,11 +245,15 @@ void servers_destroyed(qn_listview*) {
 
 void shares_destroyed(qn_listview*) { drop_callback(kMountReport, mount_callback); }
 
+// Always built anew, so that the list shows the newest result file.
 void open_list(qn_activity* a, int32_t list) {
     if (!a) return;
     g_activity = a;
     const list_def& d = kLists[list];
-    qn_settings_open_titled_list(a, d.name, d.key, kTexts, d.title_key);
+    qn_listview* old = nullptr;
+    qn_activity_find_listview(a, d.name, &old);
+    if (old) qn_listview_destroy(old);
+    if (!qn_activity_find_live(a, d.name)) qn_listview_create(a, d.name, d.key);
 }
 
 int32_t open_by_name(qn_activity* a, const char*) {

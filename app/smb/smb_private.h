@@ -9,7 +9,6 @@ namespace qn_smb {
 
 constexpr const char* kServerList = "vg_listview_smb";
 constexpr const char* kShareList = "vg_listview_share";
-constexpr const char* kTexts = "explorer.ini";
 // The platform's reports (callback rows) and the pending slots of its three requests.
 constexpr int32_t kScanReport = 35, kShareReport = 36, kMountReport = 37;
 constexpr int32_t kScanSlot = 19, kShareSlot = 20, kMountSlot = 21;

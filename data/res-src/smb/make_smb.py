@@ -101,14 +101,21 @@ def search_dialog(c):
     return root
 
 
+def login_screen(c):
+    root = two_field("smb_login", "vg_smb_login_orlo", "smb_login_title", "smb_login_iv_cursor_user",
+                     "user_input", "entry_login", c)
+    # Below the status bar, which stays over the screen; still clear of the keyboard.
+    for kind, node in root["children"]:
+        node["y"] += STATUS_H
+    return root
+
+
 def write_layouts():
     c = colours(1)
     folder = os.path.join(ROOT, "layout", "theme1")
     write(os.path.join(folder, "listview", "vg_listview_smb.listview"), server_list(c))
     write(os.path.join(folder, "listview", "vg_listview_share.listview"), share_list(c))
-    write(os.path.join(folder, "orlo_smb_login.view"),
-          layout_text(two_field("smb_login", "vg_smb_login_orlo", "smb_login_title",
-                                "smb_login_iv_cursor_user", "user_input", "entry_login", c)))
+    write(os.path.join(folder, "orlo_smb_login.view"), layout_text(login_screen(c)))
     write(os.path.join(folder, "dialog", "search.dlg"), layout_text(search_dialog(c)))
 
 
