@@ -40,7 +40,10 @@ constexpr uint32_t kSoonMs = 50;
 constexpr int32_t kFailMs = 2000;
 constexpr int32_t kFailChars = 64;
 
-void done(int32_t value);
+void log_in(qn_smb_login* s);
+
+extern const two_field_def kFields;
+using screen = login_screen<qn_smb_login, kFields, log_in, qn_smb_login_destroy>;
 
 constexpr two_field_def kFields = {
     .group = kGroup,
@@ -50,16 +53,8 @@ constexpr two_field_def kFields = {
     .password_cursor = "smb_login_iv_cursor_psk",
     .icon = "smb_login_iv_code_hide",
     .user_placeholder = "user_input",
-    .done = done,
+    .done = screen::done,
 };
-
-two_field_state state_of(qn_smb_login* s) {
-    return {s->user, s->password, &s->keyboard_on_password, &s->show_password};
-}
-
-qn_smb_login* record_of(qn_view* view) {
-    return static_cast<qn_smb_login*>(view ? view->user_data : nullptr);
-}
 
 // ---- The "logining" wait --------------------------------------------------------------------
 
@@ -167,59 +162,15 @@ void log_in(qn_smb_login* s) {
     show_wait(s->activity);
 }
 
-void check_and_log_in(qn_smb_login* s, bool from_enter) {
-    qn_activity* a = s->activity;
-    if (is_empty(s->user)) {
-        notice(a, "user_empty", kNoticeMs);
-    } else if (!is_empty(s->password)) {
-        log_in(s);
-    } else if (!from_enter || s->keyboard_on_password) {
-        notice(a, "password_empty", kNoticeMs);
-    } else {
-        keyboard_on_password(a, kFields, state_of(s));
-    }
-}
-
-void done(int32_t) {
-    if (auto* s = static_cast<qn_smb_login*>(group_record(current_activity(), kGroup)))
-        check_and_log_in(s, true);
-}
-
-int32_t on_user(qn_view* view, wmt_view*, wmt_event*) {
-    if (qn_smb_login* s = record_of(view)) keyboard_on_user(s->activity, kFields, state_of(s));
-    return 1;
-}
-
-int32_t on_password(qn_view* view, wmt_view*, wmt_event*) {
-    if (qn_smb_login* s = record_of(view)) keyboard_on_password(s->activity, kFields, state_of(s));
-    return 1;
-}
-
-int32_t on_yes(qn_view* view, wmt_view*, wmt_event*) {
-    if (qn_smb_login* s = record_of(view)) check_and_log_in(s, false);
-    return 1;
-}
-
-int32_t on_no(qn_view* view, wmt_view*, wmt_event*) {
-    qn_smb_login_destroy(record_of(view));
-    return 1;
-}
-
-int32_t on_icon(qn_view* view, wmt_view*, wmt_event*) {
-    if (qn_smb_login* s = record_of(view)) toggle_password(s->activity, kFields, state_of(s));
-    return 1;
-}
-
-void destroy_live(void* record) { qn_smb_login_destroy(static_cast<qn_smb_login*>(record)); }
-
 constexpr click_binding kClicks[] = {
-    {"smb_login_tv_password", on_password}, {"smb_login_tv_user", on_user},
-    {"smb_login_tv_yes", on_yes},           {"smb_login_tv_no", on_no},
-    {"smb_login_iv_code_hide", on_icon},
+    {"smb_login_tv_password", screen::on_password}, {"smb_login_tv_user", screen::on_user},
+    {"smb_login_tv_yes", screen::on_yes},           {"smb_login_tv_no", screen::on_no},
+    {"smb_login_iv_code_hide", screen::on_icon},
 };
 constexpr const char* kElements[] = {"smb_login_tv_user", "smb_login_tv_password", "smb_login_tv_yes",
                                      "smb_login_tv_no", "smb_login_iv_code_hide"};
-constexpr screen_def kScreen = {"orlo_smb_login.view", kGroup, destroy_live, kClicks, 5, kElements, 5};
+constexpr screen_def kScreen = {"orlo_smb_login.view", kGroup, screen::destroy_live, kClicks, 5,
+                                 kElements, 5};
 
 }  // namespace
 
@@ -227,7 +178,7 @@ qn_smb_login* qn_smb_login_create(qn_activity* a, const char* layout, int32_t va
     auto* s = static_cast<qn_smb_login*>(open_screen(a, layout, kScreen, sizeof(qn_smb_login)));
     if (!s) return nullptr;
     s->value = value;
-    open_keyboard(a, kGroup, kFields.user, kFields.user_cursor, s->user, done);
+    open_keyboard(a, kGroup, kFields.user, kFields.user_cursor, s->user, screen::done);
     return s;
 }
 

@@ -15,21 +15,12 @@
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/host/host.h"
 #include "quarn/system/list.h"
+#include "tests/app/mailbox_writer.h"
 #include "tests/guiservices/data_root.h"
 
 namespace {
 
-// The test builds' mailbox writer: waits until the mailbox is free, writes the text and waits
-// until the thread took it. In-process only; the player has no such entry.
-void post_event(const char* text) {
-    qn_message_mailbox* box = qn_message_thread_mailbox();
-    ASSERT_NE(box, nullptr);
-    ASSERT_EQ(qn_mutex_lock(box->taken, 5000), 0);
-    snprintf(box->text, sizeof box->text, "%s", text);
-    box->pending.store(1, std::memory_order_release);
-    ASSERT_EQ(qn_mutex_lock(box->taken, 5000), 0);
-    qn_mutex_unlock(box->taken);
-}
+using message_thread_test::post_event;
 
 std::atomic<uint32_t> g_tick{100000};
 uint32_t fake_tick() { return g_tick.load(); }

@@ -8,36 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "app/bluetooth/bluetooth.h"
-#include "app/gui_message/gui_message.h"
-#include "app/net_settings/net_settings.h"
-#include "app/settings/settings.h"
 #include "app/smb/smb.h"
-#include "app/system/message_thread_private.h"
 #include "app/text_entry/text_entry.h"
-#include "app/wifi/wifi.h"
-#include "quarn/dialog/dialog.h"
-#include "quarn/guifonts/guifonts.h"
 #include "quarn/guiservices/context.h"
-#include "quarn/guiservices/guiservices.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
-#include "quarn/listview/touch_listview.h"
-#include "quarn/sysdata/system_lister.h"
-#include "quarn/system/list.h"
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
-#include "quarn/widgets/keyboard.h"
 #include "quarn/widgets/keyboard_private.h"
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/ui_frame.h"
-#include "tests/app/topbar_fixture.h"
-#include "tests/support/refimage.h"
+#include "tests/app/mailbox_writer.h"
+#include "tests/app/network_fixture.h"
 
 namespace {
 
-using namespace topbar_test;
+using namespace network_test;
 
 constexpr const char* kServers = "vg_listview_smb";
 constexpr const char* kShares = "vg_listview_share";
@@ -45,13 +30,6 @@ constexpr const char* kPage = "vg_net_settings_orlo";
 constexpr const char* kLogin = "vg_smb_login_orlo";
 constexpr const char* kNas = "192.168.1.5";   // has a saved login
 constexpr const char* kDesk = "192.168.1.6";  // asks for one
-
-qn_listview_entry g_head;
-const qn_listview_registry_hooks kRegistry = {
-    .head = [](qn_activity*) { return &g_head; },
-    .lock = [](qn_activity*) { return 0; },
-    .unlock = [](qn_activity*) { return 0; },
-};
 
 qn_activity* g_activity = nullptr;
 // The keyboard resolves its field through the running activity: the test's.
@@ -68,37 +46,11 @@ const qn_ui_hooks kRunning = {
     },
 };
 
-class SmbScreens : public TopbarTest {
+class SmbScreens : public network_test::NetworkFixture {
 protected:
     void SetUp() override {
-        qn_font_log_register();
-        qn_font_ft2_register();
-        TopbarTest::SetUp();
-        sys_data_set(SYS_DATA_LANGUAGE, 2);  // English
-        ::testing::internal::CaptureStdout();
-        qn_guimain_init_fonts();
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
-        qn_dialog_fill_hooks(&hooks);
-        qn_activity_set_hooks(&hooks);
-        system.gui_queue = qn_gui_queue_create();
+        NetworkFixture::SetUp();
         system.context = qn_context_create();  // the row a tap opened is kept there
-        qn_system_set(&system);
-        qn_touch_listview_register();
-        qn_keyboardview_register();
-        g_head.next = g_head.prev = &g_head;
-        qn_listview_registry_set_hooks(&kRegistry);
-        static qn_listview_hooks list{};
-        list.activity_layout = [](qn_activity* activity) {
-            return activity ? activity->layout : nullptr;
-        };
-        list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
-        qn_listview_set_hooks(&list);
-        bluetooth_list_init();
-        system_lister_state_create();
-        qn_bluetooth_install();
-        qn_wifi_install();
-        qn_net_settings_install();
         qn_smb_install();
         quiet([] {
             smb_list_init();
@@ -109,55 +61,20 @@ protected:
         qn_ui_set_hooks(&kRunning);
     }
     void TearDown() override {
-        close_dialogs();
-        while (g_head.next != &g_head) quiet([] { qn_listview_destroy(g_head.next->listview); });
-        TopbarTest::TearDown();
-        quiet([] {
-            qn_message_thread_done();
-            smb_list_done();
-            qn_touch_dialog_list_destroy();
-        });
+        quiet([] { qn_message_thread_done(); });
+        NetworkFixture::TearDown();
+        quiet([] { smb_list_done(); });
         qn_ui_set_hooks(nullptr);
         g_activity = nullptr;
-        system_lister_state_destroy();
-        bluetooth_list_deinit();
-        qn_message_thread_reset_slots();
-        qn_listview_set_hooks(nullptr);
-        qn_listview_registry_set_hooks(nullptr);
-        qn_touch_listview_unregister();
-        qn_keyboardview_unregister();
-        qn_system_set(nullptr);
         qn_context_free(system.context);
         system.context = nullptr;
-        qn_gui_queue_destroy();
-        qn_timer_clear();
-        qn_guimain_free_fonts();
-        qn_font_log_unregister();
-        qn_font_ft2_unregister();
-    }
-    template <typename F>
-    static std::string quiet(F f) {
-        ::testing::internal::CaptureStdout();
-        f();
-        return ::testing::internal::GetCapturedStdout();
     }
 
     // ---- The platform's stand-in ------------------------------------------------------------
-    void result_file(const std::string& name, const std::string& text) {
-        std::ofstream(tree.path("result/" + name), std::ios::binary) << text;
-    }
     // A report text as the device's event source writes it: into the mailbox, waiting until
     // the system message thread took it.
     std::string report(const std::string& text) {
-        return quiet([&] {
-            qn_message_mailbox* box = qn_message_thread_mailbox();
-            ASSERT_NE(box, nullptr);
-            ASSERT_EQ(qn_mutex_lock(box->taken, 5000), 0);
-            std::snprintf(box->text, sizeof box->text, "%s", text.c_str());
-            box->pending.store(1, std::memory_order_release);
-            ASSERT_EQ(qn_mutex_lock(box->taken, 5000), 0);
-            qn_mutex_unlock(box->taken);
-        });
+        return quiet([&] { message_thread_test::post_event(text.c_str()); });
     }
     void servers_found() {
         result_file("samba_list.txt", std::string("ip:") + kNas + "|name:NAS|\nip:" + kDesk +
@@ -173,19 +90,9 @@ protected:
     }
 
     // ---- A person's taps --------------------------------------------------------------------
-    void click(const char* name, const char* kind, const char* layer) {
-        qn_view* v = qn_layout_find_view(a->layout, name, kind);
-        ASSERT_NE(v, nullptr) << name;
-        ASSERT_NE(v->gestures.click, nullptr) << name;
-        wmt_event e{};
-        e.type = WMT_EV_GESTURE_CLICK;
-        log += quiet([&] { v->gestures.click(v, qn_activity_find_view(a, layer), &e); });
-    }
     void open_servers() {
-        quiet([&] { qn_settings_create(a, "orlo_settings"); });
-        click("settings_vg_net_set", QN_LAYOUT_KIND_VIEWGROUP, "vg_settings_orlo");
-        ASSERT_NE(qn_activity_find_view(a, kPage), nullptr);
-        click("net_settings_vg_smb", QN_LAYOUT_KIND_VIEWGROUP, kPage);
+        open_page_from_side_menu();
+        log = click("net_settings_vg_smb", QN_LAYOUT_KIND_VIEWGROUP, kPage);
         ASSERT_TRUE(shown(kServers));
     }
     bool shown(const char* name) { return qn_activity_find_view(a, name) != nullptr; }
@@ -215,21 +122,6 @@ protected:
             for (int32_t t = 0; t < ms; t += 10) {
                 dev().tick += 10;
                 qn_timer_tick();
-            }
-        });
-    }
-    qn_touch_dialog* dialog(const char* name) {
-        qn_touch_dialog* d = nullptr;
-        return qn_touch_dialog_find(name, &d) == 1 ? d : nullptr;
-    }
-    void close_dialogs() {
-        quiet([&] {
-            qn_touch_dialog_close_all();
-            for (int i = 0; i < 200 && qn_touch_dialog_list_get() &&
-                            qn_list_get_count(qn_touch_dialog_list_get()) > 0;
-                 ++i) {
-                qn_touch_dialog_reap();
-                qn_sleep(5);
             }
         });
     }
@@ -266,27 +158,12 @@ protected:
             if (qn_kbd::key_code(page, i) == qn_kbd::kCodeDone) return press(i);
         ADD_FAILURE() << "no done key";
     }
-    ::testing::AssertionResult shot(const std::string& name, std::initializer_list<const char*> views) {
-        const wmt_rect all = {0, 0, 360, 480};
-        quiet([&] {
-            for (const char* v : {"vg_backdrop", "vg_settings_orlo", "vg_icon_orlo"})
-                qn_activity_close_view(a, v);
-        });
-        for (const char* v : views)
-            if (wmt_view* view = qn_activity_find_view(a, v)) qn_view_invalidate_rect(view, &all, 0);
-        render();
-        const uint32_t* px = qn_window_get_front_buffer();
-        std::vector<uint32_t> opaque(px, px + 360 * 480);
-        for (uint32_t& p : opaque) p |= 0xFF000000u;
-        return qn_test::matches_reference(name, opaque.data(), 360, 480, 360, 2, 40);
-    }
     smb_login ip(const char* text) {
         smb_login r{};
         std::snprintf(r.ip, sizeof r.ip, "%s", text);
         return r;
     }
 
-    qn_activity_hooks hooks{};
     std::string log;
 };
 
@@ -296,7 +173,7 @@ TEST_F(SmbScreens, SearchFillsTheServerListFromTheScanResult) {
         << "no scan result: the search row alone";
 
     tap_row(kServers, 0);
-    EXPECT_NE(dialog("search"), nullptr);
+    EXPECT_NE(find_dialog("search"), nullptr);
     servers_found();
     report("SMB:LIST:OK");
     run_timers(60);
@@ -329,6 +206,12 @@ TEST_F(SmbScreens, AnonymousRequestThenLoginThenMountAndWifiLoss) {
     servers_found();
     open_servers();
 
+    // A tap while a share request is pending is ignored.
+    qn_message_thread_req_begin(20);
+    tap_server(kDesk);
+    EXPECT_EQ(log.find("system_if_smb_get_share"), std::string::npos) << log;
+    qn_message_thread_req_clear(20);
+
     // Without a saved login the shares are asked for anonymously; the list follows 50 ms later.
     tap_server(kDesk);
     EXPECT_NE(log.find(std::string("system_if_smb_get_share ip = ") + kDesk + " user =  "),
@@ -351,14 +234,28 @@ TEST_F(SmbScreens, AnonymousRequestThenLoginThenMountAndWifiLoss) {
     enter();
     EXPECT_STREQ(keyboard()->text_view, "smb_login_tv_password");
     enter();
-    EXPECT_NE(dialog("password_empty"), nullptr);
+    EXPECT_NE(find_dialog("password_empty"), nullptr);
     close_dialogs();
 
+    // A refused login says so in the wait, which closes by itself; the screen stays.
     type(u"gj");
     enter();
     EXPECT_NE(log.find("user = ad password = ***"), std::string::npos) << log;
     EXPECT_EQ(log.find("gj"), std::string::npos) << "no password reaches the log";
-    ASSERT_NE(dialog("logining"), nullptr);
+    ASSERT_NE(find_dialog("logining"), nullptr);
+    report("SMB:GET_SHARE:FAIL");
+    run_timers(60);
+    auto* failed = reinterpret_cast<qn_textview*>(
+        qn_layout_find_view(a->layout, "tv_logining", QN_LAYOUT_KIND_TEXTVIEW));
+    ASSERT_NE(failed, nullptr);
+    char text[64] = "";
+    qn_utf16_to_utf8(failed->text, text, sizeof text);
+    EXPECT_STREQ(text, "Login failed");
+    EXPECT_TRUE(shown(kLogin));
+    close_dialogs();
+
+    enter();
+    ASSERT_NE(find_dialog("logining"), nullptr);
 
     // Success: the login is saved, the wait and the screen close and the shares show.
     report(std::string("SMB:GET_SHARE:OK:info=") + kDesk + "|ad|gj");
