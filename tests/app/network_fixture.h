@@ -24,6 +24,7 @@
 #include "quarn/system/utf.h"
 #include "quarn/widgets/keyboard.h"
 #include "quarn/widgets/textview.h"
+#include "tests/app/page_fixture.h"
 #include "tests/app/topbar_fixture.h"
 #include "tests/support/refimage.h"
 
@@ -31,16 +32,8 @@ namespace network_test {
 
 using namespace topbar_test;
 
-inline std::string narrow(const char16_t* text) {
-    char out[520] = "";
-    if (text) qn_utf16_to_utf8(text, out, sizeof out);
-    return out;
-}
-
-inline qn_listview_entry& list_head() {
-    static qn_listview_entry head;
-    return head;
-}
+using page_test::list_head;
+using page_test::narrow;
 
 inline const qn_listview_registry_hooks kRegistry = {
     .head = [](qn_activity*) { return &list_head(); },
