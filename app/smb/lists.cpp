@@ -163,8 +163,12 @@ int32_t setup_shares(qn_touch_listview* v) {
 
 void arm(qn_timer_callback job) { qn_timer_set(SMB_TIMER, kSoonMs, job, nullptr); }
 
+// The scan is over: its held dialog goes and the list shows the servers found.
 void reopen_servers(intptr_t, void*) {
     qn_timer_kill(SMB_TIMER);
+    qn_touch_dialog* searching = nullptr;
+    if (qn_touch_dialog_find("search", &searching) == 1)
+        qn_touch_dialog_control(searching, QN_DIALOG_CTRL_CLOSE);
     smb_open_server_list(g_activity.load());
 }
 

@@ -179,7 +179,8 @@ TEST_F(SmbScreens, SearchFillsTheServerListFromTheScanResult) {
     run_timers(60);
     EXPECT_EQ(rows(0), (std::vector<std::string>{"Search for servers", kNas, kDesk}));
     EXPECT_TRUE(shown(kServers));
-    close_dialogs();
+    quiet([&] { reap(); });
+    EXPECT_EQ(find_dialog("search"), nullptr) << "the scan's dialog closes with its result";
     EXPECT_TRUE(shot("smb_servers", {kServers}));
 }
 
