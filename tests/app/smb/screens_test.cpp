@@ -18,7 +18,7 @@
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/ui_frame.h"
 #include "tests/app/mailbox_writer.h"
-#include "tests/app/network_fixture.h"
+#include "tests/app/smb/screens_fixture.h"
 
 namespace {
 

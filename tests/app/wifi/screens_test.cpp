@@ -28,12 +28,12 @@
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/keyboard.h"
 #include "quarn/widgets/textview.h"
-#include "tests/app/network_fixture.h"
+#include "tests/app/topbar_fixture.h"
 #include "tests/support/refimage.h"
 
 namespace {
 
-using namespace network_test;
+using namespace topbar_test;
 
 constexpr const char* kList = "vg_listview_wifi";
 constexpr const char* kPage = "vg_net_settings_orlo";
@@ -66,13 +66,50 @@ struct fakes {
 };
 fakes g_fake;
 
-class NetworkScreensTest : public network_test::NetworkFixture {
+std::string narrow(const char16_t* text) {
+    char out[520] = "";
+    if (text) qn_utf16_to_utf8(text, out, sizeof out);
+    return out;
+}
+
+qn_listview_entry g_head;
+const qn_listview_registry_hooks kRegistry = {
+    .head = [](qn_activity*) { return &g_head; },
+    .lock = [](qn_activity*) { return 0; },
+    .unlock = [](qn_activity*) { return 0; },
+};
+
+class NetworkScreensTest : public TopbarTest {
 protected:
     void SetUp() override {
-        NetworkFixture::SetUp();
+        qn_font_log_register();
+        qn_font_ft2_register();
+        TopbarTest::SetUp();
         result_file("wifi_network.txt", kSaved);
         result_file("wifi_result.txt", kFound);
         result_file("wifi_status.txt", kStatus);
+        sys_data_set(SYS_DATA_LANGUAGE, 2);  // English
+        ::testing::internal::CaptureStdout();
+        qn_guimain_init_fonts();
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
+        qn_dialog_fill_hooks(&hooks);
+        qn_activity_set_hooks(&hooks);
+        system.gui_queue = qn_gui_queue_create();
+        qn_system_set(&system);
+        qn_touch_listview_register();
+        qn_keyboardview_register();
+        g_head.next = g_head.prev = &g_head;
+        qn_listview_registry_set_hooks(&kRegistry);
+        static qn_listview_hooks list{};
+        list.activity_layout = [](qn_activity* activity) {
+            return activity ? activity->layout : nullptr;
+        };
+        list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
+        qn_listview_set_hooks(&list);
+        qn_message_thread_reset_slots();
+        bluetooth_list_init();
+        system_lister_state_create();
         g_fake = {};
         qn_net_settings_services s{};
         s.wifi_connect_status = [] { return g_fake.connect_status; };
@@ -82,6 +119,9 @@ protected:
             return address;
         };
         qn_net_settings_set_services(&s);
+        qn_bluetooth_install();
+        qn_wifi_install();
+        qn_net_settings_install();
         radio(0);
         for (uint32_t item :
              {SYS_DATA_DLNA, SYS_DATA_AIRPLAY, SYS_DATA_ORLOLINK, SYS_DATA_BLUETOOTH})
@@ -90,14 +130,55 @@ protected:
         open_page();
     }
     void TearDown() override {
-        NetworkFixture::TearDown();
+        close_dialogs();
+        while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
+        TopbarTest::TearDown();
+        ::testing::internal::CaptureStdout();
+        qn_touch_dialog_list_destroy();
+        ::testing::internal::GetCapturedStdout();
+        system_lister_state_destroy();
+        bluetooth_list_deinit();
         qn_net_settings_set_services(nullptr);
+        qn_message_thread_reset_slots();
+        qn_listview_set_hooks(nullptr);
+        qn_listview_registry_set_hooks(nullptr);
+        qn_touch_listview_unregister();
+        qn_keyboardview_unregister();
+        qn_system_set(nullptr);
+        qn_gui_queue_destroy();
+        qn_timer_clear();
+        qn_guimain_free_fonts();
+        qn_font_log_unregister();
+        qn_font_ft2_unregister();
+    }
+    template <typename F>
+    static std::string quiet(F f) {
+        ::testing::internal::CaptureStdout();
+        f();
+        return ::testing::internal::GetCapturedStdout();
+    }
+    void result_file(const char* name, const char* text) {
+        std::ofstream(tree.path(std::string("result/") + name), std::ios::binary) << text;
     }
     // The radio as the settings store leaves it, with no switch under way.
     static void radio(int32_t on) {
         quiet([&] { sys_data_set(SYS_DATA_WIFI, on); });
         qn_message_thread_req_clear(0);
         qn_message_thread_req_clear(1);
+    }
+    void click(const char* name, const char* kind, const char* layer) {
+        qn_view* v = qn_layout_find_view(a->layout, name, kind);
+        ASSERT_NE(v, nullptr) << name;
+        ASSERT_NE(v->gestures.click, nullptr) << name;
+        wmt_event e{};
+        e.type = WMT_EV_GESTURE_CLICK;
+        quiet([&] { v->gestures.click(v, qn_activity_find_view(a, layer), &e); });
+    }
+    // The way a person gets there: the side menu's network entry.
+    void open_page_from_side_menu() {
+        quiet([&] { qn_settings_create(a, "orlo_settings"); });
+        click("settings_vg_net_set", QN_LAYOUT_KIND_VIEWGROUP, "vg_settings_orlo");
+        ASSERT_NE(qn_activity_find_view(a, kPage), nullptr);
     }
     qn_listview* open_list() {
         open_page_from_side_menu();
@@ -175,6 +256,34 @@ protected:
         });
     }
     bool scanning() { return qn_message_thread_req_state(0, 2) == 1; }
+    qn_touch_dialog* find_dialog(const char* name) {
+        qn_touch_dialog* d = nullptr;
+        return qn_touch_dialog_find(name, &d) == 1 ? d : nullptr;
+    }
+    std::string view_text(const char* name) {
+        auto* tv = reinterpret_cast<qn_textview*>(
+            qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
+        return tv ? narrow(tv->text) : "<no view>";
+    }
+    void close_dialogs() {
+        quiet([&] {
+            qn_touch_dialog_close_all();
+            reap();
+        });
+    }
+    void reap() {
+        for (int i = 0; i < 200; ++i) {
+            qn_touch_dialog_reap();
+            bool closing = false;
+            qn_list* l = qn_touch_dialog_list_get();
+            for (int32_t k = 0; l && k < qn_list_get_count(l); ++k) {
+                auto* d = *static_cast<qn_touch_dialog**>(qn_list_get(l, k));
+                if (d && d->thread.quit) closing = true;
+            }
+            if (!closing) break;
+            qn_sleep(5);
+        }
+    }
     void run_scheduled_close() {
         quiet([&] { qn_activity_run_scheduled_close(a); });
     }
@@ -188,6 +297,23 @@ protected:
         a->gesture_type = type;
         return (g->gestures.*which)(g, qn_activity_find_view(a, group_name), &e);
     }
+    ::testing::AssertionResult shot(const std::string& name,
+                                    std::initializer_list<const char*> views) {
+        const wmt_rect all = {0, 0, 360, 480};
+        quiet([&] {
+            for (const char* v : {"vg_backdrop", "vg_settings_orlo", "vg_icon_orlo"})
+                qn_activity_close_view(a, v);
+        });
+        for (const char* v : views)
+            if (wmt_view* view = qn_activity_find_view(a, v))
+                qn_view_invalidate_rect(view, &all, 0);
+        render();
+        const uint32_t* px = qn_window_get_front_buffer();
+        std::vector<uint32_t> opaque(px, px + 360 * 480);
+        for (uint32_t& p : opaque) p |= 0xFF000000u;
+        return qn_test::matches_reference(name, opaque.data(), 360, 480, 360, 2, 40);
+    }
+    qn_activity_hooks hooks{};
 };
 
 TEST_F(NetworkScreensTest, ListShowsTheScannedSavedNetworksMergedByName) {

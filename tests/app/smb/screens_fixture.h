@@ -1,4 +1,4 @@
-// The network screens' bench over the status bar's staged tree and activity: fonts, touch
+// The share screens' bench over the status bar's staged tree and activity: fonts, touch
 // dialogs, the GUI queue, a list-view registry and the list hooks, the Bluetooth list, the Wi-Fi
 // list and the network page installed; helpers to tap an element, reap dialogs, read a text view
 // and compare the screen with a reference picture. Tests add their own lists and fakes.
