@@ -1,5 +1,5 @@
 // The network settings page "vg_net_settings_orlo": a Bluetooth and a Wi-Fi row showing "on" or
-// "off" and opening their lists, and three switches (DLNA renderer, AirPlay receiver, the
+// "off" and opening their lists, a row opening the network shares' server list, and three switches (DLNA renderer, AirPlay receiver, the
 // remote-control link) that store their setting and post the GUI message that does the work.
 // The page closes sideways like the other settings pages: dragged right past the snap point it
 // destroys its title bar, which closes the page.
@@ -72,7 +72,9 @@ struct list_row {
     const char* row;
     const char* screen;
 };
-constexpr list_row kLists[] = {{"net_settings_vg_bt", "bt"}, {"net_settings_vg_wifi", "wifi"}};
+constexpr list_row kLists[] = {{"net_settings_vg_bt", "bt"},
+                               {"net_settings_vg_wifi", "wifi"},
+                               {"net_settings_vg_smb", "smb"}};
 
 bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 

@@ -265,17 +265,18 @@ void smb_list(const char* text) { result_and_call(text, 19); }
 void smb_mount(const char* text) { result_and_call(text, 21); }
 void smb_umount(const char* text) { result_and_call(text, 22); }
 
-// "...:OK:...info=<address>|<user>|<password>": the login is saved; neither the user nor the
-// password is ever logged.
+// "...:OK:...info=<ip>|<user>|<password>": the login is saved (ip cut to 15 characters, user
+// and password to 259); neither the user nor the password is ever logged.
 void share_details(const char* text) {
     const bool ok = std::strstr(text, ":OK:") != nullptr;
     qn_message_thread_req_finish(20, ok);
     const char* info = ok ? std::strstr(text, "info=") : nullptr;
     if (info) {
-        char address[32] = {}, user[64] = {}, password[64] = {};
-        if (std::sscanf(info + 5, "%31[^|]|%63[^|]|%63[^|]", address, user, password) >= 1) {
+        char ip[QN_DEVICE_EVENT_BYTES] = {}, user[QN_DEVICE_EVENT_BYTES] = {},
+             password[QN_DEVICE_EVENT_BYTES] = {};
+        if (std::sscanf(info + 5, "%259[^|]|%259[^|]|%259[^|]", ip, user, password) >= 1) {
             smb_login login{};
-            copy_cut(login.address, sizeof login.address, address);
+            copy_cut(login.ip, sizeof login.ip, ip);
             copy_cut(login.user, sizeof login.user, user);
             copy_cut(login.password, sizeof login.password, password);
             smb_list_save_login(&login);

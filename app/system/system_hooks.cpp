@@ -532,6 +532,9 @@ void install_streaming_lists() {
     qn_listview_set_touch_hooks(&touch);
 }
 
+// The network shares' lists; the network page opens the server list by the name "smb".
+void install_smb() { qn_smb_install(); }
+
 void qn_system_install_hooks(void) {
     qn_volume_dialog_register();
     // The status bar's play icon and the launcher's player icon ask the player.
@@ -604,4 +607,5 @@ void qn_system_install_hooks(void) {
     install_network();
     install_streaming_lists();
     qn_fm_install();
+    install_smb();
 }

@@ -96,6 +96,53 @@ void keyboard_on_user(qn_activity* activity, const two_field_def& def, const two
 void keyboard_on_password(qn_activity* activity, const two_field_def& def, const two_field_state& s);
 // The show/hide icon: flips the screen's flag and shows the password accordingly.
 void toggle_password(qn_activity* activity, const two_field_def& def, const two_field_state& s);
+// The handlers of a login screen with a user and a password field. The record R has `activity`,
+// `user`, `password`, `keyboard_on_password` and `show_password`; `Def` names the screen's views
+// and its `done` is this set's `done`; `LogIn` sends both fields on; `Destroy` closes the screen.
+template <typename R, const two_field_def& Def, void (*LogIn)(R*), int32_t (*Destroy)(R*)>
+struct login_screen {
+    static two_field_state state(R* s) {
+        return {s->user, s->password, &s->keyboard_on_password, &s->show_password};
+    }
+    static R* of(qn_view* view) { return static_cast<R*>(view ? view->user_data : nullptr); }
+    // Both fields filled logs in; otherwise what is missing is named, except that Enter on a
+    // filled user name moves on to the password.
+    static void check(R* s, bool from_enter) {
+        if (is_empty(s->user)) {
+            notice(s->activity, "user_empty", kNoticeMs);
+        } else if (!is_empty(s->password)) {
+            LogIn(s);
+        } else if (!from_enter || s->keyboard_on_password) {
+            notice(s->activity, "password_empty", kNoticeMs);
+        } else {
+            keyboard_on_password(s->activity, Def, state(s));
+        }
+    }
+    static void done(int32_t) {
+        if (auto* s = static_cast<R*>(group_record(current_activity(), Def.group))) check(s, true);
+    }
+    static int32_t on_user(qn_view* view, wmt_view*, wmt_event*) {
+        if (R* s = of(view)) keyboard_on_user(s->activity, Def, state(s));
+        return 1;
+    }
+    static int32_t on_password(qn_view* view, wmt_view*, wmt_event*) {
+        if (R* s = of(view)) keyboard_on_password(s->activity, Def, state(s));
+        return 1;
+    }
+    static int32_t on_yes(qn_view* view, wmt_view*, wmt_event*) {
+        if (R* s = of(view)) check(s, false);
+        return 1;
+    }
+    static int32_t on_no(qn_view* view, wmt_view*, wmt_event*) {
+        Destroy(of(view));
+        return 1;
+    }
+    static int32_t on_icon(qn_view* view, wmt_view*, wmt_event*) {
+        if (R* s = of(view)) toggle_password(s->activity, Def, state(s));
+        return 1;
+    }
+    static void destroy_live(void* record) { Destroy(static_cast<R*>(record)); }
+};
 // The icon of a single-field screen: flips the keyboard's flag; nothing without a keyboard.
 void toggle_keyboard_password(qn_activity* activity, const char* group, const char* icon);
 // The child bindings of a screen: clicks of `clicks` (element name, handler) and the pressed

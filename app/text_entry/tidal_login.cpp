@@ -14,7 +14,10 @@ using namespace qn_text_entry;
 
 constexpr const char* kGroup = "vg_tidal_login_orlo";
 
-void done(int32_t value);
+void log_in(qn_tidal_login* s);
+
+extern const two_field_def kFields;
+using screen = login_screen<qn_tidal_login, kFields, log_in, qn_tidal_login_destroy>;
 
 constexpr two_field_def kFields = {
     .group = kGroup,
@@ -24,16 +27,8 @@ constexpr two_field_def kFields = {
     .password_cursor = "tidal_login_iv_cursor_psk",
     .icon = "tidal_login_iv_code_hide",
     .user_placeholder = "user_input",
-    .done = done,
+    .done = screen::done,
 };
-
-two_field_state state_of(qn_tidal_login* s) {
-    return {s->user, s->password, &s->keyboard_on_password, &s->show_password};
-}
-
-qn_tidal_login* record_of(qn_view* view) {
-    return static_cast<qn_tidal_login*>(view ? view->user_data : nullptr);
-}
 
 bool is_qobuz(const char* service) { return service && std::strcmp(service, "qobuz") == 0; }
 
@@ -56,61 +51,16 @@ void log_in(qn_tidal_login* s) {
     qn_logining_dialog_show(nullptr, s->activity, s->service);
 }
 
-// Both fields filled logs in; otherwise what is missing is named.
-void check_and_log_in(qn_tidal_login* s, bool from_enter) {
-    qn_activity* a = s->activity;
-    if (is_empty(s->user)) {
-        notice(a, "user_empty", kNoticeMs);
-    } else if (!is_empty(s->password)) {
-        log_in(s);
-    } else if (!from_enter || s->keyboard_on_password) {
-        notice(a, "password_empty", kNoticeMs);
-    } else {
-        keyboard_on_password(a, kFields, state_of(s));
-    }
-}
-
-void done(int32_t) {
-    if (auto* s = static_cast<qn_tidal_login*>(group_record(current_activity(), kGroup)))
-        check_and_log_in(s, true);
-}
-
-int32_t on_user(qn_view* view, wmt_view*, wmt_event*) {
-    if (qn_tidal_login* s = record_of(view)) keyboard_on_user(s->activity, kFields, state_of(s));
-    return 1;
-}
-
-int32_t on_password(qn_view* view, wmt_view*, wmt_event*) {
-    if (qn_tidal_login* s = record_of(view)) keyboard_on_password(s->activity, kFields, state_of(s));
-    return 1;
-}
-
-int32_t on_yes(qn_view* view, wmt_view*, wmt_event*) {
-    if (qn_tidal_login* s = record_of(view)) check_and_log_in(s, false);
-    return 1;
-}
-
-int32_t on_no(qn_view* view, wmt_view*, wmt_event*) {
-    qn_tidal_login_destroy(record_of(view));
-    return 1;
-}
-
-int32_t on_icon(qn_view* view, wmt_view*, wmt_event*) {
-    if (qn_tidal_login* s = record_of(view)) toggle_password(s->activity, kFields, state_of(s));
-    return 1;
-}
-
-void destroy_live(void* record) { qn_tidal_login_destroy(static_cast<qn_tidal_login*>(record)); }
-
 constexpr click_binding kClicks[] = {
-    {"tidal_login_tv_password", on_password}, {"tidal_login_tv_user", on_user},
-    {"tidal_login_tv_yes", on_yes},           {"tidal_login_tv_no", on_no},
-    {"tidal_login_iv_code_hide", on_icon},
+    {"tidal_login_tv_password", screen::on_password}, {"tidal_login_tv_user", screen::on_user},
+    {"tidal_login_tv_yes", screen::on_yes},           {"tidal_login_tv_no", screen::on_no},
+    {"tidal_login_iv_code_hide", screen::on_icon},
 };
 constexpr const char* kElements[] = {"tidal_login_tv_user", "tidal_login_tv_password",
                                      "tidal_login_tv_yes", "tidal_login_tv_no",
                                      "tidal_login_iv_code_hide"};
-constexpr screen_def kScreen = {"orlo_tidal_login.view", kGroup, destroy_live, kClicks, 5, kElements, 5};
+constexpr screen_def kScreen = {"orlo_tidal_login.view", kGroup, screen::destroy_live, kClicks, 5,
+                                 kElements, 5};
 
 void fill_saved_login(qn_tidal_login* s) {
     char user[QN_TEXT_ENTRY_UTF8] = "";
@@ -135,7 +85,7 @@ qn_tidal_login* qn_tidal_login_create(qn_activity* a, const char* layout, const 
     if (!s) return nullptr;
     std::snprintf(s->service, sizeof s->service, "%s", is_qobuz(service) ? "qobuz" : "tidal");
     fill_saved_login(s);
-    open_keyboard(a, kGroup, kFields.user, kFields.user_cursor, s->user, done);
+    open_keyboard(a, kGroup, kFields.user, kFields.user_cursor, s->user, screen::done);
     const auto status = qn_text_entry_services_get().http_status;
     if (status && status(login_code(s->service)) == 1) qn_logining_dialog_show(nullptr, a, s->service);
     return s;

@@ -163,6 +163,8 @@ void qn_sub_back_texts_for(int32_t kind, const char16_t* key_text, qn_sub_back_t
     case 49: title(out, "book.ini", "recent"); break;
     case 51: put(out->title, std::size(out->title), after_last(key, u'/')); break;
     case 53: title(out, "play_menu.ini", "info"); break;
+    case 55: title(out, "explorer.ini", "smb"); break;
+    case 56: title(out, "explorer.ini", "share"); break;
     case 64: title(out, "record.ini", "record_title"); break;
     case 65: title(out, "record.ini", "record_set"); break;
     case 66: break;  // the recorder page chooses (its selected parameter)

@@ -9,26 +9,18 @@
 #include <thread>
 #include <vector>
 
+#include "app/smb/smb.h"
 #include "app/system/message_thread_private.h"
 #include "quarn/guiservices/bluetooth_files.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/host/host.h"
 #include "quarn/system/list.h"
+#include "tests/app/mailbox_writer.h"
 #include "tests/guiservices/data_root.h"
 
 namespace {
 
-// The test builds' mailbox writer: waits until the mailbox is free, writes the text and waits
-// until the thread took it. In-process only; the player has no such entry.
-void post_event(const char* text) {
-    qn_message_mailbox* box = qn_message_thread_mailbox();
-    ASSERT_NE(box, nullptr);
-    ASSERT_EQ(qn_mutex_lock(box->taken, 5000), 0);
-    snprintf(box->text, sizeof box->text, "%s", text);
-    box->pending.store(1, std::memory_order_release);
-    ASSERT_EQ(qn_mutex_lock(box->taken, 5000), 0);
-    qn_mutex_unlock(box->taken);
-}
+using message_thread_test::post_event;
 
 std::atomic<uint32_t> g_tick{100000};
 uint32_t fake_tick() { return g_tick.load(); }
@@ -212,25 +204,38 @@ TEST_F(MessageThread, PairFileThatIsNotJsonLeavesThePlaceholdersTwice) {
 }
 
 TEST_F(MessageThread, ShareDetailsSaveTheLoginWithoutLoggingItsSecrets) {
+    qn_test::temp_data_root root;
+    smb_list_init();
     ::testing::internal::CaptureStdout();
     post_event("SMB:GET_SHARE:OK:info=nas-in-the-hallway|guest|s3cr3t");
     std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(state(20), 2);
     EXPECT_NE(log.find("SMB_GET_SHARE_MSG"), std::string::npos);
-    EXPECT_NE(log.find("smb_list_save_login nas-in-the-hall\n"), std::string::npos)
-        << "the address is cut to 15 characters";
+    smb_login ip{}, saved{};
+    std::snprintf(ip.ip, sizeof ip.ip, "nas-in-the-hall");  // the address is cut to 15 characters
+    ASSERT_EQ(smb_list_find_login(&ip, &saved), 1);
+    EXPECT_STREQ(saved.user, "guest");
+    EXPECT_STREQ(saved.password, "s3cr3t");
+    EXPECT_EQ(root.read("result/samba_password").size(), 804u);
     EXPECT_EQ(log.find("guest"), std::string::npos);
     EXPECT_EQ(log.find("s3cr3t"), std::string::npos);
     EXPECT_EQ(g_calls[36], 1);
 
-    ::testing::internal::CaptureStdout();
     post_event("SMB:GET_SHARE:FAIL:info=192.168.1.5|guest|pw");
-    log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(state(20), 0);
-    EXPECT_EQ(log.find("smb_list_save_login"), std::string::npos);
+    std::snprintf(ip.ip, sizeof ip.ip, "192.168.1.5");
+    EXPECT_EQ(smb_list_has_login(&ip), 0);
+    smb_list_done();
 }
 
 TEST_F(MessageThread, WifiStatusConnectedAndLost) {
+    qn_test::temp_data_root root;
+    smb_list_init();
+    smb_login saved{};
+    std::snprintf(saved.ip, sizeof saved.ip, "10.0.0.7");
+    const int32_t one = 1;
+    root.write("result/samba_password", std::string(reinterpret_cast<const char*>(&one), 4) +
+                                            std::string(reinterpret_cast<const char*>(&saved), 800));
     ::testing::internal::CaptureStdout();
     post_event("WIFI:STATUS:COMPLETED");
     std::string log = ::testing::internal::GetCapturedStdout();
@@ -239,13 +244,15 @@ TEST_F(MessageThread, WifiStatusConnectedAndLost) {
     EXPECT_EQ(msgs[0].code, QN_MSG_WIFI_CONNECTED);
     EXPECT_NE(log.find("radio list update: no update service set"), std::string::npos)
         << "the station-list request, with no service configured";
-    EXPECT_NE(log.find("smb_list_replay_logins"), std::string::npos);
+    EXPECT_NE(log.find("system_if_smb_get_share ip = 10.0.0.7"), std::string::npos)
+        << "the saved share logins are replayed";
 
     post_event("WIFI:STATUS:DISCONNECTED");
     msgs = drain();
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_EQ(msgs[0].code, QN_MSG_AIRPLAY_TURN_OFF);
     EXPECT_EQ(msgs[1].code, QN_MSG_WIFI_DISCONNECTED);
+    smb_list_done();
 }
 
 TEST(MessageThreadLife, StopsPromptlyAndStartsAgain) {

@@ -63,7 +63,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         "qn_system: build time:", "qn_system: sys->scene:",
         // The request thread names itself; the update client announces itself.
         "win32: qn_http_msg", "OTA_SERVICE: version(1.0)", "qn_system: qn_platform_init",
-        "win32: qn_explore", "interim: smb_list_init",
+        "win32: qn_explore", "smbparse: smb_list_init",
         // The system message thread names itself when it starts.
         "win32: qn_message_thread",
         "qn_guimain: qn_topbar_init",
@@ -77,7 +77,7 @@ TEST(SystemTest, StartsInOrderAndShutsDownInOrderOnSigterm) {
         // The player's shutdown drops the temporary list tables.
         "musicdb: qn_drop_list_tables_except", "qn_guimain: qn_ial_done",
         "qn_guimain: qn_activity_mng_done", "qn_guimain: qn_messager_close",
-        "interim: smb_list_done",
+        "smbparse: smb_list_done",
         "killall"}));
     // Start-up builds the station catalogue beside the resource drive.
     EXPECT_TRUE(std::filesystem::exists(tree.path("res/radio.db")));

@@ -72,6 +72,7 @@ OWNED_ELSEWHERE |= {"bt_connect_type", "disconnect", "unpair", "bt_scan", "bt_vo
 OWNED_ELSEWHERE |= {"logining", "login_outing", "login_out", "wifi_connecting", "ssid_empty",
                     "user_empty", "password_empty", "password_short", "name_empty",
                     "max_count"}  # text_entry/
+OWNED_ELSEWHERE |= {"search"}  # smb/
 OWNED_ELSEWHERE |= {"settings_upgrade_type", "upgrade", "check_upgrade", "downloading",
                     "download_fm_success", "firmware_existed"}  # update/
 OWNED_ELSEWHERE |= {"record_back", "record_remove", "please_insert_tf", "please_stop_record",

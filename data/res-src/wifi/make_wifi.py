@@ -112,12 +112,15 @@ def list_layout(c):
 
 def net_page(c):
     rows = [("bt", "attr"), ("wifi", "attr"), ("dlna", "switch"), ("airplay", "switch"), ("orlolink", "switch")]
+    rows.append(("smb", "enter"))  # the network shares' server list (data/res-src/smb)
     children = []
     for i, (row, kind) in enumerate(rows):
         parts = [text("net_settings_tv_" + row, 20, 16, 200, 24, 16, c["text"], "net_" + row)]
         if kind == "attr":
             parts.append(text("net_settings_tv_%s_attr" % row, 200, 18, 116, 20, 13, c["text_secondary"],
                               kind="right", ini="exception.ini"))
+            parts.append(image("net_settings_iv_%s_enter" % row, 324, 16, ICON, ICON, ["settings\\arrow.png"]))
+        elif kind == "enter":
             parts.append(image("net_settings_iv_%s_enter" % row, 324, 16, ICON, ICON, ["settings\\arrow.png"]))
         else:
             parts.append(image("net_settings_iv_" + row, 304, 16, 40, 24,
