@@ -128,14 +128,7 @@ protected:
     }
     // The way a person gets there: the side menu's Bluetooth entry.
     qn_listview* open_from_side_menu() {
-        ::testing::internal::CaptureStdout();
-        qn_settings_create(a, "orlo_settings");
-        wmt_view* menu = qn_activity_find_view(a, "vg_settings_orlo");
-        qn_view* entry = qn_layout_find_view(a->layout, "settings_vg_bt", QN_LAYOUT_KIND_VIEWGROUP);
-        wmt_event e{};
-        e.type = WMT_EV_GESTURE_CLICK;
-        if (menu && entry && entry->gestures.click) entry->gestures.click(entry, menu, &e);
-        ::testing::internal::GetCapturedStdout();
+        side_menu_entry("settings_vg_bt");
         return listview();
     }
     qn_listview* listview() {
@@ -198,9 +191,7 @@ TEST_F(BluetoothTest, RowsFollowTheRadioAndTapsWaitForTheSwitch) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"bt", "bt_name", "orlo_link", "aptx", "bt_vol", "bt_scan",
                                                 "bt_pair", kHeadA, kHeadB, "bt_unpair", kSpeaker}));
     // The page as it looks alone: the side menu and the page beneath it closed.
-    ::testing::internal::CaptureStdout();
-    for (const char* v : {"vg_backdrop", "vg_settings_orlo", "vg_icon_orlo"}) qn_activity_close_view(a, v);
-    ::testing::internal::GetCapturedStdout();
+    close_side_menu();
     EXPECT_TRUE(shot("bluetooth_list", {kList, "vg_set_sub_back_orlo"}));
 }
 

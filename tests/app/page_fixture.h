@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/gui_message/gui_message.h"
+#include "app/settings/settings.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/guifonts/guifonts.h"
 #include "quarn/guiservices/gui_msg.h"
@@ -27,6 +28,7 @@
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/keyboard.h"
+#include "quarn/widgets/textview.h"
 #include "tests/app/topbar_fixture.h"
 #include "tests/support/refimage.h"
 
@@ -111,8 +113,37 @@ protected:
     virtual void release() {}
 
     // An answer file of the device services ("..\..\data\result\<name>").
-    void result_file(const char* name, const char* text) {
-        std::ofstream(tree.path(std::string("result/") + name), std::ios::binary) << text;
+    void result_file(const std::string& name, const std::string& text) {
+        std::ofstream(tree.path("result/" + name), std::ios::binary) << text;
+    }
+    // A click on an element as its layer delivers it: the log it wrote.
+    std::string click(const char* name, const char* kind, const char* layer) {
+        qn_view* v = qn_layout_find_view(a->layout, name, kind);
+        EXPECT_NE(v, nullptr) << name;
+        if (!v || !v->gestures.click) {
+            ADD_FAILURE() << name << " takes no click";
+            return "";
+        }
+        wmt_event e{};
+        e.type = WMT_EV_GESTURE_CLICK;
+        return quiet([&] { v->gestures.click(v, qn_activity_find_view(a, layer), &e); });
+    }
+    // The way a person reaches a settings page: the side menu, then its entry.
+    void side_menu_entry(const char* entry) {
+        quiet([&] { qn_settings_create(a, "orlo_settings"); });
+        click(entry, QN_LAYOUT_KIND_VIEWGROUP, "vg_settings_orlo");
+    }
+    // The page as it looks alone: the side menu and the page beneath it closed.
+    void close_side_menu() {
+        quiet([&] {
+            for (const char* v : {"vg_backdrop", "vg_settings_orlo", "vg_icon_orlo"})
+                qn_activity_close_view(a, v);
+        });
+    }
+    std::string view_text(const char* name) {
+        auto* tv = reinterpret_cast<qn_textview*>(
+            qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
+        return tv ? narrow(tv->text) : "<no view>";
     }
     // The queued GUI messages through the main table in the order they were posted, then those
     // they posted in turn, until none is left: the codes handled.

@@ -81,14 +81,7 @@ protected:
     void release() override { qn_play_settings_set_services(nullptr); }
     // The way a person gets there: the side menu's "play settings" entry.
     qn_listview* open_from_side_menu() {
-        ::testing::internal::CaptureStdout();
-        qn_settings_create(a, "orlo_settings");
-        wmt_view* menu = qn_activity_find_view(a, "vg_settings_orlo");
-        qn_view* entry = qn_layout_find_view(a->layout, "settings_vg_play_set", QN_LAYOUT_KIND_VIEWGROUP);
-        wmt_event e{};
-        e.type = WMT_EV_GESTURE_CLICK;
-        if (menu && entry && entry->gestures.click) entry->gestures.click(entry, menu, &e);
-        ::testing::internal::GetCapturedStdout();
+        side_menu_entry("settings_vg_play_set");
         return listview();
     }
     qn_listview* listview() {
@@ -432,9 +425,7 @@ TEST_F(PlaySettingsTest, ChoiceDialogsAndTheWarningPicture) {
 
 TEST_F(PlaySettingsTest, Pictures) {
     ASSERT_NE(open_from_side_menu(), nullptr);
-    ::testing::internal::CaptureStdout();
-    for (const char* v : {"vg_backdrop", "vg_settings_orlo", "vg_icon_orlo"}) qn_activity_close_view(a, v);
-    ::testing::internal::GetCapturedStdout();
+    close_side_menu();
     sys_data_set(SYS_DATA_GAIN, 1);
     sys_data_set(SYS_DATA_BALANCE, -2);
     sys_data_set(SYS_DATA_GAPLESS, 1);

@@ -8,21 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "app/bluetooth/bluetooth.h"
+#include "app/net_settings/net_settings.h"
 #include "app/smb/smb.h"
 #include "app/text_entry/text_entry.h"
+#include "app/wifi/wifi.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/listview/registry.h"
+#include "quarn/sysdata/system_lister.h"
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/keyboard_private.h"
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/ui_frame.h"
 #include "tests/app/mailbox_writer.h"
-#include "tests/app/smb/screens_fixture.h"
+#include "tests/app/page_fixture.h"
 
 namespace {
 
-using namespace network_test;
+using namespace page_test;
 
 constexpr const char* kServers = "vg_listview_smb";
 constexpr const char* kShares = "vg_listview_share";
@@ -31,43 +35,42 @@ constexpr const char* kLogin = "vg_smb_login_orlo";
 constexpr const char* kNas = "192.168.1.5";   // has a saved login
 constexpr const char* kDesk = "192.168.1.6";  // asks for one
 
-qn_activity* g_activity = nullptr;
-// The keyboard resolves its field through the running activity: the test's.
-const qn_ui_hooks kRunning = {
-    .current = []() -> qn_ui_frame* { return g_activity; },
-    .find_layer = [](qn_ui_frame* f, const char* name) {
-        return qn_activity_find_view(static_cast<qn_activity*>(f), name);
-    },
-    .find_element = [](qn_ui_frame* f, const char* name, const char* kind) {
-        return qn_layout_find_view(f->layout, name, kind);
-    },
-    .canvas_ready = [](qn_ui_frame* f, qn_canvas* c) {
-        qn_activity_canvas_ready(static_cast<qn_activity*>(f), c);
-    },
-};
-
-class SmbScreens : public network_test::NetworkFixture {
+class SmbScreens : public PageTest {
 protected:
-    void SetUp() override {
-        NetworkFixture::SetUp();
+    void settings() override { sys_data_set(SYS_DATA_LANGUAGE, 2); }  // English
+    void install() override {
+        bluetooth_list_init();
+        system_lister_state_create();
+        qn_bluetooth_install();
+        qn_wifi_install();
+        qn_net_settings_install();
         system.context = qn_context_create();  // the row a tap opened is kept there
         qn_smb_install();
         quiet([] {
             smb_list_init();
             qn_message_thread_init();
         });
-        open_page();
-        g_activity = a;
-        qn_ui_set_hooks(&kRunning);
     }
     void TearDown() override {
         quiet([] { qn_message_thread_done(); });
-        NetworkFixture::TearDown();
+        PageTest::TearDown();
         quiet([] { smb_list_done(); });
-        qn_ui_set_hooks(nullptr);
-        g_activity = nullptr;
         qn_context_free(system.context);
         system.context = nullptr;
+    }
+    void release() override {
+        system_lister_state_destroy();
+        bluetooth_list_deinit();
+    }
+    void open_page_from_side_menu() {
+        side_menu_entry("settings_vg_net_set");
+        ASSERT_NE(qn_activity_find_view(a, kPage), nullptr);
+    }
+    // The list alone: the side menu and the page beneath it closed.
+    ::testing::AssertionResult shot(const std::string& name,
+                                    std::initializer_list<const char*> views) {
+        close_side_menu();
+        return PageTest::shot(name, views);
     }
 
     // ---- The platform's stand-in ------------------------------------------------------------

@@ -106,18 +106,9 @@ protected:
         qn_message_thread_req_clear(0);
         qn_message_thread_req_clear(1);
     }
-    void click(const char* name, const char* kind, const char* layer) {
-        qn_view* v = qn_layout_find_view(a->layout, name, kind);
-        ASSERT_NE(v, nullptr) << name;
-        ASSERT_NE(v->gestures.click, nullptr) << name;
-        wmt_event e{};
-        e.type = WMT_EV_GESTURE_CLICK;
-        quiet([&] { v->gestures.click(v, qn_activity_find_view(a, layer), &e); });
-    }
     // The way a person gets there: the side menu's network entry.
     void open_page_from_side_menu() {
-        quiet([&] { qn_settings_create(a, "orlo_settings"); });
-        click("settings_vg_net_set", QN_LAYOUT_KIND_VIEWGROUP, "vg_settings_orlo");
+        side_menu_entry("settings_vg_net_set");
         ASSERT_NE(qn_activity_find_view(a, kPage), nullptr);
     }
     qn_listview* open_list() {
@@ -178,11 +169,6 @@ protected:
         });
     }
     bool scanning() { return qn_message_thread_req_state(0, 2) == 1; }
-    std::string view_text(const char* name) {
-        auto* tv = reinterpret_cast<qn_textview*>(
-            qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_TEXTVIEW));
-        return tv ? narrow(tv->text) : "<no view>";
-    }
     int32_t gesture(const char* group_name, qn_view_gesture_fn qn_view_gestures::*which,
                     int32_t type, int32_t dx, int32_t dy) {
         qn_view* g = qn_layout_find_view(a->layout, group_name, QN_LAYOUT_KIND_VIEWGROUP);
@@ -196,10 +182,7 @@ protected:
     // The page as it looks alone: the side menu and the page beneath it closed.
     ::testing::AssertionResult shot(const std::string& name,
                                     std::initializer_list<const char*> views) {
-        quiet([&] {
-            for (const char* v : {"vg_backdrop", "vg_settings_orlo", "vg_icon_orlo"})
-                qn_activity_close_view(a, v);
-        });
+        close_side_menu();
         return PageTest::shot(name, views);
     }
 };
