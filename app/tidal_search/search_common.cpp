@@ -14,6 +14,8 @@
 #include "quarn/layout/layout_records.h"
 #include "quarn/listview/library_lists.h"
 #include "quarn/listview/listview.h"
+#include "quarn/listview/operations.h"
+#include "quarn/listview/registry.h"
 #include "quarn/listview/touch_listview.h"
 #include "quarn/system/list.h"
 #include "quarn/widgets/textview.h"
@@ -77,10 +79,28 @@ void qn_tidal_search_open_results(qn_activity* a, const char* kind, const char16
         wmt_view_set_geometry(lv->view, &below, 0, WMT_GEOM_Y | WMT_GEOM_H);
 }
 
+void qn_search::close_results(qn_activity* a) {
+    std::vector<qn_listview*> open;
+    qn_activity_foreach_listview(
+        a,
+        [](qn_listview* lv, void* out) {
+            const std::u16string_view k(lv->key);
+            const bool result = (k.starts_with(u"tidal_search_") || k.starts_with(u"qobuz_search_")) &&
+                                qn_listview_key_backslashes(lv->key) == 1;
+            if (result) static_cast<std::vector<qn_listview*>*>(out)->push_back(lv);
+        },
+        &open);
+    for (qn_listview* lv : open) qn_listview_destroy(lv);
+}
+
 void qn_search::run(qn_activity* a, const char16_t* history_key, const char* kind,
                     const char16_t* text) {
     qn_tidal_record_add(a, history_key, text);
     qn_tidal_record_reopen(a, history_key);
+    // A new search replaces the results shown (their bar goes with them).
+    char16_t key[kResultKeyUnits + 1] = {};
+    result_key(kind, text, key);
+    if (!qn_activity_has_listview_key(a, key)) close_results(a);
     qn_tidal_search_label_create(a, "orlo_tidal_search_label", kind);
     qn_tidal_search_open_results(a, kind, text);
 }

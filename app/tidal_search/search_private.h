@@ -63,6 +63,8 @@ void draw_picture(qn_canvas* canvas, const qn_row_template* row_template, int32_
 qn_list* fill_page(qn_list** slot, int32_t item_bytes, int32_t capacity, int32_t chunk,
                    const void* items, int32_t count);
 
+// Destroys every open search result list (a search kind, one backslash, a text).
+void close_results(qn_activity* activity);
 // The search kind's result list for the text, the history refreshed first: what a search from
 // the view or from a history row does after its own first steps.
 void run(qn_activity* activity, const char16_t* history_key, const char* kind,
