@@ -85,6 +85,9 @@ qn_tidal_search* qn_tidal_search_create(qn_activity* a, const char* screen, int3
                                         const char* key) {
     if (!a || !a->layout || !screen) return nullptr;
     if (std::strncmp(kScreenFile, screen, std::strlen(screen)) != 0) return nullptr;
+    // One search view at a time: a second open answers the shown one.
+    if (qn_activity_find_view(a, kSearchGroup))
+        return record_of(find(a, kSearchGroup, QN_LAYOUT_KIND_VIEWGROUP));
     auto* s = static_cast<qn_tidal_search*>(qn_malloc(sizeof(qn_tidal_search)));
     if (!s) return nullptr;
     std::memset(s, 0, sizeof *s);

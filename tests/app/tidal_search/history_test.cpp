@@ -12,6 +12,7 @@
 
 #include "app/tidal_search/search_private.h"
 #include "quarn/system/list.h"
+#include "tests/app/tidal_search/history_reader.h"
 #include "tests/guiservices/data_root.h"
 
 namespace {
@@ -44,13 +45,7 @@ protected:
         ASSERT_EQ(qn_tidal_record_add(nullptr, key, text.c_str()), 0);
     }
     std::vector<std::u16string> shown(const char16_t* key = u"tidal_record") {
-        qn_list* list = qn_list_create(16, int32_t(kEntry), 64);
-        qn_tidal_record_load(list, key);
-        std::vector<std::u16string> out;
-        for (int32_t i = 0; i < qn_list_get_count(list); ++i)
-            out.emplace_back(static_cast<const char16_t*>(qn_list_get(list, i)));
-        qn_list_destroy(list);
-        return out;
+        return history_texts(key);
     }
     qn_test::temp_data_root root;
 };

@@ -19,6 +19,7 @@
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/ui_frame.h"
 #include "tests/app/qobuz/streaming_screens_fixture.h"
+#include "tests/app/tidal_search/history_reader.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ const qn_ui_hooks kRunning = {
     },
 };
 
-std::vector<std::u16string> history(const char16_t* key) {
-    qn_list* list = qn_list_create(16, 520, 64);
-    qn_tidal_record_load(list, key);
-    std::vector<std::u16string> out;
-    for (int32_t i = 0; i < qn_list_get_count(list); ++i)
-        out.emplace_back(static_cast<const char16_t*>(qn_list_get(list, i)));
-    qn_list_destroy(list);
-    return out;
-}
+std::vector<std::u16string> history(const char16_t* key) { return history_texts(key); }
 
 class SearchScreens : public StreamingScreens {
 protected:
@@ -183,6 +176,7 @@ TEST_F(SearchScreens, TidalSearchFromTheKeyboardTheTabsAndTheHistory) {
     qn_tidal_search* search = open_search("tidal_record");
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(list("vg_listview_tidal_record"), nullptr) << "no history yet: no rows to list";
+    EXPECT_EQ(open_search("tidal_record"), search) << "a second open answers the shown view";
     tap("vg_tidal_search_orlo", "tidal_search_tv_search", QN_LAYOUT_KIND_TEXTVIEW);
     ASSERT_NE(qn_keyboard_find(a), nullptr);
     type(u"abc");
