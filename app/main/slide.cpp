@@ -7,7 +7,7 @@
 #include "app/labels/labels.h"
 #include "app/main/main_activity.h"
 #include "app/playing_plane/playing_plane.h"
-#include "app/search/search.h"
+#include "app/tidal_search/tidal_search.h"
 #include "app/settings/settings.h"
 #include "app/tabbar/tabbar.h"
 #include "app/topbar/topbar.h"

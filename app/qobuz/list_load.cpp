@@ -278,8 +278,16 @@ int32_t qn_qobuz_list_load(qn_list_thread* t, qn_listblock_req* r) {
     a.item[sizeof a.item - 1] = 0;
     qn_list_thread_unlock(t);
     const int32_t result = load_by_name(a);
-    // A search list reports nothing, whatever happened.
-    return contains(a.key, u"qobuz_search") ? 0 : result;
+    // A search list reports nothing, whatever happened; one that found nothing has no rows, and
+    // its first row says so.
+    if (contains(a.key, u"qobuz_search")) {
+        if (result == -5) {
+            r->total = 0;
+            qn_streaming_publish_total(t, r);
+        }
+        return 0;
+    }
+    return result;
 }
 
 int32_t qn_qobuz_item_load_cached(qn_listview* lv, qn_list* rows) {

@@ -535,6 +535,50 @@ void install_streaming_lists() {
 // The network shares' lists; the network page opens the server list by the name "smb".
 void install_smb() { qn_smb_install(); }
 
+// The streaming search view opens from the online home list's search row and from the tab bars;
+// its history list removes a row from its menu zone; a streaming row's track information opens
+// the track view (Tidal) or the play-information list (Qobuz).
+void install_tidal_search() {
+    qn_tidal_search_install();
+    static qn_listview_touch_hooks touch{};
+    static void (*previous_row_action)(qn_activity*, qn_listview*, int32_t) = nullptr;
+    touch = *qn_listview_get_touch_hooks();
+    previous_row_action = touch.own_row_action;
+    touch.own_row_action = [](qn_activity* a, qn_listview* lv, int32_t row) {
+        if (lv && std::strcmp(lv->name, "vg_listview_tidal_record") == 0)
+            qn_tidal_record_select(lv, row);
+        else if (previous_row_action)
+            previous_row_action(a, lv, row);
+    };
+    touch.streaming_search = [](qn_activity* a, const char* view, const char* key) {
+        qn_tidal_search_create(a, view, 0, key);
+        qn_tidal_record_open(a, key);
+    };
+    qn_listview_set_touch_hooks(&touch);
+    static qn_bar_services bars{};
+    bars = qn_bar_services_get();
+    bars.tidal_search_create = [](qn_activity* a, const char* layout, int32_t value, const char* key) -> void* {
+        return qn_tidal_search_create(a, layout, value, key);
+    };
+    bars.tidal_record_open = [](qn_activity* a, const char* key) { qn_tidal_record_open(a, key); };
+    bars.tidal_search_destroy = [](void* screen) { qn_tidal_search_destroy(static_cast<qn_tidal_search*>(screen)); };
+    qn_bar_set_services(&bars);
+    static qn_row_ops_services ops{};
+    static void (*previous_action)(qn_activity*, int32_t, const char16_t*, const qn_media_record*) = nullptr;
+    ops = qn_row_ops_services_get();
+    previous_action = ops.streaming_action;
+    ops.streaming_action = [](qn_activity* a, int32_t action, const char16_t* key, const qn_media_record* r) {
+        if (action != QN_MENU_ACT_STREAM_TRACK_INFO) {
+            if (previous_action) previous_action(a, action, key, r);
+        } else if (key && std::u16string_view(key).find(u"qobuz_") != std::u16string_view::npos) {
+            qn_tidal_play_info_open(a, "qobuz_play_info");
+        } else if (r) {
+            qn_tidal_track_info_create(a, "orlo_tidal_track_info", r);
+        }
+    };
+    qn_row_ops_set_services(&ops);
+}
+
 void qn_system_install_hooks(void) {
     qn_volume_dialog_register();
     // The status bar's play icon and the launcher's player icon ask the player.
@@ -572,7 +616,7 @@ void qn_system_install_hooks(void) {
                 if (!key[i]) break;
             }
         },
-        .track_info = nullptr,
+        .track_info = qn_play_info_fill,
     };
     qn_listview_set_services(&listview_services);
     install_list_hooks();
@@ -608,4 +652,5 @@ void qn_system_install_hooks(void) {
     install_streaming_lists();
     qn_fm_install();
     install_smb();
+    install_tidal_search();
 }

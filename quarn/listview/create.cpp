@@ -656,7 +656,12 @@ int32_t qn_listview_destroy(qn_listview* lv) {
     if (lv->view && lv->activity->scene) wmt_scene_scroll_abort(lv->activity->scene);
     qn_listview_scrollbar_destroy(lv->scrollbar);
     if (lv->mult_menu) qn_listview_mult_menu_destroy(lv->mult_menu);  // ends multi-select mode
+    // A load that began after the wait above finds its list through the registry under the queue
+    // lock: the entry goes under that lock too, so no load holds the list once it is freed.
+    qn_list_thread* shared = lv->root && lv->root->tag ? activity_worker(lv->activity) : nullptr;
+    if (shared) qn_list_thread_lock(shared);
     qn_activity_remove_listview_entry(lv->activity, lv);
+    if (shared) qn_list_thread_unlock(shared);
     if (lv->drop_on_close) {
         char16_t playing[260] = u"";
         qn_listview_playing_key(playing, 260);

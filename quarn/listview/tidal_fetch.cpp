@@ -174,7 +174,7 @@ tidal_paged_list* fetch_search(const fetch_args& a, int32_t* status) {
     tidal_paged_list* list = take_section(result, kind->type);
     release(result);
     a.request->total = item_count(list);
-    return list;
+    return not_empty(list, status);
 }
 
 // A search key with two or more backslashes: an item of a search result opened.
@@ -351,6 +351,11 @@ int32_t qn_tidal_list_fetch(qn_list_thread* t, qn_listblock_req* r) {
         if (!list) {
             result = status == -5 ? -5 : -3;
             qn_log_error(kTag, status == -5 ? "list count is 0!\n" : "flow is NULL!\n");
+            // A search that found nothing has no rows: its first row says so.
+            if (search && status == -5) {
+                r->total = 0;
+                qn_streaming_publish_total(t, r);
+            }
         } else {
             result = store(a, list);
         }

@@ -11,6 +11,7 @@
 #include "app/main/main_activity.h"
 #include "app/tabbar/tabbar.h"
 #include "app/playing_plane/playing_plane.h"
+#include "app/tidal_search/tidal_search.h"
 #include "quarn/graphics/gesture.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/registry.h"
@@ -136,11 +137,13 @@ protected:
 };
 
 TEST_F(SlideTest, ShowingThePlaneSlidesEveryViewByItsRange) {
-    // The module tab bar and a label bar, as small as their screens accept.
-    for (const char* bar : {"vg_module_label_orlo", "vg_category_label_orlo"}) {
-        const std::string file = std::string(bar) == "vg_module_label_orlo" ? "orlo_module_label.view"
-                                                                            : "orlo_category_label.view";
-        tree.write("layout/theme1/" + file,
+    // The module tab bar, a label bar and the search view, as small as their screens accept.
+    const std::pair<const char*, const char*> kScreens[] = {
+        {"vg_module_label_orlo", "orlo_module_label.view"},
+        {"vg_category_label_orlo", "orlo_category_label.view"},
+        {"vg_tidal_search_orlo", "orlo_tidal_search.view"}};
+    for (const auto& [bar, file] : kScreens) {
+        tree.write(std::string("layout/theme1/") + file,
                    std::string(R"({"viewgroup": {"name": ")") + bar +
                        R"(", "type": "wmt_view", "wmtview_y": 32, "wmtview_w": 360,
                        "wmtview_h": 40, "w": 360, "h": 40, "zorder": 500, "viewgroup": true},
@@ -150,19 +153,21 @@ TEST_F(SlideTest, ShowingThePlaneSlidesEveryViewByItsRange) {
     ::testing::internal::CaptureStdout();
     qn_module_label* module_bar = qn_module_label_create(a, "orlo_module_label");
     qn_label_bar* label_bar = qn_label_create(a, "orlo_category_label");
+    qn_tidal_search* search = qn_tidal_search_create(a, "orlo_tidal_search", 0, "tidal_record");
     qn_activity_main_show_playing_plane(static_cast<qn_activity_main*>(a));
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(view->x, 0);
     // Without a current list view the module bar, the search view and the label bar slide too.
     ASSERT_NE(module_bar, nullptr);
     ASSERT_NE(label_bar, nullptr);
+    ASSERT_NE(search, nullptr);
     EXPECT_EQ(module_bar->view->x, -360);
     EXPECT_EQ(label_bar->view->x, -360);
-    for (const char* line :
-         {"qn_tidal_search_event -360 0 0x10001", "qn_settings_set_geometry 1"})
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(search->view->x, -360);
+    EXPECT_NE(log.find("qn_settings_set_geometry 1"), std::string::npos) << log;
     ::testing::internal::CaptureStdout();
     qn_activity_close_view(a, "vg_category_label_orlo");
+    qn_activity_close_view(a, "vg_tidal_search_orlo");
     qn_activity_close_view(a, "vg_module_label_orlo");
     ::testing::internal::GetCapturedStdout();
 }

@@ -163,4 +163,22 @@ inline std::vector<Reply> base_routes() {
     return r;
 }
 
+// Search and track-information answers a test puts before base_routes (the first fitting route
+// answers): Qobuz finds two tracks for "abc", Tidal finds nothing for "zzz", and Tidal track 1
+// has two composers and a producer.
+inline std::vector<Reply> search_routes() {
+    return {
+        route(kQobuz + "track/search", qobuz_all(2), 200, "query=abc"),
+        route(kTidal + "search",
+              "{\"albums\":" + tidal_page({}) + ",\"artists\":" + tidal_page({}) +
+                  ",\"playlists\":" + tidal_page({}) + ",\"tracks\":" + tidal_page({}) +
+                  ",\"videos\":" + tidal_page({}) + "}",
+              200, "query=zzz"),
+        route(kTidal + "tracks/1/contributors",
+              tidal_page({"{\"role\":\"Composer\",\"name\":\"Ann\"}",
+                          "{\"role\":\"Composer\",\"name\":\"Bo\"}",
+                          "{\"role\":\"Producer\",\"name\":\"Cy\"}"})),
+    };
+}
+
 }  // namespace catalogue
