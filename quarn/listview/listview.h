@@ -167,8 +167,10 @@ void qn_listview_destroy_current(qn_activity* activity);
 int32_t qn_listview_redraw_visible(qn_activity* activity, const char* name);
 // Scrolls the named list back to its first row.
 void qn_listview_reset_position(qn_activity* activity, const char* name);
-// Reloads the history list view after a song was added to it.
-void qn_listview_history_refresh(void);
+// After a song was added to the history: on the GUI thread, the running activity opens the
+// history list when no list is on top and the history is the selected tab, or reloads the
+// history list by name when it is on top. 0 (the work is queued for the GUI thread).
+int32_t qn_listview_history_refresh(void);
 // Moves the top list view once the activity is created, every registered one before, by the
 // rectangle (wmt_view_set_geometry value and flags). 0.
 int32_t qn_listview_move_all(qn_activity* activity, const wmt_rect* rect, int32_t value, uint32_t flags);
