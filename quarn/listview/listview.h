@@ -159,6 +159,9 @@ void qn_listview_refresh_obj(qn_activity* activity, qn_listview* listview);
 void qn_listview_post_reload(qn_listview* listview);
 // The activity's list worker (the one lists tagged 1 share), or null.
 qn_list_thread* qn_listview_activity_worker(qn_activity* activity);
+// The worker that serves the list's loads (the activity's for lists tagged 1, else the list's
+// own), or null. A deferred row action handed to it runs with the list's newest request.
+qn_list_thread* qn_listview_worker(qn_listview* listview);
 // Scrolls the named list to the playing track's row (nothing to answer).
 void qn_listview_locate_playing(qn_activity* activity, const char* name);
 void qn_listview_destroy_current(qn_activity* activity);
@@ -183,5 +186,6 @@ int32_t qn_list_overlays_set_geometry(qn_activity* activity, const wmt_rect* rec
 
 // Opens the user's own playlists of the key's streaming service to choose one that gets a copy
 // of the record ("qobuz_collect_playlist##_tracks" for Qobuz keys, else the Tidal counterpart).
-void qn_listview_open_online_playlist(qn_activity* activity, const qn_media_record* record,
+// 0, or -1 when the copy cannot be made.
+int32_t qn_listview_open_online_playlist(qn_activity* activity, const qn_media_record* record,
                                       const char16_t* key);
