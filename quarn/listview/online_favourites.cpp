@@ -293,49 +293,64 @@ int32_t qobuz_add_to_chosen(sv key, bool search, const qn_media_record& target) 
 
 // One kind of row the favourites take: the key part that names it, the list tables it makes
 // stale and the line logged when the service refuses.
+// The kinds of row the favourites take, in the order the key is tested: the key part that
+// names it and the line logged when the service refuses. The cached "<service>collect" list of
+// the kind is stale after an addition.
 struct favourite_kind {
     const char16_t* part;
-    const char16_t* stale;
+    const char16_t* collect;
     const char* fail_line;
 };
-constexpr favourite_kind kTidalKinds[] = {
-    {u"_tracks", u"tidal_collect_tracks", "add tracks to favorite fail\n"},
-    {u"_albums", u"tidal_collect_albums", "add albums to favorite fail\n"},
-    {u"_artists", u"tidal_collect_artists", "add artists to favorite fail\n"},
-    {u"_playlist", u"tidal_collect_playlist", nullptr},
-};
-constexpr favourite_kind kQobuzKinds[] = {
-    {u"_tracks", u"qobuz_collect_tracks", "add tracks to favorite fail\n"},
-    {u"_albums", u"qobuz_collect_albums", "add albums to favorite fail\n"},
-    {u"_artists", u"qobuz_collect_artists", "add artists to favorite fail\n"},
-    {u"_playlist", u"qobuz_collect_playlist", nullptr},
+constexpr favourite_kind kKinds[] = {
+    {u"_tracks", u"collect_tracks", "add tracks to favorite fail\n"},
+    {u"_albums", u"collect_albums", "add albums to favorite fail\n"},
+    {u"_artists", u"collect_artists", "add artists to favorite fail\n"},
+    {u"_playlist", u"collect_playlist", nullptr},
 };
 enum : size_t { kTracks, kAlbums, kArtists, kPlaylist };
 
-int32_t logged(int32_t result, const favourite_kind& kind) {
-    if (result != 0 && kind.fail_line) qn_log_error(kTag, "%s", kind.fail_line);
+int32_t logged(int32_t result, size_t kind) {
+    if (result != 0 && kKinds[kind].fail_line) qn_log_error(kTag, "%s", kKinds[kind].fail_line);
     return result;
 }
 
-int32_t tidal_favourite_add(size_t kind, const qn_media_record& r, const tidal_login& l) {
+int32_t tidal_favourite_add(size_t kind, const qn_media_record& r) {
     static constexpr decltype(&tidal_add_tracks_to_favorite) kCalls[] = {
         tidal_add_tracks_to_favorite, tidal_add_albums_to_favorite, tidal_add_artists_to_favorite,
         tidal_add_playlists_to_favorite};
+    const tidal_login l = tidal_credentials();
     const std::string ids = kind == kPlaylist ? narrow_path(r) : std::to_string(r.id);
-    return logged(kCalls[kind](l.session, l.user, kCountry, ids.c_str(), nullptr), kTidalKinds[kind]);
+    return logged(kCalls[kind](l.session, l.user, kCountry, ids.c_str(), nullptr), kind);
 }
 
-int32_t qobuz_favourite_add(size_t kind, const qn_media_record& r, const qobuz_login& l) {
+int32_t qobuz_favourite_add(size_t kind, const qn_media_record& r) {
+    const qobuz_login l = qobuz_credentials();
     const std::string id = utf8_path(r);
     if (kind == kPlaylist) return qobuz_subscribe_playlist_by_uuid(l.token, id.c_str(), nullptr);
     static constexpr decltype(&qobuz_add_tracks_to_favorite) kCalls[] = {
         qobuz_add_tracks_to_favorite, qobuz_add_albums_to_favorite, qobuz_add_artists_to_favorite};
-    return logged(kCalls[kind](l.token, kCountry, id.c_str(), nullptr), kQobuzKinds[kind]);
+    return logged(kCalls[kind](l.token, kCountry, id.c_str(), nullptr), kind);
 }
 
+void qobuz_drop_tables(const char16_t* prefix) {
+    if (g_services.qobuz_drop_list_tables) g_services.qobuz_drop_list_tables(prefix);
+}
+
+// What an addition does on one service.
+struct service_adds {
+    const char16_t* prefix;  // "tidal_" or "qobuz_"
+    int32_t (*to_chosen)(sv key, bool search, const qn_media_record& target);
+    int32_t (*favourite)(size_t kind, const qn_media_record& r);
+    void (*drop_tables)(const char16_t* prefix);
+};
+constexpr service_adds kTidalAdds = {u"tidal_", tidal_add_to_chosen, tidal_favourite_add,
+                                     qn_tidal_drop_list_tables};
+constexpr service_adds kQobuzAdds = {u"qobuz_", qobuz_add_to_chosen, qobuz_favourite_add,
+                                     qobuz_drop_tables};
+
 // The kind a search key adds: tracks for a second level or the track search, else the search's
-// own kind; none (success without a request) for the rest.
-int32_t search_kind(sv key, const std::u16string& service, size_t* kind) {
+// own kind; false (success without a request) for the rest.
+bool search_kind(sv key, const std::u16string& service, size_t* kind) {
     if (backslashes(key) > 1 || has(key, service + u"search_tracks")) {
         *kind = kTracks;
     } else if (has(key, service + u"search_albums")) {
@@ -343,54 +358,23 @@ int32_t search_kind(sv key, const std::u16string& service, size_t* kind) {
     } else if (has(key, service + u"search_artists")) {
         *kind = kArtists;
     } else {
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
-template <size_t N>
-const favourite_kind* kind_of(sv key, const favourite_kind (&kinds)[N], size_t* index) {
-    for (size_t i = 0; i < N; ++i) {
-        if (!has(key, kinds[i].part)) continue;
-        *index = i;
-        return &kinds[i];
-    }
-    return nullptr;
-}
-
-int32_t tidal_add(sv key, const qn_media_record& r) {
-    const tidal_login l = tidal_credentials();
-    if (has(key, u"tidal_search") && has(key, u"tidal_collect_playlist"))
-        return tidal_add_to_chosen(key, true, r);
-    if (has(key, u"tidal_search")) {
-        size_t kind = 0;
-        return search_kind(key, u"tidal_", &kind) ? tidal_favourite_add(kind, r, l) : 0;
-    }
-    if (has(key, u"tidal_collect_playlist") && !has(key, u"tidal_collect_playlist_tracks##"))
-        return tidal_add_to_chosen(key, false, r);
+int32_t add(const service_adds& s, sv key, const qn_media_record& r) {
+    const std::u16string p(s.prefix);
+    const bool search = has(key, p + u"search");
+    if (search && has(key, p + u"collect_playlist")) return s.to_chosen(key, true, r);
     size_t kind = 0;
-    const favourite_kind* k = kind_of(key, kTidalKinds, &kind);
-    if (!k) return kNoMessage;
-    const int32_t result = tidal_favourite_add(kind, r, l);
-    qn_tidal_drop_list_tables(k->stale);
-    return result;
-}
-
-int32_t qobuz_add(sv key, const qn_media_record& r) {
-    const qobuz_login l = qobuz_credentials();
-    if (has(key, u"qobuz_search") && has(key, u"qobuz_collect_playlist"))
-        return qobuz_add_to_chosen(key, true, r);
-    if (has(key, u"qobuz_search")) {
-        size_t kind = 0;
-        return search_kind(key, u"qobuz_", &kind) ? qobuz_favourite_add(kind, r, l) : 0;
-    }
-    if (has(key, u"qobuz_collect_playlist") && !has(key, u"qobuz_collect_playlist_tracks##"))
-        return qobuz_add_to_chosen(key, false, r);
-    size_t kind = 0;
-    const favourite_kind* k = kind_of(key, kQobuzKinds, &kind);
-    if (!k) return kNoMessage;
-    const int32_t result = qobuz_favourite_add(kind, r, l);
-    if (g_services.qobuz_drop_list_tables) g_services.qobuz_drop_list_tables(k->stale);
+    if (search) return search_kind(key, p, &kind) ? s.favourite(kind, r) : 0;
+    if (has(key, p + u"collect_playlist") && !has(key, p + u"collect_playlist_tracks##"))
+        return s.to_chosen(key, false, r);
+    while (kind < std::size(kKinds) && !has(key, kKinds[kind].part)) ++kind;
+    if (kind == std::size(kKinds)) return kNoMessage;
+    const int32_t result = s.favourite(kind, r);
+    s.drop_tables((p + kKinds[kind].collect).c_str());
     return result;
 }
 
@@ -489,10 +473,10 @@ int32_t qn_online_favourite_add(const char16_t* key, const char* list_name,
     if (!item) return 0;
     switch (service_of(key)) {
     case service::tidal:
-        post_outcome(tidal_add(key, *item), QN_MSG_ADD_SUCCESS, QN_MSG_ADD_FAIL);
+        post_outcome(add(kTidalAdds, key, *item), QN_MSG_ADD_SUCCESS, QN_MSG_ADD_FAIL);
         break;
     case service::qobuz:
-        post_outcome(qobuz_add(key, *item), QN_MSG_ADD_SUCCESS, QN_MSG_ADD_FAIL);
+        post_outcome(add(kQobuzAdds, key, *item), QN_MSG_ADD_SUCCESS, QN_MSG_ADD_FAIL);
         break;
     case service::none:
         break;
