@@ -467,35 +467,20 @@ void qn_online_edits_set_services(const qn_online_edit_services* services) {
 
 void qn_online_edits_install(void) { qn_list_thread_set_actions(&kActions); }
 
-int32_t qn_online_favourite_add(const char16_t* key, const char* list_name,
-                                const qn_media_record* item) {
-    (void)list_name;
-    if (!item) return 0;
-    switch (service_of(key)) {
-    case service::tidal:
-        post_outcome(add(kTidalAdds, key, *item), QN_MSG_ADD_SUCCESS, QN_MSG_ADD_FAIL);
-        break;
-    case service::qobuz:
-        post_outcome(add(kQobuzAdds, key, *item), QN_MSG_ADD_SUCCESS, QN_MSG_ADD_FAIL);
-        break;
-    case service::none:
-        break;
-    }
+int32_t qn_online_favourite_add(const char16_t* key, const char*, const qn_media_record* item) {
+    const service s = service_of(key);
+    if (item && s != service::none)
+        post_outcome(add(s == service::tidal ? kTidalAdds : kQobuzAdds, key, *item),
+                     QN_MSG_ADD_SUCCESS, QN_MSG_ADD_FAIL);
     return 0;
 }
 
 int32_t qn_online_favourite_remove(const char16_t* key, const char* list_name,
                                    const qn_media_record* item) {
-    if (!item) return 0;
-    switch (service_of(key)) {
-    case service::tidal:
-        post_outcome(tidal_remove(key, list_name, *item), QN_MSG_RM_SUCCESS, QN_MSG_RM_FAIL);
-        break;
-    case service::qobuz:
-        post_outcome(qobuz_remove(key, list_name, *item), QN_MSG_RM_SUCCESS, QN_MSG_RM_FAIL);
-        break;
-    case service::none:
-        break;
-    }
+    const service s = service_of(key);
+    if (item && s != service::none)
+        post_outcome(s == service::tidal ? tidal_remove(key, list_name, *item)
+                                         : qobuz_remove(key, list_name, *item),
+                     QN_MSG_RM_SUCCESS, QN_MSG_RM_FAIL);
     return 0;
 }
