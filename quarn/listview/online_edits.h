@@ -1,7 +1,8 @@
 // Streaming favourites and playlist edits made from list rows: adding a Tidal or Qobuz row to the
 // user's favourites or to one of the user's streaming playlists, and taking it out again. The
-// GUI side copies the row and hands it to the activity's list thread; the network work runs
-// there, and the outcome reaches the GUI as one message (QN_MSG_ADD_SUCCESS, _ADD_FAIL,
+// GUI side copies the row and hands it to the worker of the list it came from (the chooser's for
+// a playlist addition); the network work runs there, and the outcome reaches the GUI as one
+// message (QN_MSG_ADD_SUCCESS, _ADD_FAIL,
 // _RM_SUCCESS or _RM_FAIL). Session ids, user ids and tokens never reach a log line.
 #pragma once
 
@@ -37,7 +38,8 @@ int32_t qn_online_favourite_remove(const char16_t* key, const char* list_name,
 void qn_online_edits_install(void);
 
 // The row menu's "add to playlist" of a streaming row: the menu closes and the chooser of the
-// user's playlists of the menu key's service opens over the current list, keyed by it, holding a
-// heap copy of the row. 0 (also when no list is current), -1 when the copy cannot be made.
+// user's playlists of the menu key's service opens over the current list, keyed by the list the
+// row came from (the menu key without "menu_"), holding a heap copy of the row. 0 (also when no
+// list is current), -1 when the copy cannot be made.
 int32_t qn_menu_choose_online_playlist(qn_activity* activity, qn_listview* menu,
                                        const qn_media_record* record);
