@@ -371,7 +371,7 @@ TEST_F(StreamingEdits, ATrackGoesIntoAChosenPlaylist) {
     ASSERT_TRUE(loaded(chooser, 3));
     tap_row(chooser, 0);
     EXPECT_TRUE(turns_until([] { return shown("add_success"); }));
-    EXPECT_FALSE(shown("data_dealing"));
+    EXPECT_TRUE(turns_until([] { return !shown("data_dealing"); }));  // closes on its own thread
     EXPECT_EQ(asked(catalogue::kTidal + "playlists/1234abcd-5678-90ef/items"), 1);
     for (const auto& r : fake_->requests()) {
         if (r.path == catalogue::kTidal + "playlists/1234abcd-5678-90ef/items") {
