@@ -7,6 +7,7 @@
 
 #include "quarn/activity/activity.h"
 #include "quarn/dialog/dialog.h"
+#include "quarn/guiservices/gui_msg.h"
 #include "quarn/layout/layout.h"
 #include "quarn/widgets/textview.h"
 
@@ -206,9 +207,4 @@ struct qn_gui_list_facts {
 void qn_gui_message_set_list_hooks(const qn_gui_list_hooks* hooks);
 const qn_gui_list_hooks& qn_gui_message_list_hooks(void);
 
-// A removal request as the poster of QN_MSG_DATA_DEALING allocates it (qn_malloc): the row item
-// and the option word handed to the delete.
-struct qn_list_remove_request {
-    int32_t option;
-    void* item;
-};
+// The removal request of QN_MSG_DATA_DEALING: qn_list_remove_request (quarn/guiservices/gui_msg.h).

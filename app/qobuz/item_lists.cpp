@@ -256,8 +256,10 @@ int32_t streaming_item_on_click(const streaming_item_service& s, qn_view* group,
     case TAP_NOTHING: return 1;
     case TAP_PLAY: qn_listview_play_online_row(lv, &row, n, layer); break;
     case TAP_ADD:
+        // The chooser's own worker adds the row with the chooser's key and name.
         qn_gui_post_message_ex(QN_MSG_DATA_DEALING, 0, 0);
-        qn_list_thread_set_favourite_action(worker, QN_FAVOURITE_ADD, lv, &row);
+        qn_list_thread_set_favourite_action(qn_listview_worker(lv) ? qn_listview_worker(lv) : worker,
+                                            QN_FAVOURITE_ADD, lv, &row);
         break;
     case TAP_OPEN:
         if (t.search) {

@@ -66,6 +66,7 @@
 #include "quarn/listview/gestures.h"
 #include "quarn/listview/listview.h"
 #include "quarn/listview/loaders.h"
+#include "quarn/listview/online_edits.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/row_menu.h"
 #include "quarn/listview/rows.h"
@@ -579,6 +580,27 @@ void install_tidal_search() {
     qn_row_ops_set_services(&ops);
 }
 
+// Streaming favourites and playlist edits from list rows: the accounts' credentials, and the
+// busy dialog's removal of the row once the service took it out.
+namespace {
+void install_online_edits() {
+    static const qn_online_edit_services services = {
+        .tidal_session_id = qn_tidal_get_session_id,
+        .tidal_user_id = qn_tidal_get_user_id,
+        .qobuz_user_auth_token = qn_qobuz_get_user_auth_token,
+        .qobuz_login_name = qn_qobuz_get_login_name,
+        .qobuz_drop_list_tables = qn_qobuz_drop_list_tables,
+    };
+    qn_online_edits_set_services(&services);
+    static qn_gui_list_hooks gui{};
+    gui = qn_gui_message_list_hooks();
+    gui.delete_item = [](qn_listview* lv, void* item, int32_t option) {
+        qn_listview_delete_item(lv, static_cast<const qn_media_record*>(item), option);
+    };
+    qn_gui_message_set_list_hooks(&gui);
+}
+}  // namespace
+
 void qn_system_install_hooks(void) {
     qn_volume_dialog_register();
     // The status bar's play icon and the launcher's player icon ask the player.
@@ -653,4 +675,5 @@ void qn_system_install_hooks(void) {
     qn_fm_install();
     install_smb();
     install_tidal_search();
+    install_online_edits();
 }

@@ -52,6 +52,14 @@ const char* qn_gui_msg_name(const qn_gui_msg* msg);
 // Frees the list-name copy a message carries and marks it plain; other messages are untouched.
 void qn_gui_msg_release(qn_gui_msg* msg);
 
+// A removal request as the poster of QN_MSG_DATA_DEALING allocates it (qn_malloc, freed by the
+// busy dialog's close): the row item and the option word handed to the delete. The item must
+// live as long as the request (a poster may keep it in the same block).
+struct qn_list_remove_request {
+    int32_t option;
+    void* item;
+};
+
 // Wired-output plug events of kinds 0..3 (state 1 in, 0 out; kind 2 also -1 error).
 int32_t qn_gui_post_state_message(int32_t kind, int32_t state);
 // USB storage: 1 inserted, 0 removed.

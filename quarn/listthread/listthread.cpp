@@ -25,6 +25,7 @@ constexpr int32_t kPriority = 128;
 constexpr uint32_t kInitDelayMs = 10;
 
 std::atomic<const qn_listblock_loader*> g_loaders{nullptr};
+std::atomic<const qn_list_thread_actions*> g_actions{nullptr};
 qn_list_thread_services g_services{};
 
 struct queue_guard {
@@ -48,8 +49,10 @@ void release(qn_list_thread* t) {
 }
 
 void run_action(int32_t code, const qn_listblock_req& r, const qn_media_record& item) {
-    if (code == QN_FAVOURITE_ADD) qn_online_favourite_add(r.key, r.list_name, &item);
-    if (code == QN_FAVOURITE_REMOVE) qn_online_favourite_remove(r.key, r.list_name, &item);
+    const qn_list_thread_actions* actions = g_actions.load();
+    if (!actions) return;
+    if (code == QN_FAVOURITE_ADD && actions->add) actions->add(r.key, r.list_name, &item);
+    if (code == QN_FAVOURITE_REMOVE && actions->remove) actions->remove(r.key, r.list_name, &item);
 }
 
 // The init step of a turn: false when the turn ends without a load.
@@ -271,6 +274,8 @@ void qn_list_thread_unlock(qn_list_thread* t) {
 }
 
 void qn_list_thread_set_loaders(const qn_listblock_loader* table) { g_loaders = table; }
+
+void qn_list_thread_set_actions(const qn_list_thread_actions* actions) { g_actions = actions; }
 
 void qn_list_thread_set_services(const qn_list_thread_services* services) {
     g_services = services ? *services : qn_list_thread_services{};

@@ -139,8 +139,11 @@ int32_t qn_list_is_ready(qn_view* root);
 // Fills the activity's list-worker hooks (the activity's own worker, list name "").
 void qn_list_thread_fill_hooks(qn_activity_hooks* hooks);
 
-// The deferred row actions on streaming lists.
-int32_t qn_online_favourite_add(const char16_t* key, const char* list_name,
-                                const qn_media_record* item);
-int32_t qn_online_favourite_remove(const char16_t* key, const char* list_name,
-                                   const qn_media_record* item);
+// The entries that carry out the deferred row actions (the list views install theirs): each gets
+// the data key and list name of the newest request and the copied row. Kept by pointer; absent
+// or null entries: the action does nothing.
+struct qn_list_thread_actions {
+    int32_t (*add)(const char16_t* key, const char* list_name, const qn_media_record* item);
+    int32_t (*remove)(const char16_t* key, const char* list_name, const qn_media_record* item);
+};
+void qn_list_thread_set_actions(const qn_list_thread_actions* actions);

@@ -43,10 +43,7 @@ void copy16(char16_t (&dst)[N], const char16_t* src) {
     if (src) std::char_traits<char16_t>::copy(dst, src, std::min(N - 1, std::char_traits<char16_t>::length(src)));
 }
 
-qn_activity* running_activity() {
-    const qn_listview_row_services& s = qn_listview_row_services_get();
-    return s.running_activity ? s.running_activity() : qn_activity_mng_current();
-}
+qn_activity* running_activity() { return qn_listview_running_activity(); }
 
 // A station name becomes part of a file name: one that could leave the radio folder gets none.
 bool safe_file_name(const char* name) {
@@ -162,6 +159,11 @@ int32_t qn_listview_request_row_covers(qn_listview* lv, wmt_view* view) {
     s.cover_request(lv->cover_loader, 5, 1, 0);
     if (s.cover_wake) s.cover_wake(lv->cover_loader);
     return 0;
+}
+
+qn_activity* qn_listview_running_activity(void) {
+    const qn_listview_row_services& s = qn_listview_row_services_get();
+    return s.running_activity ? s.running_activity() : qn_activity_mng_current();
 }
 
 int32_t qn_listview_cover_done(void* loader, const char* list_name, qn_row_cover_item* item) {

@@ -695,6 +695,11 @@ qn_list_thread* qn_listview_activity_worker(qn_activity* activity) {
     return activity_worker(activity);
 }
 
+qn_list_thread* qn_listview_worker(qn_listview* lv) {
+    if (!lv) return nullptr;
+    return lv->root && lv->root->tag == 1 ? activity_worker(lv->activity) : lv->own_thread;
+}
+
 void qn_listview_post_reload(qn_listview* lv) {
     qn_listview_desc desc{};
     char suffix[64] = "";

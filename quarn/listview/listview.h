@@ -159,6 +159,9 @@ void qn_listview_refresh_obj(qn_activity* activity, qn_listview* listview);
 void qn_listview_post_reload(qn_listview* listview);
 // The activity's list worker (the one lists tagged 1 share), or null.
 qn_list_thread* qn_listview_activity_worker(qn_activity* activity);
+// The worker that serves the list's loads (the activity's for lists tagged 1, else the list's
+// own), or null. A deferred row action handed to it runs with the list's newest request.
+qn_list_thread* qn_listview_worker(qn_listview* listview);
 // Scrolls the named list to the playing track's row (nothing to answer).
 void qn_listview_locate_playing(qn_activity* activity, const char* name);
 void qn_listview_destroy_current(qn_activity* activity);
@@ -167,8 +170,10 @@ void qn_listview_destroy_current(qn_activity* activity);
 int32_t qn_listview_redraw_visible(qn_activity* activity, const char* name);
 // Scrolls the named list back to its first row.
 void qn_listview_reset_position(qn_activity* activity, const char* name);
-// Reloads the history list view after a song was added to it.
-void qn_listview_history_refresh(void);
+// After a song was added to the history: on the GUI thread, the running activity opens the
+// history list when no list is on top and the history is the selected tab, or reloads the
+// history list by name when it is on top. 0 (the work is queued for the GUI thread).
+int32_t qn_listview_history_refresh(void);
 // Moves the top list view once the activity is created, every registered one before, by the
 // rectangle (wmt_view_set_geometry value and flags). 0.
 int32_t qn_listview_move_all(qn_activity* activity, const wmt_rect* rect, int32_t value, uint32_t flags);
@@ -181,5 +186,6 @@ int32_t qn_list_overlays_set_geometry(qn_activity* activity, const wmt_rect* rec
 
 // Opens the user's own playlists of the key's streaming service to choose one that gets a copy
 // of the record ("qobuz_collect_playlist##_tracks" for Qobuz keys, else the Tidal counterpart).
-void qn_listview_open_online_playlist(qn_activity* activity, const qn_media_record* record,
+// 0, or -1 when the copy cannot be made.
+int32_t qn_listview_open_online_playlist(qn_activity* activity, const qn_media_record* record,
                                       const char16_t* key);

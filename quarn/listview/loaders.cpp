@@ -14,6 +14,7 @@
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/listview/listview.h"
+#include "quarn/listview/online_edits.h"
 #include "quarn/listview/registry.h"
 #include "quarn/system/list.h"
 
@@ -159,7 +160,10 @@ int32_t load_stored_page(qn_list_thread* t, qn_listblock_req* r, bool recount) {
 
 }  // namespace
 
-void qn_listblock_install_loaders(void) { qn_list_thread_set_loaders(kLoaders); }
+void qn_listblock_install_loaders(void) {
+    qn_list_thread_set_loaders(kLoaders);
+    qn_online_edits_install();
+}
 
 const qn_listblock_loader* qn_listblock_loader_table(void) { return kLoaders; }
 

@@ -8,7 +8,10 @@
 #include "musicdb/music_db_read.h"
 #include "quarn/audio/audio.h"
 #include "quarn/guiservices/context.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/listthread/listthread.h"
 #include "quarn/listview/listview.h"
+#include "quarn/listview/online_edits.h"
 #include "quarn/listview/operations.h"
 #include "quarn/listview/registry.h"
 #include "quarn/listview/row_menu.h"
@@ -153,12 +156,26 @@ void run(qn_activity* a, qn_listview* menu, qn_row_menu_action action, const cha
         notice(a, added == 1 ? "add_success" : added == 0 ? "add_repeat" : "add_fail", 2000);
         return;
     }
-    case QN_MENU_ACT_STREAM_ADD_FAVOURITE:
+    case QN_MENU_ACT_STREAM_ADD_FAVOURITE: {
+        // The worker of the list the row came from (the menu key is "menu_" and its key) adds
+        // it with that list's key; the busy dialog waits for its result message.
+        qn_listview* source = nullptr;
+        const sv k(key);
+        qn_activity_find_listview_by_key(a, k.starts_with(u"menu_") ? key + 5 : key, &source);
+        qn_gui_post_message_ex(QN_MSG_DATA_DEALING, 0, 0);
+        close_menu(a, menu);
+        qn_list_thread* worker = source ? qn_listview_worker(source) : nullptr;
+        qn_list_thread_set_favourite_action(worker ? worker : qn_listview_activity_worker(a),
+                                            QN_FAVOURITE_ADD, nullptr, &r);
+        return;
+    }
     case QN_MENU_ACT_STREAM_CHOOSE_PLAYLIST:
+        qn_menu_choose_online_playlist(a, menu, &r);
+        return;
     case QN_MENU_ACT_STREAM_TRACK_INFO: {
         char16_t menu_key[QN_MENU_KEY_UNITS];
         std::memcpy(menu_key, key, sizeof menu_key);
-        if (action == QN_MENU_ACT_STREAM_TRACK_INFO) qn_context_set(QN_CONTEXT_MENU_RECORD, &r);
+        qn_context_set(QN_CONTEXT_MENU_RECORD, &r);
         close_menu(a, menu);
         if (s.streaming_action) s.streaming_action(a, action, menu_key, &r);
         return;

@@ -125,6 +125,8 @@ struct qn_listview_row_services {
 };
 void qn_listview_set_row_services(const qn_listview_row_services* services);
 const qn_listview_row_services& qn_listview_row_services_get(void);
+// The activity on screen: the services' running_activity, else the activity manager's current.
+qn_activity* qn_listview_running_activity(void);
 
 // Row-template set-up: collects the template views of the list's root view group and fills the
 // template table (at most 16) and the cover slots. 0, or -1 without a list view.

@@ -9,13 +9,16 @@
 // under the dialog's lock, and released when the dialog's close ends.
 #include "quarn/listview/song_dialogs.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "quarn/dialog/dialog.h"
+#include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/text_res.h"
+#include "quarn/listthread/listthread.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "quarn/listview/listview.h"
@@ -91,6 +94,28 @@ void restore_scroll(qn_listview* lv, int32_t y) {
 
 // ---- Single-row removal ---------------------------------------------------------------------
 
+// A streaming row goes on the list thread. The busy dialog holds the request until the thread's
+// result closes it, and on success takes the row out of the shown list; the request carries its
+// own copy of the row in the same block.
+struct online_removal {
+    qn_list_remove_request request;  // first: freeing the request frees the block
+    qn_media_record row;
+};
+static_assert(offsetof(online_removal, request) == 0);
+void hand_online_removal(qn_listview* lv, const qn_song_op_job& job) {
+    auto* removal = static_cast<online_removal*>(qn_malloc(sizeof(online_removal)));
+    if (!removal) return;
+    removal->row = job.row;
+    removal->request.option = job.delete_file;
+    removal->request.item = &removal->row;
+    if (qn_gui_post_message_ex(QN_MSG_DATA_DEALING, reinterpret_cast<intptr_t>(&removal->request), 0) != 0)
+        qn_free(removal);
+    // The list's own worker: its newest request carries the list's key and name.
+    qn_list_thread* worker = qn_listview_worker(lv);
+    qn_list_thread_set_favourite_action(worker ? worker : qn_listview_activity_worker(lv->activity),
+                                        QN_FAVOURITE_REMOVE, nullptr, &job.row);
+}
+
 void on_single_close(qn_touch_dialog* d, void*) {
     // Close callbacks run under the dialog's lock.
     auto* job = reinterpret_cast<qn_song_op_job*>(d->user);
@@ -105,8 +130,7 @@ void on_single_close(qn_touch_dialog* d, void*) {
     std::snprintf(name, sizeof name, "%s", lv->name);
     std::u16string_view(lv->key).substr(0, 511).copy(key, 511);
     if (g_services.is_online_key && g_services.is_online_key(key)) {
-        // Streaming removals are the list thread's work and are not built here.
-        qn_log_debug("song_dialogs", "online removal left to the list thread\n");
+        hand_online_removal(lv, *job);
     } else if (!key_begins(key, u"list_radio_collect")) {
         if (qn_listview_delete_item(lv, &job->row, job->delete_file) == 1)
             qn_song_list_reopen(a, name, key);

@@ -8,12 +8,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "musicdb/music_db.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "musicdb/music_db_read.h"
+#include "musicdb/system_lists.h"
 #include "quarn/listview/loaders.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
@@ -977,4 +980,68 @@ TEST_F(ListLayouts, TitleBarScrollbarAndLetterLayouts) {
     }
     ASSERT_EQ(qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\vg_listview_a_z.view", nullptr), 0);
     EXPECT_NE(qn_layout_find_node(layout_.get(), "listview_tv_a_z", "textview"), nullptr);
+}
+
+namespace {
+
+qn_activity* g_running = nullptr;
+
+// Runs the GUI calls queued so far and answers the names of the named-reload requests among the
+// other messages.
+std::vector<std::string> reloads_by_name() {
+    std::vector<std::string> names;
+    qn_gui_msg m{};
+    while (qn_gui_queue() && qn_messager_read(qn_gui_queue(), &m, sizeof m) == 0) {
+        if (m.code == QN_MSG_GUI_CALL && m.first)
+            reinterpret_cast<void (*)(intptr_t)>(m.first)(m.second);
+        if (m.code == QN_MSG_LIST_REFRESH && m.type == QN_GUI_MSG_NAME_SECOND && m.first == 4)
+            names.push_back(qn_gui_msg_name(&m));
+        qn_gui_msg_release(&m);
+    }
+    return names;
+}
+
+}  // namespace
+
+// A song added to the history: with no list on top the history opens only as the selected tab;
+// on top it is reloaded by name; under another list nothing happens. The work waits for the
+// GUI thread (the player reports from its own).
+TEST_F(ListScenes, HistoryRefreshOpensOrReloadsTheHistoryList) {
+    const std::filesystem::path src = std::getenv("QN_SOURCE_DIR");
+    std::filesystem::copy_file(src / "data/res/MIREL/layout/theme1/listview/vg_listview_history.listview",
+                               folder_ / "listview/vg_listview_history.listview");
+    library(3);
+    qn_media_record song{};
+    qn_select_music_db(&song, 0, 1, QN_SELECT_RECORD, u"all");
+    qn_update_history_table(&song, 50);
+    qn_activity* a = a_.get();
+    g_running = a;
+    const qn_listview_row_services saved = qn_listview_row_services_get();
+    qn_listview_row_services services = saved;
+    services.running_activity = [] { return g_running; };
+    qn_listview_set_row_services(&services);
+    qn_gui_queue_create();
+    reloads_by_name();
+    const auto history_open = [a] { return qn_activity_has_listview(a, "vg_listview_history") == 1; };
+
+    g_tab = "vg_listview_album";
+    EXPECT_EQ(qn_listview_history_refresh(), 0);
+    EXPECT_FALSE(history_open());  // not before the GUI thread's turn
+    EXPECT_TRUE(reloads_by_name().empty());
+    EXPECT_FALSE(history_open());
+
+    g_tab = "vg_listview_history";
+    qn_listview_history_refresh();
+    EXPECT_TRUE(reloads_by_name().empty());
+    ASSERT_TRUE(history_open());
+
+    qn_listview_history_refresh();
+    EXPECT_EQ(reloads_by_name(), std::vector<std::string>{"vg_listview_history"});
+
+    qn_listview_close_all(a);
+    ASSERT_NE(qn_listview_create(a, "vg_listview_all", u"all"), nullptr);
+    qn_listview_history_refresh();
+    EXPECT_TRUE(reloads_by_name().empty());
+    EXPECT_FALSE(history_open());
+    qn_listview_set_row_services(&saved);
 }

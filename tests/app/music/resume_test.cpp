@@ -172,7 +172,6 @@ TEST_F(ResumeTest, TrackStartAddsToTheHistoryOutsideHistoryAndStreams) {
         const std::string log = ::testing::internal::GetCapturedStdout();
         const bool all = key == std::u16string(u"all");
         EXPECT_EQ(log.find("qn_update_history_table a:\\gone.flac 50") != std::string::npos, all);
-        EXPECT_EQ(log.find("qn_listview_history_refresh") != std::string::npos, all);
     }
 }
 

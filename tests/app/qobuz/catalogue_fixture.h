@@ -181,4 +181,38 @@ inline std::vector<Reply> search_routes() {
     };
 }
 
+// ---- Favourite and playlist edits --------------------------------------------------------------
+// A Tidal playlist as its own request answers it: public or the user's private one, with its
+// track count and the ETag the additions and removals must send back.
+inline Reply tidal_playlist_reply(const std::string& uuid, bool is_public, int tracks = 3,
+                                  const std::string& etag = "\"etag-7\"") {
+    Reply r = route(kTidal + "playlists/" + uuid,
+                    "{\"uuid\":\"" + uuid + "\",\"title\":\"List\",\"type\":\"USER\","
+                    "\"publicPlaylist\":" + (is_public ? "true" : "false") +
+                    ",\"numberOfTracks\":" + std::to_string(tracks) + "}");
+    r.etag = etag;
+    return r;
+}
+
+// Every favourite edit of both services for the item `id` (Tidal playlists: `uuid`), and the
+// playlist edits of the Tidal playlist `uuid`, all answered with `status` (Tidal's deletion of a
+// playlist with 204 when `status` is 200).
+inline std::vector<Reply> edit_routes(const std::string& id, const std::string& uuid,
+                                      int status = 200) {
+    std::vector<Reply> r;
+    for (const char* kind : {"tracks", "albums", "artists", "playlists"}) {
+        r.push_back(route(kTidal + "users/7/favorites/" + kind, "{}", status, "", "POST"));
+        const std::string& which = std::string(kind) == "playlists" ? uuid : id;
+        r.push_back(route(kTidal + "users/7/favorites/" + kind + "/" + which, "{}", status, "",
+                          "DELETE"));
+    }
+    r.push_back(route(kTidal + "playlists/" + uuid + "/items", "{}", status, "", "POST"));
+    r.push_back(route(kTidal + "playlists/" + uuid, "", status == 200 ? 204 : status, "", "DELETE"));
+    for (const char* path : {"favorite/create", "favorite/delete", "playlist/subscribe",
+                             "playlist/unsubscribe", "playlist/delete", "playlist/addTracks",
+                             "playlist/deleteTracks"})
+        r.push_back(route(kQobuz + path, "{}", status));
+    return r;
+}
+
 }  // namespace catalogue

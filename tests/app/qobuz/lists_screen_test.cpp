@@ -6,6 +6,10 @@
 // picker hands a tap to the add job; the Qobuz home page's third row asks for the log-out.
 #include <gtest/gtest.h>
 
+#include "app/gui_message/gui_message.h"
+#include "quarn/listview/row_menu.h"
+#include "quarn/listview/rows.h"
+#include "quarn/listview/song_dialogs.h"
 #include "tests/app/qobuz/streaming_screens_fixture.h"
 
 namespace {
@@ -100,6 +104,106 @@ TEST_F(StreamingScreens, QobuzHomeThirdRowLogsOut) {
     EXPECT_TRUE(shot("streaming_qobuz_home"));
     tap_row(home, 2);
     EXPECT_EQ(g_logouts, std::vector<std::string>{"qobuz"});
+}
+
+// Streaming edits from a Tidal track row, as a person makes them: the menu's "add to playlist"
+// opens the chooser on the user's playlists, a tap adds the track on the list thread, the busy
+// dialog closes and "add_success" shows; "remove" goes through the confirmation and the list
+// thread, "rm_success" shows and the row leaves the list.
+class StreamingEdits : public StreamingScreens {
+protected:
+    void SetUp() override {
+        StreamingScreens::SetUp();
+        std::vector<stream_test::Reply> routes = catalogue::base_routes();
+        for (const auto& r : catalogue::edit_routes("1", "1234abcd-5678-90ef")) routes.push_back(r);
+        routes.push_back(catalogue::tidal_playlist_reply("1234abcd-5678-90ef", false));
+        fake_.reset();
+        fake_ = std::make_unique<stream_test::StreamFake>(routes);
+        ASSERT_TRUE(fake_->ok());
+        system.gui_queue = qn_gui_queue();  // the dispatcher reads the system's queue
+        // The list thread finds the lists on the running activity: this test's.
+        g_running = a;
+        rows_ = qn_listview_row_services_get();
+        qn_listview_row_services rows = rows_;
+        rows.running_activity = [] { return g_running; };
+        qn_listview_set_row_services(&rows);
+    }
+    void TearDown() override {
+        qn_listview_set_row_services(&rows_);
+        StreamingScreens::TearDown();
+    }
+    static inline qn_activity* g_running = nullptr;
+    qn_listview_row_services rows_{};
+    // The GUI thread's turns: one message each, dialogs reaped, until `done` (or 10 s).
+    bool turns_until(const std::function<bool()>& done) {
+        for (int32_t waited = 0; waited < 10000; waited += 10) {
+            ::testing::internal::CaptureStdout();
+            qn_gui_message_dispatch(a);
+            qn_touch_dialog_reap();
+            ::testing::internal::GetCapturedStdout();
+            if (done()) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    static bool shown(const char* dialog) {
+        qn_touch_dialog* d = nullptr;
+        return qn_touch_dialog_find(dialog, &d) == 1;
+    }
+    // The favourite tracks list, loaded (the list on top).
+    qn_listview* favourite_tracks() {
+        qn_listview* tracks = qn_listview_create(a, "vg_listview_tidal_item", u"tidal_collect_tracks");
+        return tracks && loaded(tracks, 3) ? tracks : nullptr;
+    }
+    // Opens the row menu of the track and taps menu row n.
+    void menu_row(qn_listview* tracks, int32_t track, int32_t n) {
+        qn_media_record r{};
+        ASSERT_EQ(qn_listview_row_record(tracks, track, &r), 0);
+        qn_listview_row_menu_tap(tracks, &r, track);
+        qn_listview* menu = list("vg_listview_menu");
+        ASSERT_NE(menu, nullptr);
+        menu->touch->selected_row = n;
+        ::testing::internal::CaptureStdout();
+        qn_listview_menu_on_click(menu->root, menu->view, nullptr);
+        ::testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(StreamingEdits, ATrackGoesIntoAChosenPlaylist) {
+    qn_listview* tracks = favourite_tracks();
+    ASSERT_NE(tracks, nullptr);
+    menu_row(tracks, 0, 2);
+    EXPECT_EQ(list("vg_listview_menu"), nullptr);
+    qn_listview* chooser = list("vg_listview_tidal_item##60");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(narrow(chooser->key), "tidal_collect_playlist##tidal_collect_tracks");
+    ASSERT_TRUE(loaded(chooser, 3));
+    tap_row(chooser, 0);
+    EXPECT_TRUE(turns_until([] { return shown("add_success"); }));
+    EXPECT_TRUE(turns_until([] { return !shown("data_dealing"); }));  // closes on its own thread
+    EXPECT_EQ(asked(catalogue::kTidal + "playlists/1234abcd-5678-90ef/items"), 1);
+    for (const auto& r : fake_->requests()) {
+        if (r.path == catalogue::kTidal + "playlists/1234abcd-5678-90ef/items") {
+            EXPECT_NE(r.body.find("itemIds=1&"), std::string::npos) << r.body;
+        }
+    }
+}
+
+TEST_F(StreamingEdits, ARemovedFavouriteLeavesItsList) {
+    qn_listview* tracks = favourite_tracks();
+    ASSERT_NE(tracks, nullptr);
+    menu_row(tracks, 0, 1);
+    qn_touch_dialog* confirm = nullptr;
+    ASSERT_EQ(qn_touch_dialog_find("remove_song", &confirm), 1);
+    ASSERT_NE(confirm->user, 0);
+    reinterpret_cast<qn_song_op_job*>(confirm->user)->confirmed = 1;
+    ::testing::internal::CaptureStdout();
+    qn_touch_dialog_remove("remove_song");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(turns_until([] { return shown("rm_success"); }));
+    EXPECT_EQ(asked(catalogue::kTidal + "users/7/favorites/tracks/1"), 1);
+    EXPECT_TRUE(turns_until([&] { return tracks->touch->row_count == 2; }));
+    EXPECT_EQ(names(tracks), (std::vector<std::string>{"Track 2", "Track 3"}));
 }
 
 }  // namespace
