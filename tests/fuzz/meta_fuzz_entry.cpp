@@ -12,19 +12,16 @@
 
 #include "engine/tags.h"
 #include "quarn/audio/audio.h"
+#include "tests/fuzz/private_tree.h"
 
 namespace {
 
 const std::string& scratch_file() {
+    static const qn_fuzz::private_tree tree("qn_meta_fuzz");
     static const std::string path = [] {
-        char pattern[] = "/tmp/qn_meta_fuzz_XXXXXX";
-        std::string root = mkdtemp(pattern) ? pattern : "/tmp";
-        std::string sys = root + "/sys";
-        mkdir(sys.c_str(), 0700);
-        setenv("QN_DATA_ROOT", root.c_str(), 1);
         av_log_set_level(AV_LOG_QUIET);
         engine_module_load(&file_stdio);
-        return sys + "/input.bin";
+        return tree.drive_a("input.bin");
     }();
     return path;
 }

@@ -13,18 +13,15 @@
 #include "app/radio/radio.h"
 #include "musicdb/media_record.h"
 #include "quarn/system/list.h"
+#include "tests/fuzz/private_tree.h"
 
 namespace {
 
 // A data tree of the fuzz run's own and one in-memory catalogue, made once.
 sqlite3* set_up_once() {
+    static const qn_fuzz::private_tree tree("qn_radio_fuzz");
     static sqlite3* db = [] {
-        char pattern[] = "/tmp/qn_radio_fuzz_XXXXXX";
-        const char* root = mkdtemp(pattern);
-        if (!root) abort();
-        for (const char* dir : {"sys", "res/MIREL"})
-            std::filesystem::create_directories(std::filesystem::path(root) / dir);
-        setenv("QN_DATA_ROOT", root, 1);
+        std::filesystem::create_directories(tree.root + "/res/MIREL");
         sqlite3* made = nullptr;
         if (sqlite3_open(":memory:", &made) != SQLITE_OK) abort();
         qn_radio_tables(made, "create");

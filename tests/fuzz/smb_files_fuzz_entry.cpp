@@ -8,18 +8,16 @@
 
 #include "app/smb/smb.h"
 #include "quarn/system/list.h"
+#include "tests/fuzz/private_tree.h"
 
 namespace {
 
 // One data tree for the whole run, made on the first input.
 const std::filesystem::path& tree() {
+    static const qn_fuzz::private_tree made("qn_smb_fuzz");
     static const std::filesystem::path root = [] {
-        char pattern[] = "/tmp/qn_smb_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        std::filesystem::path p = made ? made : "/tmp/qn_smb_fuzz";
-        std::filesystem::create_directories(p / "result");
-        setenv("QN_DATA_ROOT", p.c_str(), 1);
-        return p;
+        std::filesystem::create_directories(std::filesystem::path(made.root) / "result");
+        return std::filesystem::path(made.root);
     }();
     return root;
 }
