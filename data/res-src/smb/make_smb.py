@@ -102,12 +102,8 @@ def search_dialog(c):
 
 
 def login_screen(c):
-    root = two_field("smb_login", "vg_smb_login_orlo", "smb_login_title", "smb_login_iv_cursor_user",
+    return two_field("smb_login", "vg_smb_login_orlo", "smb_login_title", "smb_login_iv_cursor_user",
                      "user_input", "entry_login", c)
-    # Below the status bar, which stays over the screen; still clear of the keyboard.
-    for kind, node in root["children"]:
-        node["y"] += STATUS_H
-    return root
 
 
 def write_layouts():

@@ -27,13 +27,14 @@ from make_settings import write  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
 W, H = 360, 480
+STATUS_H = 32
 KEYBOARD_H = 222
 PAD = 16
 FIELD_H = 44
 CARD_W = 312
 WIFI = "wifi.ini"
-SCREEN_Z = 400
-KEYBOARD_Z = 410
+SCREEN_Z = 600  # over the module and label bars (500), under the status bar
+KEYBOARD_Z = 610
 
 TEXTS = {
     WIFI: {
@@ -130,6 +131,10 @@ def buttons(prefix, y, yes_key, c):
 
 
 def screen(group, children, c):
+    # Everything sits below the status bar, which stays over the screen; still clear of the
+    # keyboard.
+    for kind, node in children:
+        node["y"] += STATUS_H
     return {"children": children, "name": group, "type": "wmt_view", "wmtview_x": 0,
             "wmtview_y": 0, "wmtview_w": W, "wmtview_h": H, "x": 0, "y": 0, "w": W, "h": H,
             "zorder": SCREEN_Z, "color": hexcolour(c["background"]), "viewgroup": True}
