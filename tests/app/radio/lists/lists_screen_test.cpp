@@ -34,6 +34,7 @@
 #include "quarn/system/list.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/textview.h"
+#include "tests/app/list_rows.h"
 #include "tests/app/topbar_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/media_fixtures.h"
@@ -153,27 +154,8 @@ protected:
         qn_activity_find_listview(a, name, &lv);
         return lv;
     }
-    // A finger down on row n, then the click, as the touch dispatch delivers them.
-    void tap_row(qn_listview* lv, int32_t n) {
-        ASSERT_NE(lv, nullptr);
-        wmt_event e{};
-        e.type = WMT_EV_ACTION_DOWN;
-        e.x = 100;
-        e.y = n * lv->row_height + lv->row_height / 2;
-        ::testing::internal::CaptureStdout();
-        lv->root->gestures.down(lv->root, lv->view, &e);
-        e.type = WMT_EV_GESTURE_CLICK;
-        qn_listview_rows_on_touch(lv->view, lv->touch->inner, &e);
-        ::testing::internal::GetCapturedStdout();
-    }
-    std::vector<std::string> names(qn_listview* lv) {
-        std::vector<std::string> out;
-        for (int32_t i = 0; lv && i < lv->touch->row_count; ++i) {
-            qn_media_record r{};
-            if (qn_listview_row_record(lv, i, &r) == 0) out.push_back(narrow(r.name));
-        }
-        return out;
-    }
+    void tap_row(qn_listview* lv, int32_t n) { list_rows::tap_row(lv, n); }
+    std::vector<std::string> names(qn_listview* lv) { return list_rows::names(lv); }
     ::testing::AssertionResult shot(const std::string& name) {
         ::testing::internal::CaptureStdout();
         wmt_scene_render(system.scene, 1);
