@@ -93,6 +93,12 @@ void fill_format_record(const AVFormatContext* ctx, int stream, sa_format_record
     }
     out->bits = uint8_t(bits);
     out->sample_rate = uint32_t(par->sample_rate);
+    // FFmpeg describes a DSD stream by the PCM it decodes it to, one sample per byte of the
+    // stream; the source itself is one bit per sample at eight times that rate.
+    if (out->format == SA_FMT_DSD) {
+        out->bits = 1;
+        out->sample_rate = uint32_t(par->sample_rate) * 8u;
+    }
     int64_t rate = par->bit_rate > 0 ? par->bit_rate : ctx->bit_rate;
     out->bit_rate = uint32_t(rate > 0 ? rate : 0);
 }

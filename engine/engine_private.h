@@ -79,18 +79,33 @@ const char* codec_kind_name(int32_t kind);
 // Output: the sample queue between the decoder and the sink, with the effects applied as the
 // samples leave. Frames are interleaved stereo 32-bit floats.
 
+// A run of decoded frames. Its buffer comes from the output's pool and goes back to it once the
+// sink has played it, so decoding allocates nothing while a track plays.
 struct output_chunk {
-    int32_t session;        // whose samples these are
-    int64_t fade_in_frames; // >0: a fade-in starts with this chunk
-    std::vector<float> samples;
-    size_t read = 0;        // frames already played
+    int32_t session = 0;         // whose samples these are
+    int64_t fade_in_frames = 0;  // >0: a fade-in starts with this chunk
+    std::unique_ptr<float[]> samples;  // `capacity` frames, the first `frames` of them written
+    size_t capacity = 0;
+    size_t frames = 0;
+    size_t read = 0;             // frames already played
+    float* at(size_t frame) { return samples.get() + frame * 2; }
+    // Makes room for `more` frames after the written ones, keeping them.
+    void reserve_more(size_t more);
 };
 
 void output_start(void);  // opens the sink: SDL2 audio, else the silent sink
 void output_stop(void);
 int32_t output_rate(void);
 void output_set_rate(int32_t rate);  // only between tracks (the queue is empty)
+// An empty chunk with room for at least `frames` frames, from the pool when one is spare.
+output_chunk output_take_chunk(size_t frames);
+void output_recycle(output_chunk chunk);  // an unused chunk back into the pool
 void output_push(output_chunk chunk);
+// An idle silent sink starts again once it has 5 ms of its clock queued (a sink sped up far has
+// use for batches) but at most `frames`, or when kicked: the decoder kicks it before it waits,
+// so a tail shorter than the level still plays.
+void output_set_start_level(int64_t frames);
+void output_kick(void);
 int64_t output_queued_frames(void);
 int64_t output_queued_frames_of(int32_t session);
 int64_t output_played_frames_of(int32_t session);  // since the session's last reset
@@ -104,8 +119,11 @@ void output_set_volume(float left, float right);
 void output_set_capture(bool on);
 void output_take_capture(sa_capture* out);
 void output_set_speed(int32_t speed);
-// Called (no lock held) after the sink took frames, so the decoder refills without waiting.
+// The decoder's wake: called by the sink (no output lock held) once an armed condition holds.
 void output_set_drain_wake(void (*wake)(void));
+// Arms the wake for when fewer than `below` frames are queued; it fires once. Answers false,
+// arming nothing, when that already holds: the caller then has no reason to wait.
+bool output_arm_wake(int64_t below);
 
 // Equalizer: ten peaking bands one octave apart, 31 Hz to 16 kHz.
 void eq_set_gains(const float* gains_db);

@@ -22,18 +22,23 @@
 namespace {
 
 constexpr int32_t kBufferFrames = 1024;  // one output buffer
+constexpr int32_t kSilentPullFrames = 8192;  // the silent sink, behind its clock, catches up in these
+constexpr size_t kMaxSpareChunks = 64;   // more than the queue ever holds at its high-water mark
 
 struct output_state {
     std::mutex lock;  // guards every field below except the atomics
     std::deque<output_chunk> queue;
+    std::vector<output_chunk> spare;  // played chunks, their buffers kept for the decoder
+    std::atomic<int64_t> queued{0};   // frames in the queue not played yet (read without the lock)
     int32_t rate = 44100;
     bool paused = false;
-    int32_t tracked = 0;          // session whose played frames are counted
-    int64_t tracked_played = 0;
+    std::atomic<int32_t> tracked{0};         // session whose played frames are counted
+    std::atomic<int64_t> tracked_played{0};  // (both read without the lock)
     int64_t fade_left = 0;        // frames of the running fade-in still to ramp
     int64_t fade_total = 0;
     bool capture = false;
     std::vector<float> captured;
+    int64_t wake_below = 0;       // armed wake: fewer frames than this queued (0: none)
 
     std::atomic<float> replaygain{1.0f};
     std::atomic<float> volume_left{1.0f};
@@ -45,14 +50,31 @@ struct output_state {
     SDL_AudioDeviceID device = 0;
     std::thread silent;
     bool quit = false;
+    bool sink_idle = false;       // the silent sink waits for frames
+    int64_t start_frames = 1;     // an idle silent sink starts by this much queued at the most
     std::condition_variable wake;
 };
 
 output_state g_out;
 std::atomic<void (*)(void)> g_drain_wake{nullptr};
 
-// Moves up to `frames` frames out of the queue into `out`, with the fade ramps applied.
-// Answers the frames taken. Called with the lock held.
+// A chunk that has left the queue. Called with the lock held.
+void keep_spare(output_chunk&& chunk) {
+    if (g_out.spare.size() >= kMaxSpareChunks) return;  // freed by the caller's scope
+    chunk.frames = chunk.read = 0;
+    chunk.fade_in_frames = 0;
+    g_out.spare.push_back(std::move(chunk));
+}
+
+// Whether an armed wake is due; disarms it when it is. Called with the lock held.
+bool wake_due() {
+    bool due = g_out.queued < g_out.wake_below;
+    if (due) g_out.wake_below = 0;
+    return due;
+}
+
+// Moves up to `frames` frames out of the queue into `out`, with the fade ramps applied; with
+// no `out` they are only taken. Answers the frames taken. Called with the lock held.
 int64_t take_frames(float* out, int64_t frames) {
     int64_t taken = 0;
     while (taken < frames && !g_out.queue.empty()) {
@@ -60,23 +82,31 @@ int64_t take_frames(float* out, int64_t frames) {
         if (chunk.read == 0 && chunk.fade_in_frames > 0) {
             g_out.fade_left = g_out.fade_total = chunk.fade_in_frames;
         }
-        int64_t available = int64_t(chunk.samples.size() / 2 - chunk.read);
+        int64_t available = int64_t(chunk.frames - chunk.read);
         int64_t n = std::min(available, frames - taken);
-        const float* src = chunk.samples.data() + chunk.read * 2;
-        for (int64_t i = 0; i < n; ++i) {
-            float gain = 1.0f;
-            if (g_out.fade_left > 0) {
-                gain = float(g_out.fade_total - g_out.fade_left) / float(g_out.fade_total);
-                --g_out.fade_left;
+        if (out) {
+            const float* src = chunk.at(chunk.read);
+            float* dst = out + taken * 2;
+            int64_t i = 0;
+            for (; i < n && g_out.fade_left > 0; ++i, --g_out.fade_left) {
+                float gain = float(g_out.fade_total - g_out.fade_left) / float(g_out.fade_total);
+                dst[i * 2] = src[i * 2] * gain;
+                dst[i * 2 + 1] = src[i * 2 + 1] * gain;
             }
-            out[(taken + i) * 2] = src[i * 2] * gain;
-            out[(taken + i) * 2 + 1] = src[i * 2 + 1] * gain;
+            std::memcpy(dst + i * 2, src + i * 2, size_t(n - i) * 2 * sizeof(float));
+        } else {
+            g_out.fade_left = std::max<int64_t>(0, g_out.fade_left - n);
         }
         chunk.read += size_t(n);
         if (chunk.session == g_out.tracked) g_out.tracked_played += n;
         taken += n;
-        if (chunk.read * 2 >= chunk.samples.size()) g_out.queue.pop_front();
+        if (chunk.read >= chunk.frames) {
+            output_chunk done = std::move(chunk);
+            g_out.queue.pop_front();
+            keep_spare(std::move(done));
+        }
     }
+    g_out.queued -= taken;
     return taken;
 }
 
@@ -97,21 +127,26 @@ void apply_effects(float* frames, int64_t count, int32_t rate) {
 }
 
 // One buffer for the sink: answers the frames delivered (the rest of `out` is left alone).
-int64_t pull(float* out, int64_t frames) {
+// `heard` false: a sink that sends the frames nowhere; they are only taken, unless captured.
+int64_t pull(float* out, int64_t frames, bool heard = true) {
     int64_t taken;
     int32_t rate;
+    bool wake;
+    bool capture;
     {
         std::lock_guard<std::mutex> hold(g_out.lock);
         if (g_out.paused) return 0;
-        taken = take_frames(out, frames);
+        capture = g_out.capture;
+        taken = take_frames(heard || capture ? out : nullptr, frames);
         rate = g_out.rate;
+        wake = taken > 0 && wake_due();
     }
-    apply_effects(out, taken, rate);
-    {
+    if (heard || capture) apply_effects(out, taken, rate);
+    if (capture) {
         std::lock_guard<std::mutex> hold(g_out.lock);
         if (g_out.capture) g_out.captured.insert(g_out.captured.end(), out, out + taken * 2);
     }
-    if (auto wake = g_drain_wake.load(); wake && taken > 0) wake();
+    if (auto fn = g_drain_wake.load(); fn && wake) fn();
     return taken;
 }
 
@@ -122,28 +157,40 @@ void sdl_callback(void*, Uint8* stream, int len) {
     std::memset(out + got * 2, 0, size_t(frames - got) * sizeof(float) * 2);
 }
 
-// The silent sink: plays by the clock (times the speed), never inserts silence of its own.
+// The silent sink: plays by the clock (times the speed), never inserts silence of its own; it
+// sends the frames nowhere, so it only takes them unless they are captured. Once
+// it has played everything it sleeps until the start level is queued again or the decoder, about
+// to wait itself, kicks it (so a fast sink and the decoder hand over whole queues, not chunks);
+// otherwise it takes what the clock says is due and sleeps until the next buffer is.
 void silent_sink() {
     using clock = std::chrono::steady_clock;
-    std::vector<float> buffer(kBufferFrames * 2);
+    std::vector<float> buffer(kSilentPullFrames * 2);
     auto base = clock::now();
-    int64_t done = 0;
+    int64_t done = -kBufferFrames;
     std::unique_lock<std::mutex> hold(g_out.lock);
     while (!g_out.quit) {
-        g_out.wake.wait_for(hold, std::chrono::milliseconds(5));
-        if (g_out.quit) break;
         if (g_out.paused || g_out.queue.empty()) {
+            g_out.sink_idle = true;
+            g_out.wake.wait(hold);
+            g_out.sink_idle = false;
+            // Starting again, a device takes its first buffer at once.
             base = clock::now();
-            done = 0;
+            done = -kBufferFrames;
             continue;
         }
-        int32_t rate = g_out.rate;
+        const int64_t per_second = int64_t(g_out.rate) * g_out.speed.load();
         int64_t elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
                               clock::now() - base).count();
-        int64_t due = elapsed * rate / 1000000 * g_out.speed.load() - done;
+        int64_t due = elapsed * per_second / 1000000 - done;
+        if (due <= 0) {
+            // The next buffer is due once the clock reaches it.
+            auto next = base + std::chrono::microseconds((done + kBufferFrames) * 1000000 / per_second);
+            g_out.wake.wait_until(hold, next);
+            continue;
+        }
         hold.unlock();
         while (due > 0) {
-            int64_t got = pull(buffer.data(), std::min<int64_t>(due, kBufferFrames));
+            int64_t got = pull(buffer.data(), std::min<int64_t>(due, kSilentPullFrames), false);
             if (got == 0) break;
             due -= got;
             done += got;
@@ -171,7 +218,26 @@ void close_device() {
     g_out.device = 0;
 }
 
+// Empties the queue into the pool. Called with the lock held.
+void clear_queue() {
+    while (!g_out.queue.empty()) {
+        output_chunk chunk = std::move(g_out.queue.front());
+        g_out.queue.pop_front();
+        keep_spare(std::move(chunk));
+    }
+    g_out.queued = 0;
+}
+
 }  // namespace
+
+void output_chunk::reserve_more(size_t more) {
+    if (frames + more <= capacity) return;
+    size_t grown = std::max(frames + more, capacity + capacity / 2);
+    auto bigger = std::make_unique_for_overwrite<float[]>(grown * 2);
+    if (frames) std::memcpy(bigger.get(), samples.get(), frames * 2 * sizeof(float));
+    samples = std::move(bigger);
+    capacity = grown;
+}
 
 void output_start(void) {
     if (g_out.started) return;
@@ -210,6 +276,10 @@ void output_stop(void) {
     }
     std::lock_guard<std::mutex> hold(g_out.lock);
     g_out.queue.clear();
+    g_out.spare.clear();
+    g_out.queued = 0;
+    g_out.wake_below = 0;
+    g_out.start_frames = 1;
     g_out.captured.clear();
     g_out.capture = false;
     g_out.paused = false;
@@ -239,44 +309,84 @@ void output_set_rate(int32_t rate) {
     }
 }
 
-void output_push(output_chunk chunk) {
+output_chunk output_take_chunk(size_t frames) {
+    output_chunk chunk;
     {
         std::lock_guard<std::mutex> hold(g_out.lock);
-        g_out.queue.push_back(std::move(chunk));
+        if (!g_out.spare.empty()) {
+            chunk = std::move(g_out.spare.back());
+            g_out.spare.pop_back();
+        }
     }
-    g_out.wake.notify_all();
+    chunk.reserve_more(frames);
+    return chunk;
 }
 
-int64_t output_queued_frames(void) {
+void output_recycle(output_chunk chunk) {
     std::lock_guard<std::mutex> hold(g_out.lock);
-    int64_t n = 0;
-    for (const output_chunk& c : g_out.queue) n += int64_t(c.samples.size() / 2 - c.read);
-    return n;
+    keep_spare(std::move(chunk));
 }
+
+void output_push(output_chunk chunk) {
+    bool start;
+    {
+        std::lock_guard<std::mutex> hold(g_out.lock);
+        g_out.queued += int64_t(chunk.frames - chunk.read);
+        g_out.queue.push_back(std::move(chunk));
+        // The sink wakes for no less than it plays in a few milliseconds of its clock, which
+        // sped up far enough means the decoder's batch.
+        const int64_t worth = int64_t(g_out.rate) * g_out.speed.load() / 200;
+        start = g_out.sink_idle && g_out.queued >= std::min(worth, g_out.start_frames);
+    }
+    if (start) g_out.wake.notify_all();
+}
+
+void output_set_start_level(int64_t frames) {
+    std::lock_guard<std::mutex> hold(g_out.lock);
+    g_out.start_frames = std::max<int64_t>(frames, 1);
+}
+
+void output_kick(void) {
+    bool start;
+    {
+        std::lock_guard<std::mutex> hold(g_out.lock);
+        start = g_out.sink_idle && g_out.queued > 0;
+    }
+    if (start) g_out.wake.notify_all();
+}
+
+int64_t output_queued_frames(void) { return g_out.queued.load(); }
 
 int64_t output_queued_frames_of(int32_t session) {
     std::lock_guard<std::mutex> hold(g_out.lock);
     int64_t n = 0;
     for (const output_chunk& c : g_out.queue) {
-        if (c.session == session) n += int64_t(c.samples.size() / 2 - c.read);
+        if (c.session == session) n += int64_t(c.frames - c.read);
     }
     return n;
 }
 
-int64_t output_played_frames_of(int32_t session) {
+bool output_arm_wake(int64_t below) {
     std::lock_guard<std::mutex> hold(g_out.lock);
-    return g_out.tracked == session ? g_out.tracked_played : 0;
+    if (g_out.queued < below) return false;
+    g_out.wake_below = below;
+    return true;
+}
+
+int64_t output_played_frames_of(int32_t session) {
+    // The count is reset before the session changes, so a matching session reads its own count.
+    return g_out.tracked.load() == session ? g_out.tracked_played.load() : 0;
 }
 
 void output_track_session(int32_t session) {
     std::lock_guard<std::mutex> hold(g_out.lock);
-    g_out.tracked = session;
     g_out.tracked_played = 0;
+    g_out.tracked = session;
 }
 
 void output_flush(void) {
     std::lock_guard<std::mutex> hold(g_out.lock);
-    g_out.queue.clear();
+    clear_queue();
     g_out.fade_left = 0;
 }
 
@@ -287,23 +397,25 @@ void output_fade_out_and_cut(int64_t frames) {
     while (left > 0 && !g_out.queue.empty()) {
         output_chunk chunk = std::move(g_out.queue.front());
         g_out.queue.pop_front();
-        int64_t available = int64_t(chunk.samples.size() / 2 - chunk.read);
+        int64_t available = int64_t(chunk.frames - chunk.read);
         int64_t n = std::min(available, left);
-        chunk.samples.resize((chunk.read + size_t(n)) * 2);
+        chunk.frames = chunk.read + size_t(n);
         left -= n;
         kept.push_back(std::move(chunk));
     }
+    clear_queue();
     // Ramp the kept frames down to silence.
     int64_t index = 0;
     int64_t total = frames - left;
     for (output_chunk& chunk : kept) {
-        for (size_t f = chunk.read; f < chunk.samples.size() / 2; ++f, ++index) {
+        for (size_t f = chunk.read; f < chunk.frames; ++f, ++index) {
             float gain = 1.0f - float(index + 1) / float(total);
-            chunk.samples[f * 2] *= gain;
-            chunk.samples[f * 2 + 1] *= gain;
+            chunk.at(f)[0] *= gain;
+            chunk.at(f)[1] *= gain;
         }
     }
     g_out.queue = std::move(kept);
+    g_out.queued = total;
 }
 
 void output_pause(bool paused) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <thread>
 
 #include "engine/engine_private.h"
@@ -28,9 +29,17 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-constexpr int64_t kHighWaterMs = 500;   // decoded ahead of the sink
+// Decoded ahead of the sink: 2 MiB of stereo floats, about six seconds at 44.1 kHz. The
+// decoder refills once an eighth of it has played, and an idle sink starts again at half of it,
+// so a sink faster than the decoder (the silent sink sped up) and the decoder hand over large
+// batches rather than a chunk at a time.
+constexpr int64_t kHighWaterFrames = 1 << 18;
+constexpr int64_t kRefillFrames = kHighWaterFrames / 8;
+constexpr int64_t kSinkStartFrames = kHighWaterFrames / 2;
+constexpr int64_t kJoinAheadMs = 500;    // gapless: the end is told this long before it is heard
 constexpr int64_t kPositionEveryMs = 200;
-constexpr int64_t kChunkFrames = 4096;
+constexpr size_t kChunkFrames = 8192;
+constexpr size_t kChunkRoom = kChunkFrames + 4096;  // a chunk's buffer: a few frames more
 constexpr int kLossyErrorsInARow = 8;   // a lossy decoder conceals a few bad packets
 
 struct codec_deleter {
@@ -55,6 +64,11 @@ struct session {
     std::unique_ptr<AVFormatContext, format_deleter> format;
     std::unique_ptr<AVCodecContext, codec_deleter> decoder;
     std::unique_ptr<SwrContext, swr_deleter> resampler;
+    std::unique_ptr<AVPacket, packet_deleter> packet;
+    std::unique_ptr<AVFrame, frame_deleter> frame;
+    AVChannelLayout resampler_layout{};  // what the resampler takes
+    int resampler_format = -1;
+    int resampler_rate = 0;
     int stream = -1;
     bool lossless = false;
     int32_t out_rate = 0;
@@ -62,8 +76,15 @@ struct session {
     int64_t fade_frames = 0;   // fade-in on the next chunk
     bool joined = false;       // follows the previous source without a gap
     bool opened = false;
+    bool input_done = false;   // the demuxer is at its end, the decoder is being drained
     bool decode_done = false;
+    // Data the demuxer or decoder refused, not yet judged: bytes after the audio (tags) when
+    // the end follows, damage when good audio follows.
+    bool suspect = false;
+    int64_t suspect_at = -1;   // where the demuxer stood at its last refusal
     bool failed = false;
+    int32_t error = 0;         // of a failed source, told once its decoded audio has played
+    bool error_sent = false;
     bool started = false;      // source change sent
     bool eos_sent = false;
     int errors_in_a_row = 0;
@@ -73,6 +94,7 @@ struct session {
     std::atomic<int32_t> seekable{1};
     sa_input_object input{};
     clock_type::time_point last_position{};
+    ~session() { av_channel_layout_uninit(&resampler_layout); }
 };
 
 struct event {
@@ -144,21 +166,52 @@ int open_decoder(session* s) {
     rc = avcodec_open2(s->decoder.get(), codec, nullptr);
     if (rc < 0) return rc;
     if (s->decoder->sample_rate <= 0) return AVERROR_INVALIDDATA;
+    s->packet.reset(av_packet_alloc());
+    s->frame.reset(av_frame_alloc());
+    return s->packet && s->frame ? 0 : AVERROR(ENOMEM);
+}
+
+// The resampler from the given input to interleaved stereo floats at the output rate; more
+// channels than two are mixed down, normalised so the mix cannot clip.
+int configure_resampler(session* s, const AVChannelLayout* layout, int format, int rate) {
+    AVChannelLayout in{};
+    int rc = layout->order == AV_CHANNEL_ORDER_UNSPEC
+                 ? (av_channel_layout_default(&in, layout->nb_channels), 0)
+                 : av_channel_layout_copy(&in, layout);
+    if (rc < 0) return rc;
+    if (in.nb_channels <= 0) {
+        av_channel_layout_uninit(&in);
+        return AVERROR_INVALIDDATA;
+    }
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* swr = nullptr;
+    rc = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, s->out_rate, &in,
+                             AVSampleFormat(format), rate, 0, nullptr);
+    if (rc >= 0) {
+        s->resampler.reset(swr);
+        // A mono source plays at its own level on both sides.
+        if (in.nb_channels == 1) av_opt_set_double(swr, "center_mix_level", 1.0, 0);
+        if (in.nb_channels > 2) av_opt_set_double(swr, "rematrix_maxval", 1.0, 0);
+        rc = swr_init(swr);
+    }
+    av_channel_layout_uninit(&s->resampler_layout);
+    if (rc < 0) {
+        s->resampler.reset();
+        av_channel_layout_uninit(&in);
+        return rc;
+    }
+    s->resampler_layout = in;  // owns it now
+    s->resampler_format = format;
+    s->resampler_rate = rate;
     return 0;
 }
 
+// The resampler for what the decoder says it gives; a decoder that knows its channels only
+// from its first frame gets one then.
 int open_resampler(session* s) {
-    AVChannelLayout in = s->decoder->ch_layout;
-    if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, in.nb_channels);
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    SwrContext* swr = nullptr;
-    int rc = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, s->out_rate, &in,
-                                 s->decoder->sample_fmt, s->decoder->sample_rate, 0, nullptr);
-    if (rc < 0) return rc;
-    s->resampler.reset(swr);
-    // A mono source plays at its own level on both sides.
-    if (in.nb_channels == 1) av_opt_set_double(swr, "center_mix_level", 1.0, 0);
-    return swr_init(swr);
+    const AVCodecContext* d = s->decoder.get();
+    if (d->ch_layout.nb_channels <= 0 || d->sample_fmt == AV_SAMPLE_FMT_NONE) return 0;
+    return configure_resampler(s, &d->ch_layout, d->sample_fmt, d->sample_rate);
 }
 
 int seek_to(session* s, int64_t ms) {
@@ -172,7 +225,11 @@ int seek_to(session* s, int64_t ms) {
     // Demuxers seek to a packet at or before the target; decoding drops up to the target.
     s->trim_to = ts;
     s->start_ms = ms;
+    s->input_done = false;
     s->decode_done = false;
+    s->suspect = false;
+    s->suspect_at = -1;
+    s->errors_in_a_row = 0;
     s->eos_sent = false;
     return rc;
 }
@@ -231,68 +288,173 @@ size_t frames_to_trim(session* s, const AVFrame* frame) {
     return drop > 0 ? size_t(drop) : 0;
 }
 
-// Decodes up to one chunk of the source; answers the chunk (empty at the end or on failure).
-std::vector<float> decode_chunk(session* s, int32_t* error) {
-    std::vector<float> out;
-    std::unique_ptr<AVPacket, packet_deleter> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, frame_deleter> frame(av_frame_alloc());
-    auto convert = [&](const AVFrame* f) {
-        int capacity = swr_get_out_samples(s->resampler.get(), f ? f->nb_samples : 0);
-        if (capacity <= 0) return;
-        size_t at = out.size();
-        out.resize(at + size_t(capacity) * 2);
-        uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out.data() + at)};
-        int n = swr_convert(s->resampler.get(), dst, capacity,
-                            f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
-                            f ? f->nb_samples : 0);
-        out.resize(at + size_t(std::max(n, 0)) * 2);
-    };
-    auto drain = [&]() -> bool {
-        for (;;) {
-            int rc = avcodec_receive_frame(s->decoder.get(), frame.get());
-            if (rc == AVERROR(EAGAIN)) return true;
-            if (rc == AVERROR_EOF) return false;
-            if (rc < 0) {
-                ++s->errors_in_a_row;
-                return true;
-            }
-            s->errors_in_a_row = 0;
-            size_t drop = frames_to_trim(s, frame.get());
-            if (drop < size_t(frame->nb_samples)) {
-                size_t at = out.size();
-                convert(frame.get());
-                size_t cut = std::min((out.size() - at) / 2,
-                                      size_t(int64_t(drop) * s->out_rate / frame->sample_rate));
-                out.erase(out.begin() + std::ptrdiff_t(at), out.begin() + std::ptrdiff_t(at + cut * 2));
-            }
-            av_frame_unref(frame.get());
+// Stereo floats from `count` mono or stereo samples, in the common sample formats: what the
+// resampler would do at the same rate, in one pass. Answers false for anything else.
+template <typename T>
+void widen(const uint8_t* const* planes, bool planar, int channels, size_t first, size_t count,
+           float scale, float* out) {
+    if (channels == 1) {
+        const T* in = reinterpret_cast<const T*>(planes[0]) + first;
+        for (size_t i = 0; i < count; ++i) out[i * 2] = out[i * 2 + 1] = float(in[i]) * scale;
+    } else if (planar) {
+        const T* left = reinterpret_cast<const T*>(planes[0]) + first;
+        const T* right = reinterpret_cast<const T*>(planes[1]) + first;
+        for (size_t i = 0; i < count; ++i) {
+            out[i * 2] = float(left[i]) * scale;
+            out[i * 2 + 1] = float(right[i]) * scale;
         }
-    };
-    while (int64_t(out.size() / 2) < kChunkFrames) {
-        int rc = av_read_frame(s->format.get(), packet.get());
-        if (rc == AVERROR_EOF || (rc < 0 && avio_feof(s->format->pb))) {
-            avcodec_send_packet(s->decoder.get(), nullptr);
-            drain();
-            convert(nullptr);
-            s->decode_done = true;
-            break;
-        }
-        if (rc < 0) {
-            *error = s->abort ? SAE_USER_BREAK : SAE_IO;
-            break;
-        }
-        if (packet->stream_index == s->stream) {
-            int sent = avcodec_send_packet(s->decoder.get(), packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN)) ++s->errors_in_a_row;
-            drain();
-        }
-        av_packet_unref(packet.get());
-        if (s->errors_in_a_row > 0 && (s->lossless || s->errors_in_a_row >= kLossyErrorsInARow)) {
-            *error = SAE_IO;
-            break;
+    } else {
+        const T* in = reinterpret_cast<const T*>(planes[0]) + first * 2;
+        for (size_t i = 0; i < count * 2; ++i) out[i] = float(in[i]) * scale;
+    }
+}
+
+bool convert_directly(const AVFrame* frame, size_t first, size_t count, float* out) {
+    const int channels = frame->ch_layout.nb_channels;
+    if (channels < 1 || channels > 2) return false;
+    const uint8_t* const* planes = frame->extended_data;
+    const auto format = AVSampleFormat(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_FLT:
+        widen<float>(planes, planar, channels, first, count, 1.0f, out);
+        return true;
+    case AV_SAMPLE_FMT_S16:
+        widen<int16_t>(planes, planar, channels, first, count, 1.0f / 32768.0f, out);
+        return true;
+    case AV_SAMPLE_FMT_S32:
+        widen<int32_t>(planes, planar, channels, first, count, 1.0f / 2147483648.0f, out);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Appends a decoded frame to the chunk as stereo floats, less what lies before a seek target.
+int append_frame(session* s, output_chunk* chunk, const AVFrame* frame) {
+    size_t drop = frames_to_trim(s, frame);
+    if (drop >= size_t(frame->nb_samples)) return 0;
+    // At the output's rate, mono and stereo need no resampler (unless it still holds samples).
+    if (frame->sample_rate == s->out_rate &&
+        (!s->resampler || swr_get_delay(s->resampler.get(), s->out_rate) == 0)) {
+        const size_t count = size_t(frame->nb_samples) - drop;
+        chunk->reserve_more(count);
+        if (convert_directly(frame, drop, count, chunk->at(chunk->frames))) {
+            chunk->frames += count;
+            return 0;
         }
     }
-    return out;
+    if (!s->resampler || frame->format != s->resampler_format ||
+        frame->sample_rate != s->resampler_rate ||
+        av_channel_layout_compare(&frame->ch_layout, &s->resampler_layout) != 0) {
+        int rc = configure_resampler(s, &frame->ch_layout, frame->format, frame->sample_rate);
+        if (rc < 0) return rc;
+    }
+    int room = swr_get_out_samples(s->resampler.get(), frame->nb_samples);
+    if (room < 0) return room;
+    chunk->reserve_more(size_t(room));
+    float* out = chunk->at(chunk->frames);
+    uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out)};
+    int n = swr_convert(s->resampler.get(), dst, room,
+                        const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    if (n < 0) return n;
+    if (drop > 0) {
+        size_t cut = std::min(size_t(n), size_t(int64_t(drop) * s->out_rate / frame->sample_rate));
+        std::memmove(out, out + cut * 2, (size_t(n) - cut) * 2 * sizeof(float));
+        n -= int(cut);
+    }
+    chunk->frames += size_t(n);
+    return 0;
+}
+
+// What the resampler still holds, at the end of the source.
+void drain_resampler(session* s, output_chunk* chunk) {
+    if (!s->resampler) return;
+    int room = swr_get_out_samples(s->resampler.get(), 0);
+    if (room <= 0) return;
+    chunk->reserve_more(size_t(room));
+    uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(chunk->at(chunk->frames))};
+    int n = swr_convert(s->resampler.get(), dst, room, nullptr, 0);
+    if (n > 0) chunk->frames += size_t(n);
+}
+
+// Data refused by the decoder: a lossy one conceals a few bad packets in a row.
+void note_bad_data(session* s) {
+    ++s->errors_in_a_row;
+    if (s->lossless || s->errors_in_a_row >= kLossyErrorsInARow) s->suspect = true;
+}
+
+// Decodes into the chunk until it holds a chunk's worth of frames, the source ends
+// (decode_done) or fails (*error). The packet and frame are the session's own.
+void decode_chunk(session* s, output_chunk* chunk, int32_t* error) {
+    AVCodecContext* decoder = s->decoder.get();
+    AVFrame* frame = s->frame.get();
+    AVPacket* packet = s->packet.get();
+    AVIOContext* pb = s->format->pb;
+    while (chunk->frames < kChunkFrames) {
+        int rc = avcodec_receive_frame(decoder, frame);
+        if (rc >= 0) {
+            if (s->suspect) {
+                // Good audio after refused data: the file is damaged inside its audio.
+                av_frame_unref(frame);
+                *error = SAE_IO;
+                return;
+            }
+            s->errors_in_a_row = 0;
+            rc = append_frame(s, chunk, frame);
+            av_frame_unref(frame);
+            if (rc < 0) {
+                engine_log("cannot convert the decoded audio (%d)", rc);
+                *error = SAE_IO;
+                return;
+            }
+            continue;
+        }
+        if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && s->input_done)) {
+            // The end of the audio is the end of the source, whatever bytes followed it.
+            drain_resampler(s, chunk);
+            s->decode_done = true;
+            return;
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            note_bad_data(s);
+            continue;
+        }
+        rc = av_read_frame(s->format.get(), packet);
+        if (rc < 0) {
+            if (s->abort) {
+                *error = SAE_USER_BREAK;
+                return;
+            }
+            if (pb && pb->error < 0) {
+                *error = SAE_IO;  // the bytes could not be read
+                return;
+            }
+            if (rc == AVERROR_EOF || (pb && avio_feof(pb))) {
+                avcodec_send_packet(decoder, nullptr);
+                s->input_done = true;
+                continue;
+            }
+            if (rc != AVERROR_INVALIDDATA) {
+                *error = SAE_IO;
+                return;
+            }
+            // The demuxer refused what it read: go on while it still moves through the file.
+            int64_t at = pb ? avio_tell(pb) : -1;
+            if (s->suspect && at == s->suspect_at) {
+                *error = SAE_IO;
+                return;
+            }
+            s->suspect = true;
+            s->suspect_at = at;
+            continue;
+        }
+        if (packet->stream_index == s->stream) {
+            rc = avcodec_send_packet(decoder, packet);
+            if (rc < 0 && rc != AVERROR(EAGAIN)) note_bad_data(s);
+        }
+        av_packet_unref(packet);
+    }
 }
 
 void open_network(session* s) {
@@ -303,6 +465,7 @@ void open_network(session* s) {
     if (g_engine.current.get() != s) return;
     if (rc < 0) {
         s->failed = true;
+        s->error_sent = true;
         if (s->abort) {
             post_event(s->id, SA_NC_ERROR, SAE_USER_BREAK);
             return;
@@ -321,8 +484,41 @@ void open_network(session* s) {
     }
     if (open_resampler(s) < 0) {
         s->failed = true;
+        s->error_sent = true;
         post_event(s->id, SA_NC_ERROR, SAE_IO);
     }
+}
+
+// Reports the position every so often while the source plays. Answers when the next report
+// falls due, or nothing when none will (not started or paused).
+std::optional<clock_type::time_point> report_position(session* s) {
+    if (!s->started || g_engine.paused) return std::nullopt;
+    const auto now = clock_type::now();
+    const auto next = s->last_position + std::chrono::milliseconds(kPositionEveryMs);
+    if (now < next) return next;
+    s->last_position = now;
+    int64_t played = output_played_frames_of(s->id);
+    post_event(s->id, SA_NC_POSITION, int32_t(s->start_ms + played * 1000 / s->out_rate));
+    return now + std::chrono::milliseconds(kPositionEveryMs);
+}
+
+// Sleeps until the sink has taken enough frames that fewer than `below` remain queued (never,
+// for 0), or anything else wakes the engine (events, controls, a close), or the next position
+// report is due.
+void wait_for_sink(std::unique_lock<std::mutex>& hold, int64_t below,
+                   std::optional<clock_type::time_point> position_due) {
+    output_kick();
+    if (!output_arm_wake(below)) return;
+    if (position_due) {
+        g_engine.wake.wait_until(hold, *position_due);
+    } else {
+        g_engine.wake.wait(hold);
+    }
+}
+
+void sink_wake() {
+    std::lock_guard<std::mutex> hold(g_engine.lock);
+    g_engine.wake.notify_all();
 }
 
 // One step of the engine thread on the current source. Called with the lock held.
@@ -335,7 +531,17 @@ void step_current(std::unique_lock<std::mutex>& hold) {
         return;
     }
     if (s->failed) {
-        g_engine.wake.wait_for(hold, std::chrono::milliseconds(20));
+        // Everything decoded before the failure is heard first.
+        if (!s->error_sent && output_queued_frames_of(s->id) == 0) {
+            s->error_sent = true;
+            post_event(s->id, SA_NC_ERROR, s->error);
+            return;
+        }
+        if (s->error_sent) {
+            g_engine.wake.wait(hold);
+        } else {
+            wait_for_sink(hold, 1, report_position(s));
+        }
         return;
     }
     if (s->pending_seek >= 0) {
@@ -352,48 +558,58 @@ void step_current(std::unique_lock<std::mutex>& hold) {
         output_track_session(s->id);
         s->fade_frames = frames_of_ms(g_engine.seek_fade_ms, s->out_rate);
     }
-    auto now = clock_type::now();
-    if (s->started && !g_engine.paused && now - s->last_position >=
-                                              std::chrono::milliseconds(kPositionEveryMs)) {
-        s->last_position = now;
-        int64_t played = output_played_frames_of(s->id);
-        post_event(s->id, SA_NC_POSITION, int32_t(s->start_ms + played * 1000 / s->out_rate));
-    }
+    const auto position_due = report_position(s);
     if (s->decode_done) {
-        // With gapless on the end is told while the tail still plays, so the next source can
-        // join it; otherwise once the tail has been heard.
-        if (!s->eos_sent && (g_engine.gapless || output_queued_frames_of(s->id) == 0)) {
+        // With gapless on the end is told while the last half second still plays, so the next
+        // source can join it; otherwise once the tail has been heard.
+        const int64_t join_ahead = frames_of_ms(kJoinAheadMs, s->out_rate);
+        if (!s->eos_sent && (g_engine.gapless ? output_queued_frames() <= join_ahead
+                                              : output_queued_frames_of(s->id) == 0)) {
             s->eos_sent = true;
             post_event(s->id, SA_NC_EOS, 0);
+            return;
         }
-        g_engine.wake.wait_for(hold, std::chrono::milliseconds(10));
+        wait_for_sink(hold, s->eos_sent ? 0 : g_engine.gapless ? join_ahead + 1 : 1, position_due);
         return;
     }
-    if (output_queued_frames() >= frames_of_ms(kHighWaterMs, s->out_rate)) {
-        g_engine.wake.wait_for(hold, std::chrono::milliseconds(10));
+    if (output_queued_frames() >= kHighWaterFrames) {
+        wait_for_sink(hold, kHighWaterFrames - kRefillFrames, position_due);
         return;
     }
     hold.unlock();
     int32_t error = 0;
-    std::vector<float> samples = decode_chunk(s, &error);
+    output_chunk chunk = output_take_chunk(kChunkRoom);
+    decode_chunk(s, &chunk, &error);
     hold.lock();
-    if (g_engine.current.get() != s || s->pending_seek >= 0) return;
-    if (!samples.empty()) {
+    if (g_engine.current.get() != s || s->pending_seek >= 0) {
+        output_recycle(std::move(chunk));
+        return;
+    }
+    if (chunk.frames > 0) {
         if (!s->started) {
             s->started = true;
+            output_set_start_level(kSinkStartFrames);
             output_track_session(s->id);
             post_event(s->id, SA_NC_SOURCE_CHANGE, 0);
             post_event(s->id, SA_NC_POSITION, int32_t(s->start_ms));
             s->last_position = clock_type::now();
         }
-        output_chunk chunk{s->id, s->fade_frames, std::move(samples)};
+        chunk.session = s->id;
+        chunk.fade_in_frames = s->fade_frames;
         s->fade_frames = 0;
         output_push(std::move(chunk));
+    } else {
+        output_recycle(std::move(chunk));
     }
     if (error != 0) {
         s->failed = true;
+        s->error = error;
         engine_log("decoding stopped (%d)", error);
-        post_event(s->id, SA_NC_ERROR, error);
+        // A source closed under the decoder has nothing left to hear.
+        if (error == SAE_USER_BREAK) {
+            s->error_sent = true;
+            post_event(s->id, SA_NC_ERROR, error);
+        }
     }
 }
 
@@ -424,7 +640,7 @@ void worker_main() {
         if (g_engine.current) {
             step_current(hold);
         } else {
-            g_engine.wake.wait_for(hold, std::chrono::milliseconds(20));
+            g_engine.wake.wait(hold);
         }
     }
 }
@@ -453,7 +669,7 @@ void render_start(void) {
     if (g_engine.running) return;
     g_engine.quit = false;
     g_engine.running = true;
-    output_set_drain_wake([] { g_engine.wake.notify_all(); });
+    output_set_drain_wake(sink_wake);
     output_start();
     g_engine.worker = std::thread(worker_main);
 }
@@ -541,6 +757,7 @@ int32_t render_control(int32_t code, intptr_t value, void* pointer) {
     case SA_CTRL_PLAY:
         g_engine.paused = false;
         output_pause(false);
+        g_engine.wake.notify_all();  // position reports resume
         return 0;
     case SA_CTRL_CLOSE:
         close_current(true);
@@ -566,6 +783,7 @@ int32_t render_control(int32_t code, intptr_t value, void* pointer) {
         return 0;
     case SA_CTRL_GAPLESS:
         g_engine.gapless = value != 0;
+        g_engine.wake.notify_all();  // an end held back for the tail may be told now
         return 0;
     case SA_CTRL_TRACK_FADE:
         g_engine.track_fade_ms = int32_t(std::max<intptr_t>(value, 0));

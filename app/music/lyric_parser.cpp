@@ -65,6 +65,20 @@ int32_t measure(const char16_t* text, int32_t count, int32_t size) {
 
 bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool is_line_end(char16_t c) { return c == u'\n' || c == u'\r'; }
+// Trimmed from the ends of a line's text: blanks, the no-break and ideographic spaces, and the
+// byte-order mark that joined files leave at the start of a line.
+bool is_trimmed(char16_t c) {
+    return is_blank(c) || c == u'\u00A0' || c == u'\u3000' || c == u'\uFEFF';
+}
+
+// Whether a time tag ("[mm:ss.xx]", blanks allowed after the bracket) starts at `p`.
+bool starts_time_tag(const char16_t* p) {
+    if (*p != u'[') return false;
+    ++p;
+    while (is_blank(*p)) ++p;
+    return is_digit(*p);
+}
 
 // The value of the leading decimal digits (after an optional sign when allowed), held inside
 // the 32-bit range so that absurd numbers in a foreign file cannot overflow the sums.
@@ -83,15 +97,16 @@ struct tag_parts {
     const char16_t* value_end;
 };
 
-// Splits "key:value]" at the first ':' before the first ']'. Moves the cursor past the tag (or
-// to the ']' that ends an unreadable one) and answers false for an unreadable tag.
+// Splits "key:value]" at the first ':' before the first ']'; a tag ends on its own line. Moves
+// the cursor past the tag (or to the ']' or line end that ends an unreadable one) and answers
+// false for an unreadable tag.
 bool split_tag(qn_lrc_record* lrc, tag_parts* out) {
     const char16_t* t = lrc->text.c_str();
     int32_t i = lrc->cursor;
     const int32_t key_start = i;
-    while (t[i] && t[i] != u':' && t[i] != u']') ++i;
+    while (t[i] && t[i] != u':' && t[i] != u']' && !is_line_end(t[i])) ++i;
     if (t[i] != u':') {
-        lrc->cursor = i;  // the ']' (passed by the parse) or the end
+        lrc->cursor = i;  // the ']' (passed by the parse), the line end or the end
         return false;
     }
     int32_t key_end = i;
@@ -99,9 +114,9 @@ bool split_tag(qn_lrc_record* lrc, tag_parts* out) {
     ++i;
     while (is_blank(t[i])) ++i;
     const int32_t value_start = i;
-    while (t[i] && t[i] != u']') ++i;
-    if (!t[i]) {
-        lrc->cursor = i;
+    while (t[i] && t[i] != u']' && !is_line_end(t[i])) ++i;
+    if (t[i] != u']') {
+        lrc->cursor = i;  // no closing bracket: not a tag
         return false;
     }
     int32_t value_end = i;
@@ -115,14 +130,23 @@ bool split_tag(qn_lrc_record* lrc, tag_parts* out) {
 void parse_time_tag(qn_lrc_record* lrc) {
     tag_parts tag;
     if (!split_tag(lrc, &tag)) return;
+    // A time holds digits and its separators only.
+    for (const char16_t* p = tag.value; p < tag.value_end; ++p) {
+        if (!is_digit(*p) && *p != u'.' && *p != u':') return;
+    }
     const char16_t* key_end = std::min(tag.key_end, tag.key + 20);
     int64_t ms = read_number(tag.key, key_end, false) * 60000;
     const char16_t* p = tag.value;
     const char16_t* digits_end = p;
     while (digits_end < tag.value_end && is_digit(*digits_end)) ++digits_end;
     ms += read_number(p, digits_end, false) * 1000;
-    if (digits_end < tag.value_end && *digits_end == u'.' && digits_end + 1 < tag.value_end)
-        ms += read_number(digits_end + 1, tag.value_end, false);  // as written: ".5" adds 5
+    if (digits_end < tag.value_end && *digits_end == u'.') {
+        // A decimal fraction of the second: ".5" is 500 ms, ".50" 500, ".500" 500; digits past
+        // the third are below a millisecond.
+        const char16_t* f = digits_end + 1;
+        int64_t scale = 100;
+        for (; f < tag.value_end && is_digit(*f) && scale > 0; ++f, scale /= 10) ms += (*f - u'0') * scale;
+    }
     lrc->entries.push_back({int32_t(std::clamp<int64_t>(ms, 0, INT32_MAX)), 0, nullptr});
     ++lrc->entry_count;
 }
@@ -146,18 +170,40 @@ void parse_id_tag(qn_lrc_record* lrc) {
     }
 }
 
-// Gives the text running from the cursor to every entry that waits for one.
+// Whether a word time of an enhanced lyric ("<mm:ss.xx>") starts at `p`; answers its length.
+size_t word_time_length(const char16_t* p, const char16_t* end) {
+    if (p == end || *p != u'<') return 0;
+    const char16_t* q = p + 1;
+    bool digits = false, colon = false;
+    for (; q < end && (is_digit(*q) || *q == u':' || *q == u'.'); ++q) {
+        digits = digits || is_digit(*q);
+        colon = colon || *q == u':';
+    }
+    return digits && colon && q < end && *q == u'>' ? size_t(q + 1 - p) : 0;
+}
+
+// Gives the text running from the cursor to the line end (or a time tag inside the line) to
+// every entry that waits for one: without the word times of an enhanced lyric, trimmed.
 void take_text(qn_lrc_record* lrc) {
     const char16_t* t = lrc->text.c_str();
     int32_t end = lrc->cursor;
-    while (t[end] && t[end] != u'\n' && t[end] != u'\r' && t[end] != u'[') ++end;
-    int32_t trimmed = end;
-    while (trimmed > lrc->cursor && is_blank(t[trimmed - 1])) --trimmed;
+    while (t[end] && !is_line_end(t[end]) && !(end > lrc->cursor && starts_time_tag(t + end))) ++end;
+    std::u16string text;
+    for (const char16_t *p = t + lrc->cursor, *stop = t + end; p < stop;) {
+        if (size_t n = word_time_length(p, stop)) {
+            p += n;
+        } else {
+            text += *p++;
+        }
+    }
+    size_t first = 0, last = text.size();
+    while (first < last && is_trimmed(text[first])) ++first;
+    while (last > first && is_trimmed(text[last - 1])) --last;
     const int32_t count = lrc->entry_count;
-    if (lrc->group_start < count && trimmed > lrc->cursor) {
-        const size_t n = size_t(trimmed - lrc->cursor);
+    if (lrc->group_start < count && last > first) {
+        const size_t n = last - first;
         auto copy = std::make_unique<char16_t[]>(n + 1);
-        std::copy(t + lrc->cursor, t + trimmed, copy.get());
+        std::copy(text.begin() + std::ptrdiff_t(first), text.begin() + std::ptrdiff_t(last), copy.get());
         copy[n] = 0;
         for (int32_t k = lrc->group_start; k < count; ++k) {
             lrc->entries[size_t(k)].text = copy.get();
@@ -282,14 +328,15 @@ void qn_lrc_parse(qn_lrc_record* lrc) {
     lrc->cursor = lrc->skip;
     while (t[lrc->cursor] && t[lrc->cursor] != u'[') ++lrc->cursor;
     while (const char16_t c = t[lrc->cursor]) {
-        if (c == u'[') {
+        if (c == u'[' && starts_time_tag(t + lrc->cursor)) {
             ++lrc->cursor;
             while (is_blank(t[lrc->cursor])) ++lrc->cursor;
-            if (is_digit(t[lrc->cursor])) {
-                parse_time_tag(lrc);
-            } else {
-                parse_id_tag(lrc);
-            }
+            parse_time_tag(lrc);
+        } else if (c == u'[' && lrc->group_start < lrc->entry_count) {
+            take_text(lrc);  // after a line's times, even "[ar:...]" is its text
+        } else if (c == u'[') {
+            ++lrc->cursor;
+            parse_id_tag(lrc);
         } else if (c == u'\n' || c == u'\r') {
             while (t[lrc->cursor] == u'\n' || t[lrc->cursor] == u'\r') ++lrc->cursor;
             lrc->group_start = lrc->entry_count;

@@ -1,16 +1,17 @@
 // Benchmarks of the engine against the libraries it is built on, in the same run:
-//  - a long FLAC decoded to the sink's PCM through the engine (silent sink, as fast as it
-//    goes) against libavcodec decoding the same file alone;
+//  - a 10-minute FLAC and a 10-minute MP3 played through the engine into the silent sink (as
+//    fast as it goes) against a bare libavformat + libavcodec loop over the same files; both
+//    count the CPU time of the whole process, every thread of the engine included;
 //  - the tags of 1,000 files through sa_meta_* against TagLib reading them alone.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <taglib/fileref.h>
 #include <taglib/tpropertymap.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
-#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -32,8 +33,10 @@ struct bench_tree {
         setenv("QN_DATA_ROOT", root.c_str(), 1);
         setenv("QN_AUDIO_SINK", "silent", 1);
         qn_test::tone_spec tone;
-        tone.seconds = 120.0;
-        qn_test::write_tone(root + "/sys/long.flac", "flac", tone);
+        tone.seconds = 600.0;
+        for (const char* kind : {"flac", "mp3"}) {
+            if (!qn_test::write_tone(root + "/sys/long." + kind, kind, tone)) std::abort();
+        }
         qn_test::tone_spec shorter;
         shorter.seconds = 0.2;
         qn_test::media_tags tags;
@@ -61,28 +64,40 @@ bench_tree& tree() {
     return t;
 }
 
-std::atomic<bool> g_ended{false};
+std::mutex g_lock;
+std::condition_variable g_changed;
+int32_t g_end = 0;  // the event that ended the source
+
 int32_t on_event(void*, int32_t code, int32_t, void*) {
-    if (code == SA_NC_EOS || code == SA_NC_ERROR) g_ended = true;
+    if (code == SA_NC_EOS || code == SA_NC_ERROR) {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_end = code;
+        g_changed.notify_all();
+    }
     return 0;
 }
 
-void BM_EngineDecodesLongFlac(benchmark::State& state) {
+void engine_plays(benchmark::State& state, const char16_t* path) {
     tree();
     av_set_notify(on_event, nullptr);
     for (auto _ : state) {
-        g_ended = false;
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_end = 0;
+        }
         av_render_options options{0, 0, -1};
         int32_t error = 0;
-        av_open(u"a:\\long.flac", "file", &options, &error);
-        while (!g_ended) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        av_open(path, "file", &options, &error);
+        std::unique_lock<std::mutex> hold(g_lock);
+        g_changed.wait(hold, [] { return g_end != 0; });
+        if (g_end != SA_NC_EOS) state.SkipWithError("the source did not reach its end");
+        hold.unlock();
         av_close();
     }
 }
-BENCHMARK(BM_EngineDecodesLongFlac)->Unit(benchmark::kMillisecond);
 
-void BM_LibavcodecAloneDecodesLongFlac(benchmark::State& state) {
-    std::string path = tree().root + "/sys/long.flac";
+void bare_decode(benchmark::State& state, const char* name) {
+    std::string path = tree().root + "/sys/" + name;
     for (auto _ : state) {
         AVFormatContext* fmt = nullptr;
         avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
@@ -98,13 +113,23 @@ void BM_LibavcodecAloneDecodesLongFlac(benchmark::State& state) {
             while (avcodec_receive_frame(dec, frame) >= 0) benchmark::DoNotOptimize(frame->data[0]);
             av_packet_unref(pkt);
         }
+        avcodec_send_packet(dec, nullptr);
+        while (avcodec_receive_frame(dec, frame) >= 0) benchmark::DoNotOptimize(frame->data[0]);
         av_frame_free(&frame);
         av_packet_free(&pkt);
         avcodec_free_context(&dec);
         avformat_close_input(&fmt);
     }
 }
-BENCHMARK(BM_LibavcodecAloneDecodesLongFlac)->Unit(benchmark::kMillisecond);
+
+void BM_EnginePlaysLongFlac(benchmark::State& state) { engine_plays(state, u"a:\\long.flac"); }
+void BM_BareLoopDecodesLongFlac(benchmark::State& state) { bare_decode(state, "long.flac"); }
+void BM_EnginePlaysLongMp3(benchmark::State& state) { engine_plays(state, u"a:\\long.mp3"); }
+void BM_BareLoopDecodesLongMp3(benchmark::State& state) { bare_decode(state, "long.mp3"); }
+BENCHMARK(BM_EnginePlaysLongFlac)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BareLoopDecodesLongFlac)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_EnginePlaysLongMp3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BareLoopDecodesLongMp3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_EngineReadsTagsOf1000Files(benchmark::State& state) {
     tree();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,6 +45,19 @@ public:
                 if (e.code == code) return true;
             return false;
         });
+    }
+    // Waits until one of the codes has arrived (at most `ms`); answers the first of them that
+    // did, or 0.
+    int32_t wait_for_any(std::initializer_list<int32_t> codes, int ms = 10000) {
+        std::unique_lock<std::mutex> hold(lock_);
+        int32_t found = 0;
+        changed_.wait_for(hold, std::chrono::milliseconds(ms), [&] {
+            for (const engine_event& e : events_)
+                for (int32_t code : codes)
+                    if (e.code == code) return (found = code) != 0;
+            return false;
+        });
+        return found;
     }
     std::vector<engine_event> events() {
         std::lock_guard<std::mutex> hold(lock_);

@@ -2,15 +2,18 @@
 #include "tests/support/media_fixtures.h"
 
 #include <taglib/aifffile.h>
+#include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <cmath>
@@ -36,7 +39,7 @@ struct kind_row {
 constexpr kind_row kKinds[] = {
     {"wav", "wav", "pcm_s16le", 0},       {"flac", "flac", "flac", 0},
     {"mp3", "mp3", "libmp3lame", 192000}, {"ogg", "ogg", "libvorbis", 160000},
-    {"m4a", "ipod", "aac", 192000},
+    {"m4a", "ipod", "aac", 192000},      {"wv", "wv", "wavpack", 0},
 };
 
 const kind_row* find_kind(const std::string& kind) {
@@ -103,6 +106,15 @@ bool write_tone(const std::string& path, const std::string& kind, const tone_spe
     enc->sample_rate = tone.rate;
     av_channel_layout_default(&enc->ch_layout, tone.channels);
     enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    // The first format the tone can be written in (WavPack lists 8-bit samples first).
+    for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f) {
+        const AVSampleFormat packed = av_get_packed_sample_fmt(*f);
+        if (packed == AV_SAMPLE_FMT_S16 || packed == AV_SAMPLE_FMT_S32 ||
+            packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL) {
+            enc->sample_fmt = *f;
+            break;
+        }
+    }
     if (tone.bits == 24) {
         for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
             if (av_get_packed_sample_fmt(*f) == AV_SAMPLE_FMT_S32) enc->sample_fmt = *f;
@@ -237,6 +249,67 @@ bool write_tags(const std::string& path, const std::string& kind, const media_ta
         return f.save();
     }
     return false;
+}
+
+bool write_trailing_tags(const std::string& path, const std::string& kind, const std::string& title) {
+    const TagLib::String text(title, TagLib::String::UTF8);
+    if (kind == "flac") {
+        TagLib::FLAC::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.ID3v1Tag(true)->setTitle(text);
+        return f.save();
+    }
+    if (kind == "mp3") {
+        TagLib::MPEG::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.APETag(true)->setTitle(text);
+        f.ID3v1Tag(true)->setTitle(text);
+        return f.save(TagLib::MPEG::File::APE | TagLib::MPEG::File::ID3v1);
+    }
+    if (kind == "wv") {
+        TagLib::WavPack::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.APETag(true)->setTitle(text);
+        f.ID3v1Tag(true)->setTitle(text);
+        return f.save();
+    }
+    return false;
+}
+
+bool write_dsf(const std::string& path, double seconds, int channels, int rate) {
+    constexpr uint32_t kBlock = 4096;  // bytes per channel and block
+    const uint64_t samples = uint64_t(seconds * rate);
+    const uint64_t blocks = (samples / 8 + kBlock - 1) / kBlock;
+    const uint64_t data = blocks * kBlock * uint64_t(channels);
+    std::string out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
+    };
+    auto u64 = [&](uint64_t v) {
+        for (int i = 0; i < 8; ++i) out += char((v >> (8 * i)) & 0xFF);
+    };
+    out += "DSD ";
+    u64(28);
+    u64(28 + 52 + 12 + data);  // the whole file
+    u64(0);                    // no metadata chunk
+    out += "fmt ";
+    u64(52);
+    u32(1);                    // version
+    u32(0);                    // raw DSD
+    u32(channels == 1 ? 1 : 2);  // channel type: mono or stereo
+    u32(uint32_t(channels));
+    u32(uint32_t(rate));
+    u32(1);                    // bits per sample: least significant bit first
+    u64(samples);
+    u32(kBlock);
+    u32(0);
+    out += "data";
+    u64(12 + data);
+    // 0x69 alternates ones and zeros evenly: DSD's idle pattern, silence once decoded.
+    out.append(size_t(data), char(0x69));
+    std::ofstream file(path, std::ios::binary);
+    file.write(out.data(), std::streamsize(out.size()));
+    return bool(file);
 }
 
 std::vector<uint8_t> make_cover_bytes(size_t size) {

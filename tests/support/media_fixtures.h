@@ -28,9 +28,17 @@ struct media_tags {
     std::string encoder;
 };
 
-// Kinds: "wav", "flac", "mp3", "ogg", "m4a". False when the encoder or muxer is missing.
+// Kinds: "wav", "flac", "mp3", "ogg", "m4a", "wv" (WavPack). False when the encoder or muxer
+// is missing.
 bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone);
 bool write_tags(const std::string& path, const std::string& kind, const media_tags& tags);
+// Tags after the audio, where taggers put them: an ID3v1 tag ("flac"), or an APE tag followed by
+// an ID3v1 tag ("mp3", "wv").
+bool write_trailing_tags(const std::string& path, const std::string& kind, const std::string& title);
+
+// A DSD stream file (DSF): `seconds` of 1-bit samples at `rate` (2,822,400 for DSD64) per
+// channel, an idle pattern in blocks of 4,096 bytes per channel.
+bool write_dsf(const std::string& path, double seconds, int channels = 2, int rate = 2822400);
 
 // A music library under `folder` (made when missing): `files` short tagged songs in the kinds
 // above, spread over artist/album folders two and three levels down, some with odd names

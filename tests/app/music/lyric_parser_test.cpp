@@ -98,9 +98,14 @@ TEST_F(LyricParser, CasesInEveryEncoding) {
         std::u16string text;
         std::string entries;
     } const cases[] = {
-        {"fractions as written", u"[00:01.00]a\n[00:01.50]b\n", "1000:a|1050:b|"},
+        {"fractions: tenths, hundredths, thousandths",
+         u"[00:00.50]a\n[00:01.5]b\n[00:01.250]c\n[00:02.12345]d\n",
+         "500:a|1250:c|1500:b|2123:d|"},
         {"short and odd time forms, sorted",
-         u"[1:05]x\r\n[01:5]y\r\n[00:05.5]z\r\n[00:12:34]w", "5005:z|12000:w|65000:x|65000:y|"},
+         u"[1:05]x\r\n[01:5]y\r\n[00:05.5]z\r\n[00:12:34]w", "5500:z|12000:w|65000:x|65000:y|"},
+        {"word times of enhanced lyrics are not shown",
+         u"[00:01.00]<00:01.00>Hello <00:01.60>world<00:02.10>\n[00:03.00] <00:03.00>again",
+         "1000:Hello world|3000:again|"},
         {"tags before an empty line keep no text",
          u"[00:01][00:02]\n\n[00:03][00:04] 合唱  \n", "3000:合唱|4000:合唱|"},
         {"equal times both kept", u"[00:02]第一\n[00:02]第二\n", "2000:第一|2000:第二|"},
@@ -125,6 +130,21 @@ TEST_F(LyricParser, CasesInEveryEncoding) {
         EXPECT_EQ(utf8(h.album.c_str()) + utf8(h.by.c_str()), "AB");
         EXPECT_EQ(h.offset, -250);
         EXPECT_EQ(dump(h), "1000:歌|");  // the offset is kept, never applied
+    }
+}
+
+// Byte-order marks inside the text have no GBK form: the Unicode encodings only.
+TEST_F(LyricParser, MalformedFileKeepsEveryTimedLine) {
+    const std::u16string text =
+        u"  [00:01.00]Leading blanks\n\t[00:02.00]\uFEFFMarked text\n\uFEFF[00:03.00]Marked line\n"
+        u"[00:04.00][ar:Not a header]\n[00:05.00]  spaced \u3000\n[00:07.00 missing bracket\n[00:08]end";
+    for (const encoding& enc : kEncodings) {
+        if (std::string(enc.name) == "GBK") continue;
+        SCOPED_TRACE(enc.name);
+        const qn_lrc_record lrc = parse(enc.encode(text));
+        EXPECT_EQ(dump(lrc), "1000:Leading blanks|2000:Marked text|3000:Marked line|"
+                             "4000:[ar:Not a header]|5000:spaced|8000:end|");
+        EXPECT_FALSE(lrc.has_artist);
     }
 }
 
