@@ -2,12 +2,15 @@
 #include "app/dlna/dlna.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +37,9 @@ constexpr size_t kReceiveBytes = 1024;
 constexpr size_t kPlayCapacity = 8;
 constexpr size_t kCoverQueueCapacity = 16;
 constexpr auto kPollPeriod = std::chrono::milliseconds(20);
+// A renderer sends its command right after connecting; a connection quiet this long is dropped.
+constexpr auto kIdleLimit = std::chrono::milliseconds(2000);
+constexpr size_t kMaxWaiting = 16;
 constexpr const char16_t* kAlbumArtTarget = u"z:\\dlna_album.jpg";
 
 // Stream kinds by address: the first domain found in the address, in this order, decides.
@@ -136,7 +142,7 @@ void to_utf16(const char* text, char16_t* out, int32_t units) {
 }
 
 void send_reply(int32_t socket, const char* text) {
-    if (socket >= 0) send(socket, text, std::strlen(text), MSG_NOSIGNAL);
+    if (socket >= 0) send(socket, text, std::strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 void report(const char* text) {
@@ -335,6 +341,102 @@ void current_command_port(char* out) {
     std::memcpy(out, g_command_port, sizeof g_command_port);
 }
 
+// Connections are waited on together, each with its own limit: a peer that connects and sends
+// nothing is closed after kIdleLimit and never holds up the commands of the others.
+//
+//   poll(listen + waiting peers) -> listen ready: accept, wait for its command (oldest dropped
+//                                   |             when kMaxWaiting already wait)
+//                                   -> a peer ready: receive once, run the command, close
+//                                   -> a peer past its limit: close
+struct waiting_peer {
+    int socket;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+void close_peer(const waiting_peer& peer) { close(peer.socket); }
+
+// Receives one command from a peer whose data is ready, runs it and closes the connection.
+void serve_peer(int connection) {
+    {
+        std::lock_guard<std::mutex> hold(g_socket_lock);
+        g_connection = connection;
+    }
+    char text[kReceiveBytes] = {};
+    const ssize_t got = recv(connection, text, kReceiveBytes - 1, MSG_DONTWAIT);
+    if (got > 0) qn_dlna_run_command(connection, text, int32_t(got));
+    {
+        std::lock_guard<std::mutex> hold(g_socket_lock);
+        g_connection = -1;
+    }
+    close(connection);
+}
+
+// Answers false when accepting failed (the listening socket was shut down or broke).
+bool accept_peer(int server, std::vector<waiting_peer>& waiting) {
+    const int connection = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) {
+        if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) return true;
+        if (!g_server_stop) qn_log_error(kTag, "accept failed.\n");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> hold(g_socket_lock);
+        if (g_stopping) {
+            close(connection);
+            return false;
+        }
+    }
+    if (waiting.size() >= kMaxWaiting) {
+        close_peer(waiting.front());
+        waiting.erase(waiting.begin());
+    }
+    waiting.push_back({connection, std::chrono::steady_clock::now() + kIdleLimit});
+    qn_log_debug(kTag, "waiting for incoming connection...\n");
+    return true;
+}
+
+void serve_connections(int server) {
+    std::vector<waiting_peer> waiting;
+    std::vector<pollfd> fds;
+    // Readiness can go stale (a peer that resets before it is accepted): accept must not block.
+    fcntl(server, F_SETFL, fcntl(server, F_GETFL) | O_NONBLOCK);
+    qn_log_debug(kTag, "waiting for incoming connection...\n");
+    while (!g_server_stop) {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < waiting.size();) {
+            if (waiting[i].deadline > now) {
+                ++i;
+                continue;
+            }
+            qn_log_warn(kTag, "peer sent nothing in %d ms, closed.\n", int(kIdleLimit.count()));
+            close_peer(waiting[i]);
+            waiting.erase(waiting.begin() + std::ptrdiff_t(i));
+        }
+        int timeout = -1;
+        for (const waiting_peer& peer : waiting) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(peer.deadline - now).count();
+            timeout = timeout < 0 ? int(left) + 1 : std::min(timeout, int(left) + 1);
+        }
+        fds.assign(1, pollfd{server, POLLIN, 0});
+        for (const waiting_peer& peer : waiting) fds.push_back({peer.socket, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), timeout) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        // Ready peers first: the accept below may drop the oldest waiting one.
+        std::vector<int> ready;
+        for (size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents != 0) ready.push_back(fds[i].fd);
+        for (int connection : ready) {
+            std::erase_if(waiting, [&](const waiting_peer& p) { return p.socket == connection; });
+            serve_peer(connection);
+        }
+        if (fds[0].revents != 0 && !accept_peer(server, waiting)) break;
+    }
+    for (const waiting_peer& peer : waiting) close_peer(peer);
+}
+
 void server_run() {
     qn_log_debug(kTag, "output_process.\n");
     char port[16];
@@ -357,31 +459,7 @@ void server_run() {
     socklen_t size = sizeof bound;
     if (getsockname(server, reinterpret_cast<sockaddr*>(&bound), &size) == 0)
         g_bound_port = ntohs(bound.sin_port);
-    for (;;) {
-        qn_log_debug(kTag, "waiting for incoming connection...\n");
-        const int connection = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) {
-            if (!g_server_stop) qn_log_error(kTag, "accept failed.\n");
-            break;
-        }
-        {
-            std::lock_guard<std::mutex> hold(g_socket_lock);
-            if (g_stopping) {
-                close(connection);
-                break;
-            }
-            g_connection = connection;
-        }
-        char text[kReceiveBytes] = {};
-        const ssize_t got = recv(connection, text, kReceiveBytes - 1, 0);
-        if (got > 0) qn_dlna_run_command(connection, text, int32_t(got));
-        {
-            std::lock_guard<std::mutex> hold(g_socket_lock);
-            g_connection = -1;
-        }
-        close(connection);
-        if (got < 0) break;
-    }
+    serve_connections(server);
     {
         std::lock_guard<std::mutex> hold(g_socket_lock);
         g_listen = -1;

@@ -166,6 +166,10 @@ struct item_desc {
     int16_t word;   // first word in the record
     int16_t words;  // words the item spans
     int32_t value;  // default of every word it spans (the bits of a float's default)
+    // Values a loaded file may hold in each word of a value or array item (a float's bounds are
+    // whole numbers); a word outside them takes the default when the file is loaded.
+    int32_t lo = INT32_MIN;
+    int32_t hi = INT32_MAX;
 };
 
 // Items are read and written as whole words from many threads without a lock, so every word

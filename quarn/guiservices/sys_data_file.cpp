@@ -1,5 +1,6 @@
 // The settings file "z:\user.ini": the record's raw 1780-byte image. Load takes what the file
-// holds, upgrading a shorter file of an older layout by laying it over the defaults; save
+// holds, each word checked against its item's range, upgrading a shorter file of an older layout
+// by laying it over the defaults; save
 // writes a complete image beside the file and renames it over the old one, so an interrupted
 // save (a crash, a kill, a full disk) leaves the previous file whole.
 //
@@ -128,6 +129,9 @@ int32_t sys_data_load(void) {
     int32_t n = qfread(&image, 1, SYS_DATA_BYTES, f);
     qfclose(f);
     if (n < 0) n = 0;
+    // A damaged or edited file must not reach the readers with values they never expect (a
+    // sleep time whose seconds overflow, a volume above the ceiling).
+    check_words(&image);
     store_all(r, image);
     if (image.words[SYS_DATA_WORD_VERSION] == SYS_DATA_LAYOUT_VERSION || n >= SYS_DATA_BYTES) {
         return 0;

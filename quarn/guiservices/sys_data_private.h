@@ -18,4 +18,9 @@ inline constexpr const char* kTag = "app\\system_set";
 // The live record; the pointer is published with release/acquire.
 extern std::atomic<sys_data*> g_record;
 
+// Puts every word of a loaded image back in its item's range: a word outside it takes the
+// item's default (a text without its terminator becomes empty), with one log line each.
+// Answers the number of words replaced.
+int32_t check_words(sys_data* image);
+
 }  // namespace qn_sys_data

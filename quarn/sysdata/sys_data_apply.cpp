@@ -21,10 +21,11 @@ int32_t sys_data_apply_timers(void) {
     if (!r) return 0;
     system_lister_set(SYSTEM_LISTER_BACKLIGHT_TIME, get(r, SYS_DATA_BACKLIGHT_TIME));
     system_lister_set(SYSTEM_LISTER_BACKLIGHT_ON, get(r, SYS_DATA_BACKLIGHT_TIMER));
-    system_lister_set(SYSTEM_LISTER_POWERSAVE_TIME, get(r, SYS_DATA_POWERSAVE_TIME) * 60);
+    system_lister_set(SYSTEM_LISTER_POWERSAVE_TIME,
+                      minutes_in_seconds(get(r, SYS_DATA_POWERSAVE_TIME)));
     system_lister_set(SYSTEM_LISTER_POWERSAVE_ON, get(r, SYS_DATA_POWERSAVE));
     put(r, SYS_DATA_SLEEP_TIMER, 0);
-    system_lister_set(SYSTEM_LISTER_SLEEP_TIME, get(r, SYS_DATA_SLEEP_TIME) * 60);
+    system_lister_set(SYSTEM_LISTER_SLEEP_TIME, minutes_in_seconds(get(r, SYS_DATA_SLEEP_TIME)));
     system_lister_set(SYSTEM_LISTER_SLEEP_ON, get(r, SYS_DATA_SLEEP_TIMER));
     return 0;
 }

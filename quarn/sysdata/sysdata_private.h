@@ -11,6 +11,13 @@ namespace qn_sysdata {
 
 inline constexpr const char* kTag = "app\\system_set";
 
+// Stored minutes as the state thread's seconds. The load keeps the stored times within a day;
+// a larger value written at run time saturates instead of overflowing.
+inline int32_t minutes_in_seconds(int32_t minutes) {
+    constexpr int32_t kMost = INT32_MAX / 60;
+    return (minutes < 0 ? 0 : minutes > kMost ? kMost : minutes) * 60;
+}
+
 struct services {
     decltype(&system_if_set_backlight) set_backlight;
     decltype(&system_if_set_balance) set_balance;

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,8 +121,27 @@ TEST_F(SysData, FirstStartWritesTheDefaultsAndExitStampsTheVersion) {
 }
 
 TEST_F(SysData, OlderShorterFileIsLaidOverTheDefaults) {
-    std::vector<int32_t> old(250);
-    for (int i = 0; i < 250; ++i) old[i] = 1000 + i;
+    // Every word of the old file differs from the default and stays within its item's range.
+    std::vector<int32_t> old(250, 0);
+    for (int i = 2; i < 250; ++i) old[i] = expected_defaults()[i] == 0 ? 1 : 0;
+    for (int i = 10; i < 140; ++i) old[i] = 0x00410041;  // the resume path: "AAAA..."
+    old[139] = 0;
+    for (auto [w, v] : {std::pair{2, 7},
+                        {3, 45},
+                        {4, 12},
+                        {5, 9},
+                        {6, 80},
+                        {7, 3},
+                        {143, 43},
+                        {142, 90},
+                        {149, -4},
+                        {154, 9},
+                        {148, 3},
+                        {240, 5},
+                        {233, 60},
+                        {246, 200},
+                        {247, 33}})
+        old[w] = v;
     old[0] = 255;
     old[1] = 1;
     root_.write(kUserIni, bytes_of(old));
@@ -129,11 +150,78 @@ TEST_F(SysData, OlderShorterFileIsLaidOverTheDefaults) {
     ASSERT_EQ(file.size(), 445u);  // rewritten at once, full length
     std::vector<int32_t> defaults = expected_defaults();
     EXPECT_EQ(file[1], 20181026);
-    for (int i = 2; i < 250; ++i) EXPECT_EQ(file[i], 1000 + i) << i;
+    for (int i = 2; i < 250; ++i) {
+        if (i >= 161 && i <= 225) continue;  // the build stamp is refreshed
+        EXPECT_EQ(file[i], old[i]) << i;
+    }
     for (int i = 250; i < 445; ++i) EXPECT_EQ(file[i], defaults[i]) << i;
     EXPECT_EQ(word(1), 20181026);
-    EXPECT_EQ(sys_data_get(SYS_DATA_VOLUME), 1143);
+    EXPECT_EQ(sys_data_get(SYS_DATA_VOLUME), 43);
     EXPECT_EQ(sys_data_get(SYS_DATA_VSEF_RANGE), 200);
+}
+
+// Each word of a loaded file is checked against its item: out of range it takes the default with
+// one log line, in range it is kept.
+TEST_F(SysData, WordsOutOfRangeTakeTheirDefaultsWhenLoaded) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int32_t nan_bits, five_bits;
+    std::memcpy(&nan_bits, &nan, 4);
+    const float five = 5.0f;
+    std::memcpy(&five_bits, &five, 4);
+    struct row {
+        const char* what;
+        int word;
+        int32_t stored;
+        int32_t loaded;  // what the record holds afterwards
+    };
+    const row rows[] = {
+        {"power-save minutes that overflow as seconds", 5, 35791395, 5},
+        {"negative sleep minutes", 3, -1, 5},
+        {"sleep minutes within a day", 3, 1440, 1440},
+        {"brightness 0", 6, 0, 50},
+        {"volume above 100", 143, 101, 50},
+        {"flag 2", 228, 2, 1},
+        {"balance -10", 149, -10, -10},
+        {"balance -11", 149, -11, 0},
+        {"theme beyond the built-in ones", 7, 6, 1},
+        {"sort mode 7", 290 + 4, 7, 0},
+        {"sort mode 6", 290 + 12, 6, 6},
+        {"tuning slider above 200", 266 + 9, 201, 100},
+        {"tuning range 0", 265, 0, 200},
+        {"sound field NaN", 288, nan_bits, 0x3F800000},
+        {"sound field 5.0", 288, five_bits, 0x3F800000},
+        {"theme flag 7", 289, 7, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<int32_t> image = expected_defaults();
+        image[1] = 20181026;
+        image[r.word] = r.stored;
+        root_.write(kUserIni, bytes_of(image));
+        testing::internal::CaptureStdout();
+        sys_data_init();
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(word(r.word), r.loaded);
+        const std::string line = "word " + std::to_string(r.word) + " holds";
+        const bool logged = log.find(line) != std::string::npos;
+        EXPECT_EQ(logged, r.stored != r.loaded) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), r.stored != r.loaded ? 1 : 0) << log;
+        sys_data_deinit();
+    }
+}
+
+TEST_F(SysData, TextWithoutItsTerminatorIsDroppedWhenLoaded) {
+    std::vector<int32_t> image = expected_defaults();
+    image[1] = 20181026;
+    for (int i = 10; i < 140; ++i) image[i] = 0x00410041;  // 260 units of "A", no terminator
+    for (int i = 303; i < 433; ++i) image[i] = 0x00420042;
+    image[432] = 0x00000042;  // the theme path ends in its last unit
+    root_.write(kUserIni, bytes_of(image));
+    sys_data_init();
+    auto* path = reinterpret_cast<const char16_t*>(sys_data_get(SYS_DATA_BREAKPOINT_PLAY_PATH));
+    EXPECT_EQ(path[0], u'\0');
+    auto* theme = reinterpret_cast<const char16_t*>(sys_data_get(SYS_DATA_EXTERN_THEME_PATH));
+    EXPECT_EQ(std::u16string(theme).size(), 259u);
 }
 
 TEST_F(SysData, DamagedFileIsReplacedByTheDefaults) {

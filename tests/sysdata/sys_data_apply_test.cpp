@@ -33,6 +33,36 @@ TEST_F(SysDataApply, TimersGoToTheStateThreadAndTheSleepTimerStartsOff) {
     EXPECT_EQ(sys_data_get(SYS_DATA_SLEEP_TIMER), 0);
 }
 
+// An edited or damaged file whose times would overflow as seconds: the load puts them back to
+// their defaults (one log line each) and the hand-over runs on the defaults.
+TEST_F(SysDataApply, StoredTimesBeyondADayTakeTheirDefaults) {
+    sys_data_deinit();
+    sys_data image;
+    sys_data_default(&image);
+    image.words[SYS_DATA_WORD_VERSION] = SYS_DATA_LAYOUT_VERSION;
+    image.words[5] = 35791395;   // power-save minutes
+    image.words[3] = INT32_MAX;  // sleep minutes
+    root_.write("res/MIREL/user.ini",
+                std::string(reinterpret_cast<const char*>(&image), sizeof image));
+    testing::internal::CaptureStdout();
+    sys_data_init();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("word 5 holds 35791395, out of range: default 5"), std::string::npos) << log;
+    EXPECT_NE(log.find("word 3 holds 2147483647, out of range: default 5"), std::string::npos)
+        << log;
+    EXPECT_EQ(sys_data_apply_timers(), 0);
+    EXPECT_EQ(param(SYSTEM_LISTER_POWERSAVE_TIME), 300);
+    EXPECT_EQ(param(SYSTEM_LISTER_SLEEP_TIME), 300);
+}
+
+// A time written at run time beyond what seconds can hold saturates rather than overflows.
+TEST_F(SysDataApply, HugeTimeWrittenAtRunTimeSaturates) {
+    sys_data_set(SYS_DATA_SLEEP_TIME, INT32_MAX);
+    EXPECT_EQ(param(SYSTEM_LISTER_SLEEP_TIME), INT32_MAX / 60 * 60);
+    sys_data_set(SYS_DATA_POWERSAVE_TIME, -5);
+    EXPECT_EQ(param(SYSTEM_LISTER_POWERSAVE_TIME), 0);
+}
+
 TEST_F(SysDataApply, SettingsReachTheDeviceInOrder) {
     stored(SYS_DATA_BRIGHTNESS, 70);
     stored(SYS_DATA_BALANCE, -3);

@@ -1,6 +1,10 @@
 // The DLNA bridge against the stand-in renderer, with a fake player: the command table, the
 // setting that gates it, set_uri and set_meta, album art, reports, and stopping.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -315,6 +319,32 @@ TEST_F(BridgeTest, ReportsFollowTheSettingAndTheRendererState) {
     EXPECT_TRUE(renderer.wait_report("exit", 5000));
     EXPECT_EQ(renderer.reports(),
               (std::vector<std::string>{"set_duration@215", "play", "set_position@5@5", "exit"}));
+}
+
+// Local peers that connect and send nothing: the commands of others are answered at once, and
+// each quiet connection is closed by the bridge after a short time.
+TEST_F(BridgeTest, IdlePeersNeitherBlockCommandsNorStayOpen) {
+    std::vector<int> idle;
+    for (int i = 0; i < 5; ++i) {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(uint16_t(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        idle.push_back(s);
+    }
+    key(u"dlna");
+    EXPECT_EQ(send("get_volume"), "37");
+    EXPECT_EQ(send("pause"), "");
+    EXPECT_EQ(calls(), std::vector<std::string>{"post 6 1"});
+    for (int s : idle) {
+        pollfd p{s, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 20000), 1) << "the bridge closes a quiet connection";
+        char byte;
+        EXPECT_EQ(recv(s, &byte, 1, 0), 0);
+        close(s);
+    }
 }
 
 TEST(BridgeLifecycle, StopsFromAcceptAndLeavesNoThread) {
