@@ -247,18 +247,9 @@ void qn_scan_read_format(intptr_t meta, qn_scan_track* t, qn_scan_state* s) {
 int32_t qn_scan_update_album_mqa(const char16_t* album, int32_t mqa) {
     if (!album) return -1;
     qn_musicdb::db_guard guard;
-    qn_music_db_handle* h = qn_musicdb::current_handle();
-    if (!h || !h->connection) return -1;
-    sqlite3_stmt* select = nullptr;
-    sqlite3_stmt* update = nullptr;
-    if (sqlite3_prepare_v2(h->connection, "select cn,mqa from ALBUM2_TABLE where album = ?", -1,
-                           &select, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(h->connection, "UPDATE ALBUM2_TABLE SET mqa = ? WHERE album = ?", -1,
-                           &update, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(select);
-        sqlite3_finalize(update);
-        return -1;
-    }
+    sqlite3_stmt* select = qn_musicdb::stmt(QN_SQL_ALBUM2_MQA_SELECT);
+    sqlite3_stmt* update = qn_musicdb::stmt(QN_SQL_ALBUM2_MQA_UPDATE);
+    if (!select || !update) return -1;
     const int32_t bytes = length16(album) * 2 + 2;  // with its terminator, as the writers bind
     sqlite3_bind_text16(select, 1, album, bytes, SQLITE_STATIC);
     int32_t result = sqlite3_step(select);
@@ -267,6 +258,7 @@ int32_t qn_scan_update_album_mqa(const char16_t* album, int32_t mqa) {
         cn = sqlite3_column_int(select, 0);
         stored = sqlite3_column_int(select, 1);
     }
+    sqlite3_reset(select);
     int32_t value = -1;
     if (cn <= 1) value = mqa;
     else if (mqa == 0 && stored != 0) value = 0;
@@ -274,11 +266,10 @@ int32_t qn_scan_update_album_mqa(const char16_t* album, int32_t mqa) {
         sqlite3_bind_int(update, 1, value);
         sqlite3_bind_text16(update, 2, album, bytes, SQLITE_STATIC);
         result = sqlite3_step(update);
+        sqlite3_reset(update);
     }
-    sqlite3_reset(select);
-    sqlite3_reset(update);
-    sqlite3_finalize(select);
-    sqlite3_finalize(update);
+    sqlite3_clear_bindings(select);
+    sqlite3_clear_bindings(update);
     return result;
 }
 
