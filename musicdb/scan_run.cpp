@@ -395,7 +395,10 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
             return -1;
         }
         const uint32_t a = find.attrib;
-        if (a & (QF_ATTR_HIDDEN | QF_ATTR_SYSTEM)) continue;
+        // The file layer marks every name that begins with "." hidden; for folders the walk's
+        // own rule decides about those (a folder such as "..x" is walked).
+        const bool dot_folder = (a & QF_ATTR_DIRECTORY) && find.name[0] == u'.';
+        if ((a & QF_ATTR_SYSTEM) || ((a & QF_ATTR_HIDDEN) && !dot_folder)) continue;
         if (a & QF_ATTR_DIRECTORY) {
             if (is_folder_skipped(find.name, s->walk_mode)) continue;
             char16_t child[QN_SCAN_PATH_CHARS];

@@ -217,5 +217,34 @@ TEST_F(LibraryUpdate, OtherSettingsReadEveryFile) {
     }
 }
 
+// Trees as people have them: a folder whose name begins with "..", a file name in a legacy code
+// page, a CUE sheet whose times run past its audio.
+TEST_F(LibraryUpdate, RealWorldTreesAreScannedWithoutLosses) {
+    song("..x/dots.flac", u"Dots");
+    song(".hidden/no.flac", u"Hidden");
+    write("\xC4\xE3\xBA\xC3.flac", "x");  // GBK bytes: not a name of the system
+    song("live.flac", u"Live", 540000);
+    write("live.cue",
+          "TITLE \"Concert\"\nFILE \"live.flac\" WAVE\n"
+          "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
+          "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 01 08:00:00\n"
+          "  TRACK 03 AUDIO\n    TITLE \"Ghost\"\n    INDEX 01 99:00:00\n"
+          "  TRACK 04 AUDIO\n    TITLE \"Lost\"\n    INDEX 01 40000:00:00\n");
+    std::string log;
+    update(params(), &log);
+    EXPECT_NE(log.find("name not UTF-8, left out: "), std::string::npos) << log;
+    EXPECT_NE(log.find("\\xC4\\xE3\\xBA\\xC3.flac"), std::string::npos) << log;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE name = 'Dots' || char(0)"), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE name = 'Hidden' || char(0)"), 0);
+    // Tracks within the 540 s of audio; those past its end are gone, none ends before it starts.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE has_child_file = 1"), 2);
+    EXPECT_EQ(value("SELECT end_time FROM MEDIA_TABLE WHERE name = 'One' || char(0)"), 480000);
+    EXPECT_EQ(value("SELECT begin_time FROM MEDIA_TABLE WHERE name = 'Two' || char(0)"), 480000);
+    EXPECT_EQ(value("SELECT end_time FROM MEDIA_TABLE WHERE name = 'Two' || char(0)"), -1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE has_child_file = 1 AND "
+                    "(begin_time >= 540000 OR (end_time != -1 AND end_time <= begin_time))"),
+              0);
+}
+
 }  // namespace
 }  // namespace musicdb_test
