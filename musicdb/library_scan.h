@@ -153,6 +153,8 @@ void qn_scan_keep_stamp(qn_scan_state* state, int64_t duration);
 void qn_scan_keep_end(qn_scan_state* state);
 // Drops what was set aside without storing anything (a run that could not go on).
 void qn_scan_keep_finish(qn_scan_state* state);
+// Files the last finished library update opened for their metadata (0 before the first).
+int32_t qn_scan_last_files_read(void);
 
 // ---- Readers ---------------------------------------------------------------------------------
 const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key);

@@ -13,6 +13,7 @@
 // (one that a CUE sheet beside it may split) is always read, as is any file without kept rows.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ constexpr const char* kTag = "qn_scan_keep";
 constexpr int32_t kRowsVersion = 2;
 // A file longer than this may be split by a CUE sheet beside it (see qn_scan_dispatch).
 constexpr int32_t kCueMinimumMs = 480000;
+
+std::atomic<int32_t> g_last_files_read{0};
 
 struct stmt_finalizer {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -278,6 +281,7 @@ void qn_scan_keep_end(qn_scan_state* s) {
     qn_scan_keep_finish(s);
     db_guard guard;
     if (db && db == qn_get_music_db_connection()) store_signature(db, signature_of(s));
+    g_last_files_read = s->read_files;
     qn_log_info(kTag, "library update: %d files read, %d kept, %d failed\n", s->read_files,
                 s->kept_files, s->failed_files);
 }
@@ -295,3 +299,5 @@ void qn_scan_keep_finish(qn_scan_state* s) {
                         "temp.scan_keep_stamp");
     delete keep;
 }
+
+int32_t qn_scan_last_files_read(void) { return g_last_files_read.load(); }

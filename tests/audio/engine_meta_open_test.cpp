@@ -96,13 +96,14 @@ constexpr variant kVariants[] = {
     {"flac", 96000, 2, 0.2, false},  {"wav", 44100, 2, 0.05, false}, {"wav", 22050, 1, 0.7, true},
     {"wav", 48000, 2, 1.1, true},    {"m4a", 44100, 2, 0.05, false}, {"m4a", 48000, 2, 1.2, true},
     {"m4a", 22050, 2, 0.3, false},   {"m4a", 44100, 1, 0.5, true},   {"mp3", 44100, 2, 0.05, false},
-    {"mp3", 32000, 1, 0.6, true},    {"ogg", 44100, 2, 0.05, false}, {"ogg", 48000, 1, 0.9, true},
+    {"mp3", 32000, 1, 0.6, true},    {"mp3", 48000, 2, 2.5, true},   {"mp3", 22050, 1, 1.0, false},
+    {"ogg", 44100, 2, 0.05, false}, {"ogg", 48000, 1, 0.9, true},
 };
 
 bool header_suffices(const variant& v) {
     const std::string kind = v.kind;
     // FFmpeg's AAC encoder states in its configuration that no SBR follows.
-    return kind == "flac" || kind == "wav" || kind == "m4a";
+    return kind == "flac" || kind == "wav" || kind == "m4a" || kind == "mp3";
 }
 
 TEST(EngineMetaHeader, ItemsEqualTheFullPathForEveryKind) {
