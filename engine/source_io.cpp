@@ -348,19 +348,75 @@ int find_stream_info(AVFormatContext* ctx) {
                : 0;
 }
 
+// One MPEG audio layer III frame header: what it says of the stream.
+struct mp3_frame {
+    int version;       // 1 MPEG-1, 2 MPEG-2, 3 MPEG-2.5
+    int sample_rate;
+    int channels;
+    int bit_rate;      // bits per second
+    int bytes;         // the frame's length
+    int samples;       // per frame
+    int side_info;     // bytes of side information after the header
+};
+
+bool parse_mp3_frame(const uint8_t* h, mp3_frame* f) {
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return false;
+    const int version_bits = (h[1] >> 3) & 3;  // 0 MPEG-2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
+    const int layer_bits = (h[1] >> 1) & 3;    // 1: layer III
+    const int rate_index = (h[2] >> 4) & 15;
+    const int sample_index = (h[2] >> 2) & 3;
+    if (version_bits == 1 || layer_bits != 1 || rate_index == 0 || rate_index == 15 ||
+        sample_index == 3) {
+        return false;
+    }
+    static const int kRatesV1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int kRatesV2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    static const int kSampleRates[] = {44100, 48000, 32000};
+    f->version = version_bits == 3 ? 1 : version_bits == 2 ? 2 : 3;
+    f->sample_rate = kSampleRates[sample_index] >> (f->version - 1);
+    f->channels = ((h[3] >> 6) & 3) == 3 ? 1 : 2;
+    f->bit_rate = (f->version == 1 ? kRatesV1 : kRatesV2)[rate_index] * 1000;
+    f->samples = f->version == 1 ? 1152 : 576;
+    const int padding = (h[2] >> 1) & 1;
+    f->bytes = f->samples / 8 * f->bit_rate / f->sample_rate + padding;
+    f->side_info = f->version == 1 ? (f->channels == 1 ? 17 : 32) : (f->channels == 1 ? 9 : 17);
+    return true;
+}
+
+// Where MPEG audio frames start after an optional ID3v2 tag (skipped by its stated size), when
+// two frames follow one another there; -1 otherwise. The context is left at the start.
+int64_t mp3_audio_start(AVIOContext* io, const uint8_t* head) {
+    int64_t at = 0;
+    if (std::memcmp(head, "ID3", 3) == 0) {
+        if ((head[6] | head[7] | head[8] | head[9]) & 0x80) return -1;
+        at = 10 + ((int64_t(head[6]) << 21) | (head[7] << 14) | (head[8] << 7) | head[9]);
+        if (head[5] & 0x10) at += 10;  // a footer
+    }
+    uint8_t frame[4], next[4];
+    mp3_frame f{}, g{};
+    bool found = avio_seek(io, at, SEEK_SET) == at && avio_read(io, frame, 4) == 4 &&
+                 parse_mp3_frame(frame, &f) && avio_seek(io, at + f.bytes, SEEK_SET) >= 0 &&
+                 avio_read(io, next, 4) == 4 && parse_mp3_frame(next, &g) &&
+                 g.version == f.version && g.sample_rate == f.sample_rate;
+    if (avio_seek(io, 0, SEEK_SET) != 0) return -1;
+    return found ? at : -1;
+}
+
 // The demuxer that a file's first bytes name beyond doubt: these signatures are the ones
-// FFmpeg's own probe gives its highest score. Anything else (an ID3 tag in front, MPEG frames,
-// raw streams) is left to the probe.
+// FFmpeg's own probe gives its highest score, and MPEG layer III frames (behind an ID3v2 tag or
+// not) when two of them follow one another. Anything else (raw streams, ADTS, an ID3 tag in
+// front of another format) is left to the probe.
 const AVInputFormat* demuxer_by_signature(AVIOContext* io) {
     uint8_t head[12];
     int n = avio_read(io, head, sizeof head);
     // Back to the start: the bytes are still in the context's buffer, nothing is read again.
     if (avio_seek(io, 0, SEEK_SET) != 0 || n != int(sizeof head)) return nullptr;
-    enum { flac, wav, aiff, mov, ogg, none };
+    enum { flac, wav, aiff, mov, ogg, mp3, none };
     // Looked up once: the lookup walks every demuxer FFmpeg has.
     static const AVInputFormat* const kDemuxers[] = {
         av_find_input_format("flac"), av_find_input_format("wav"), av_find_input_format("aiff"),
-        av_find_input_format("mov"), av_find_input_format("ogg"), nullptr};
+        av_find_input_format("mov"),  av_find_input_format("ogg"), av_find_input_format("mp3"),
+        nullptr};
     int which = none;
     if (std::memcmp(head, "fLaC", 4) == 0) {
         which = flac;
@@ -373,6 +429,9 @@ const AVInputFormat* demuxer_by_signature(AVIOContext* io) {
         which = mov;
     } else if (std::memcmp(head, "OggS", 4) == 0) {
         which = ogg;
+    } else if ((std::memcmp(head, "ID3", 3) == 0 || head[0] == 0xFF) &&
+               mp3_audio_start(io, head) >= 0) {
+        which = mp3;
     }
     return kDemuxers[which];
 }
@@ -411,6 +470,37 @@ bool aac_fixed_by_header(const AVCodecParameters* par) {
     return par->sample_rate > 24000 && layout >= 2;
 }
 
+// MPEG layer III facts from the first frame, and whether it is an "Info" header: the frame count
+// of a stream of one bit rate throughout (LAME writes "Xing" for one whose rate varies, where the
+// decoder would report the rate of the frames it met, not the average the header gives).
+struct mp3_facts {
+    mp3_frame frame;
+    bool info = false;
+};
+
+bool read_mp3_facts_at_start(AVIOContext* io, mp3_facts* out) {
+    uint8_t head[12];
+    if (avio_seek(io, 0, SEEK_SET) != 0 || avio_read(io, head, sizeof head) != int(sizeof head)) {
+        return false;
+    }
+    const int64_t start = mp3_audio_start(io, head);
+    if (start < 0) return false;
+    uint8_t first[64];
+    const bool read = avio_seek(io, start, SEEK_SET) == start &&
+                      avio_read(io, first, sizeof first) == int(sizeof first);
+    if (!read || !parse_mp3_frame(first, &out->frame)) return false;
+    const uint8_t* tag = first + 4 + out->frame.side_info;
+    out->info = std::memcmp(tag, "Info", 4) == 0 && (tag[7] & 1);
+    return true;
+}
+
+// The context is left where the demuxer had it.
+bool read_mp3_facts(AVIOContext* io, mp3_facts* out) {
+    const int64_t at = avio_tell(io);
+    const bool read = read_mp3_facts_at_start(io, out);
+    return avio_seek(io, at, SEEK_SET) == at && read;
+}
+
 // Completes from the container's header what avformat_find_stream_info would add for the
 // metadata items (channels, rate, bits, duration, bit rate), without decoding anything. Answers
 // false, touching nothing, for any file whose facts the header does not fix.
@@ -438,6 +528,20 @@ bool complete_from_header(AVFormatContext* ctx) {
                pcm_fixed_by_header(par)) {
     } else if (std::strncmp(name, "mov,", 4) == 0 && par->codec_id == AV_CODEC_ID_AAC &&
                aac_fixed_by_header(par)) {
+    } else if (std::strcmp(name, "mp3") == 0 && par->codec_id == AV_CODEC_ID_MP3) {
+        // The demuxer counted the frames from the "Info" header; the first frame gives the rest.
+        mp3_facts mp3;
+        if (st->duration == AV_NOPTS_VALUE || !read_mp3_facts(ctx->pb, &mp3) || !mp3.info) {
+            return false;
+        }
+        rate = mp3.frame.sample_rate;
+        channels = mp3.frame.channels;
+        // What the decoder reports: planar floats, and the bit rate of the frames.
+        par->format = AV_SAMPLE_FMT_FLTP;
+        par->bit_rate = mp3.frame.bit_rate;
+        // The stream starts after the encoder's delay; the file lasts as long as the stream.
+        if (ctx->duration == AV_NOPTS_VALUE)
+            ctx->duration = av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q);
     } else {
         return false;
     }

@@ -16,17 +16,232 @@
 
 #include "engine/tags.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
-// TagLib's stream interface over a byte source, read-only.
+// Reads `n` bytes at `at` of a source; fewer at its end.
+std::string read_at(byte_source* source, int64_t at, size_t n) {
+    std::string out(n, '\0');
+    if (source->seek(at, 0) != at) return {};
+    size_t done = 0;
+    while (done < n) {
+        int32_t got = source->read(out.data() + done, int32_t(std::min<size_t>(n - done, 1 << 20)));
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    out.resize(done);
+    return out;
+}
+
+uint32_t big_endian32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+}
+
+uint32_t syncsafe32(const std::string& b, size_t at) {
+    return uint32_t(b[at] & 0x7F) << 21 | uint32_t(b[at + 1] & 0x7F) << 14 |
+           uint32_t(b[at + 2] & 0x7F) << 7 | uint32_t(b[at + 3] & 0x7F);
+}
+
+// An ID3v2.3/2.4 tag as written by loose taggers, mended so TagLib reads every frame of it.
+// TagLib stops at the first frame whose size is zero or does not lead to another frame, and
+// reads nothing of a UTF-16 text that lacks its byte-order mark; both are common. The mended
+// tag has the same length as the original (frames only ever shrink), so it can stand in for
+// the original bytes without moving anything after it.
+class id3_mender {
+public:
+    // `tag` is the whole tag, header included.
+    explicit id3_mender(std::string tag) : in_(std::move(tag)) {}
+
+    // The mended tag, or empty when the tag needed nothing (or is of a form left alone).
+    std::string mend() {
+        if (in_.size() < 10 || in_.compare(0, 3, "ID3") != 0) return {};
+        version_ = uint8_t(in_[3]);
+        const uint8_t flags = uint8_t(in_[5]);
+        if ((version_ != 3 && version_ != 4) || (flags & 0x80)) return {};  // unsynchronised: left alone
+        size_t at = 10;
+        if (flags & 0x40) {  // extended header, kept as it stands
+            if (in_.size() < 14) return {};
+            at += version_ == 3 ? 4 + big_endian32(in_, 10) : syncsafe32(in_, 10);
+        }
+        if (at > in_.size()) return {};
+        std::string out = in_.substr(0, at);
+        bool changed = false;
+        while (at + 10 <= in_.size() && in_[at] != '\0') {
+            if (!frame_id(at)) break;
+            const size_t end = frame_end(at);
+            if (end == 0) {  // no frame follows anywhere: what is left cannot be placed
+                changed = true;
+                break;
+            }
+            if (end != at + 10 + declared_size(at)) changed = true;
+            std::string body = in_.substr(at + 10, end - at - 10);
+            if (mend_text(at, body)) changed = true;
+            if (!body.empty()) {
+                std::string size(4, '\0');
+                const uint32_t n = uint32_t(body.size());
+                for (int i = 0; i < 4; ++i) {
+                    size[size_t(i)] = version_ == 4 ? char((n >> (21 - 7 * i)) & 0x7F) : char(n >> (24 - 8 * i));
+                }
+                out += in_.substr(at, 4) + size + in_.substr(at + 8, 2) + body;
+            } else {
+                changed = true;  // an empty frame is dropped
+            }
+            at = end;
+        }
+        if (!changed) return {};
+        out.resize(in_.size(), '\0');
+        return out;
+    }
+
+private:
+    bool frame_id(size_t at) const {
+        if (at + 10 > in_.size() || in_[at] < 'A' || in_[at] > 'Z') return false;
+        for (size_t i = at + 1; i < at + 4; ++i) {
+            if (!((in_[i] >= 'A' && in_[i] <= 'Z') || (in_[i] >= '0' && in_[i] <= '9'))) return false;
+        }
+        return true;
+    }
+    uint32_t declared_size(size_t at) const {
+        return version_ == 4 ? syncsafe32(in_, at + 4) : big_endian32(in_, at + 4);
+    }
+    // Where a frame header or the zero padding after the frames starts.
+    bool frame_or_end(size_t at) const {
+        return at == in_.size() || in_[at] == '\0' || frame_id(at);
+    }
+    // Where the frame at `at` ends: as declared when the next frame (or the padding) starts
+    // there, else at the next frame header that fits the tag and leads on to another one; 0
+    // when there is none.
+    size_t frame_end(size_t at) const {
+        const uint64_t declared = uint64_t(at) + 10 + declared_size(at);
+        if (declared <= in_.size() && declared > at + 10 && frame_or_end(size_t(declared))) {
+            return size_t(declared);
+        }
+        for (size_t next = at + 10; next + 10 <= in_.size(); ++next) {
+            if (!frame_id(next)) continue;
+            const uint64_t after = uint64_t(next) + 10 + declared_size(next);
+            if (after <= in_.size() && frame_or_end(size_t(after))) return next;
+        }
+        return 0;
+    }
+    // A text frame in UTF-16 with a value lacking its byte-order mark becomes UTF-16BE
+    // throughout (encoding 2, no marks), each value in the order its bytes show.
+    bool mend_text(size_t at, std::string& body) const {
+        const uint8_t format = uint8_t(in_[at + 9]);
+        const bool packed = version_ == 3 ? (format & 0xC0) : (format & 0x0F);
+        if (in_[at] != 'T' || packed || body.size() < 3 || body[0] != '\x01') return false;
+        std::vector<std::string> values;
+        size_t start = 1;
+        for (size_t i = 1; i + 1 < body.size(); i += 2) {
+            if (body[i] == '\0' && body[i + 1] == '\0') {
+                values.push_back(body.substr(start, i - start));
+                start = i + 2;
+            }
+        }
+        const bool terminated = start >= body.size();
+        if (!terminated) values.push_back(body.substr(start, (body.size() - start) & ~size_t(1)));
+        auto marked = [](const std::string& v) {
+            return v.size() >= 2 && ((v[0] == '\xff' && v[1] == '\xfe') || (v[0] == '\xfe' && v[1] == '\xff'));
+        };
+        bool any_bare = false;
+        size_t zero_high = 0, zero_low = 0;  // zero bytes where big- and little-endian text has them
+        for (const std::string& v : values) {
+            if (v.empty() || marked(v)) continue;
+            any_bare = true;
+            for (size_t i = 0; i + 1 < v.size(); i += 2) {
+                zero_high += v[i] == '\0';
+                zero_low += v[i + 1] == '\0';
+            }
+        }
+        if (!any_bare) return false;
+        std::string out(1, '\x02');
+        for (size_t n = 0; n < values.size(); ++n) {
+            std::string v = values[n];
+            bool little = zero_low > zero_high;
+            if (marked(v)) {
+                little = v[0] == '\xff';
+                v.erase(0, 2);
+            } else if (zero_low == zero_high) {
+                little = true;  // nothing tells: the order of the machines that write such tags
+            }
+            if (little) {
+                for (size_t i = 0; i + 1 < v.size(); i += 2) std::swap(v[i], v[i + 1]);
+            }
+            out += v;
+            if (n + 1 < values.size() || terminated) out += std::string(2, '\0');
+        }
+        body = std::move(out);
+        return true;
+    }
+
+    std::string in_;
+    uint8_t version_ = 0;
+};
+
+// The mended ID3v2 tag at the start of a source, or empty when there is none to mend.
+std::string mended_id3_head(byte_source* source) {
+    std::string head = read_at(source, 0, 10);
+    if (head.size() < 10 || head.compare(0, 3, "ID3") != 0) return {};
+    const size_t size = 10 + syncsafe32(head, 6);
+    if (source->size() >= 0 && int64_t(size) > source->size()) return {};
+    return id3_mender(read_at(source, 0, size)).mend();
+}
+
+bool valid_utf8(const std::string& b) {
+    for (size_t i = 0; i < b.size();) {
+        const uint8_t c = uint8_t(b[i]);
+        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        if (extra == 9 || i + extra >= b.size()) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((uint8_t(b[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The texts of an AIFF's own chunks ("NAME", "AUTH"), which TagLib leaves aside: it reads only
+// an ID3 chunk. Their bytes are UTF-8 when they are valid UTF-8, else taken byte for byte.
+void add_aiff_text_chunks(byte_source* source, TagLib::PropertyMap& properties) {
+    const std::string form = read_at(source, 0, 12);
+    if (form.size() < 12 || form.compare(0, 4, "FORM") != 0) return;
+    const int64_t end = std::min<int64_t>(8 + int64_t(big_endian32(form, 4)), source->size());
+    for (int64_t at = 12; at + 8 <= end;) {
+        const std::string head = read_at(source, at, 8);
+        if (head.size() < 8) return;
+        const uint32_t size = big_endian32(head, 4);
+        const char* key = head.compare(0, 4, "NAME") == 0 ? "TITLE" : head.compare(0, 4, "AUTH") == 0 ? "ARTIST" : nullptr;
+        if (key && size > 0 && size <= 4096 && !properties.contains(key)) {
+            std::string text = read_at(source, at + 8, size);
+            text.resize(std::strlen(text.c_str()));
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            if (!text.empty()) {
+                properties.insert(key, TagLib::String(text, valid_utf8(text) ? TagLib::String::UTF8 : TagLib::String::Latin1));
+            }
+        }
+        at += 8 + int64_t(size) + (size & 1);
+    }
+}
+
+// TagLib's stream interface over a byte source, read-only. The first bytes may be served from
+// a mended copy of the file's head.
 class source_stream final : public TagLib::IOStream {
 public:
     explicit source_stream(byte_source* source) : source_(source) {}
+    void set_head(std::string head) { head_ = std::move(head); }
     TagLib::FileName name() const override { return ""; }
     TagLib::ByteVector readBlock(unsigned long length) override {
         if (length > (1ul << 28)) length = 1ul << 28;  // no tag block is that large
         TagLib::ByteVector out(static_cast<unsigned int>(length), 0);
         unsigned long done = 0;
+        const int64_t at = source_->tell();
+        if (at >= 0 && uint64_t(at) < head_.size()) {
+            done = std::min<unsigned long>(length, head_.size() - size_t(at));
+            std::memcpy(out.data(), head_.data() + at, done);
+            source_->seek(at + int64_t(done), 0);
+        }
         while (done < length) {
             int32_t n = source_->read(out.data() + done, int32_t(length - done));
             if (n <= 0) break;
@@ -50,6 +265,7 @@ public:
 
 private:
     byte_source* source_;
+    std::string head_;
 };
 
 TagLib::ByteVector id3_picture(TagLib::ID3v2::Tag* tag) {
@@ -89,6 +305,8 @@ tag_file::tag_file(byte_source* source, int32_t container, int codec)
     // Some TagLib readers start where the stream stands; the demuxer's probe left it anywhere.
     source->seek(0, 0);
     auto* factory = TagLib::ID3v2::FrameFactory::instance();
+    if (container == SA_CONTAINER_MP3) impl_->stream.set_head(mended_id3_head(source));
+    source->seek(0, 0);
     TagLib::IOStream* s = &impl_->stream;
     switch (container) {
     case SA_CONTAINER_MP3: impl_->file = std::make_unique<TagLib::MPEG::File>(s, factory, false); break;
@@ -107,6 +325,7 @@ tag_file::tag_file(byte_source* source, int32_t container, int codec)
     }
     if (impl_->file && !impl_->file->isValid()) impl_->file.reset();
     if (impl_->file) impl_->properties = impl_->file->properties();
+    if (impl_->file && container == SA_CONTAINER_AIFF) add_aiff_text_chunks(source, impl_->properties);
 }
 
 tag_file::~tag_file() = default;

@@ -250,6 +250,29 @@ int32_t create_table(sqlite3* db) {
     return 0;
 }
 
+int32_t create_later_schema(sqlite3* db) {
+    if (!db) return 1;
+    // One index per direction: walking an index backwards gives equal times in the reverse
+    // row order, and the lists keep the order a sort gave them. RECENT_TABLE (a few hundred
+    // rows) has none: its oldest row is the first in table order, which an index could change.
+    static constexpr const char* kLater[] = {
+        "CREATE TABLE IF NOT EXISTS FILE_STAMP_TABLE(path TEXT, size INT, mtime INT, "
+        "duration INT, PRIMARY KEY(path))",
+        "CREATE TABLE IF NOT EXISTS SCAN_STATE_TABLE(signature TEXT)",
+        "CREATE INDEX IF NOT EXISTS MEDIA_CTIME_ASC ON MEDIA_TABLE(ctime ASC)",
+        "CREATE INDEX IF NOT EXISTS MEDIA_CTIME_DESC ON MEDIA_TABLE(ctime DESC)",
+        "CREATE INDEX IF NOT EXISTS MEDIA_MTIME_ASC ON MEDIA_TABLE(mtime ASC)",
+        "CREATE INDEX IF NOT EXISTS MEDIA_MTIME_DESC ON MEDIA_TABLE(mtime DESC)",
+    };
+    db_guard guard;
+    for (const char* sql : kLater) {
+        const int32_t rc = exec_logged(db, sql, kFileTag, "create_later_schema", __LINE__,
+                                       "error!!! func:%s line = %d error code= %s \n");
+        if (rc != SQLITE_OK) return rc;
+    }
+    return 0;
+}
+
 int32_t prepare_stmt(sqlite3* db) {
     db_guard guard;
     int32_t result = SQLITE_MISUSE;
@@ -319,6 +342,7 @@ void qn_music_db_init(const char* mode, int32_t page_size, const char* path) {
     log_step("set_param", set_param(h->connection, mode, page_size));
     log_step("create_table", create_table(h->connection));
     log_step("create_table", alter_table_columns(h));
+    log_step("create_table", create_later_schema(h->connection));
     log_step("prepare_stmt", prepare_stmt(h->connection));
     h->scratch = qn_list_create(16, kScratchItemBytes, 16);
     bluetooth_orlo_unknown_texts(g_unknown.text, g_unknown.album, g_unknown.artist,

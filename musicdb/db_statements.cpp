@@ -1,5 +1,5 @@
 // The fixed SQL texts of the music database, one numbered table: 0..25 build the schema, 27..54
-// add the later columns, 56..255 are prepared once at open and reused by every operation. Values
+// add the later columns, 56..261 are prepared once at open and reused by every operation. Values
 // are always bound; every LIKE that takes a bound value carries an ESCAPE clause so a name
 // holding '%' or '_' matches only itself (callers escape with qn_music_db_like_escape).
 #include <iterator>
@@ -324,6 +324,15 @@ constexpr const char* kSql[] = {
     "INSERT INTO INFO_TABLE (id, released_at, artists, album_id, album_description) VALUES "
     "(?,?,?,?,?)",
     /* 255 */ "SELECT * FROM INFO_TABLE WHERE id = ?",
+    // The scan's own statements: category counts raised by '=' on the NOCASE key (a LIKE with a
+    // bound pattern is planned anew on every step), the album MQA flag, the file stamps that
+    // let an update keep the rows of unchanged files.
+    /* 256 */ "UPDATE ALBUM2_TABLE SET cn = cn + 1 WHERE album = ?",
+    "UPDATE ARTIST2_TABLE SET cn = cn + 1 WHERE artist = ?",
+    "UPDATE GENRE2_TABLE SET cn = cn + 1 WHERE genre = ?",
+    "SELECT cn,mqa FROM ALBUM2_TABLE WHERE album = ?",
+    /* 260 */ "UPDATE ALBUM2_TABLE SET mqa = ? WHERE album = ?",
+    "INSERT OR REPLACE INTO FILE_STAMP_TABLE(path, size, mtime, duration) VALUES (?,?,?,?)",
 };
 
 }  // namespace

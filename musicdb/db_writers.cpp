@@ -42,16 +42,19 @@ const char16_t* or_unknown(const char16_t* text, const char16_t* unknown) {
     return text[0] ? text : unknown;
 }
 
-// The statements of one category: the row insert, the count select and update.
+// The statements of one category: the row insert and the count raise.
 struct name_kind {
     int32_t kind;
-    int32_t insert, select, update;
+    int32_t insert, raise;
     char16_t (qn_unknown_texts::*unknown)[QN_MUSIC_DB_TEXT_CHARS];
 };
 constexpr name_kind kNameKinds[] = {
-    {.kind = 9, .insert = 83, .select = 190, .update = 187, .unknown = &qn_unknown_texts::album},
-    {.kind = 10, .insert = 84, .select = 191, .update = 188, .unknown = &qn_unknown_texts::artist},
-    {.kind = 11, .insert = 85, .select = 192, .update = 189, .unknown = &qn_unknown_texts::genre},
+    {.kind = 9, .insert = 83, .raise = QN_SQL_RAISE_ALBUM2_COUNT,
+     .unknown = &qn_unknown_texts::album},
+    {.kind = 10, .insert = 84, .raise = QN_SQL_RAISE_ALBUM2_COUNT + 1,
+     .unknown = &qn_unknown_texts::artist},
+    {.kind = 11, .insert = 85, .raise = QN_SQL_RAISE_ALBUM2_COUNT + 2,
+     .unknown = &qn_unknown_texts::genre},
 };
 
 const name_kind* find_name_kind(int32_t kind) {
@@ -60,21 +63,15 @@ const name_kind* find_name_kind(int32_t kind) {
     return nullptr;
 }
 
-// Raises the cn of an existing category row by one.
+// Raises the cn of an existing category row by one. The key compares as the insert's primary
+// key did (NOCASE), so the row the insert met is the one raised.
 void raise_count(const name_kind& k, const char16_t* text) {
     constexpr const char* kTag = "insert_into_ab_at_gn_table";
-    sqlite3_stmt* select = stmt(k.select);
-    sqlite3_stmt* update = stmt(k.update);
-    bind_like(select, 1, text, kNameChars, kTag);
-    if (sqlite3_step(select) != SQLITE_ROW) {
-        sqlite3_reset(select);
-        return;
-    }
-    const int32_t cn = sqlite3_column_int(select, 0) + 1;
-    sqlite3_reset(select);
-    check_bind(sqlite3_bind_int(update, 1, cn), kTag, "cn");
-    bind_text16(update, 2, text, kNameChars, kTag, "name");
-    sqlite3_step(update);
+    sqlite3_stmt* update = stmt(k.raise);
+    if (!update) return;
+    bind_text16(update, 1, text, kNameChars, kTag, "name");
+    const int32_t step = sqlite3_step(update);
+    if (step != SQLITE_DONE) log_step(kTag, step);
     sqlite3_reset(update);
 }
 

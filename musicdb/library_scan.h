@@ -1,4 +1,5 @@
-// The library scan: empties the library tables, walks every root folder, hands each file whose
+// The library scan: empties the library tables, walks every root folder, keeps the rows of files
+// unchanged since the last update (scan_keep.cpp), hands each other file whose
 // extension names a known kind to its reader (plain songs, CUE tracks, ISO tracks, playlists,
 // texts, folder rows), merges the work tables in pinyin order, writes the counts and commits
 // once. Metadata comes from the audio engine (sa_meta_*) through a replaceable table, so tests
@@ -17,6 +18,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct qn_list;
+struct qn_scan_keep;
 struct qn_cue_sheet;
 struct qn_scan_track;
 
@@ -94,6 +96,10 @@ struct qn_scan_state {
     int32_t debug_list;
     int64_t entry_ctime, entry_mtime;
     int32_t deep_metadata;
+    int64_t entry_size;      // bytes of the walk's current entry
+    int32_t read_files;      // files opened for their metadata by a library scan
+    int32_t kept_files;      // files whose rows were kept without reading them
+    qn_scan_keep* keep;      // the rows set aside for an update; null when none
 };
 
 // Metadata access; the default forwards to the audio engine binding.
@@ -131,6 +137,24 @@ int32_t qn_scan_kind_of(const char16_t* name);
 
 // The pauses of the run (500 ms before, 200 ms before the merge); benchmarks and tests set 0.
 void qn_scan_set_pauses(int32_t before_ms, int32_t merge_ms);
+
+// ---- Incremental update (scan_keep.cpp) -------------------------------------------------------
+// Before the library tables are emptied: the rows and file stamps of the last update are set
+// aside when it ran with the same settings, and the stamps are cleared to be written anew.
+void qn_scan_keep_begin(qn_scan_state* state);
+// 1 when the file at the state's path has the size and modification time of its stamp and its
+// rows were written again from those set aside (*answer: the writer's answer, 10 at the song
+// limit); 0 when it has to be read.
+int32_t qn_scan_keep_file(qn_scan_state* state, int32_t* answer);
+// Records the stamp of the file at the state's path (duration in ms, -1 unknown).
+void qn_scan_keep_stamp(qn_scan_state* state, int64_t duration);
+// After the update: drops what was set aside, stores the settings the rows were made with and
+// logs "library update: <read> files read, <kept> kept, <failed> failed".
+void qn_scan_keep_end(qn_scan_state* state);
+// Drops what was set aside without storing anything (a run that could not go on).
+void qn_scan_keep_finish(qn_scan_state* state);
+// Files the last finished library update opened for their metadata (0 before the first).
+int32_t qn_scan_last_files_read(void);
 
 // ---- Readers ---------------------------------------------------------------------------------
 const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key);

@@ -17,7 +17,12 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct qn_list;
 
-inline constexpr int32_t QN_MUSIC_DB_STATEMENTS = 256;
+inline constexpr int32_t QN_MUSIC_DB_STATEMENTS = 262;
+// Entries of the scan's own statements.
+inline constexpr int32_t QN_SQL_RAISE_ALBUM2_COUNT = 256;  // then artist, genre
+inline constexpr int32_t QN_SQL_ALBUM2_MQA_SELECT = 259;
+inline constexpr int32_t QN_SQL_ALBUM2_MQA_UPDATE = 260;
+inline constexpr int32_t QN_SQL_FILE_STAMP_INSERT = 261;
 inline constexpr int32_t QN_MUSIC_DB_OPTIONS = 24;
 inline constexpr int32_t QN_MUSIC_DB_TEXT_CHARS = 64;  // the unknown album/artist/... texts
 
@@ -34,7 +39,7 @@ struct qn_music_db_handle {
     void (*unlock)(void);
 };
 
-// The statement table: entry 0..255, an empty text for the unused entries, null outside.
+// The statement table: entry 0..261, an empty text for the unused entries, null outside.
 const char* qn_music_db_sql(int32_t entry);
 
 // ---- Open, close, rebuild --------------------------------------------------------------------
@@ -47,6 +52,10 @@ void qn_music_db_close(void);
 void qn_music_db_rebuild(void);
 // Runs the 26 CREATE texts and stores the version row; 1 for a null connection.
 int32_t create_table(sqlite3* db);
+// The tables and indexes added after the numbered schema, made where missing (run at open,
+// after the later columns): the file stamps and the settings of the last library update, and
+// the indexes the time-ordered reads walk instead of sorting the table on every call.
+int32_t create_later_schema(sqlite3* db);
 // Registers the "pinyin" collation on a connection (every database the system opens).
 int32_t qn_music_db_register_collation(sqlite3* db);
 

@@ -125,9 +125,11 @@ int32_t last_index_time(qn_cue_track* track) {
 }
 
 // Begin and end of track j of a FILE; false when the track has no usable INDEX time, or its
-// successor's is missing or not after the start of the file.
+// successor's is missing or not after the start of the file. With the audio's length known
+// (`length_ms` > 0) the times are held within it, and a track that would end before it begins
+// (a sheet of another, longer rip) is false too.
 bool cue_track_times(qn_cue_file* file, int32_t j, int32_t tracks, int32_t* begin,
-                     int32_t* end) {
+                     int32_t* end, int32_t length_ms = 0) {
     *begin = last_index_time(list_item<qn_cue_track>(file->tracks, j));
     if (*begin < 0) return false;
     *end = -1;
@@ -135,7 +137,10 @@ bool cue_track_times(qn_cue_file* file, int32_t j, int32_t tracks, int32_t* begi
         *end = last_index_time(list_item<qn_cue_track>(file->tracks, j + 1));
         if (*end <= 0) return false;
     }
-    return true;
+    if (length_ms <= 0) return true;
+    if (*begin >= length_ms) return false;
+    if (*end > length_ms) *end = -1;  // to the end of the audio
+    return *end == -1 || *end > *begin;
 }
 
 // A track's name into the state's name buffer: its TITLE, else the FILE's, else the FILE's
@@ -247,18 +252,9 @@ void qn_scan_read_format(intptr_t meta, qn_scan_track* t, qn_scan_state* s) {
 int32_t qn_scan_update_album_mqa(const char16_t* album, int32_t mqa) {
     if (!album) return -1;
     qn_musicdb::db_guard guard;
-    qn_music_db_handle* h = qn_musicdb::current_handle();
-    if (!h || !h->connection) return -1;
-    sqlite3_stmt* select = nullptr;
-    sqlite3_stmt* update = nullptr;
-    if (sqlite3_prepare_v2(h->connection, "select cn,mqa from ALBUM2_TABLE where album = ?", -1,
-                           &select, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(h->connection, "UPDATE ALBUM2_TABLE SET mqa = ? WHERE album = ?", -1,
-                           &update, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(select);
-        sqlite3_finalize(update);
-        return -1;
-    }
+    sqlite3_stmt* select = qn_musicdb::stmt(QN_SQL_ALBUM2_MQA_SELECT);
+    sqlite3_stmt* update = qn_musicdb::stmt(QN_SQL_ALBUM2_MQA_UPDATE);
+    if (!select || !update) return -1;
     const int32_t bytes = length16(album) * 2 + 2;  // with its terminator, as the writers bind
     sqlite3_bind_text16(select, 1, album, bytes, SQLITE_STATIC);
     int32_t result = sqlite3_step(select);
@@ -267,6 +263,7 @@ int32_t qn_scan_update_album_mqa(const char16_t* album, int32_t mqa) {
         cn = sqlite3_column_int(select, 0);
         stored = sqlite3_column_int(select, 1);
     }
+    sqlite3_reset(select);
     int32_t value = -1;
     if (cn <= 1) value = mqa;
     else if (mqa == 0 && stored != 0) value = 0;
@@ -274,11 +271,10 @@ int32_t qn_scan_update_album_mqa(const char16_t* album, int32_t mqa) {
         sqlite3_bind_int(update, 1, value);
         sqlite3_bind_text16(update, 2, album, bytes, SQLITE_STATIC);
         result = sqlite3_step(update);
+        sqlite3_reset(update);
     }
-    sqlite3_reset(select);
-    sqlite3_reset(update);
-    sqlite3_finalize(select);
-    sqlite3_finalize(update);
+    sqlite3_clear_bindings(select);
+    sqlite3_clear_bindings(update);
     return result;
 }
 
@@ -339,6 +335,8 @@ int32_t qn_scan_add_cue_image(intptr_t meta, qn_scan_state* s) {
     tag_text(meta, SA_IMETA_ARTIST, item_artist);
     tag_text(meta, SA_IMETA_GENRE, item_genre);
     tag_text(meta, SA_IMETA_ALBUM, item_album);
+    int32_t length_ms = 0;
+    item_number(meta, SA_IMETA_DURATION, &length_ms);
     for (int32_t j = 0; file && j < tracks; ++j) {
         qn_cue_track* track = list_item<qn_cue_track>(file->tracks, j);
         ++s->opened_files;
@@ -359,7 +357,7 @@ int32_t qn_scan_add_cue_image(intptr_t meta, qn_scan_state* s) {
             copy16(t.album, qn_music_db_unknown_texts()->album, kNameChars - 1);
         }
         qn_scan_read_format(meta, &t, s);
-        if (!cue_track_times(file, j, tracks, &t.begin_time, &t.end_time)) {
+        if (!cue_track_times(file, j, tracks, &t.begin_time, &t.end_time, length_ms)) {
             --s->opened_files;
             continue;
         }

@@ -120,8 +120,16 @@ void append_debug_line(const char16_t* path) {
     }
 }
 
+// The stamp of a file read by a library scan, with its duration (a long one is read again by
+// every update: a CUE sheet may come to split it).
+void stamp_file(qn_scan_state* s, intptr_t meta) {
+    const sa_meta_item* d = qn_scan_meta_get(meta, SA_IMETA_DURATION);
+    qn_scan_keep_stamp(s, d ? int64_t(d->value) : -1);
+}
+
 void free_state(qn_scan_state* s) {
     if (!s) return;
+    qn_scan_keep_finish(s);
     if (s->roots) qn_list_destroy(s->roots);
     if (s->cue_covered) qn_list_destroy(s->cue_covered);
     delete s;
@@ -232,13 +240,18 @@ int32_t qn_music_db_scan_run(void) {
     if (!s) return 1;
     pause_ms(g_pause_before);
     if (s->callbacks.on_start) s->callbacks.on_start(0);
+    s->connection = qn_get_music_db_connection();
+    s->read_files = s->kept_files = 0;
+    qn_scan_keep_begin(s);
     if (delete_music_db_table(qn_get_music_db_connection()) != 0) {
+        qn_scan_keep_finish(s);  // its statements must go before the connection closes
         qn_music_db_rebuild();
         return 9;
     }
     s->connection = qn_get_music_db_connection();
     create_table(s->connection);
     const int32_t answer = qn_music_db_scan_roots(s);
+    qn_scan_keep_end(s);
     if (s->callbacks.on_done) s->callbacks.on_done(0);
     return answer;
 }
@@ -371,6 +384,7 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
     do {
         s->entry_ctime = int64_t(uint32_t(find.time_create));
         s->entry_mtime = int64_t(uint32_t(find.time_write));
+        s->entry_size = find.size;
         if (s->walk_mode == 0 && s->callbacks.should_break && s->callbacks.should_break(0) == 1) {
             qffindclose(&find);
             s->stopped = 1;
@@ -381,7 +395,10 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
             return -1;
         }
         const uint32_t a = find.attrib;
-        if (a & (QF_ATTR_HIDDEN | QF_ATTR_SYSTEM)) continue;
+        // The file layer marks every name that begins with "." hidden; for folders the walk's
+        // own rule decides about those (a folder such as "..x" is walked).
+        const bool dot_folder = (a & QF_ATTR_DIRECTORY) && find.name[0] == u'.';
+        if ((a & QF_ATTR_SYSTEM) || ((a & QF_ATTR_HIDDEN) && !dot_folder)) continue;
         if (a & QF_ATTR_DIRECTORY) {
             if (is_folder_skipped(find.name, s->walk_mode)) continue;
             char16_t child[QN_SCAN_PATH_CHARS];
@@ -438,12 +455,15 @@ int32_t qn_scan_open_file(const char* source, const char16_t* path, qn_scan_stat
         (kind == QN_SCAN_KIND_CUE && s->walk_mode != 0))
         return qn_scan_dispatch(0, path, s);
     if (kind == QN_SCAN_KIND_AUDIO && s->walk_mode == 0) {
+        if (int32_t kept = 0; qn_scan_keep_file(s, &kept)) return kept;
+        ++s->read_files;
         const intptr_t meta =
             e->meta_start(source, path, s->deep_metadata ? QN_SCAN_DEEP_FLAG : 0);
         if (!meta) {
             ++s->failed_files;
             return 0;
         }
+        stamp_file(s, meta);
         ++s->opened_files;
         if (s->title_from_tags == 1) {
             const sa_meta_item* title = qn_scan_meta_get(meta, SA_IMETA_TITLE);
@@ -471,11 +491,14 @@ int32_t qn_scan_open_file(const char* source, const char16_t* path, qn_scan_stat
     }
     if (kind == QN_SCAN_KIND_ISO) {
         if (!(s->mode_bits & 1)) return 0;
+        if (int32_t kept = 0; s->walk_mode == 0 && qn_scan_keep_file(s, &kept)) return kept;
+        if (s->walk_mode == 0) ++s->read_files;
         const intptr_t meta = e->meta_start(source, path, 0);
         if (!meta) {
             ++s->failed_files;
             return 0;
         }
+        if (s->walk_mode == 0) stamp_file(s, meta);
         ++s->opened_files;
         const int32_t r = qn_scan_dispatch(meta, path, s);
         e->meta_end(meta);

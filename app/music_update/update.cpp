@@ -105,7 +105,7 @@ int32_t qn_music_update_start(int32_t mode) {
     s.mode = mode;
     const qn_scan_param param = {
         .keep_name = 1,
-        .read_duration = 0,
+        .read_duration = 1,
         .drop_cue_covered = 1,
         .song_limit = 20000,
         .media_order = 0,

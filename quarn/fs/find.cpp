@@ -5,12 +5,14 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "quarn/fs/fs_private.h"
+#include "quarn/host/host.h"
 
 using namespace qf_internal;
 
@@ -24,6 +26,37 @@ struct listing {
 
 std::mutex g_listings_mutex;  // guards g_listings (listings run on several threads)
 std::vector<std::unique_ptr<listing>> g_listings;
+
+// Whether a host name is well-formed UTF-8 (the form every path of the system takes).
+bool valid_utf8(const std::string& name) {
+    for (size_t i = 0; i < name.size();) {
+        const auto c = uint8_t(name[i]);
+        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
+                                           : (c & 0xF8) == 0xF0 ? 3 : 4;
+        if (extra > 3 || (extra == 1 && c < 0xC2) || i + extra >= name.size() + (extra == 0))
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((uint8_t(name[i + k]) & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// A name that is not UTF-8 cannot be named back through any path of the system: it is left out
+// of the listing, with a log line that shows its bytes.
+void log_left_out(const std::string& folder, const std::string& name) {
+    std::string shown;
+    for (char c : name) {
+        if (uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F) {
+            shown += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", uint8_t(c));
+            shown += hex;
+        }
+    }
+    qn_log_warn("qf_find", "name not UTF-8, left out: %s%s\n", folder.c_str(), shown.c_str());
+}
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -56,8 +89,11 @@ std::unique_ptr<listing> start_listing(const host_path& pattern) {
     auto l = std::make_unique<listing>();
     DIR* dir = open_folder(folder, &l->folder);
     if (!dir) return nullptr;
-    while (dirent* e = readdir(dir))
-        if (wildcard_match(name_pattern, e->d_name)) l->names.emplace_back(e->d_name);
+    while (dirent* e = readdir(dir)) {
+        if (!wildcard_match(name_pattern, e->d_name)) continue;
+        if (valid_utf8(e->d_name)) l->names.emplace_back(e->d_name);
+        else log_left_out(l->folder, e->d_name);
+    }
     closedir(dir);
     if (l->names.empty()) return nullptr;
     std::sort(l->names.begin(), l->names.end(), listing_order);

@@ -19,46 +19,14 @@
 
 #include "engine/tags.h"
 #include "audio/audio.h"
+#include "tests/audio/stdio_source.h"
 #include "tests/fs/data_tree.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A byte source over a local file, as the player's "file" element gives it.
-class stdio_source final : public byte_source {
-public:
-    explicit stdio_source(const std::string& path) : f_(std::fopen(path.c_str(), "rb")) {}
-    ~stdio_source() override {
-        if (f_) std::fclose(f_);
-    }
-    bool ok() const { return f_ != nullptr; }
-    int32_t read(void* buffer, int32_t count) override {
-        return count > 0 ? int32_t(std::fread(buffer, 1, size_t(count), f_)) : 0;
-    }
-    int64_t seek(int64_t offset, int32_t origin) override {
-        static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-        if (origin < 0 || origin > 2 || fseeko(f_, off_t(offset), kWhence[origin]) != 0) return -1;
-        return tell();
-    }
-    int64_t tell() override { return int64_t(ftello(f_)); }
-    int64_t size() override {
-        const int64_t at = tell();
-        fseeko(f_, 0, SEEK_END);
-        const int64_t end = tell();
-        fseeko(f_, off_t(at), SEEK_SET);
-        return end;
-    }
-
-private:
-    std::FILE* f_;
-};
-
-std::unique_ptr<byte_source> open_source(const std::string& path) {
-    auto source = std::make_unique<stdio_source>(path);
-    return source->ok() ? std::move(source) : nullptr;
-}
+using qn_test::open_source;
 
 constexpr int32_t kKeys[] = {
     SA_IMETA_CONTAINER,    SA_IMETA_LEVEL,       SA_IMETA_FORMAT,      SA_IMETA_DURATION,
@@ -96,13 +64,14 @@ constexpr variant kVariants[] = {
     {"flac", 96000, 2, 0.2, false},  {"wav", 44100, 2, 0.05, false}, {"wav", 22050, 1, 0.7, true},
     {"wav", 48000, 2, 1.1, true},    {"m4a", 44100, 2, 0.05, false}, {"m4a", 48000, 2, 1.2, true},
     {"m4a", 22050, 2, 0.3, false},   {"m4a", 44100, 1, 0.5, true},   {"mp3", 44100, 2, 0.05, false},
-    {"mp3", 32000, 1, 0.6, true},    {"ogg", 44100, 2, 0.05, false}, {"ogg", 48000, 1, 0.9, true},
+    {"mp3", 32000, 1, 0.6, true},    {"mp3", 48000, 2, 2.5, true},   {"mp3", 22050, 1, 1.0, false},
+    {"ogg", 44100, 2, 0.05, false}, {"ogg", 48000, 1, 0.9, true},
 };
 
 bool header_suffices(const variant& v) {
     const std::string kind = v.kind;
     // FFmpeg's AAC encoder states in its configuration that no SBR follows.
-    return kind == "flac" || kind == "wav" || kind == "m4a";
+    return kind == "flac" || kind == "wav" || kind == "m4a" || kind == "mp3";
 }
 
 TEST(EngineMetaHeader, ItemsEqualTheFullPathForEveryKind) {

@@ -329,7 +329,7 @@ TEST_F(LibraryScanFake, SkipRulesAndExtensions) {
         {"a.XFLAC", true},         {"b.Mp3", true},          {"c.aif", true},
         {"d.AIFF", true},          {"e.bak", false},         {"noext", false},
         {".f.flac", false},        {".dot/g.flac", false},
-        {"..two/h.flac", false},  // the file layer lists every dot name as hidden
+        {"..two/h.flac", true},  // a folder name beginning with ".." is walked
         {"System Volume Information/i.flac", false},
         {"system volume information/j.flac", true},
         {"book/k.flac", true},

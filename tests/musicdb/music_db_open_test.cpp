@@ -105,6 +105,12 @@ std::map<std::string, std::string> expected_schema() {
                          0, 0);
     sqlite3_exec(db, "alter table ALBUM_TABLE add column mqa INT", 0, 0, 0);
     sqlite3_exec(db, "alter table ALBUM2_TABLE add column mqa INT", 0, 0, 0);
+    // The update's own tables, added after the numbered schema.
+    sqlite3_exec(db,
+                 "CREATE TABLE IF NOT EXISTS FILE_STAMP_TABLE(path TEXT, size INT, mtime INT, "
+                 "duration INT, PRIMARY KEY(path))",
+                 0, 0, 0);
+    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS SCAN_STATE_TABLE(signature TEXT)", 0, 0, 0);
     auto tables = schema(db);
     sqlite3_close(db);
     return tables;
@@ -124,7 +130,7 @@ TEST_F(MusicDb, FreshRootGetsTheSchemaAndASecondOpenChangesNothing) {
     ASSERT_NE(db(), nullptr);
     EXPECT_FALSE(logged_failure(first)) << first;
     const auto expected = expected_schema();
-    ASSERT_EQ(expected.size(), 26u);
+    ASSERT_EQ(expected.size(), 28u);
     EXPECT_EQ(schema(db()), expected);
     EXPECT_EQ(value("PRAGMA page_size"), 1024);
     EXPECT_EQ(text(db(), "PRAGMA journal_mode"), "wal");
@@ -136,6 +142,22 @@ TEST_F(MusicDb, FreshRootGetsTheSchemaAndASecondOpenChangesNothing) {
     // Every working statement is prepared; the unused entries are not.
     for (int32_t entry = 56; entry < QN_MUSIC_DB_STATEMENTS; ++entry)
         EXPECT_EQ(qn_music_db_stmt(entry) != nullptr, entry != 61 && entry != 80) << entry;
+    // Time-ordered reads walk an index instead of sorting the whole table on every page.
+    for (const char* read :
+         {"select * from MEDIA_TABLE order by ctime asc limit 20 offset 0",
+          "select * from MEDIA_TABLE order by ctime desc limit 20 offset 0",
+          "select * from MEDIA_TABLE order by mtime asc limit 20 offset 0",
+          "select * from MEDIA_TABLE order by mtime desc limit 20 offset 0"}) {
+        sqlite3_stmt* plan = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db(), (std::string("EXPLAIN QUERY PLAN ") + read).c_str(),
+                                     -1, &plan, nullptr),
+                  SQLITE_OK);
+        std::string steps;
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string(";");
+        sqlite3_finalize(plan);
+        EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << read << ": " << steps;
+    }
     qn_music_db_close();
     EXPECT_EQ(qn_get_music_db_connection(), nullptr);
     EXPECT_EQ(qn_music_db_stmt(56), nullptr);

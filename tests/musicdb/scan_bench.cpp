@@ -3,13 +3,14 @@
 // next to two baselines measured in the same run:
 //  - TagLib reading the same files' tags and audio properties alone;
 //  - a plain walk of the tree through the file layer (listing only).
-// The scan is run as a first scan (a new database) and as a rescan of the unchanged library
-// (the run empties the tables and scans anew; there is no incremental update), both through the
-// real engine, and once with a fake engine answering fixed items without reading any file: that
-// is the scan's own share (walk, rows, merge, counts). The run's fixed pauses are set to 0.
+// The scan is run as a first scan (a new database) and as an update of the unchanged library
+// (every file keeps its rows without being read), both through the real engine, and once with a
+// fake engine answering fixed items without reading any file, every file read: that is the
+// scan's own share (walk, rows, merge, counts). The run's fixed pauses are set to 0.
 //
 // Each scan benchmark reports "x_taglib" and "x_walk": its time per file over the baseline's, so
-// 2.0 means half as fast. The baselines run first.
+// 2.0 means half as fast; the update reports "x_first", its time over the first scan's, and
+// "read", the files it opened. The baselines run first.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -75,6 +76,7 @@ bench_library& library() {
 // Seconds per file of the baselines, filled by the baselines that run first.
 double g_taglib_per_file = 0;
 double g_walk_per_file = 0;
+double g_first_scan_per_file = 0;
 
 class file_clock {
 public:
@@ -173,6 +175,9 @@ void BM_EngineReadsTags(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineReadsTags)->Unit(benchmark::kMillisecond);
 
+// Files the last scan opened.
+int32_t g_files_read = 0;
+
 int32_t scan_once() {
     qn_list* roots = qn_list_create_default(4, sizeof(char16_t) * 260);
     char16_t root[260] = u"A:\\Music";
@@ -181,6 +186,7 @@ int32_t scan_once() {
     qn_music_db_scan_create(roots, {}, &p);
     qn_list_destroy(roots);
     qn_music_db_scan_run();
+    g_files_read = qn_scan_last_files_read();
     qn_music_db_scan_destroy();
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(qn_get_music_db_connection(), "SELECT COUNT(*) FROM MEDIA_TABLE", -1, &s,
@@ -208,24 +214,33 @@ void BM_FirstScan(benchmark::State& state) {
         clock.stop();
     }
     report(state, clock);
+    g_first_scan_per_file = clock.per_file(state);
+    state.counters["read"] = double(g_files_read);
 }
 BENCHMARK(BM_FirstScan)->Unit(benchmark::kMillisecond);
 
-void BM_Rescan(benchmark::State& state) {
+// An update after a restart with nothing changed.
+void BM_UpdateNothingChanged(benchmark::State& state) {
     library();
     open_database(true);
     scan_once();
     file_clock clock;
     int32_t rows = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        open_database(false);
+        state.ResumeTiming();
         clock.start();
         rows = scan_once();
         clock.stop();
     }
     report(state, clock);
+    if (g_first_scan_per_file > 0)
+        state.counters["x_first"] = clock.per_file(state) / g_first_scan_per_file;
     state.counters["rows"] = double(rows);
+    state.counters["read"] = double(g_files_read);
 }
-BENCHMARK(BM_Rescan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateNothingChanged)->Unit(benchmark::kMillisecond);
 
 // ---- The scan's own share: items from a fixed table, no file read ----------------------------
 const std::u16string kTitle = u"Title", kArtist = u"Artist", kAlbum = u"Album";
@@ -260,6 +275,10 @@ void BM_RescanFakeEngine(benchmark::State& state) {
     qn_scan_set_engine(&kFake);
     file_clock clock;
     for (auto _ : state) {
+        state.PauseTiming();
+        // Every file read: no rows of an earlier run are kept.
+        qn_sqlite3_exec(qn_get_music_db_connection(), "DELETE FROM SCAN_STATE_TABLE");
+        state.ResumeTiming();
         clock.start();
         scan_once();
         clock.stop();

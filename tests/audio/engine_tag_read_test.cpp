@@ -1,0 +1,224 @@
+// Tag texts the engine must still find in files that other taggers wrote loosely: UTF-16 text
+// frames without a byte-order mark, a broken frame in the middle of an ID3v2 tag, AIFF text
+// chunks, FLAC headers with odd block sizes. The files are tones made at test time whose tag
+// bytes are then written by hand.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/tags.h"
+#include "tests/audio/stdio_source.h"
+#include "tests/support/media_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes = std::string;
+
+class EngineTagRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qn_tag_read_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static bytes load(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static void save(const std::string& file, const bytes& data) {
+        std::ofstream(file, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+    }
+
+    // The audio of a short MP3 tone, without the tag the muxer put in front of it.
+    bytes mp3_audio() {
+        const std::string file = path("tone.mp3");
+        qn_test::tone_spec tone;
+        tone.seconds = 0.3;
+        EXPECT_TRUE(qn_test::write_tone(file, "mp3", tone));
+        bytes data = load(file);
+        if (data.compare(0, 3, "ID3") == 0) {
+            const size_t size = (size_t(data[6] & 0x7F) << 21) | (size_t(data[7] & 0x7F) << 14) |
+                                (size_t(data[8] & 0x7F) << 7) | size_t(data[9] & 0x7F);
+            data.erase(0, 10 + size);
+        }
+        return data;
+    }
+
+    struct texts {
+        std::u16string title, artist, album, genre;
+    };
+    static std::u16string item_text(intptr_t h, int32_t key) {
+        const sa_meta_item* item = meta_get(h, key, 4);
+        if (!item || item->type != SA_ITEM_TEXT) return {};
+        return std::u16string(reinterpret_cast<const char16_t*>(item->value), size_t(item->size));
+    }
+    static texts read(const std::string& file) {
+        texts out;
+        const intptr_t h = meta_start_source(qn_test::open_source(file), true);
+        EXPECT_NE(h, 0) << file;
+        if (!h) return out;
+        out = {item_text(h, SA_IMETA_TITLE), item_text(h, SA_IMETA_ARTIST),
+               item_text(h, SA_IMETA_ALBUM), item_text(h, SA_IMETA_GENRE)};
+        meta_end(h);
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+bytes be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+bytes utf16(const std::u16string& text, bool big_endian) {
+    bytes out;
+    for (char16_t c : text) {
+        const char hi = char(c >> 8), lo = char(c & 0xFF);
+        out += big_endian ? bytes{hi, lo} : bytes{lo, hi};
+    }
+    return out;
+}
+
+// One ID3v2.3 frame; `size` overrides the declared size.
+bytes frame(const char* id, const bytes& body, int64_t size = -1) {
+    return bytes(id, 4) + be32(uint32_t(size < 0 ? int64_t(body.size()) : size)) + bytes(2, '\0') + body;
+}
+
+bytes id3v23(const bytes& frames, size_t padding = 64) {
+    const size_t size = frames.size() + padding;
+    return bytes("ID3\x03\x00\x00", 6) + char((size >> 21) & 0x7F) + char((size >> 14) & 0x7F) +
+           char((size >> 7) & 0x7F) + char(size & 0x7F) + frames + bytes(padding, '\0');
+}
+
+const std::u16string kTitle = u"T\u00eate-\u00e0-t\u00eate", kArtist = u"\u738b\u83f2",
+                     kAlbum = u"Album", kGenre = u"Jazz";
+
+TEST_F(EngineTagRead, Id3v2FramesSurviveLooseUtf16AndABrokenFrame) {
+    const bytes audio = mp3_audio();
+    auto text_frame = [](const char* id, const std::u16string& text, const bytes& head) {
+        return frame(id, bytes(1, '\x01') + head + utf16(text, head == "\xfe\xff"));
+    };
+    auto four = [&](const bytes& title_head, const bytes& other_head, const bytes& middle) {
+        return text_frame("TIT2", kTitle, title_head) + middle + text_frame("TPE1", kArtist, other_head) +
+               text_frame("TALB", kAlbum, other_head) + text_frame("TCON", kGenre, other_head);
+    };
+    const bytes no_bom_le;                  // little-endian text without a mark
+    const bytes bom_le = "\xff\xfe";
+    struct row {
+        const char* name;
+        bytes frames;
+    };
+    // A big-endian text without a mark, told by where its zero bytes stand.
+    const bytes be_frames = frame("TIT2", "\x01" + utf16(u"Title", true)) +
+                            frame("TPE1", "\x01" + utf16(u"Artist", true)) +
+                            frame("TALB", "\x01" + utf16(kAlbum, true)) +
+                            frame("TCON", "\x01" + utf16(kGenre, true));
+    const row rows[] = {
+        {"no mark", four(no_bom_le, no_bom_le, "")},
+        {"title marked, others not", four(bom_le, no_bom_le, "")},
+        {"empty year frame", four(bom_le, bom_le, frame("TYER", ""))},
+        {"year frame overstating its size", four(bom_le, bom_le, frame("TYER", "\x00" "2001", 0x7FFF))},
+        {"year frame understating its size", four(bom_le, bom_le, frame("TYER", bytes("\x00" "2001", 5), 2))},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string file = path("t.mp3");
+        save(file, id3v23(r.frames) + audio);
+        const texts t = read(file);
+        EXPECT_EQ(t.title, kTitle);
+        EXPECT_EQ(t.artist, kArtist);
+        EXPECT_EQ(t.album, kAlbum);
+        EXPECT_EQ(t.genre, kGenre);
+    }
+    save(path("be.mp3"), id3v23(be_frames) + audio);
+    const texts t = read(path("be.mp3"));
+    EXPECT_EQ(t.title, u"Title");
+    EXPECT_EQ(t.artist, u"Artist");
+    EXPECT_EQ(t.genre, kGenre);
+}
+
+bytes chunk(const char* id, const bytes& body) {
+    bytes out = bytes(id, 4) + be32(uint32_t(body.size())) + body;
+    if (body.size() % 2) out += '\0';
+    return out;
+}
+
+// A 16-bit mono AIFF of 0.1 s at 44.1 kHz with the given chunks after its sound.
+bytes aiff(const bytes& extra) {
+    const uint32_t frames = 4410;
+    const bytes comm = bytes("\x00\x01", 2) + be32(frames) + bytes("\x00\x10", 2) +
+                       bytes("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+    bytes sound(frames * 2, '\0');
+    for (size_t i = 0; i < sound.size(); i += 2) sound[i] = char((i / 2) % 64);
+    const bytes body = "AIFF" + chunk("COMM", comm) + chunk("SSND", bytes(8, '\0') + sound) + extra;
+    return "FORM" + be32(uint32_t(body.size())) + body;
+}
+
+TEST_F(EngineTagRead, AiffNamesItsArtistInTextChunksOrAnId3Chunk) {
+    const bytes id3 = id3v23(frame("TIT2", bytes("\x00" "Title", 6)) + frame("TPE1", bytes("\x00" "Artist", 7)) +
+                             frame("TALB", bytes("\x00" "Album", 6)) + frame("TCON", bytes("\x00" "Jazz", 5)));
+    struct row {
+        const char* name;
+        bytes chunks;
+        std::u16string album, genre;
+    };
+    const row rows[] = {
+        {"text chunks", chunk("NAME", "Title") + chunk("AUTH", "Artist"), u"", u""},
+        {"ID3 chunk", chunk("ID3 ", id3), u"Album", u"Jazz"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        save(path("t.aif"), aiff(r.chunks));
+        const texts t = read(path("t.aif"));
+        EXPECT_EQ(t.title, u"Title");
+        EXPECT_EQ(t.artist, u"Artist");
+        EXPECT_EQ(t.album, r.album);
+        EXPECT_EQ(t.genre, r.genre);
+    }
+}
+
+// Block sizes below what a FLAC frame may hold are the encoder's mistake, not the tags'.
+TEST_F(EngineTagRead, FlacWithShortDeclaredBlockSizesKeepsItsTags) {
+    qn_test::tone_spec tone;
+    tone.seconds = 0.3;
+    const std::string made = path("made.flac");
+    ASSERT_TRUE(qn_test::write_tone(made, "flac", tone));
+    qn_test::media_tags tags;
+    tags.title = "Title";
+    tags.artist = "Artist";
+    tags.album = "Album";
+    tags.genre = "Jazz";
+    ASSERT_TRUE(qn_test::write_tags(made, "flac", tags));
+    const bytes good = load(made);
+    ASSERT_EQ(good.compare(0, 4, "fLaC"), 0);
+    struct row {
+        uint16_t min_block, max_block;
+    };
+    for (const row r : {row{0, 0}, row{8, 8}, row{15, 4096}, row{4096, 15}, row{1, 1}}) {
+        SCOPED_TRACE(std::to_string(r.min_block) + " " + std::to_string(r.max_block));
+        bytes data = good;
+        data[8] = char(r.min_block >> 8);
+        data[9] = char(r.min_block);
+        data[10] = char(r.max_block >> 8);
+        data[11] = char(r.max_block);
+        save(path("t.flac"), data);
+        const texts t = read(path("t.flac"));
+        EXPECT_EQ(t.title, u"Title");
+        EXPECT_EQ(t.artist, u"Artist");
+        EXPECT_EQ(t.album, u"Album");
+        EXPECT_EQ(t.genre, u"Jazz");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The library update after the first scan: files unchanged since the last update keep their rows
+// without being read, changed and new ones are read, vanished ones lose their rows, and what the
+// update leaves is the very library a scan of every file makes. A fake engine counts the files
+// read and answers their items from a table.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "quarn/system/list.h"
+#include "tests/musicdb/music_db_fixture.h"
+#include "tests/musicdb/scan_params.h"
+
+namespace musicdb_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct fake_song {
+    std::u16string title, artist, album;
+    int32_t duration_ms = 0;
+    int32_t tracks = 0;  // an ISO image's
+    std::vector<std::u16string> texts;
+    std::map<int32_t, sa_meta_item> items;
+};
+
+std::map<std::u16string, fake_song>* g_songs = nullptr;
+std::atomic<int32_t> g_reads{0};
+
+struct fake_handle {
+    fake_song* song;
+};
+
+intptr_t fake_start(const char*, const char16_t* path, uint32_t) {
+    ++g_reads;
+    std::u16string p(path);
+    auto it = g_songs->find(p.substr(p.rfind(u'\\') + 1));
+    if (it == g_songs->end()) return 0;
+    fake_song& s = it->second;
+    s.texts = {s.title, s.artist, s.album};
+    s.items.clear();
+    const int32_t keys[] = {SA_IMETA_TITLE, SA_IMETA_ARTIST, SA_IMETA_ALBUM};
+    for (int i = 0; i < 3; ++i)
+        if (!s.texts[i].empty())
+            s.items[keys[i]] = {SA_ITEM_TEXT, 0, 0, int32_t(s.texts[i].size()),
+                                reinterpret_cast<intptr_t>(s.texts[i].c_str()), 0};
+    if (s.duration_ms) s.items[SA_IMETA_DURATION] = {SA_ITEM_NUMBER, 0, 0, 4, s.duration_ms, 0};
+    if (s.tracks) s.items[SA_IMETA_TRACK_COUNT] = {SA_ITEM_NUMBER, 0, 0, 4, s.tracks, 0};
+    return reinterpret_cast<intptr_t>(new fake_handle{&s});
+}
+const sa_meta_item* fake_get(intptr_t meta, int32_t key, int32_t variant) {
+    if (variant != 0) return nullptr;
+    auto& items = reinterpret_cast<fake_handle*>(meta)->song->items;
+    auto it = items.find(key);
+    return it == items.end() ? nullptr : &it->second;
+}
+int32_t fake_select(intptr_t, int32_t, int32_t) { return 0; }
+int32_t fake_end(intptr_t meta) {
+    delete reinterpret_cast<fake_handle*>(meta);
+    return 0;
+}
+constexpr qn_scan_engine kFake{fake_start, fake_get, fake_select, fake_end};
+
+class LibraryUpdate : public MusicDb {
+protected:
+    void SetUp() override {
+        MusicDb::SetUp();
+        fs::create_directories(music());
+        open();
+        qn_scan_set_pauses(0, 0);
+        g_songs = &songs_;
+        qn_scan_set_engine(&kFake);
+    }
+    void TearDown() override {
+        qn_scan_set_engine(nullptr);
+        qn_music_db_scan_destroy();
+        qn_scan_set_pauses(500, 200);
+        g_songs = nullptr;
+        MusicDb::TearDown();
+    }
+    fs::path music() { return root_ / "sys" / "Music"; }
+    void write(const std::string& relative, const std::string& bytes) {
+        const fs::path p = music() / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    fake_song& song(const std::string& relative, std::u16string title, int32_t duration = 1000) {
+        write(relative, "x");
+        const std::string leaf = fs::path(relative).filename().string();
+        fake_song& s = songs_[std::u16string(leaf.begin(), leaf.end())];
+        s.title = std::move(title);
+        s.artist = u"Artist " + s.title.substr(0, 1);
+        s.album = u"Album " + s.title.substr(0, 1);
+        s.duration_ms = duration;
+        return s;
+    }
+    // Runs an update and answers the files it read and its log.
+    int32_t update(qn_scan_param p, std::string* log = nullptr) {
+        qn_list* roots = qn_list_create_default(4, sizeof(char16_t) * 260);
+        char16_t root[260] = u"A:\\Music";
+        qn_list_append(roots, root);
+        EXPECT_EQ(qn_music_db_scan_create(roots, {}, &p), 0);
+        qn_list_destroy(roots);
+        g_reads = 0;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(qn_music_db_scan_run(), 0);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        if (log) *log = out;
+        qn_music_db_scan_destroy();
+        return g_reads;
+    }
+    qn_scan_param params() {
+        qn_scan_param p = default_scan_params();
+        p.read_duration = 1;
+        return p;
+    }
+    void restart() {
+        qn_music_db_close();
+        open();
+    }
+    // Every table the scan writes, row by row, as text.
+    std::string library() {
+        std::string out;
+        for (const char* sql :
+             {"SELECT * FROM MEDIA_TABLE ORDER BY rowid", "SELECT * FROM ALBUM_TABLE ORDER BY rowid",
+              "SELECT * FROM ARTIST_TABLE ORDER BY rowid", "SELECT * FROM GENRE_TABLE ORDER BY rowid",
+              "SELECT * FROM FORMAT_TABLE ORDER BY rowid", "SELECT * FROM COUNT_TABLE ORDER BY rowid",
+              "SELECT * FROM CTIME_TABLE ORDER BY rowid", "SELECT * FROM MTIME_TABLE ORDER BY rowid",
+              "SELECT path,size,mtime,duration FROM FILE_STAMP_TABLE ORDER BY path"}) {
+            out += std::string(sql) + "\n";
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db(), sql, -1, &s, nullptr);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                    const auto* t = sqlite3_column_text(s, c);
+                    out += t ? std::string(reinterpret_cast<const char*>(t)) : "NULL";
+                    out += '|';
+                }
+                out += '\n';
+            }
+            sqlite3_finalize(s);
+        }
+        return out;
+    }
+    std::map<std::u16string, fake_song> songs_;
+};
+
+TEST_F(LibraryUpdate, AfterRestartReadsOnlyChangedFilesAndMatchesAFullScan) {
+    for (int i = 0; i < 8; ++i)
+        song("Disc/a" + std::to_string(i) + ".flac", u"T" + std::u16string(1, char16_t(u'0' + i)));
+    song("long.flac", u"Long", 500000);  // a CUE sheet may come to split it: always read
+    song("gone.mp3", u"Gone");
+    song("image.iso", u"").tracks = 2;
+    song("removed.flac", u"Removed");
+    EXPECT_EQ(update(params()), 12);
+    EXPECT_EQ(value("SELECT end_time FROM MEDIA_TABLE WHERE name = 'T3' || char(0)"), 1000);
+    // A favourite, and a row removed from the library without its file.
+    ASSERT_EQ(qn_sqlite3_exec(db(), "INSERT INTO COLLECT_TABLE SELECT * FROM MEDIA_TABLE WHERE "
+                                    "name = 'T3' || char(0)"),
+              SQLITE_OK);
+    ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM MEDIA_TABLE WHERE name = 'Removed' || char(0)"),
+              SQLITE_OK);
+
+    restart();
+    song("Disc/a2.flac", u"T2 new");
+    write("Disc/a2.flac", "longer now");  // same second, other size
+    const fs::path a5 = music() / "Disc" / "a5.flac";
+    fs::last_write_time(a5, fs::last_write_time(a5) + std::chrono::seconds(10));
+    fs::remove(music() / "gone.mp3");
+    song("Disc/b0.flac", u"B new");
+    std::string log;
+    // a2, a5, b0, the long file and the file whose row was removed.
+    EXPECT_EQ(update(params(), &log), 5);
+    EXPECT_NE(log.find("library update: 5 files read, 7 kept, 0 failed"), std::string::npos)
+        << log;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE name = 'T2 new' || char(0)"), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE name = 'Gone' || char(0)"), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE name = 'Removed' || char(0)"), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE has_child_file = 2"), 2);
+    // The favourite still names a song of the library.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM COLLECT_TABLE c JOIN MEDIA_TABLE m ON m.path = c.path "
+                    "AND m.cue_id = c.cue_id AND m.name = c.name"),
+              1);
+    const std::string incremental = library();
+
+    // The same tree read whole gives the same library, row for row.
+    ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
+    EXPECT_EQ(update(params()), 12);
+    EXPECT_EQ(library(), incremental);
+    EXPECT_EQ(update(params()), 1);  // only the long file
+}
+
+// Rows made under other settings are not kept: the unknown texts or the name rules they hold
+// would differ from a read.
+TEST_F(LibraryUpdate, OtherSettingsReadEveryFile) {
+    for (int i = 0; i < 3; ++i) song("s" + std::to_string(i) + ".flac", u"", 1000);
+    EXPECT_EQ(update(params()), 3);
+    EXPECT_EQ(update(params()), 0);
+    struct change {
+        const char* what;
+        void (*apply)(qn_scan_param&);
+    };
+    const change changes[] = {
+        {"unknown album", [](qn_scan_param& p) { p.unknown_album = u"Sans album"; }},
+        {"names from files", [](qn_scan_param& p) { p.title_from_tags = 0; }},
+        {"no durations", [](qn_scan_param& p) { p.read_duration = 0; }},
+    };
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.what);
+        qn_scan_param p = params();
+        c.apply(p);
+        EXPECT_EQ(update(p), 3);
+        EXPECT_EQ(update(params()), 3);
+    }
+}
+
+// Trees as people have them: a folder whose name begins with "..", a file name in a legacy code
+// page, a CUE sheet whose times run past its audio.
+TEST_F(LibraryUpdate, RealWorldTreesAreScannedWithoutLosses) {
+    song("..x/dots.flac", u"Dots");
+    song(".hidden/no.flac", u"Hidden");
+    write("\xC4\xE3\xBA\xC3.flac", "x");  // GBK bytes: not a name of the system
+    song("live.flac", u"Live", 540000);
+    write("live.cue",
+          "TITLE \"Concert\"\nFILE \"live.flac\" WAVE\n"
+          "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
+          "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 01 08:00:00\n"
+          "  TRACK 03 AUDIO\n    TITLE \"Ghost\"\n    INDEX 01 99:00:00\n"
+          "  TRACK 04 AUDIO\n    TITLE \"Lost\"\n    INDEX 01 40000:00:00\n");
+    std::string log;
+    update(params(), &log);
+    EXPECT_NE(log.find("name not UTF-8, left out: "), std::string::npos) << log;
+    EXPECT_NE(log.find("\\xC4\\xE3\\xBA\\xC3.flac"), std::string::npos) << log;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE name = 'Dots' || char(0)"), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE name = 'Hidden' || char(0)"), 0);
+    // Tracks within the 540 s of audio; those past its end are gone, none ends before it starts.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE has_child_file = 1"), 2);
+    EXPECT_EQ(value("SELECT end_time FROM MEDIA_TABLE WHERE name = 'One' || char(0)"), 480000);
+    EXPECT_EQ(value("SELECT begin_time FROM MEDIA_TABLE WHERE name = 'Two' || char(0)"), 480000);
+    EXPECT_EQ(value("SELECT end_time FROM MEDIA_TABLE WHERE name = 'Two' || char(0)"), -1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE has_child_file = 1 AND "
+                    "(begin_time >= 540000 OR (end_time != -1 AND end_time <= begin_time))"),
+              0);
+}
+
+}  // namespace
+}  // namespace musicdb_test
