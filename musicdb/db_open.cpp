@@ -4,7 +4,7 @@
 //   check the file ──ok / missing──────────────┐
 //        │ not a database, corrupt,            ├─> open ─> settings ─> CREATE 0..25
 //        │ version row missing or different    │           ─> ALTER 27..54 ─> prepare 56..255
-//        └──> delete it (and its -wal, -shm) ──┘
+//        └──> salvage, delete it (-wal, -shm) ─┘           ─> salvaged rows back in
 //   busy, permission, I/O ──> refused: nothing deleted, no connection, every operation fails
 //
 // Write-ahead logging with synchronous = NORMAL: a crash or power loss in the middle of a
@@ -312,12 +312,14 @@ int32_t finalize_stmt(void) {
     return result;
 }
 
-void qn_music_db_init(const char* mode, int32_t page_size, const char* path) {
-    if (!path) return;
+namespace {
+
+// Opens the file at the stored path; `saved` (rows of a damaged file already removed) goes into
+// the new file.
+void open_database(const char* mode, int32_t page_size, salvage_ptr saved) {
     db_guard guard;
     if (g_handle) qn_music_db_close();
     std::memset(&g_storage, 0, sizeof g_storage);
-    if (path != g_path) std::snprintf(g_path, sizeof g_path, "%s", path);
     g_handle = &g_storage;
     qn_music_db_handle* h = g_handle;
     h->lock = qn_music_db_lock;
@@ -329,6 +331,7 @@ void qn_music_db_init(const char* mode, int32_t page_size, const char* path) {
     if (v.action == verdict::refuse) return refuse(v.reason);
     if (v.action == verdict::rebuild) {
         qn_log_error(kFileTag, "music database rebuilt (%s)\n", v.reason.c_str());
+        saved = salvage_read(host);
         remove_database(host);
     }
     qn_book_op("table_create", nullptr);
@@ -344,9 +347,19 @@ void qn_music_db_init(const char* mode, int32_t page_size, const char* path) {
     log_step("create_table", alter_table_columns(h));
     log_step("create_table", create_later_schema(h->connection));
     log_step("prepare_stmt", prepare_stmt(h->connection));
+    if (saved) salvage_restore(h->connection, saved.get());
     h->scratch = qn_list_create(16, kScratchItemBytes, 16);
     bluetooth_orlo_unknown_texts(g_unknown.text, g_unknown.album, g_unknown.artist,
                                  g_unknown.genre);
+}
+
+}  // namespace
+
+void qn_music_db_init(const char* mode, int32_t page_size, const char* path) {
+    if (!path) return;
+    db_guard guard;
+    if (path != g_path) std::snprintf(g_path, sizeof g_path, "%s", path);
+    open_database(mode, page_size, nullptr);
 }
 
 void qn_music_db_close(void) {
@@ -365,10 +378,12 @@ void qn_music_db_rebuild(void) {
     db_guard guard;
     qn_music_db_close();
     char host[kPathBytes];
-    const int32_t removed =
-        qf_map_host_path(host, g_path, sizeof host) == 0 ? remove_database(host) : -1;
+    const bool mapped = qf_map_host_path(host, g_path, sizeof host) == 0;
+    // The favourites and playlists are read out of the damaged file before it goes.
+    salvage_ptr saved = mapped ? salvage_read(host) : nullptr;
+    const int32_t removed = mapped ? remove_database(host) : -1;
     qn_log_error(kFileTag, "qfremove ret = %d\n", removed);
-    qn_music_db_init("MEMORY", 1024, g_path);
+    open_database("MEMORY", 1024, std::move(saved));
 }
 
 const char* qn_music_db_path(void) { return g_path; }

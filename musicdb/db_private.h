@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "musicdb/musicdb.h"
@@ -36,6 +37,18 @@ int32_t exec_logged(sqlite3* db, const char* sql, const char* tag, const char* f
 int32_t step_logged(sqlite3_stmt* s, const char* tag);
 // Forgets the transaction depth of a connection about to close.
 void forget_transactions(sqlite3* db);
+
+// Rows kept across the rebuild of a damaged file (db_salvage.cpp): the favourites, the
+// playlists and their songs, read from the old file before it is removed.
+struct salvage;
+struct salvage_free {
+    void operator()(salvage* s) const;
+};
+using salvage_ptr = std::unique_ptr<salvage, salvage_free>;
+// The readable rows of the kept tables of the file (never null; empty when nothing was read).
+salvage_ptr salvage_read(const char* host_path);
+// Writes them into the new file's tables (a playlist's song table is made first): rows written.
+int32_t salvage_restore(sqlite3* db, const salvage* saved);
 
 // Characters before the terminator, at most capacity - 1 (a field may be full).
 template <typename Char>

@@ -249,9 +249,11 @@ int32_t read_text(qn_lrc_record* lrc, const char16_t* path) {
     }
     qn_track_info info{};
     qn_music_player_get_param(QN_PLAYER_PARAM_TRACK_INFO, &info, nullptr);
-    if (!info.embedded || info.embedded_size < 2) return -1;
     const int32_t size = int32_t(std::min<uint32_t>(info.embedded_size, QN_LRC_MAX_FILE_BYTES));
-    std::vector<uint8_t> bytes(info.embedded, info.embedded + size);
+    std::vector<uint8_t> bytes;
+    if (info.embedded && size >= 2) bytes.assign(info.embedded, info.embedded + size);
+    qn_track_info_free(&info);
+    if (bytes.empty()) return -1;
     qn_lrc_link_send(path, record.name, record.has_child_file, record.cue_id, bytes.data(), size);
     return qn_lrc_decode(lrc, bytes.data(), size, true);
 }

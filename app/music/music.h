@@ -71,6 +71,9 @@ enum : int32_t {
 };
 
 int32_t qn_track_info_free(qn_track_info* info);  // -1 for null, else 0
+// A deep copy: `out` gets its own texts and embedded bytes (freed with qn_track_info_free);
+// whatever `out` held is overwritten, not freed. -1 for a null argument, else 0.
+int32_t qn_track_info_copy(qn_track_info* out, const qn_track_info* in);
 int32_t qn_track_codec_kind(uint16_t format_code);
 // The name shown for the kind; WAV and AAC kinds are named by their container.
 const char* qn_track_info_codec_name(int32_t kind, int32_t container);
@@ -190,6 +193,7 @@ struct qn_music_player_state {
 void qn_music_player_init(void);
 void qn_music_player_done(void);
 // No result. A number outside 1..29 does nothing; null out-pointers and values are skipped.
+// Track information (4) is copied deeply both ways: free what get gives with qn_track_info_free.
 void qn_music_player_get_param(int32_t number, void* out1, void* out2);
 void qn_music_player_set_param(int32_t number, intptr_t value1, intptr_t value2);
 qn_music_player_state* qn_music_player_get_instance(void);

@@ -230,7 +230,9 @@ void qn_music_player_get_param(int32_t number, void* out1, void* out2) {
         break;
     case QN_PLAYER_PARAM_COVER_PATH: put_text(out1, p.cover_path); break;
     case QN_PLAYER_PARAM_TRACK_INFO:
-        if (out1) std::memcpy(out1, &p.track_info, sizeof p.track_info);
+        // A deep copy, made under the lock: the player thread frees its texts and lyric bytes at
+        // the next track. The caller frees the copy with qn_track_info_free.
+        if (out1) qn_track_info_copy(static_cast<qn_track_info*>(out1), &p.track_info);
         break;
     case QN_PLAYER_PARAM_TIMES:
         put(out1, p.position);
@@ -305,8 +307,11 @@ void qn_music_player_set_param(int32_t number, intptr_t value1, intptr_t value2)
             if (text) qn_music_copy_text(p.cover_path, text, kTextUnits);
             break;
         case QN_PLAYER_PARAM_TRACK_INFO:
-            if (value1) std::memcpy(&p.track_info, reinterpret_cast<const void*>(value1),
-                                    sizeof p.track_info);
+            // The player keeps its own copy; the caller's texts stay the caller's.
+            if (value1) {
+                qn_track_info_free(&p.track_info);
+                qn_track_info_copy(&p.track_info, reinterpret_cast<const qn_track_info*>(value1));
+            }
             break;
         case QN_PLAYER_PARAM_TIMES:
             p.position = v1;

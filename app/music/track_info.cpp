@@ -165,6 +165,39 @@ int32_t qn_track_info_free(qn_track_info* info) {
     return 0;
 }
 
+namespace {
+
+char16_t* copy_owned_text(const char16_t* text) {
+    if (!text) return nullptr;
+    size_t n = 0;
+    while (text[n]) ++n;
+    auto* copy = static_cast<char16_t*>(std::malloc((n + 1) * sizeof(char16_t)));
+    if (copy) std::memcpy(copy, text, (n + 1) * sizeof(char16_t));
+    return copy;
+}
+
+}  // namespace
+
+int32_t qn_track_info_copy(qn_track_info* out, const qn_track_info* in) {
+    if (!out || !in) return -1;
+    *out = *in;
+    out->artist = copy_owned_text(in->artist);
+    out->album = copy_owned_text(in->album);
+    out->genre = copy_owned_text(in->genre);
+    out->title = copy_owned_text(in->title);
+    out->year = copy_owned_text(in->year);
+    out->embedded = nullptr;
+    out->embedded_size = 0;
+    if (in->embedded && in->embedded_size > 0) {
+        out->embedded = static_cast<uint8_t*>(std::malloc(in->embedded_size));
+        if (out->embedded) {
+            std::memcpy(out->embedded, in->embedded, in->embedded_size);
+            out->embedded_size = in->embedded_size;
+        }
+    }
+    return 0;
+}
+
 int32_t qn_track_codec_kind(uint16_t code) {
     switch (code) {
     case 80: case 85: return QN_CODEC_MP3;

@@ -449,6 +449,7 @@ void read_facts(qn_plane_track* f) {
     f->bits = info.bits;
     f->bit_rate = info.bit_rate;
     f->codec = info.codec_name;
+    qn_track_info_free(&info);
     current_key(f->key);
     f->collected = collect_state(f->record, f->key);
 }
@@ -849,6 +850,7 @@ void show_mqa(qn_playing_plane* p, const char16_t* key) {
                              info.codec_name, mqa.state, key) &&
         p->views[QN_PLANE_BADGE])
         qn_view_set_hidden(p->views[QN_PLANE_BADGE], 1);
+    qn_track_info_free(&info);
     set_text(p->views[QN_PLANE_FORMAT], line);
     qn_plane_fill_song_info(p, &mqa);
 }

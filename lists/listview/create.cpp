@@ -72,8 +72,12 @@ void copy_key(char16_t* out, size_t units, const char16_t* key) {
 // list gives up when it closes, so one that arrives after its list is gone finds nothing.
 struct row_handoff {
     qn_listview* lv;
+    const qn_view* root;                             // the list's view group (fixed at creation)
     std::vector<std::pair<int32_t, int32_t>> pages;  // first row, rows: laid out in this order
     bool posted;                                     // a GUI call for the ticket is queued
+    // Track changes from the broadcast thread, applied in this order on the GUI thread.
+    std::vector<int32_t> marks;
+    bool marks_posted;
 };
 
 // Pages kept for a list whose GUI call could not be queued (no GUI queue, or a full one): the
@@ -86,7 +90,7 @@ intptr_t g_next_ticket = 1;
 
 void open_handoffs(qn_listview* lv) {
     std::lock_guard<std::mutex> g(g_handoff_lock);
-    g_handoffs.emplace(g_next_ticket++, row_handoff{lv, {}, false});
+    g_handoffs.emplace(g_next_ticket++, row_handoff{lv, lv->root, {}, false, {}, false});
 }
 
 void close_handoffs(qn_listview* lv) {
@@ -136,6 +140,68 @@ void handed_rows_call(intptr_t ticket) {
     // canvas fill, see root_refresh): the rows on screen are drawn again.
     lay_out_handed_rows(lv);
     if (!lv->destroying) redraw_rows(lv);
+}
+
+// Track changes kept for a list whose GUI call is still queued: the newest are kept.
+constexpr size_t kMaxHandedMarks = 8;
+
+// Invalidates one row of the list (nothing for a negative row).
+void redraw_row(qn_listview* lv, int32_t row) {
+    if (!lv->view || lv->row_height <= 0 || row < 0) return;
+    const wmt_rect r{lv->view->scroll_x, row * lv->row_height, lv->view->w, lv->row_height};
+    wmt_view_invalidate(lv->view, &r, 0);
+}
+
+// GUI thread: a new track; the rows of the old and the new playing mark are drawn again (a
+// negative row: the rows on screen).
+void apply_track_change(qn_listview* lv, int32_t value) {
+    if (value < 0) {
+        redraw_rows(lv);
+    } else {
+        redraw_row(lv, lv->playing_mark_row);
+        redraw_row(lv, value);
+        lv->playing_mark_row = value;
+    }
+    if (lv->root) lv->root->list_flag = 1;
+}
+
+// The GUI call of the track changes handed over for a list.
+void track_change_call(intptr_t ticket) {
+    qn_listview* lv = nullptr;
+    std::vector<int32_t> marks;
+    {
+        std::lock_guard<std::mutex> g(g_handoff_lock);
+        const auto it = g_handoffs.find(ticket);
+        if (it == g_handoffs.end()) return;
+        it->second.marks_posted = false;
+        marks.swap(it->second.marks);
+        lv = it->second.lv;
+    }
+    if (lv->destroying) return;
+    for (int32_t value : marks) apply_track_change(lv, value);
+}
+
+// Broadcast thread: queues a track change for the newest list showing through the view group.
+// Neither the group nor the list is read here (the GUI thread may be closing them): the list is
+// found by its hand-off, which it gives up before it is freed.
+void hand_track_change_over(const qn_view* group, int32_t value) {
+    intptr_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> g(g_handoff_lock);
+        const auto it = std::find_if(g_handoffs.rbegin(), g_handoffs.rend(),
+                                     [group](const auto& entry) { return entry.second.root == group; });
+        if (it == g_handoffs.rend()) return;
+        row_handoff& h = it->second;
+        if (h.marks.size() >= kMaxHandedMarks) h.marks.erase(h.marks.begin());
+        h.marks.push_back(value);
+        if (h.marks_posted) return;
+        h.marks_posted = true;
+        ticket = it->first;
+    }
+    if (qn_gui_post_message_ex(QN_MSG_GUI_CALL, reinterpret_cast<intptr_t>(&track_change_call), ticket) == 0)
+        return;
+    std::lock_guard<std::mutex> g(g_handoff_lock);
+    if (const auto it = g_handoffs.find(ticket); it != g_handoffs.end()) it->second.marks_posted = false;
 }
 
 // Worker: queues the rows first .. first + rows for the GUI thread.
@@ -202,13 +268,6 @@ void remember_position(qn_listview* lv) {
     mark->x = std::max(0, lv->scroll_x);
     mark->y = std::max(0, lv->scroll_y);
     qn_context_set(QN_CONTEXT_LIST_MARKS, mark->key);
-}
-
-// Invalidates one row of the list (nothing for a negative row).
-void redraw_row(qn_listview* lv, int32_t row) {
-    if (!lv->view || lv->row_height <= 0 || row < 0) return;
-    const wmt_rect r{lv->view->scroll_x, row * lv->row_height, lv->view->w, lv->row_height};
-    wmt_view_invalidate(lv->view, &r, 0);
 }
 
 // Shows the list from content offset y and redraws the rows that come into view.
@@ -336,19 +395,10 @@ qn_listview* list_of_root(qn_view* group) {
     return group ? static_cast<qn_listview*>(group->user_data) : nullptr;
 }
 
-// A new track: the rows of the old and the new playing mark are drawn again (a negative row:
-// the rows on screen).
+// A new track, on the broadcast thread: the redraw of the playing mark's rows is handed to the
+// GUI thread, which owns the list's view and its dirty rectangles.
 void root_broadcast(qn_view* group, wmt_view*, int32_t value, int32_t code, const char16_t*) {
-    qn_listview* lv = list_of_root(group);
-    if (!lv || lv->destroying || code != 1) return;
-    if (value < 0) {
-        redraw_rows(lv);
-    } else {
-        redraw_row(lv, lv->playing_mark_row);
-        redraw_row(lv, value);
-        lv->playing_mark_row = value;
-    }
-    group->list_flag = 1;
+    if (code == 1 && group) hand_track_change_over(group, value);
 }
 
 // The first draw of a list with covers asks for the covers of its rows once the rows are ready.

@@ -125,10 +125,11 @@ int32_t qn_activity_top_listview(qn_activity* a, qn_listview** out) {
     {
         walk w(a);
         int32_t best = 0;
-        // A strict comparison keeps the first registered among equal z-orders.
+        // Among equal z-orders the newest registered is on top: a list opened later at the same
+        // z-order covers the older one (the walk goes oldest first).
         first(w.head, [&](qn_listview* lv) {
             const int32_t z = lv->view ? lv->view->z : 0;
-            if (!top || z > best) {
+            if (!top || z >= best) {
                 top = lv;
                 best = z;
             }

@@ -42,8 +42,8 @@ qn_listview* qn_activity_find_request_listview(qn_activity* activity, const char
 // out = the first registered list view with that data key, or null: 0, or -1 without a key.
 int32_t qn_activity_find_listview_by_key(qn_activity* activity, const char16_t* key,
                                          qn_listview** out);
-// out = the list view whose scene view has the highest z-order (the first registered among
-// equals), or null when none is registered. 0.
+// out = the list view whose scene view has the highest z-order (the newest registered among
+// equals, which shows over the others), or null when none is registered. 0.
 int32_t qn_activity_top_listview(qn_activity* activity, qn_listview** out);
 int32_t qn_activity_current_listview(qn_activity* activity, qn_listview** out);
 // Calls fn for every list view in registration order under the lock; fn must not call another

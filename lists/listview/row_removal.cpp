@@ -47,6 +47,7 @@ constexpr int32_t kPlayerReloadList = 8;
 constexpr int32_t kLoadingFrames = 8;
 constexpr uint32_t kFrameMs = 300;
 constexpr int32_t kKeyUnits = 512;
+constexpr int32_t kRemoveFailMs = 1000;
 
 const qn_row_ops_services& services() { return qn_row_ops_services_get(); }
 
@@ -288,7 +289,12 @@ int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record,
     const bool playing = qn_listview_item_is_playing(&r) != 0;
     if (delete_file) {
         if (playing && services().player_close) services().player_close();
-        qn_listview_remove_song(&r);
+        // A file that is still there keeps its row: the list must not hide what the card holds.
+        if (qn_listview_remove_song(&r) != 0) {
+            const qn_listview_hooks* h = qn_listview_get_hooks();
+            if (h && h->notice) h->notice(lv->activity, "rm_fail", kRemoveFailMs);
+            return -1;
+        }
     }
     const int32_t row = lv->touch ? lv->touch->selected_row : -1;
     update_tables(lv, r, delete_file, row);
@@ -328,8 +334,12 @@ int32_t qn_listview_delete_selected(qn_listview* lv, qn_touch_dialog*, int32_t d
             if (services().player_close) services().player_close();
             playing_went = true;
         }
+        // A file that could not be deleted keeps its row (the next row shifts no further).
+        if (delete_file && qn_listview_remove_song(&r) != 0) {
+            frames.next();
+            continue;
+        }
         update_tables(lv, r, delete_file, position);
-        if (delete_file) qn_listview_remove_song(&r);
         frames.next();
         ++removed;
     }

@@ -17,7 +17,8 @@ int32_t qn_listview_item_is_playing(const qn_media_record* record);
 // Deletes the record's file, or its folder with everything in it; -1 for a null record.
 int32_t qn_listview_remove_song(const qn_media_record* record);
 // Removes one row from the list's tables (and the file with `delete_file`), then reloads and
-// refreshes the list; the refresh's answer (1: the list is gone or empty).
+// refreshes the list; the refresh's answer (1: the list is gone or empty). A file that could not
+// be deleted keeps its row: "rm_fail" shows and the answer is -1.
 int32_t qn_listview_delete_item(qn_listview* listview, const qn_media_record* record,
                                 int32_t delete_file);
 // Removes every selected row of a list in multi-select mode, advancing the loading frames of

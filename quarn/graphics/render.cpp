@@ -15,6 +15,7 @@
 
 #include "quarn/graphics/pool.h"
 #include "quarn/graphics/scene.h"
+#include "quarn/guiservices/gui_msg.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ int32_t wmt_view_render_piece(wmt_view* view, intptr_t display, qn_blit_rect* bl
 }
 
 int32_t wmt_scene_render(wmt_scene* scene, int32_t flags) {
+    qn_gui_thread_check("wmt_scene_render");
     if (!scene || !scene->screen) return -1;
     wmt_screen* s = scene->screen;
     wmt_rect region{s->x + s->dirty.x, s->y + s->dirty.y, s->dirty.w, s->dirty.h};

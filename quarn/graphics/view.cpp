@@ -5,6 +5,7 @@
 
 #include "quarn/graphics/pool.h"
 #include "quarn/graphics/render.h"
+#include "quarn/guiservices/gui_msg.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ wmt_view* wmt_view_create(const wmt_view_desc* d) {
 }
 
 int32_t wmt_view_destroy(wmt_view* view) {
+    qn_gui_thread_check("wmt_view_destroy");
     if (!view) return 0;
     wmt_surface_destroy(view->surface);
     // Rectangles still recorded for the view die with it.
@@ -60,6 +62,7 @@ int32_t wmt_view_destroy(wmt_view* view) {
 }
 
 int32_t wmt_view_invalidate(wmt_view* view, const wmt_rect* rect, intptr_t value) {
+    qn_gui_thread_check("wmt_view_invalidate");
     if (!view || !view->surface) return 0;  // drawn whole at its first render anyway
     wmt_rect scene_rect;
     if (rect) {
@@ -78,6 +81,7 @@ int32_t wmt_view_invalidate(wmt_view* view, const wmt_rect* rect, intptr_t value
 }
 
 int32_t wmt_view_set_geometry(wmt_view* view, const wmt_rect* r, int32_t z, uint32_t flags) {
+    qn_gui_thread_check("wmt_view_set_geometry");
     if (!view || !r || !view->screen) return -1;
     if (flags & WMT_GEOM_SCROLL) return wmt_view_set_scroll(view, r, flags);
 
@@ -98,6 +102,7 @@ int32_t wmt_view_set_geometry(wmt_view* view, const wmt_rect* r, int32_t z, uint
 }
 
 int32_t wmt_view_set_scroll(wmt_view* view, const wmt_rect* p, uint32_t flags) {
+    qn_gui_thread_check("wmt_view_set_scroll");
     if (!view || !p || !view->screen) return -1;
     const bool rel = (flags & WMT_GEOM_RELATIVE) != 0;
     int32_t a = view->scroll_x, b = view->scroll_y;

@@ -57,7 +57,10 @@ constexpr jack_codes kJackCodes[] = {
 
 qn_messager* qn_gui_queue_create(void) {
     std::unique_lock<std::shared_mutex> guard(g_queue_lock);
-    if (!g_queue) g_queue = qn_messager_open(QN_GUI_QUEUE_SLOTS);
+    if (!g_queue) {
+        g_queue = qn_messager_open(QN_GUI_QUEUE_SLOTS);
+        if (g_queue) qn_gui_thread_claim();
+    }
     return g_queue;
 }
 
@@ -69,6 +72,7 @@ void qn_gui_queue_destroy(void) {
     }
     qn_messager_close(g_queue);
     g_queue = nullptr;
+    qn_gui_thread_release();
 }
 
 qn_messager* qn_gui_queue(void) {

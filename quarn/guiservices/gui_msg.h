@@ -35,6 +35,15 @@ void qn_gui_queue_destroy(void);
 // The open queue, or null. Only the GUI thread reads from it.
 qn_messager* qn_gui_queue(void);
 
+// The GUI thread is the thread that opened the queue (claimed on opening, released on
+// closing); views belong to it. qn_on_gui_thread answers 1 on it and while no queue is open.
+// qn_gui_thread_check: in test builds, logs the call's name and aborts when called on another
+// thread; nothing in other builds. The view calls of the graphics engine run it.
+void qn_gui_thread_claim(void);
+void qn_gui_thread_release(void);
+int32_t qn_on_gui_thread(void);
+void qn_gui_thread_check(const char* call);
+
 // Each posting call answers the queue write's result (0 queued, -1 full) and -1 when it posted
 // nothing (no queue, code 0, a state without a message).
 int32_t qn_gui_post_message(int32_t code);

@@ -72,7 +72,7 @@ TEST_F(RegistryTest, FindsTheFirstRegisteredAndTheTopByZOrder) {
     qn_activity_find_listview_by_key(&main, u"al", &out);
     EXPECT_EQ(out, nullptr) << "a key matches whole";
     qn_activity_top_listview(&main, &out);
-    EXPECT_EQ(out, &b) << "first registered among equal z-orders";
+    EXPECT_EQ(out, &c) << "the newest among equal z-orders is on top";
     EXPECT_EQ(qn_activity_has_listview(&main, "vg_listview_genre"), 0);
     EXPECT_EQ(qn_activity_has_listview(&main, "vg_listview_album"), 1);
 

@@ -849,15 +849,27 @@ TEST_F(ListScenes, RootCallbacksReachTheList) {
     EXPECT_EQ(root->user_data, twin);
     EXPECT_EQ(qn_listview_destroy(twin), 0);
     EXPECT_EQ(root->user_data, lv);
-    root->list_flag = 0;
-    root->on_broadcast(root, lv->view, 3, 1, nullptr);  // track changed: row 3 plays
-    EXPECT_EQ(lv->playing_mark_row, 3);
-    EXPECT_EQ(root->list_flag, 1);
-    root->on_broadcast(root, lv->view, 5, 2, nullptr);  // another code: nothing
-    EXPECT_EQ(lv->playing_mark_row, 3);
     lv->first_draw = 1;
     root->on_redraw(lv->view, root);
     EXPECT_EQ(lv->first_draw, 0);
+    root->list_flag = 0;
+    // A track change arrives on the broadcast thread, which never touches the list's view: the
+    // GUI thread redraws the marked rows (the view calls abort off the GUI thread here).
+    ASSERT_NE(qn_gui_queue_create(), nullptr);
+    std::thread([&] {
+        root->on_broadcast(root, lv->view, 3, 1, nullptr);  // track changed: row 3 plays
+        root->on_broadcast(root, lv->view, 5, 2, nullptr);  // another code: nothing
+    }).join();
+    EXPECT_EQ(lv->playing_mark_row, -1);
+    EXPECT_EQ(root->list_flag, 0);
+    listview_test::run_gui_calls();
+    EXPECT_EQ(lv->playing_mark_row, 3);
+    EXPECT_EQ(root->list_flag, 1);
+    // A list closed before its GUI call ran is not reached (the sanitizers watch the call).
+    std::thread([&] { root->on_broadcast(root, lv->view, 4, 1, nullptr); }).join();
+    EXPECT_EQ(qn_listview_destroy(lv), 0);
+    listview_test::run_gui_calls();
+    qn_gui_queue_destroy();
 }
 
 // Each library list and drill-down over the fixture library (200 songs of "Album" by "Artist",

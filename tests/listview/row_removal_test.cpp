@@ -117,6 +117,28 @@ TEST_F(RowRemoval, OneRowWithAndWithoutItsFile) {
     }
 }
 
+// A file that cannot be deleted (here a folder with something in it stands at the song's path)
+// keeps its row, and "rm_fail" shows.
+TEST_F(RowRemoval, RowStaysWhenItsFileCannotGo) {
+    qn_listview* lv = make("vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    const qn_media_record song = row_at(u"all", 1);
+    const std::u16string name(song.path + std::u16string_view(u"a:\\music\\").size());
+    fs::create_directories(fs::path(std::getenv("QN_DATA_ROOT")) / "sys/music" / fs::path(name) / "inside");
+    ASSERT_TRUE(exists(song.path));
+    world().calls.clear();
+    world().playing.clear();
+    const int32_t before = count(u"all");
+    lv->touch->selected_row = 1;
+    EXPECT_EQ(qn_listview_delete_item(lv, &song, 1), -1);
+    EXPECT_EQ(world().calls, std::vector<std::string>{"notice rm_fail 1000"});
+    EXPECT_TRUE(exists(song.path));
+    EXPECT_EQ(count(u"all"), before);
+    EXPECT_EQ(row_at(u"all", 1).id, song.id);
+    EXPECT_EQ(find("vg_listview_all"), lv);
+    qn_listview_destroy(lv);
+}
+
 // Removing the last favourite leaves no list: the answer says the list is gone.
 TEST_F(RowRemoval, LastFavouriteLeavesNoList) {
     qn_media_record song = row_at(u"all", 4);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "music_db_fixture.h"
+#include "music_library_fixture.h"
 
 namespace {
 
@@ -283,11 +284,30 @@ TEST_F(MusicDb, BusyFileIsRefusedAndKept) {
     EXPECT_EQ(value("SELECT count(*) FROM COLLECT_TABLE"), 1);
 }
 
-TEST_F(MusicDb, RebuildKeepsTheHandleAndEmptiesEveryTable) {
+// A playlist of `songs` songs at id 1, three favourites and a library of 300 songs.
+void fill_user_lists(int32_t songs) {
+    for (int32_t i = 0; i < 3; ++i) {
+        const qn_media_record r = song(10 + i, u"favourite" + std::u16string(1, u'a' + i));
+        ASSERT_EQ(insert_into_music_db_by_kind(&r, 6, nullptr, nullptr, nullptr), 0);
+    }
+    qn_media_record list{};
+    copy16(list.path, u"a:\\playlist\\Road.m3u");
+    copy16(list.name, u"Road.m3u");
+    list.id = 1;
+    qn_insert_record(18, nullptr, &list, 0);
+    for (int32_t i = 0; i < songs; ++i) {
+        qn_media_record r = song(0, u"road" + std::u16string(1, u'a' + i));
+        ASSERT_EQ(qn_add_to_playlist(u"a:\\playlist\\Road.m3u", &r), 1);
+    }
+    build_library(qn_get_music_db_connection(), 300);
+}
+
+// A rebuild (the scan found the file broken) keeps the handle, empties the library and keeps
+// the favourites and playlists.
+TEST_F(MusicDb, RebuildKeepsTheHandleAndTheUserLists) {
     open();
     qn_music_db_handle* handle = qn_music_db_get_handle();
-    const qn_media_record r = song(7, u"x");
-    insert_into_music_db_by_kind(&r, 6, nullptr, nullptr, nullptr);
+    fill_user_lists(2);
     qn_music_db_set_option(3, 5);
     ::testing::internal::CaptureStdout();
     qn_music_db_rebuild();
@@ -295,7 +315,39 @@ TEST_F(MusicDb, RebuildKeepsTheHandleAndEmptiesEveryTable) {
     EXPECT_NE(log.find("qfremove ret = 0"), std::string::npos) << log;
     EXPECT_EQ(qn_music_db_get_handle(), handle);
     EXPECT_EQ(handle->options[3], 0);
-    EXPECT_EQ(value("SELECT count(*) FROM COLLECT_TABLE"), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM MEDIA_TABLE"), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM COLLECT_TABLE"), 3);
+    EXPECT_EQ(qn_get_playlist_song_count(u"a:\\playlist\\Road.m3u"), 2);
+}
+
+// A file whose library pages are destroyed is rebuilt with its favourites and playlists read
+// out first; the kept rows read back as they were written.
+TEST_F(MusicDb, DamagedFileKeepsFavouritesAndPlaylists) {
+    open();
+    fill_user_lists(4);
+    const int64_t root = value("SELECT rootpage FROM sqlite_master WHERE name = 'MEDIA_TABLE'");
+    const int64_t page = value("PRAGMA page_size");
+    qn_music_db_close();
+    {
+        std::fstream f(file(), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp((root - 1) * page);
+        const std::string junk(size_t(page), '\x5a');
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    const std::string log = open();
+    EXPECT_NE(log.find("music database rebuilt ("), std::string::npos) << log;
+    EXPECT_NE(log.find("8 favourite and playlist rows kept"), std::string::npos) << log;
+    EXPECT_EQ(text(db(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(value("SELECT count(*) FROM MEDIA_TABLE"), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM COLLECT_TABLE"), 3);
+    EXPECT_EQ(text(db(), "SELECT name FROM COLLECT_TABLE WHERE id = 11"), "favouriteb");
+    EXPECT_EQ(qn_get_playlist_id_by_path(u"a:\\playlist\\Road.m3u"), 1);
+    EXPECT_EQ(qn_get_playlist_song_count(u"a:\\playlist\\Road.m3u"), 4);
+    EXPECT_EQ(text(db(), "SELECT name FROM m3u_1 ORDER BY id DESC LIMIT 1"), "roadd");
+    // The playlist goes on growing after its id.
+    qn_media_record more = song(0, u"roade");
+    EXPECT_EQ(qn_add_to_playlist(u"a:\\playlist\\Road.m3u", &more), 1);
+    EXPECT_EQ(value("SELECT max(id) FROM m3u_1"), 5);
 }
 
 // ---- A writer killed at random points ----------------------------------------------------------

@@ -1,5 +1,6 @@
 // The player's parameters: what each one stores and answers, the skipped null and zero writes,
 // the recount, the fixed-size text fields, and the state queries after start-up.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -141,12 +142,28 @@ TEST_F(PlayerTest, RecordsAndTrackInformationAreCopiedWhole) {
     EXPECT_EQ(get(QN_PLAYER_PARAM_BEGIN), 3000);
     EXPECT_EQ(get(QN_PLAYER_PARAM_CUE_TRACK), 2);
 
+    // Track information is copied whole both ways: the lyric bytes and texts a reader got stay
+    // its own when the player moves on to the next track and frees its copy.
     qn_track_info info{};
     info.sample_rate = 96000;
+    info.title = static_cast<char16_t*>(std::malloc(sizeof u"Song"));
+    std::memcpy(info.title, u"Song", sizeof u"Song");
+    const uint8_t lyric[] = {'[', '0', '0', ':', '0', '1', ']', 'x'};
+    info.embedded = static_cast<uint8_t*>(std::malloc(sizeof lyric));
+    std::memcpy(info.embedded, lyric, sizeof lyric);
+    info.embedded_size = sizeof lyric;
     qn_music_player_set_param(QN_PLAYER_PARAM_TRACK_INFO, intptr_t(&info), 0);
+    qn_track_info_free(&info);
     qn_track_info out{};
     qn_music_player_get_param(QN_PLAYER_PARAM_TRACK_INFO, &out, nullptr);
+    const qn_track_info next{};
+    qn_music_player_set_param(QN_PLAYER_PARAM_TRACK_INFO, intptr_t(&next), 0);
     EXPECT_EQ(out.sample_rate, 96000);
+    ASSERT_TRUE(out.title && out.embedded);
+    EXPECT_EQ(std::u16string(out.title), u"Song");
+    ASSERT_EQ(out.embedded_size, sizeof lyric);
+    EXPECT_EQ(std::memcmp(out.embedded, lyric, sizeof lyric), 0);
+    qn_track_info_free(&out);
     qn_mqa_info* mqa = nullptr;
     qn_music_player_get_param(QN_PLAYER_PARAM_MQA_INFO, &mqa, nullptr);
     EXPECT_EQ(mqa, &qn_music_player_get_instance()->mqa);

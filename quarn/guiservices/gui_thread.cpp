@@ -1,0 +1,36 @@
+// The GUI thread: the thread that opened the GUI queue is its one reader, and views, their
+// dirty rectangles and the scene belong to it. Other threads post QN_MSG_GUI_CALL instead of
+// touching a view. Test builds check the view calls and stop at the first call made elsewhere,
+// with the call's name in the log, since such a race shows up only rarely as a crash.
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/host/host.h"
+
+namespace {
+
+// Default-constructed id: no GUI thread (no queue open).
+std::atomic<std::thread::id> g_gui_thread{};
+
+}  // namespace
+
+void qn_gui_thread_claim(void) { g_gui_thread.store(std::this_thread::get_id()); }
+
+void qn_gui_thread_release(void) { g_gui_thread.store(std::thread::id{}); }
+
+int32_t qn_on_gui_thread(void) {
+    const std::thread::id gui = g_gui_thread.load();
+    return gui == std::thread::id{} || gui == std::this_thread::get_id() ? 1 : 0;
+}
+
+void qn_gui_thread_check(const char* call) {
+#ifdef QN_GUI_THREAD_CHECK
+    if (qn_on_gui_thread()) return;
+    qn_log_error("guiservices\\gui_thread", "%s called off the GUI thread\n", call ? call : "?");
+    std::abort();
+#else
+    (void)call;
+#endif
+}
