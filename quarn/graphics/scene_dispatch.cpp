@@ -79,11 +79,28 @@ void send_to_every_view(wmt_screen* screen, wmt_event* event) {
     }
 }
 
-bool screen_is_dirty(const wmt_screen* screen) {
+// A view waiting for a whole redraw makes the screen dirty only while some part of it shows: the
+// render clears the mark only on the views it draws, so a covered or slid-away view would
+// otherwise ask for a frame at every event, for as long as it stays hidden.
+bool screen_is_dirty(wmt_screen* screen) {
     if (screen->dirty.w != 0 && screen->dirty.h != 0) return true;
-    for (wmt_list* n = screen->views; n; n = n->next)
-        if (static_cast<wmt_view*>(n->item)->flags & WMT_VIEW_REDRAW_WHOLE) return true;
-    return false;
+    bool marked = false;
+    for (wmt_list* n = screen->views; n && !marked; n = n->next)
+        marked = (static_cast<wmt_view*>(n->item)->flags & WMT_VIEW_REDRAW_WHOLE) != 0;
+    if (!marked) return false;
+    const wmt_rect whole = {screen->x, screen->y, screen->w, screen->h};
+    wmt_list* pieces = wmt_screen_visible_pieces(screen, &whole);
+    bool shown = false;
+    for (wmt_list* n = pieces; n; n = n->next) {
+        wmt_view* v = static_cast<wmt_piece*>(n->item)->view;
+        if (!(v->flags & WMT_VIEW_REDRAW_WHOLE)) continue;
+        // Marked while it had no screen, it brought no dirty rectangle: the render must reach it.
+        const wmt_rect r = {v->x, v->y, v->w, v->h};
+        wmt_screen_add_dirty(screen, &r);
+        shown = true;
+    }
+    wmt_list_free(pieces, 1);
+    return shown;
 }
 
 int32_t deliver(void* user, wmt_event* event) {

@@ -9,6 +9,12 @@ namespace {
 
 alignas(64) unsigned char g_graphics_region[QN_GRAPHICS_REGION_SIZE];
 
+// A render opens a frame (sync phase 1) and closes it (phase 2): the rectangles it flushes in
+// between are copied into the back buffer and shown together, one frame per render. A flush
+// outside a frame is shown at once. GUI thread only.
+bool g_frame_open = false;
+bool g_frame_flushed = false;
+
 int32_t scale_clamped(int16_t pos, int32_t full, int32_t client) {
     if (client <= 0) client = full;
     int32_t v = int32_t(pos) * full / client;  // truncates toward zero
@@ -70,11 +76,24 @@ int32_t qn_display_flush(intptr_t /*display*/, int32_t count, const qn_blit_rect
             dst += pitch;
         }
     }
-    qn_window_flip();
+    if (g_frame_open)
+        g_frame_flushed = g_frame_flushed || count > 0;
+    else
+        qn_window_flip();
     return 0;
 }
 
-int32_t qn_display_sync(intptr_t, int32_t, int32_t, int32_t) { return 0; }
+int32_t qn_display_sync(intptr_t, int32_t phase, int32_t, int32_t) {
+    if (phase == 1) {
+        g_frame_open = true;
+        g_frame_flushed = false;
+    } else if (phase == 2) {
+        g_frame_open = false;
+        if (g_frame_flushed) qn_window_flip();
+        g_frame_flushed = false;
+    }
+    return 0;
+}
 
 int32_t qn_display_get_metric(intptr_t, int32_t kind) {
     switch (kind) {

@@ -12,6 +12,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <climits>
+#include <ctime>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -36,6 +39,11 @@ void futex_call(std::atomic<int32_t>* word, int op, int32_t value) {
             nullptr, 0);
 }
 
+void futex_call_u(std::atomic<uint32_t>* word, int op, int32_t value) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op | FUTEX_PRIVATE_FLAG, value, nullptr,
+            nullptr, 0);
+}
+
 void take_guard(qn_messager* q) {
     int32_t seen = 0;
     if (q->guard.compare_exchange_strong(seen, 1, std::memory_order_acquire)) return;
@@ -52,7 +60,13 @@ void free_guard(qn_messager* q) {
 class guard_hold {
 public:
     explicit guard_hold(qn_messager* q) : q_(q) { take_guard(q_); }
-    ~guard_hold() { free_guard(q_); }
+    ~guard_hold() {
+        if (q_) free_guard(q_);
+    }
+    void release() {
+        free_guard(q_);
+        q_ = nullptr;
+    }
     guard_hold(const guard_hold&) = delete;
     guard_hold& operator=(const guard_hold&) = delete;
 
@@ -86,6 +100,8 @@ qn_messager* qn_messager_open(int32_t capacity) {
     q->read_index = 0;
     q->write_index = 0;
     q->guard.store(0);
+    q->posted.store(0);
+    q->notify = nullptr;
     q->slots = reinterpret_cast<qn_messager_slot**>(q + 1);
     return q;
 }
@@ -101,7 +117,42 @@ int32_t qn_messager_write(qn_messager* queue, const void* message, int32_t lengt
     if (length > 0) std::memcpy(copy->bytes, message, size_t(length));
     queue->slots[queue->write_index] = copy;
     queue->write_index = next(queue, queue->write_index);
+    hold.release();
+    queue->posted.fetch_add(1, std::memory_order_release);
+    futex_call_u(&queue->posted, FUTEX_WAKE, INT32_MAX);
+    if (queue->notify) queue->notify();
     return 0;
+}
+
+int32_t qn_messager_wait(qn_messager* queue, uint32_t timeout_ms) {
+    if (!queue) return 0;
+    const uint32_t seen = queue->posted.load(std::memory_order_acquire);
+    {
+        guard_hold hold(queue);
+        if (queue->read_index != queue->write_index) return 1;
+    }
+    timespec limit{};
+    timespec* until = nullptr;
+    if (timeout_ms != QN_WAIT_FOREVER) {
+        limit.tv_sec = timeout_ms / 1000;
+        limit.tv_nsec = long(timeout_ms % 1000) * 1000000L;
+        until = &limit;
+    }
+    // Sleeps only while no write came after `seen`; a write in between changes the word.
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&queue->posted), FUTEX_WAIT | FUTEX_PRIVATE_FLAG,
+            seen, until, nullptr, 0);
+    guard_hold hold(queue);
+    return queue->read_index != queue->write_index ? 1 : 0;
+}
+
+void qn_messager_wake(qn_messager* queue) {
+    if (!queue) return;
+    queue->posted.fetch_add(1, std::memory_order_release);
+    futex_call_u(&queue->posted, FUTEX_WAKE, INT32_MAX);
+}
+
+void qn_messager_set_notify(qn_messager* queue, void (*notify)(void)) {
+    if (queue) queue->notify = notify;
 }
 
 int32_t qn_messager_read(qn_messager* queue, void* buffer, int32_t length) {

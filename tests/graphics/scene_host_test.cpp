@@ -155,3 +155,66 @@ TEST_F(TouchRoad, ADragFollowsTheFingerAndAFlingGivesTheWorkedDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t g_presents = 0;
+
+class Frames : public TouchRoad {
+protected:
+    void SetUp() override {
+        TouchRoad::SetUp();
+        g_presents = 0;
+        qn_null_host_set_present_hook([](const uint32_t*, int32_t, int32_t) { ++g_presents; });
+    }
+    void TearDown() override {
+        qn_null_host_set_present_hook(nullptr);
+        TouchRoad::TearDown();
+    }
+};
+
+// A view hidden under another keeps its whole-redraw mark until it shows again; the mark alone
+// must not make frames. Every render shows one frame however many surface parts it copies, and
+// once the drag and its fling are over the ticks show nothing.
+TEST_F(Frames, NothingMovingShowsNoFrames) {
+    wmt_view_desc d{};
+    d.name = "under";
+    d.y = 100;
+    d.w = 100;
+    d.h = 100;
+    d.on_event = on_event;
+    d.on_draw = on_draw;
+    d.z = 1;
+    wmt_view* under = wmt_view_create(&d);
+    wmt_screen_add_view(screen, under);
+    wmt_view_invalidate(view, nullptr, 0);
+    run_for(50);  // drawn once on top, then sent under the page
+    const wmt_rect none = {0, 0, 0, 0};
+    wmt_view_set_geometry(under, &none, -1, WMT_GEOM_Z);
+    run_for(50);
+    g_presents = 0;
+    wmt_view_invalidate(under, nullptr, 0);
+    wmt_view_invalidate(view, nullptr, 0);
+    run_for(50);
+    EXPECT_EQ(g_presents, 1) << "one frame for the visible view's redraw";
+
+    g_fling_on_release = true;
+    mouse(QN_WM_LBUTTONDOWN, 200, 800);
+    for (int32_t i = 1; i <= 9; ++i) {
+        g_now += 16;
+        mouse(QN_WM_MOUSEMOVE, 200, 800 - 60 * i);
+        wmt_view_invalidate(view, nullptr, 0);
+    }
+    mouse(QN_WM_LBUTTONUP, 200, 260);
+    EXPECT_GT(g_presents, 1);
+    for (int32_t i = 0; i < 1000 && !wmt_scene_scroll_finished(scene); ++i) run_for(10);
+    ASSERT_NE(wmt_scene_scroll_finished(scene), 0);
+    run_for(20);
+    g_presents = 0;
+    run_for(60 * 16);
+    EXPECT_EQ(g_presents, 0);
+    wmt_screen_remove_view(screen, under);
+    wmt_view_destroy(under);
+}
+
+}  // namespace

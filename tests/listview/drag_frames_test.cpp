@@ -1,0 +1,191 @@
+// Frames of a long list under quick drags, on an activity of the null host driven through the
+// host's scripted input and the loop's turns on a fake clock: the rows follow the finger, and
+// once a burst of drags and flings has come to rest the loop shows no further frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "quarn/activity/activity.h"
+#include "quarn/guifonts/guifonts.h"
+#include "quarn/guiservices/context.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/guiservices/system_record.h"
+#include "quarn/listview/gestures.h"
+#include "quarn/listview/library_lists.h"
+#include "quarn/listview/openers.h"
+#include "quarn/listview/operations.h"
+#include "quarn/system/timer.h"
+#include "quarn/widgets/imageview.h"
+#include "quarn/widgets/textview.h"
+#include "tests/listview/listview_fixture.h"
+#include "tests/listview/scene_events.h"
+#include "tests/support/stage.h"
+
+using namespace listview_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t g_now = 1000;
+int32_t g_presents = 0;
+
+const fs::path& staged() {
+    static const fs::path dir = [] {
+        const fs::path d = fs::temp_directory_path() / ("qn_drag_frames_" + std::to_string(::getpid()));
+        fs::remove_all(d);
+        EXPECT_TRUE(qn_test::stage_data(d.string()));
+        const fs::path theme = d / "res/MIREL/layout/theme1";
+        std::ofstream(theme / "frames_main.json") << R"({"layout": {"name": "layout_main", "x": 0, "y": 0,
+            "w": 360, "h": 480, "wmtview": "frames_empty.view", "layout": true}})";
+        std::ofstream(theme / "frames_empty.view") << R"({"viewgroup": {"name": "vg_empty", "w": 360,
+            "h": 480, "viewgroup": true}, "add_layout": true})";
+        return d;
+    }();
+    return dir;
+}
+
+class DragFrames : public ListView {
+protected:
+    static void TearDownTestSuite() { fs::remove_all(staged()); }
+    void SetUp() override {
+        ListView::SetUp();
+        const fs::path z = fs::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL";
+        const fs::path from = staged() / "res/MIREL";
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
+            const fs::path to = z / fs::relative(e.path(), from);
+            if (e.is_directory())
+                fs::create_directories(to);
+            else if (!fs::exists(to))
+                fs::create_hard_link(e.path(), to);
+        }
+        sys_data_init();
+        qn_activity_remove_listview_entry(fake_activity(), lv_.get());
+        library(kRows);
+        ::testing::internal::CaptureStdout();
+        qn_imageview_register();
+        qn_textview_register();
+        sys_data_record()->words[7] = 0;
+        sys_data_record()->words[2] = 2;
+        g_now = 1000;
+        qn_set_tick_source([] { return g_now; });
+        qn_font_log_register();
+        qn_font_ft2_register();
+        qn_guimain_init_fonts();
+        qn_null_host_clear();
+        qn_window_init(360, 480);
+        wmt_init(0);
+        system_.scene = wmt_scene_create("main_scene");
+        a_ = std::make_unique<qn_activity>();
+        a_->system = &system_;
+        ASSERT_EQ(qn_activity_on_create(a_.get(), "z:\\layout\\theme1\\frames_main.json"), 0);
+        static qn_listview_hooks list{};
+        list = {};
+        list.activity_layout = [](qn_activity* a) { return a->layout; };
+        list.shows_lists = [](qn_activity*) { return 1; };
+        qn_listview_set_hooks(&list);
+        static qn_listview_touch_hooks touch{};
+        touch = {};
+        qn_listview_set_touch_hooks(&touch);
+        static const qn_key_services keys = {.backlight_status = [] { return 1; }, .output_device = nullptr,
+                                             .display_is_flipped = nullptr};
+        qn_key_services_set(&keys);
+        qn_timer_clear();
+        qn_gui_queue_create();
+        system_.context = qn_context_create();
+        qn_system_set(&system_);
+        g_presents = 0;
+        qn_null_host_set_present_hook([](const uint32_t*, int32_t, int32_t) { ++g_presents; });
+    }
+    void TearDown() override {
+        qn_null_host_set_present_hook(nullptr);
+        wmt_scene_scroll_abort(system_.scene);
+        qn_listview_close_all(a_.get());
+        qn_gui_queue_destroy();
+        qn_system_set(nullptr);
+        qn_context_free(system_.context);
+        qn_activity_close_all_live(a_.get(), "test");
+        qn_activity_destroy(a_.get());
+        qn_timer_clear();
+        wmt_scene_destroy(system_.scene);
+        wmt_deinit(0);
+        qn_window_done();
+        qn_guimain_free_fonts();
+        qn_font_log_unregister();
+        qn_font_ft2_unregister();
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::printf("%s", log.substr(log.size() > 4000 ? log.size() - 4000 : 0).c_str());
+        qn_set_tick_source(nullptr);
+        qn_key_services_set(nullptr);
+        qn_listview_set_touch_hooks(nullptr);
+        qn_listview_set_hooks(nullptr);
+        qn_textview_unregister();
+        qn_imageview_unregister();
+        sys_data_deinit();
+        ListView::TearDown();
+    }
+    // One loop turn per fake millisecond, with the list workers' hand-overs run in between, as the
+    // message loop runs them.
+    void run(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; ++t) {
+            ++g_now;
+            qn_activity_turn(a_.get());
+            run_gui_calls();
+        }
+    }
+    // A quick drag scripted on the host from `start`: press, nine moves `step` px apart every
+    // 16 ms, release. The time it ends.
+    static uint32_t drag(uint32_t start, int32_t x, int32_t y, int32_t step) {
+        qn_null_host_push_at(start, QN_WM_LBUTTONDOWN, 0, pack(x, y));
+        for (int32_t i = 1; i <= 9; ++i)
+            qn_null_host_push_at(start + 16 * i, QN_WM_MOUSEMOVE, 0, pack(x, y + step * i));
+        qn_null_host_push_at(start + 16 * 10, QN_WM_LBUTTONUP, 0, pack(x, y + step * 9));
+        return start + 16 * 10;
+    }
+    static intptr_t pack(int32_t x, int32_t y) { return intptr_t(uint32_t(x) | (uint32_t(y) << 16)); }
+
+    static constexpr int32_t kRows = 10000;
+    qn_system system_{};
+    std::unique_ptr<qn_activity> a_;
+};
+
+TEST_F(DragFrames, ASlowDragMovesTheRowsByTheFingersDistance) {
+    qn_listview* lv = qn_listview_create(a_.get(), "vg_listview_all", u"all");
+    settle_list(lv);
+    ASSERT_NE(lv, nullptr);
+    ASSERT_NE(lv->view, nullptr);
+    run(100);
+    const int32_t before = lv->view->scroll_y;
+    // Upwards by 9 x 20 px, then held still long enough that the lift is no fling.
+    const uint32_t end = drag(g_now + 10, 180, 400, -20);
+    qn_null_host_push_at(end + 400, QN_WM_LBUTTONUP, 0, pack(180, 400 - 180));
+    run(end - g_now + 1000);
+    // The first move only leaves the tap slop; every later one scrolls by the finger's step.
+    EXPECT_GE(lv->view->scroll_y - before, 8 * 20);
+    EXPECT_LE(lv->view->scroll_y - before, 9 * 20);
+}
+
+TEST_F(DragFrames, QuickDragsAndFlingsComeToRestWithoutFurtherFrames) {
+    qn_listview* lv = qn_listview_create(a_.get(), "vg_listview_all", u"all");
+    settle_list(lv);
+    ASSERT_NE(lv, nullptr);
+    ASSERT_NE(lv->view, nullptr);
+    run(100);
+    const int32_t before = lv->view->scroll_y;
+    // Seven quick upward drags, 40 ms apart, each ending in a fling.
+    uint32_t t = g_now + 10;
+    for (int32_t i = 0; i < 7; ++i) t = drag(t, 180, 420, -30) + 40;
+    run(t - g_now);
+    EXPECT_GT(lv->view->scroll_y - before, 7 * 8 * 30) << "the rows follow the fingers";
+    // Whatever the flings do, they end within a few seconds.
+    for (int32_t i = 0; i < 200 && !wmt_scene_scroll_finished(system_.scene); ++i) run(50);
+    ASSERT_NE(wmt_scene_scroll_finished(system_.scene), 0);
+    run(500);
+    g_presents = 0;
+    run(60 * 16);
+    EXPECT_EQ(g_presents, 0) << "frames presented with nothing moving";
+}
+
+}  // namespace
