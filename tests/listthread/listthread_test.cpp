@@ -201,8 +201,16 @@ TEST_F(ListThread, FailedInitsPostTheirNotices) {
         r.type = c.type;
         qn_list_thread_post(t_, &r);
         ASSERT_TRUE(eventually([&] { return g_inits.load() == before + 1; }));
+        // A notice is posted after the init returns: waited for where one is due.
+        std::vector<posted> got;
+        if (c.code != 0) {
+            EXPECT_TRUE(eventually([&] {
+                for (const posted& p : drain()) got.push_back(p);
+                return !got.empty();
+            }));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        const auto got = drain();
+        for (const posted& p : drain()) got.push_back(p);
         if (c.code == 0) {
             EXPECT_TRUE(got.empty());
         } else {

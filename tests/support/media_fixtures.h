@@ -28,7 +28,8 @@ struct media_tags {
     std::string encoder;
 };
 
-// Kinds: "wav", "flac", "mp3", "ogg", "m4a". False when the encoder or muxer is missing.
+// Kinds: "wav", "flac", "mp3", "ogg", "m4a". False when the encoder or muxer is missing. A tone is
+// encoded once per program; asked for again, the file is copied.
 bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone);
 bool write_tags(const std::string& path, const std::string& kind, const media_tags& tags);
 
