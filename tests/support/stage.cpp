@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include "tests/support/python.h"
 
 extern char** environ;
 
@@ -25,10 +26,10 @@ bool run_script(const std::string& target) {
     std::string script = std::string(source) + "/tools/stage_data.py";
     std::string data = std::string(source) + "/data";
     std::string where = target;
-    char* argv[] = {const_cast<char*>("python3"), script.data(), data.data(), where.data(),
+    char* argv[] = {const_cast<char*>(python3()), script.data(), data.data(), where.data(),
                     nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) != 0) return false;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return false;
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
