@@ -22,6 +22,7 @@
 #include "tests/activity/activity_fixture.h"
 #include "tests/support/refimage.h"
 #include "tests/support/stage.h"
+#include "tests/support/wait.h"
 
 namespace message_test {
 
@@ -315,14 +316,6 @@ protected:
     qn_activity* activity = nullptr;
 };
 
-// Polls for up to three seconds.
-template <typename F>
-bool eventually(F f) {
-    for (int i = 0; i < 300; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return f();
-}
+using qn_test::eventually;
 
 }  // namespace message_test

@@ -17,6 +17,7 @@
 #include "quarn/system/list.h"
 #include "tests/app/mailbox_writer.h"
 #include "tests/guiservices/data_root.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -46,15 +47,8 @@ std::vector<qn_gui_msg> drain() {
     return out;
 }
 
-// Waits (up to 2 s) for the thread to finish one more turn or two after a clock step.
-template <typename F>
-bool eventually(F done) {
-    for (int i = 0; i < 200; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+// Waits for the thread to finish one more turn or two after a clock step.
+using qn_test::eventually;
 
 class MessageThread : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "quarn/widgets/imageview.h"
 #include "tests/app/message_fixture.h"
 
 namespace {
@@ -99,11 +100,17 @@ protected:
     static int32_t frame(qn_touch_dialog* d) {
         return reinterpret_cast<qn_music_update_dialog_state*>(d->user)->frame;
     }
-    // One period of the dialog's thread on the scripted clock.
-    static void period(qn_touch_dialog* d) {
+    // One period of the dialog's thread on the scripted clock, to its end: the turned frame is
+    // counted before its picture is chosen, so the wait is for the icon showing it.
+    void period(qn_touch_dialog* d) {
         const int32_t before = frame(d);
+        auto* icon = reinterpret_cast<qn_imageview*>(
+            qn_layout_find_view(activity->layout, "iv_update_icon", QN_LAYOUT_KIND_IMAGEVIEW));
         g_now += QN_MUSIC_UPDATE_PERIOD_MS + 1;
-        ASSERT_TRUE(eventually([&] { return frame(d) != before; }));
+        ASSERT_TRUE(eventually([&] {
+            const int32_t now = frame(d);
+            return now != before && (!icon || icon->get_state(icon) == now);
+        }));
     }
     std::string start_mode() {
         char mode[QN_CONTEXT_START_MODE_BYTES] = {};

@@ -9,6 +9,7 @@
 
 #include "quarn/device/device.h"
 #include "tests/audio/engine_fixture.h"
+#include "tests/support/wait.h"
 
 namespace audio_test {
 namespace {
@@ -43,7 +44,19 @@ protected:
         tone.first_sample = first;
         ASSERT_TRUE(qn_test::write_tone(host(name), "wav", tone));
     }
-    static void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // What the sink plays from now on, until the playing file's position has moved on by `ms`
+    // (by the positions the engine reports, whatever the machine's load).
+    std::vector<float> heard_for(int32_t ms) {
+        const int32_t from = last_position();
+        EXPECT_TRUE(log_.wait_for_value(SA_NC_POSITION, from + ms)) << "from " << from;
+        return take_capture();
+    }
+    int32_t last_position() {
+        int32_t at = 0;
+        for (const engine_event& e : log_.events())
+            if (e.code == SA_NC_POSITION) at = e.value;
+        return at;
+    }
 };
 
 TEST_F(Effects, GaplessJoinHasNoStep) {
@@ -57,8 +70,17 @@ TEST_F(Effects, GaplessJoinHasNoStep) {
     play("second.wav");
     log_.clear();
     ASSERT_TRUE(log_.wait_for(SA_NC_EOS));
-    sleep_ms(700);  // the tail of the second track
+    // The end is told while the tail still plays: gather what the sink plays until the two
+    // tracks' frames have all been heard, then whatever else it might still play.
     std::vector<float> heard = take_capture();
+    ASSERT_TRUE(qn_test::eventually([&] {
+        const std::vector<float> more = take_capture();
+        heard.insert(heard.end(), more.begin(), more.end());
+        return heard.size() / 2 + 16 >= size_t(kRate);
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<float> rest = take_capture();
+    heard.insert(heard.end(), rest.begin(), rest.end());
     ASSERT_NEAR(double(heard.size() / 2), double(kRate), 16.0);
     // One sample to the next never moves further than the sine's steepest slope.
     const float slope = float(2 * M_PI * 441.0 * 0.5 / kRate) + 1e-3f;
@@ -97,12 +119,10 @@ TEST_F(Effects, ChangesReachThePlayingTone) {
         av_set_equalizer_enable(0);
         play("tone.wav");
         ASSERT_TRUE(log_.wait_for(SA_NC_POSITION));
-        sleep_ms(300);
-        std::vector<float> before = take_capture();
+        std::vector<float> before = heard_for(300);
         c.apply();
-        sleep_ms(300);
+        std::vector<float> after = heard_for(300);
         av_close();
-        std::vector<float> after = take_capture();
         log_.clear();
         ASSERT_GT(before.size(), 8 * kWindow);
         ASSERT_GT(after.size(), 16 * kWindow);
@@ -117,15 +137,17 @@ TEST_F(Effects, SeekRisesFromSilenceOverTheFadeTime) {
     av_set_fade(400, 0);
     play("long.wav");
     ASSERT_TRUE(log_.wait_for(SA_NC_POSITION));
-    sleep_ms(300);
-    take_capture();
+    heard_for(300);
     av_seek(2000);
-    sleep_ms(1000);
+    // A second past the seek target, by the position the engine reports from there.
+    ASSERT_TRUE(log_.wait_for_value(SA_NC_POSITION, 3000));
     std::vector<float> env = envelope(take_capture());
     ASSERT_GT(env.size(), size_t(80));
+    // The silence between the cut and the rise: the quietest window, wherever the seek landed.
     size_t trough = 0;
-    for (size_t i = 0; i < 60; ++i)
+    for (size_t i = 0; i < env.size(); ++i)
         if (env[i] < env[trough]) trough = i;
+    ASSERT_LT(trough + 45, env.size());
     EXPECT_LT(env[trough], 0.03f);
     // 400 ms from silence to full: a quarter, a half, then the whole level.
     EXPECT_NEAR(env[trough + 10], 0.5f * 0.25f, 0.06f);

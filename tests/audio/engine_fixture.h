@@ -59,6 +59,15 @@ public:
         });
         return found;
     }
+    // Waits until an event of `code` with a value of at least `value` has arrived.
+    bool wait_for_value(int32_t code, int32_t value, int ms = 60000) {
+        std::unique_lock<std::mutex> hold(lock_);
+        return changed_.wait_for(hold, std::chrono::milliseconds(ms), [&] {
+            for (const engine_event& e : events_)
+                if (e.code == code && e.value >= value) return true;
+            return false;
+        });
+    }
     std::vector<engine_event> events() {
         std::lock_guard<std::mutex> hold(lock_);
         return events_;

@@ -1,7 +1,7 @@
 // The tuning stage heard through the silent sink: centred sliders leave the samples as they were,
 // the low-bass slider raises a low tone and leaves a high one, a built-in tuning is heard while
 // chosen, and the binding's tuning calls reach the engine as its control codes.
-#include <thread>
+#include <algorithm>
 
 #include "audio/recorder.h"
 #include "tests/audio/engine_fixture.h"
@@ -22,13 +22,14 @@ protected:
         tone.amplitude = 0.2;  // room for +12 dB
         ASSERT_TRUE(qn_test::write_tone(host(name), "wav", tone));
     }
-    // What the sink played of the file's first ~half second.
+    // What the sink played of the file's first ~half second (at least that much, by the position
+    // the engine reports). The capture may begin with the last buffer of the file heard before:
+    // a buffer the sink took just as that file was closed.
     std::vector<float> heard(const std::string& name) {
         av_render_options options{0, 0, -1};
         int32_t error = 0;
         EXPECT_NE(av_open(device(name).c_str(), "file", &options, &error), 0) << error;
-        EXPECT_TRUE(log_.wait_for(SA_NC_POSITION));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(log_.wait_for_value(SA_NC_POSITION, 600));
         av_close();
         log_.clear();
         return take_capture();
@@ -52,9 +53,19 @@ TEST_F(Tuning, CentredSlidersPassTheSignalUnchanged) {
     offsets_with(0, 0, 80);
     ASSERT_EQ(av_set_tuning_enable(1), 0);
     const std::vector<float> centred = heard("tone.wav");
-    const size_t n = std::min(plain.size(), centred.size());
-    ASSERT_GT(n, 2u * 4410u);
-    for (size_t i = 0; i < n; ++i) ASSERT_EQ(plain[i], centred[i]) << "sample " << i;
+    // The second capture is compared from where the file starts in it: at most one sink buffer
+    // of the first hearing may lead it.
+    constexpr size_t kMostLead = 4096;
+    ASSERT_GT(plain.size(), 2u * 8820u);
+    ASSERT_GT(centred.size(), 2u * (8820u + kMostLead));
+    const size_t n = 2 * 8820;
+    size_t lead = 0;
+    while (lead <= kMostLead &&
+           !std::equal(plain.begin(), plain.begin() + std::ptrdiff_t(n),
+                       centred.begin() + std::ptrdiff_t(2 * lead)))
+        ++lead;
+    ASSERT_LE(lead, kMostLead) << "the centred stage changed the samples";
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(plain[i], centred[2 * lead + i]) << "sample " << i;
 }
 
 TEST_F(Tuning, RaisedBassSliderRaisesTheLowBandOnly) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/activity/activity_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -45,14 +46,7 @@ std::vector<heard> taken() {
     return g_heard;
 }
 
-template <typename F>
-bool eventually(F f) {
-    for (int i = 0; i < 300; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return f();
-}
+using qn_test::eventually;
 
 std::string group_file(const std::string& name) {
     return R"({"viewgroup": {"name": ")" + name +

@@ -10,6 +10,7 @@
 #include "quarn/device/device.h"
 #include "quarn/host/host.h"
 #include "tests/device/data_tree.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ uint32_t fake_tick() { return g_now.load(); }
 int32_t seconds_of(int32_t* field) { return std::atomic_ref<int32_t>(*field).load(); }
 
 bool wait_for(int32_t* field, int32_t value) {
-    for (int i = 0; i < 500; ++i) {
-        if (seconds_of(field) == value) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return qn_test::eventually([&] { return seconds_of(field) == value; });
 }
 
 class RecorderTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 
 #include "tests/activity/activity_fixture.h"
 #include "tests/support/thread_count.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ uint32_t fake_clock() { return g_now.load(); }
 
 using qn_test::thread_count;
 
-// Polls for up to two seconds.
-template <typename F>
-bool eventually(F f) {
-    for (int i = 0; i < 200; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return f();
-}
+using qn_test::eventually;
 
 // Several dialog-thread turns on the real clock.
 void a_few_turns() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }

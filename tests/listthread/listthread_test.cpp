@@ -16,6 +16,7 @@
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/system/messager.h"
 #include "quarn/widgets/view_base.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -61,12 +62,8 @@ size_t loaded_count() {
 }
 
 template <typename Done>
-bool eventually(Done done, int ms = 3000) {
-    for (int i = 0; i < ms; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+bool eventually(Done done) {
+    return qn_test::eventually(done, qn_test::kGuard, std::chrono::milliseconds(1));
 }
 
 qn_listblock_req request(const char* view, const char16_t* key = u"all",
@@ -204,8 +201,16 @@ TEST_F(ListThread, FailedInitsPostTheirNotices) {
         r.type = c.type;
         qn_list_thread_post(t_, &r);
         ASSERT_TRUE(eventually([&] { return g_inits.load() == before + 1; }));
+        // A notice is posted after the init returns: waited for where one is due.
+        std::vector<posted> got;
+        if (c.code != 0) {
+            EXPECT_TRUE(eventually([&] {
+                for (const posted& p : drain()) got.push_back(p);
+                return !got.empty();
+            }));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        const auto got = drain();
+        for (const posted& p : drain()) got.push_back(p);
         if (c.code == 0) {
             EXPECT_TRUE(got.empty());
         } else {

@@ -55,7 +55,8 @@ struct controller {
         return true;
     }
     // The next message of the given type (and serial, for replies); an empty one on time-out.
-    message next(uint8_t type, uint16_t want_serial = 0, std::chrono::milliseconds limit = 5s) {
+    // The default limit is a guard against a hang, not a timing check.
+    message next(uint8_t type, uint16_t want_serial = 0, std::chrono::milliseconds limit = 60s) {
         const auto end = std::chrono::steady_clock::now() + limit;
         for (;;) {
             auto& done = assembler.done;

@@ -16,6 +16,9 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/python.h"
+#include "tests/support/wait.h"
+
 extern char** environ;
 
 namespace qn_test {
@@ -95,7 +98,7 @@ void HttpTestServer::start(const HttpTestServerOptions& options) {
     dir_ = make_temp_dir();
     if (source == nullptr || dir_.empty()) return;
     std::vector<std::string> argv = {
-        "python3",    std::string(source) + "/tests/support/http_test_server.py",
+        python3(),    std::string(source) + "/tests/support/http_test_server.py",
         "--root",     options.root,
         "--record",   dir_ + "/record.jsonl",
         "--max-life", std::to_string(options.max_life_s)};
@@ -121,7 +124,7 @@ void HttpTestServer::start(const HttpTestServerOptions& options) {
     close(out_pipe[1]);
     stdin_fd_ = in_pipe[1];
     if (pid_ > 0) {
-        std::string line = read_line(out_pipe[0], std::chrono::seconds(15));
+        std::string line = read_line(out_pipe[0], kGuard);
         if (line.rfind("PORT ", 0) == 0) port_ = std::atoi(line.c_str() + 5);
     }
     close(out_pipe[0]);

@@ -16,7 +16,7 @@ struct HttpTestServerOptions {
     std::string tls_cert;     // PEM certificate and key: serve HTTPS
     std::string tls_key;
     std::string also_bind;  // a second loopback address on the same port, e.g. "127.0.0.2"
-    int max_life_s = 120;
+    int max_life_s = 900;  // an orphan's end, beyond any test program's time-out
 };
 
 class HttpTestServer {

@@ -16,10 +16,16 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -87,9 +93,7 @@ bool drain(AVCodecContext* enc, AVFormatContext* oc, AVStream* st, AVPacket* pkt
     }
 }
 
-}  // namespace
-
-bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone) {
+bool encode_tone(const std::string& path, const std::string& kind, const tone_spec& tone) {
     const kind_row* row = find_kind(kind);
     if (!row) return false;
     const AVCodec* codec = avcodec_find_encoder_by_name(row->encoder);
@@ -155,6 +159,48 @@ bool write_tone(const std::string& path, const std::string& kind, const tone_spe
     avcodec_send_frame(enc, nullptr);
     if (!drain(enc, oc, st, pkt.get())) return false;
     return av_write_trailer(oc) == 0;
+}
+
+// Each tone is encoded once per program and copied after that: the long ones take seconds to
+// encode in a sanitized build, and many cases ask for the same files.
+std::mutex g_tone_lock;
+std::map<std::string, std::string> g_tones;  // spec -> encoded file
+std::string g_tone_folder;
+
+void remove_tones() {
+    std::error_code ignored;
+    if (!g_tone_folder.empty()) std::filesystem::remove_all(g_tone_folder, ignored);
+}
+
+std::string tone_key(const std::string& kind, const tone_spec& t) {
+    char key[256];
+    std::snprintf(key, sizeof key, "%s %d %d %a %a %a %lld %d", kind.c_str(), t.rate, t.channels,
+                  t.seconds, t.frequency, t.amplitude, static_cast<long long>(t.first_sample),
+                  t.bits);
+    return key;
+}
+
+}  // namespace
+
+bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone) {
+    std::lock_guard<std::mutex> hold(g_tone_lock);
+    if (g_tone_folder.empty()) {
+        char pattern[] = "/tmp/qn_tones_XXXXXX";
+        if (!mkdtemp(pattern)) return encode_tone(path, kind, tone);
+        g_tone_folder = pattern;
+        std::atexit(remove_tones);
+    }
+    const std::string key = tone_key(kind, tone);
+    auto it = g_tones.find(key);
+    if (it == g_tones.end()) {
+        const std::string cached = g_tone_folder + "/" + std::to_string(g_tones.size()) + "." + kind;
+        if (!encode_tone(cached, kind, tone)) return false;
+        it = g_tones.emplace(key, cached).first;
+    }
+    std::error_code error;
+    std::filesystem::copy_file(it->second, path, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    return !error;
 }
 
 namespace {

@@ -29,7 +29,7 @@ struct media_tags {
 };
 
 // Kinds: "wav", "flac", "mp3", "ogg", "m4a", "wv" (WavPack). False when the encoder or muxer
-// is missing.
+// is missing. A tone is encoded once per program; asked for again, the file is copied.
 bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone);
 bool write_tags(const std::string& path, const std::string& kind, const media_tags& tags);
 // Tags after the audio, where taggers put them: an ID3v1 tag ("flac"), or an APE tag followed by

@@ -1,26 +1,89 @@
 #include "tests/support/stage.h"
 
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include "tests/support/python.h"
 
 extern char** environ;
 
 namespace qn_test {
+namespace {
 
-bool stage_data(const std::string& target) {
+namespace fs = std::filesystem;
+
+std::mutex g_lock;
+std::string g_staged;  // the script's result, shared by every call of this program
+bool g_failed = false;
+
+bool run_script(const std::string& target) {
     const char* source = std::getenv("QN_SOURCE_DIR");
     if (!source) return false;
     std::string script = std::string(source) + "/tools/stage_data.py";
     std::string data = std::string(source) + "/data";
     std::string where = target;
-    char* argv[] = {const_cast<char*>("python3"), script.data(), data.data(), where.data(),
+    char* argv[] = {const_cast<char*>(python3()), script.data(), data.data(), where.data(),
                     nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) != 0) return false;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return false;
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void remove_staged() {
+    std::error_code ignored;
+    if (!g_staged.empty()) fs::remove_all(g_staged, ignored);
+}
+
+// The script's result, staged on the first call.
+const std::string* staged_once() {
+    if (g_failed) return nullptr;
+    if (!g_staged.empty()) return &g_staged;
+    char pattern[] = "/tmp/qn_staged_once_XXXXXX";
+    if (!mkdtemp(pattern)) {
+        g_failed = true;
+        return nullptr;
+    }
+    g_staged = pattern;
+    std::atexit(remove_staged);
+    if (!run_script(g_staged)) {
+        g_failed = true;
+        return nullptr;
+    }
+    return &g_staged;
+}
+
+bool is_resource(const fs::path& relative) {
+    const auto first = relative.begin();
+    return first != relative.end() && (*first == "res" || *first == ".staged");
+}
+
+}  // namespace
+
+bool stage_data(const std::string& target) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    const std::string* staged = staged_once();
+    if (!staged) return false;
+    std::error_code error;
+    fs::create_directories(target, error);
+    if (error) return false;
+    for (fs::recursive_directory_iterator it(*staged, error), end; !error && it != end;
+         it.increment(error)) {
+        const fs::path relative = fs::relative(it->path(), *staged);
+        const fs::path to = fs::path(target) / relative;
+        if (it->is_directory()) {
+            fs::create_directories(to, error);
+        } else if (is_resource(relative)) {
+            fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, error);
+        } else if (!fs::exists(to)) {
+            fs::copy_file(it->path(), to, error);
+        }
+    }
+    return !error;
 }
 
 }  // namespace qn_test

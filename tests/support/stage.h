@@ -6,7 +6,10 @@
 
 namespace qn_test {
 
-// true when the script ran and succeeded; needs QN_SOURCE_DIR.
+// true when the tree is staged into `target`; needs QN_SOURCE_DIR. The script runs once per
+// test program, into a private folder removed at exit; every call copies that result with the
+// script's rules: resources (res/ and the manifest) replace what is there, the files of the
+// other folders are copied only where missing.
 bool stage_data(const std::string& target);
 
 }  // namespace qn_test

@@ -33,6 +33,7 @@
 #include "quarn/system/utf.h"
 #include "quarn/widgets/textview.h"
 #include "tests/app/topbar_fixture.h"
+#include "tests/support/wait.h"
 
 namespace book_test {
 
@@ -170,12 +171,8 @@ protected:
         qn_activity_find_listview(a, name, &lv);
         return lv;
     }
-    static bool wait_for(const std::function<bool()>& done, int32_t ms = 8000) {
-        for (int32_t waited = 0; waited < ms; waited += 10) {
-            if (done()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+    static bool wait_for(const std::function<bool()>& done) {
+        return qn_test::eventually(done, qn_test::kGuard, 10ms);
     }
     // Opens the reader and waits until its list thread has seen it.
     qn_listview* open_reader(const std::u16string& path) {

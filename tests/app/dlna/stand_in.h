@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/python.h"
+
 extern char** environ;
 
 namespace dlna_test {
@@ -33,16 +35,16 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
         posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        std::vector<char*> args = {const_cast<char*>("python3"), const_cast<char*>("-u"),
+        std::vector<char*> args = {const_cast<char*>(qn_test::python3()), const_cast<char*>("-u"),
                                    const_cast<char*>(script.c_str()), nullptr};
-        if (posix_spawnp(&pid_, "python3", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(to_child[0]);
         close(from_child[1]);
         in_ = to_child[1];
         out_ = from_child[0];
         reader_ = std::thread([this] { read_lines(); });
-        const std::string ready = wait_line("ready ", 10000);
+        const std::string ready = wait_line("ready ", 60000);
         if (!ready.empty()) report_port_ = std::stoi(ready);
     }
     ~StandIn() {

@@ -1,8 +1,5 @@
 // What is heard: a 1 kHz tone through the real engine's silent sink, band 5 (1 kHz) of the
 // applied preset at +6 dB against the equalizer switched off.
-#include <chrono>
-#include <thread>
-
 #include "app/equalizer/equalizer.h"
 #include "tests/audio/engine_fixture.h"
 
@@ -20,8 +17,8 @@ protected:
         av_render_options options{0, 0, -1};
         int32_t error = 0;
         EXPECT_NE(av_open(device("tone.wav").c_str(), "file", &options, &error), 0) << error;
-        EXPECT_TRUE(log_.wait_for(SA_NC_POSITION));
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // 400 ms of the tone, by the position the engine reports.
+        EXPECT_TRUE(log_.wait_for_value(SA_NC_POSITION, 400));
         av_close();
         log_.clear();
         const std::vector<float> heard = take_capture();

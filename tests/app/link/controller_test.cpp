@@ -14,6 +14,7 @@
 #include "tests/app/music/music_fixture.h"
 #include "tests/orlolink/controller.h"
 #include "tests/orlolink/private_loopback.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -74,8 +75,10 @@ protected:
     static void play_cue_track() {
         g_row = cue_track();
         g_counts_all(1);
+        const int32_t before = qn_audio_recorder_last_render().inst;
         qn_play_record(&g_row, 0, -1, QN_OPEN_USER);
-        std::this_thread::sleep_for(300ms);
+        // The engine reports the source once the player's open has reached it.
+        ASSERT_TRUE(qn_test::eventually([&] { return qn_audio_recorder_last_render().inst != before; }));
         qn_audio_recorder_inject(SA_NC_SOURCE_CHANGE, 0, nullptr);
     }
     static void g_counts_all(int32_t rows) {
@@ -123,7 +126,7 @@ TEST_F(LinkController, DeviceInformationAndPlayerSignals) {
         request(0xC5021107).s("<path>a:\\music\\album.flac<cue_id>2<name>Second")));
     const message meta = c.next(ORLOLINK_SIGNAL);
     EXPECT_EQ(meta.signature, "ua(sssssssuuuuqyyy)");
-    EXPECT_EQ(c.next(ORLOLINK_SIGNAL, 0, 3s).body, request(0xC5021101).y(1).body);
+    EXPECT_EQ(c.next(ORLOLINK_SIGNAL).body, request(0xC5021101).y(1).body);
 
     // 3:05 into the file is 5 s into the track.
     qn_audio_recorder_inject(SA_NC_POSITION, 185000, nullptr);
@@ -136,9 +139,9 @@ TEST_F(LinkController, DeviceInformationAndPlayerSignals) {
     const auto before = std::chrono::steady_clock::now();
     qn_music_player_pause(1);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
-    EXPECT_TRUE(c.next(ORLOLINK_SIGNAL, 0, 3s).equals(request(0xC5021101).y(2)));
+    EXPECT_TRUE(c.next(ORLOLINK_SIGNAL).equals(request(0xC5021101).y(2)));
     qn_music_player_close_if_open();
-    EXPECT_TRUE(c.next(ORLOLINK_SIGNAL, 0, 3s).equals(request(0xC5021101).y(3)));
+    EXPECT_TRUE(c.next(ORLOLINK_SIGNAL).equals(request(0xC5021101).y(3)));
 
     // The volume: within the ceiling sent, above it refused and nothing sent.
     sys_data_set(SYS_DATA_VOLUME, 40);

@@ -25,6 +25,8 @@
 #include "tests/app/music/music_fixture.h"
 #include "tests/musicdb/music_library_fixture.h"
 #include "tests/orlolink/controller.h"
+#include "tests/orlolink/private_loopback.h"
+#include "tests/support/wait.h"
 
 namespace link_test {
 
@@ -154,10 +156,9 @@ protected:
         qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
         return key;
     }
-    // The player's record once it names `path` (3 s at most).
+    // The player's record once it names `path`.
     bool plays(const std::u16string& path) {
-        for (int k = 0; k < 300 && player_path() != path; ++k) std::this_thread::sleep_for(10ms);
-        return player_path() == path;
+        return qn_test::eventually([&] { return player_path() == path; });
     }
     // Lets the player's thread finish an open it was handed and drops the signals it sent.
     void settle() {

@@ -161,13 +161,13 @@ TEST_F(LinkLists, PlayStateModeVolumeAndProgress) {
     // The CUE track playing; 5 s into it is 3:05 of its file.
     const qn_media_record cue = song(7);
     qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(u"all"), 0);
+    const int32_t before = qn_audio_recorder_last_render().inst;
     qn_play_record(&cue, 0, -1, QN_OPEN_USER);
     ASSERT_TRUE(plays(u"a:\\music\\album.flac"));
-    std::this_thread::sleep_for(300ms);
+    // The engine reports the source once the player's open has reached it.
+    ASSERT_TRUE(qn_test::eventually([&] { return qn_audio_recorder_last_render().inst != before; }));
     qn_audio_recorder_inject(SA_NC_SOURCE_CHANGE, 0, nullptr);
-    for (int k = 0; k < 300 && qn_music_player_get_state() != 0; ++k)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(qn_music_player_get_state(), 0);
+    ASSERT_TRUE(qn_test::eventually([] { return qn_music_player_get_state() == 0; }));
     c().call(request(0xC5031207).u(5000));
     int32_t position = 0;
     qn_music_player_get_param(QN_PLAYER_PARAM_POSITION, &position, nullptr);
@@ -177,12 +177,10 @@ TEST_F(LinkLists, PlayStateModeVolumeAndProgress) {
     while (c().next(ORLOLINK_SIGNAL, 0, 300ms).type) {
     }
     EXPECT_TRUE(c().call(request(0xC5031201).y(2)).equals(wire{}.i(0)));
-    EXPECT_TRUE(c().next(ORLOLINK_SIGNAL, 0, 3s).equals(request(0xC5021101).y(2)));
+    EXPECT_TRUE(c().next(ORLOLINK_SIGNAL).equals(request(0xC5021101).y(2)));
     // Stop: the track is closed.
     c().call(request(0xC5031201).y(3));
-    for (int k = 0; k < 300 && qn_music_player_get_state() != 2; ++k)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(qn_music_player_get_state(), 2);
+    EXPECT_TRUE(qn_test::eventually([] { return qn_music_player_get_state() == 2; }));
 }
 
 // The player reads the row it opens from the screen's list, so here the request is seen by

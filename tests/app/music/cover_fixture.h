@@ -18,6 +18,7 @@
 #include "quarn/graphics/bitmap.h"
 #include "quarn/graphics/image_ops.h"
 #include "tests/support/refimage.h"
+#include "tests/support/wait.h"
 
 namespace cover_test {
 
@@ -100,13 +101,7 @@ inline qn_rgb at(const qn_bitmap* b, int x, int y) {
     return qn_rgb565_unpack(p[static_cast<size_t>(y) * b->width + x]);
 }
 
-// Polls `done` for up to 20 s; the loaders report on their own threads.
-inline bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+// Polls `done`; the loaders report on their own threads.
+inline bool eventually(const std::function<bool()>& done) { return qn_test::eventually(done); }
 
 }  // namespace cover_test

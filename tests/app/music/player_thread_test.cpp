@@ -16,6 +16,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "tests/app/music/music_fixture.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -87,10 +88,10 @@ protected:
         std::lock_guard<std::mutex> hold(g_lines_lock);
         return i < g_renders.size() ? g_renders[i] : std::string();
     }
-    // The row of the n-th open, -1 when none came within the wait.
-    static int32_t opened_row(size_t n, int32_t wait_ms = 2000) {
-        for (int32_t waited = 0; renders() <= n && waited < wait_ms; waited += 5)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The row of the n-th open, -1 when none came within the wait (by default a guard against a
+    // hang; a short wait where no open is expected).
+    static int32_t opened_row(size_t n, int32_t wait_ms = int32_t(qn_test::kGuard.count())) {
+        qn_test::eventually([&] { return renders() > n; }, std::chrono::milliseconds(wait_ms));
         const std::string line = render(n);
         const size_t at = line.find("\\t");
         return at == std::string::npos ? -1 : std::stoi(line.substr(at + 2));
@@ -133,7 +134,7 @@ TEST_F(PlayerThreadTest, EachModeStepsToItsRow) {
         else
             qn_music_player_post(r.act == NEXT ? QN_MUSIC_PLAYER_MSG_NEXT : QN_MUSIC_PLAYER_MSG_PREV,
                                  QN_OPEN_USER);
-        EXPECT_EQ(opened_row(before + 1, r.expected == -1 ? 300 : 2000), r.expected);
+        EXPECT_EQ(opened_row(before + 1, r.expected == -1 ? 300 : int32_t(qn_test::kGuard.count())), r.expected);
         if (r.expected == -1) {
             EXPECT_EQ(qn_music_player_is_open(), 0);
         }
@@ -175,8 +176,7 @@ TEST_F(PlayerThreadTest, UnplayableRowsGiveUp) {
         list(r.rows, QN_PLAYER_MODE_ORDER);
         const size_t before = renders();
         tap(0);
-        for (int32_t waited = 0; renders() < before + r.tries && waited < 3000; waited += 5)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(qn_test::eventually([&] { return renders() >= before + r.tries; }));
         settle();
         EXPECT_EQ(renders() - before, r.tries);
         EXPECT_EQ(get(QN_PLAYER_PARAM_PLAY_RESULT), 3);
@@ -409,7 +409,7 @@ protected:
 TEST_F(EnginePlayerTest, ListPlaysInOrderToItsEnd) {
     songs(3, 0.4);
     tap(0);
-    for (size_t n = 0; n < 3; ++n) EXPECT_EQ(opened_row(n, 5000), int32_t(n));
+    for (size_t n = 0; n < 3; ++n) EXPECT_EQ(opened_row(n), int32_t(n));
     EXPECT_EQ(opened_row(3, 1500), -1);
     EXPECT_TRUE(wait_state(2));
 }
@@ -417,7 +417,7 @@ TEST_F(EnginePlayerTest, ListPlaysInOrderToItsEnd) {
 TEST_F(EnginePlayerTest, TappingThePlayingRowPausesAndResumesIt) {
     songs(2, 8.0);
     tap(1);
-    ASSERT_EQ(opened_row(0, 5000), 1);
+    ASSERT_EQ(opened_row(0), 1);
     ASSERT_TRUE(wait_state(0));
     tap(1);
     EXPECT_TRUE(wait_state(1));

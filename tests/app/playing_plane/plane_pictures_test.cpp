@@ -6,6 +6,7 @@
 // screen's own keys; and a scripted run of plays, skips and page toggles.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/refimage.h"
 #include "tests/support/stage.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -44,6 +46,18 @@ constexpr int32_t kRows = 12;
 constexpr double kSeconds = 30.0;
 
 std::vector<qn_media_record> g_rows;
+
+// The screen's clock: the host clock plus what a test moved it on by, so a timed step (the
+// loading frames, the elapsed time's refresh) is due without waiting for it.
+std::atomic<uint32_t> g_clock_ahead{0};
+uint32_t g_host_tick_at_start = 0;
+std::chrono::steady_clock::time_point g_steady_at_start;
+uint32_t screen_clock() {
+    const auto since = std::chrono::steady_clock::now() - g_steady_at_start;
+    return g_host_tick_at_start +
+           uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) +
+           g_clock_ahead.load();
+}
 
 int32_t read_row(const char16_t*, int32_t row, qn_media_record* record) {
     if (row >= 0 && row < int32_t(g_rows.size())) *record = g_rows[size_t(row)];
@@ -99,6 +113,10 @@ protected:
         qn_music_player_set_db_lookups(music_test::count_of, music_test::position_of);
         qn_music_player_set_row_reader(read_row);
         qn_audio_recorder_install();
+        g_clock_ahead = 0;
+        g_host_tick_at_start = qn_get_tick_count();
+        g_steady_at_start = std::chrono::steady_clock::now();
+        qn_set_tick_source(screen_clock);
         if (real_engine()) {
             setenv("QN_AUDIO_SINK", "silent", 1);
             ASSERT_EQ(sa_library_load("./OrloMusicD.dll"), 0);
@@ -137,6 +155,7 @@ protected:
         qn_lyric_view_unregister();
         sys_data_deinit();
         qn_audio_recorder_remove();
+        qn_set_tick_source(nullptr);
         qn_music_player_set_row_reader(nullptr);
         qn_music_player_set_db_lookups(nullptr, nullptr);
         EXPECT_EQ(log.find("no enough timer to used"), std::string::npos);
@@ -145,10 +164,12 @@ protected:
     virtual bool real_engine() const { return false; }
 
     qn_playing_plane* record() { return static_cast<qn_playing_plane*>(plane); }
+    static void advance_clock(uint32_t ms) { g_clock_ahead += ms; }
     // Two whole turns of the refresh thread, then the GUI timer.
     void turn() {
         const uint32_t start = record()->turns;
-        for (int32_t k = 0; k < 400 && record()->turns < start + 2; ++k) std::this_thread::sleep_for(5ms);
+        EXPECT_TRUE(qn_test::eventually([&] { return record()->turns >= start + 2; }))
+            << "the refresh thread stopped turning";
         ::testing::internal::CaptureStdout();
         qn_playing_plane_on_timer(QN_PLANE_TIMER_ID, plane);
         log += ::testing::internal::GetCapturedStdout();
@@ -159,12 +180,10 @@ protected:
     }
     // Timer turns until the cover loader's result is on screen.
     bool cover_arrives(int32_t expected_found = 1) {
-        for (int32_t k = 0; k < 100; ++k) {
+        return qn_test::eventually([&] {
             turn();
-            if (record()->cover_path[0] && record()->cover_present == expected_found) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+            return record()->cover_path[0] && record()->cover_present == expected_found;
+        }, qn_test::kGuard, 20ms);
     }
     std::string text(int32_t index) {
         auto* t = reinterpret_cast<qn_textview*>(qn_playing_plane_view(plane, index));
@@ -334,7 +353,7 @@ TEST_F(PlaneScreen, EightLoadingFramesRunZeroToSevenThenAgain) {
     qn_music_player_set_busy(1);
     std::vector<int32_t> shown;
     for (int32_t step = 0; step < 9; ++step) {
-        std::this_thread::sleep_for(260ms);
+        advance_clock(260);  // one frame is due on each turn
         turn();
         int32_t k = 0;
         while (k < 8 && loading->image != loading->pictures[k]) ++k;
@@ -376,12 +395,8 @@ protected:
         qn_music_player_get_param(number, &value, nullptr);
         return value;
     }
-    static bool wait_for(const std::function<bool()>& done, int32_t ms = 5000) {
-        for (int32_t waited = 0; waited < ms; waited += 10) {
-            if (done()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+    static bool wait_for(const std::function<bool()>& done) {
+        return qn_test::eventually(done, qn_test::kGuard, 10ms);
     }
     // The player reports a finished open with broadcast 0; the screen reloads on it.
     bool shows_row(int32_t n) {
@@ -432,12 +447,20 @@ TEST_F(PlaneEngine, RowThreeThenPausePlayNextAndSeekFromTheScreen) {
     qn_playing_plane_bar_release(plane, 0.5f);
     EXPECT_TRUE(wait_for([] {
         const int32_t at = get(QN_PLAYER_PARAM_POSITION);
-        return at >= 15000 && at < 17000;
+        return at >= 15000 && at < 25000;  // the middle, well before the end
     }));
-    std::this_thread::sleep_for(250ms);
+    // The elapsed time shown next is the song's place between the two readings around the turn
+    // (it plays on while the turn runs).
+    advance_clock(250);  // the elapsed time's refresh is due
+    const int32_t from = get(QN_PLAYER_PARAM_POSITION) / 1000;
     turn();
+    const int32_t to = get(QN_PLAYER_PARAM_POSITION) / 1000;
     const std::string after = text(QN_PLANE_ELAPSED);
-    EXPECT_TRUE(after == "00:15" || after == "00:16") << after;
+    ASSERT_EQ(after.size(), 5u) << after;
+    const int32_t shown = std::stoi(after.substr(0, 2)) * 60 + std::stoi(after.substr(3, 2));
+    EXPECT_GE(shown, 15) << after;
+    EXPECT_GE(shown, from) << after;
+    EXPECT_LE(shown, to + 1) << after;
 }
 
 // Plays, skips and page toggles in a row under the sanitizers; nothing may be left running and
@@ -458,7 +481,7 @@ TEST_F(PlaneEngine, ScriptedPlaysSkipsAndPageToggles) {
     ASSERT_EQ(qn_play_record(&g_rows[7], 7, -1, QN_OPEN_USER), 0);
     ASSERT_TRUE(shows_row(7));
     qn_playing_plane_bar_release(plane, 1.0f);  // the very end: 600 ms before it
-    EXPECT_TRUE(wait_for([] { return get(QN_PLAYER_PARAM_INDEX) == 8; }, 8000))
+    EXPECT_TRUE(wait_for([] { return get(QN_PLAYER_PARAM_INDEX) == 8; }))
         << "the end of the song moves on";
 }
 

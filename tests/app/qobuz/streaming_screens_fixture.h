@@ -34,6 +34,7 @@
 #include "tests/app/list_rows.h"
 #include "tests/app/qobuz/catalogue_fixture.h"
 #include "tests/app/topbar_fixture.h"
+#include "tests/support/wait.h"
 
 namespace streaming_screens {
 
@@ -145,13 +146,11 @@ protected:
             qn_gui_msg_release(&m);
         }
     }
-    bool wait_for(const std::function<bool()>& done, int32_t ms = 10000) {
-        for (int32_t waited = 0; waited < ms; waited += 10) {
+    bool wait_for(const std::function<bool()>& done) {
+        return qn_test::eventually([&] {
             pump();
-            if (done()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+            return done();
+        }, qn_test::kGuard, 10ms);
     }
     // Waits until the list shows its fetched rows.
     bool loaded(qn_listview* lv, int32_t rows) {

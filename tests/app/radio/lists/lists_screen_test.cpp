@@ -38,6 +38,7 @@
 #include "tests/app/topbar_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -165,12 +166,8 @@ protected:
         for (uint32_t& p : opaque) p |= 0xFF000000u;
         return qn_test::matches_reference(name, opaque.data(), 360, 480, 360, 2, 0);
     }
-    static bool wait_for(const std::function<bool()>& done, int32_t ms = 8000) {
-        for (int32_t waited = 0; waited < ms; waited += 10) {
-            if (done()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+    static bool wait_for(const std::function<bool()>& done) {
+        return qn_test::eventually(done, qn_test::kGuard, 10ms);
     }
     // A tone of that length in the folder the loopback server serves; the folder.
     std::string serve_tone(const std::string& name, double seconds) {
