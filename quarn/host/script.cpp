@@ -17,7 +17,8 @@
 //   wait_log TEXT             until a log record containing TEXT appears; records since the
 //                             previous command finished count, so a line logged while the
 //                             command before was running is not missed
-//   settle MS                 until no frame has been shown for MS (screen at rest)
+//   settle MS [G]             until no frame has been shown for MS (screen at rest), at most G
+//                             ms (default 3000: a playing screen redraws all the time)
 //   shot PATH                 the front buffer as a PNG (relative paths: below QN_SCRIPT_SHOTS,
 //                             else the working directory); logs "script: shot PATH" when written
 //   log TEXT                  logs "script: TEXT" (a marker for whoever reads the log)
@@ -58,6 +59,7 @@ struct step {
     qn_host_msg msg{};
     uint32_t ms = 0;
     std::string text;    // wait_log needle, shot path, log text
+    uint32_t guard = 0;  // settle: the longest wait
     std::string source;  // the command line, for the log
     // Run state.
     bool started = false;
@@ -181,6 +183,7 @@ bool parse(const std::string& line, std::vector<step>* out) {
         if (a.empty()) return false;
         step s = wait_step(uint32_t(a[0]), line);
         s.kind = word == "wait" ? op::wait : word == "settle" ? op::settle : op::timeout;
+        s.guard = uint32_t(a.size() > 1 ? a[1] : 3000);
         out->push_back(s);
     } else if (word == "wait_log" || word == "shot" || word == "log") {
         step s;
@@ -346,10 +349,7 @@ bool qn_script_next(qn_host_msg* msg) {
             }
             break;
         case op::settle:
-            if (now - g_script.last_present.load() < s.ms) {
-                if (elapsed < g_script.guard_ms) return false;
-                qn_log_warn(kTag, "timeout: %s\n", s.source.c_str());
-            }
+            if (now - g_script.last_present.load() < s.ms && elapsed < s.guard) return false;
             break;
         case op::shot: {
             const std::string path = shot_path(s.text);
