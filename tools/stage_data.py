@@ -3,7 +3,8 @@
 
 Resources (res/, drive Z: and the files beside it) are written fresh on every run, over the staged
 tree: the player keeps its own files there too (the settings record "z:\\user.ini", the resume
-file, databases, presets), and those are never touched. A manifest (".staged" at the top of the
+file, databases, presets), and those are never touched: a player file staged by an older tree is
+dropped from the manifest and left as the player keeps it. A manifest (".staged" at the top of the
 staged tree) lists every resource file staging wrote, with a digest of what it wrote, so that
   - a resource whose committed source has gone is removed from the staged tree, and
   - a resource the player changed since it was staged is reported before it is replaced.
@@ -26,6 +27,10 @@ RESOURCE_DIRS = ["res"]
 # Folders of data/ that are sources of generated resources, not part of the device's tree.
 SOURCE_DIRS = ["res-src"]
 TEXT_SOURCE_SUFFIX = ".ini.txt"
+# The player's own files on drive Z:. Staging never writes, refreshes or removes them, even where
+# an older tree (or an older manifest) still has them: the player makes each with its defaults
+# when it is missing, and what it saved there survives every staging.
+PLAYER_FILES = {os.path.join("res", "MIREL", "user.ini")}
 MANIFEST = ".staged"
 
 # The language folders of z:\str\ and the one whose texts stand in for missing translations.
@@ -172,9 +177,11 @@ def stage_resources(src, dst, entries):
     sources = [with_text_fallbacks(resource_files(src, d)) for d in entries] + [font_files()]
     for files in sources:
         for rel, data in files:
+            if rel in PLAYER_FILES:
+                continue
             written[rel] = write_resource(dst, rel, data, previous)
     for rel, sha in previous.items():
-        if rel not in written:
+        if rel not in written and rel not in PLAYER_FILES:
             remove_resource(dst, rel, sha)
     write_manifest(dst, written)
 

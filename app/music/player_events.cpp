@@ -84,7 +84,20 @@ void on_error(int32_t error) {
     qn_music_player_state& p = P();
     const snapshot s = take_snapshot();
     if (qn_music_key_starts(s.key, u"net_radio")) {
-        qn_music_player_request_open(QN_OPEN_USER, &s.record, -1);
+        // A station that fails is tried again after a pause, within the same limits as a list
+        // of songs (its list's count, ten failures in a row); then the user is told.
+        const int32_t errors = ++p.error_count;
+        const int32_t in_row = ++p.errors_in_row;
+        if (error != SAE_USER_BREAK && errors < s.count && in_row < kGiveUpInRow) {
+            qn_sleep(uint32_t(g_engine_error_pause.load()));
+            qn_music_player_request_open(QN_OPEN_USER, &s.record, -1);
+            return;
+        }
+        qn_log_error(kTag, "SA_NC_ERROR iparam=%d\n", error);
+        qn_music_player_close_if_open();
+        qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, 0);
+        give_up(false);
+        p.busy = 0;
         return;
     }
     g_last_reported = 0;

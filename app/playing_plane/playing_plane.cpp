@@ -362,6 +362,7 @@ void refresh_progress(qn_playing_plane* p, bool force) {
     if ((bar && bar->dragging) || p->bar_held) return;
     const int32_t elapsed = qn_plane_elapsed(position, begin, end, qn_plane_key_is_radio(key));
     time_text(p->views[QN_PLANE_ELAPSED], elapsed);
+    if (p->views[QN_PLANE_ELAPSED]) qn_view_invalidate_self(p->views[QN_PLANE_ELAPSED]);
     if (bar) {
         bar->set_range(bar, float(end - begin));
         bar->set_value(bar, float(elapsed));

@@ -1,6 +1,8 @@
-// Backlight, battery, charger and LED of the host. The backlight never goes dark here (so the
-// screen keeps redrawing), the charger follows the host's keys and the battery level comes from
-// a small simulation that the system state thread polls.
+// Backlight, battery, charger and LED of the host. The backlight goes dark when the system turns
+// the screen off (the power key, the backlight time-out): the window then shows black and the
+// screen reads off, so standby counts and the lock screen's rules run; any key or tap wakes it
+// through the screen-on road. The charger follows the host's keys and the battery level comes
+// from a small simulation that the system state thread polls.
 #include "quarn/device/device_private.h"
 #include "quarn/host/host.h"
 
@@ -16,11 +18,13 @@ int32_t system_if_backlight_status(void) { return qn_device_host_state().backlig
 void system_if_open_backlight(void) {
     qn_log_debug(kDeviceTag, "%s.\n", __func__);
     qn_device_host_state().backlight_on = 1;
+    qn_window_set_dark(0);
 }
 
 void system_if_close_backlight(void) {
-    // The flag stays set: on the desktop the window keeps showing, so redraws must go on.
     qn_log_debug(kDeviceTag, "%s.\n", __func__);
+    qn_device_host_state().backlight_on = 0;
+    qn_window_set_dark(1);
 }
 
 void system_if_set_backlight(int32_t percent) {

@@ -1,9 +1,11 @@
-// The null host: no window at all. Input comes from a script that tests push, the client area
-// has a size the test sets, and the front buffer is only read back.
+// The null host: no window at all. Input comes from a script that tests push, or from a script
+// file or pipe named by QN_SCRIPT (script.cpp); the client area has a size the test sets, and
+// the front buffer is only read back.
 #include <deque>
 #include <mutex>
 
 #include "quarn/host/backend.h"
+#include "quarn/host/script.h"
 
 namespace {
 
@@ -17,11 +19,15 @@ std::deque<scripted> g_script;
 int32_t g_client_w = 360;
 int32_t g_client_h = 480;
 
-int32_t null_create(int32_t, int32_t, const char*) { return 0; }
+int32_t null_create(int32_t, int32_t, const char*) {
+    qn_script_start();
+    return 0;
+}
 
-void null_destroy() {}
+void null_destroy() { qn_script_stop(); }
 
 bool null_next(qn_host_msg* msg) {
+    if (qn_script_next(msg)) return true;
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_script.empty()) return false;
     const scripted& next = g_script.front();
@@ -35,6 +41,7 @@ bool null_next(qn_host_msg* msg) {
 qn_null_host_present_hook g_present_hook = nullptr;
 
 void null_present(const uint32_t* front, int32_t width, int32_t height) {
+    qn_script_note_present();
     qn_null_host_present_hook hook;
     {
         std::lock_guard<std::mutex> lock(g_mutex);

@@ -138,6 +138,10 @@ void qn_window_client_size(int32_t* w, int32_t* h);
 // The idle pause of the poll: up to `ms`, ended early when the window timer's next tick falls due.
 void qn_window_idle_wait(uint32_t ms);
 
+// The screen's backlight: while dark the window shows black (the back buffer is kept), and the
+// change shows at the pump's next turn. Any thread may call it.
+void qn_window_set_dark(int32_t dark);
+
 // A message box with one OK button and no caption; logged on the null host.
 void qn_host_message_box(const char* text);
 

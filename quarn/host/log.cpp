@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "quarn/host/host.h"
+#include "quarn/host/script.h"
 
 namespace {
 
@@ -23,10 +24,13 @@ int32_t write_record(const char* prefix, const char* tag, const char* format, va
     int len = std::snprintf(record, sizeof record, "(GUI%s)%s: %s", prefix, tag ? tag : "", text);
     if (len < 0) return int32_t(text_len);
     size_t out_len = std::min(size_t(len), sizeof record - 1);
-    std::lock_guard<std::mutex> lock(g_stream_mutex);
-    FILE* stream = g_stream ? g_stream : stdout;
-    std::fwrite(record, 1, out_len, stream);
-    std::fflush(stream);
+    {
+        std::lock_guard<std::mutex> lock(g_stream_mutex);
+        FILE* stream = g_stream ? g_stream : stdout;
+        std::fwrite(record, 1, out_len, stream);
+        std::fflush(stream);
+    }
+    qn_script_note_log(record, out_len);
     return int32_t(text_len);
 }
 

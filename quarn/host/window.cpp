@@ -11,7 +11,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -39,6 +41,8 @@ uint32_t g_tick_period = [] {
     return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 10u;
 }();
 volatile std::sig_atomic_t g_stop_request = 0;
+std::atomic<int32_t> g_dark{0};  // the backlight is off
+int32_t g_shown_dark = 0;        // what the window shows (GUI thread)
 
 void on_stop_signal(int) { g_stop_request = 1; }
 
@@ -100,6 +104,8 @@ int32_t qn_window_init(int32_t width, int32_t height) {
     g_win.front.assign(size_t(width) * height, 0);
     g_win.captured = false;
     g_win.posted.clear();
+    g_dark = 0;
+    g_shown_dark = 0;
     g_win.backend = choose_backend();
     if (g_win.backend->create(width, height, "Orlo MIREL Music Player") != 0) {
         g_win.alive = false;
@@ -125,7 +131,10 @@ void qn_window_done(void) {
 
 void* qn_window_handle(void) { return g_win.alive ? &g_win : nullptr; }
 
+void qn_window_set_dark(int32_t dark) { g_dark.store(dark ? 1 : 0); }
+
 uint32_t qn_window_peek(qn_host_msg* out) {
+    if (g_win.alive && g_dark.load() != g_shown_dark) qn_window_flip();
     qn_host_msg msg{};
     uint32_t now = qn_get_tick_count();
     if (g_win.alive && now - g_win.last_tick >= g_tick_period) {
@@ -171,7 +180,9 @@ const uint32_t* qn_window_get_front_buffer(void) {
 
 void qn_window_flip(void) {
     if (!g_win.alive) return;
-    std::memcpy(g_win.front.data(), g_win.back.data(), g_win.back.size() * 4);
+    g_shown_dark = g_dark.load();
+    if (g_shown_dark) std::fill(g_win.front.begin(), g_win.front.end(), 0xFF000000u);
+    else std::memcpy(g_win.front.data(), g_win.back.data(), g_win.back.size() * 4);
     g_win.backend->present(g_win.front.data(), g_win.width, g_win.height);
 }
 

@@ -47,14 +47,15 @@ void charger_on_then_toggle_log() {
     if (g_activity_calls.toggle_test_log) g_activity_calls.toggle_test_log();
 }
 
-// Keys that stand for device events, acted on when the key is released.
+// Keys that stand for device events, acted on when the key is released. Backspace is the power
+// key and has none: a short press turns the screen off or on, only a hold powers off (both
+// through the key handler), so a tap of it must not end the run.
 struct device_key_row {
     uint32_t virtual_key;
     void (*act)();
 };
 
 constexpr device_key_row kDeviceKeys[] = {
-    {8, [] { qn_gui_post_message(QN_MSG_POWER_OFF); }},             // Backspace
     {45, [] { qn_gui_otg_message(1, 0, 0); }},                      // Insert
     {46, [] { qn_gui_otg_message(0, 0, 0); }},                      // Delete
     {96, [] { qn_gui_post_state_message(0, 1); }},                  // numeric pad 0

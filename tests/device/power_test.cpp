@@ -67,11 +67,12 @@ TEST_F(Power, ChargerFlagReachesTheThreeQueries) {
     }
 }
 
-TEST_F(Power, BacklightStaysOnAfterClosing) {
+TEST_F(Power, BacklightReadsOffWhenClosedAndOnWhenOpened) {
     CaptureStdout();
     system_if_close_backlight();
-    EXPECT_EQ(system_if_backlight_status(), 1);
+    EXPECT_EQ(system_if_backlight_status(), 0);
     system_if_open_backlight();
+    EXPECT_EQ(system_if_backlight_status(), 1);
     system_if_set_backlight(70);
     EXPECT_EQ(system_if_get_backlight(), 70);
     EXPECT_EQ(GetCapturedStdout(),

@@ -174,7 +174,7 @@ TEST_F(KeyThread, DeviceKeysPostTheirMessagesOnRelease) {
         intptr_t first;
         intptr_t second;
     } rows[] = {
-        {8, QN_MSG_POWER_OFF, 0, 0},        {45, QN_MSG_OTG_INSERT, 0, 0},
+        {45, QN_MSG_OTG_INSERT, 0, 0},
         {46, QN_MSG_OTG_REMOVE, 0, 0},      {96, QN_MSG_JACK0_INSERT, 0, 0},
         {97, QN_MSG_JACK0_REMOVE, 0, 0},    {99, QN_MSG_JACK1_REMOVE, 0, 0},
         {100, QN_MSG_JACK2_INSERT, 0, 0},   {103, QN_MSG_TF_INSERT, 1, 0},
@@ -194,6 +194,10 @@ TEST_F(KeyThread, DeviceKeysPostTheirMessagesOnRelease) {
         EXPECT_EQ(device[0].first, r.first) << "key " << r.vk;
         EXPECT_EQ(device[0].second, r.second) << "key " << r.vk;
     }
+    // Backspace is the power key: its release is a key message only, never a power-off (a
+    // hold powers off through the key handler).
+    press_release(8);
+    for (const posted& p : pump(100)) EXPECT_LE(p.code, 4) << "Backspace posted " << p.code;
 }
 
 TEST_F(KeyThread, KnobKeysStepWhenPressed) {

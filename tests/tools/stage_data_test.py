@@ -118,6 +118,23 @@ class StageTwice(unittest.TestCase):
         self.assertIn("res/MIREL/theme1/a.png was changed since it was staged", err)
         self.assertEqual(read(self.staged("res/MIREL/theme1/a.png")), b"image one")
 
+    def test_settings_record_is_the_players_even_when_committed_or_staged_before(self):
+        # A tree staged when a default settings record was still committed: the manifest names
+        # it, and the player has since saved its own.
+        write(os.path.join(self.src, "res/MIREL/user.ini"), b"committed default")
+        self.stage()
+        self.assertFalse(os.path.exists(self.staged("res/MIREL/user.ini")))
+        with open(self.staged(".staged"), "a", encoding="utf-8") as f:
+            f.write("%s  res/MIREL/user.ini\n" % ("0" * 64))
+        write(self.staged("res/MIREL/user.ini"), b"saved by the player")
+        for source_present in (True, False):
+            with self.subTest(committed=source_present):
+                if not source_present:
+                    os.remove(os.path.join(self.src, "res/MIREL/user.ini"))
+                self.assertEqual(self.stage(), "")
+                self.assertEqual(read(self.staged("res/MIREL/user.ini")), b"saved by the player")
+                self.assertNotIn("user.ini", read(self.staged(".staged")).decode())
+
     def test_manifest_never_reaches_outside_the_staged_tree(self):
         self.stage()
         outside = os.path.join(self.tmp.name, "precious.txt")

@@ -1,0 +1,329 @@
+#include "tests/journey/journey.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
+
+#include "tests/support/media_fixtures.h"
+#include "tests/support/stage.h"
+
+extern char** environ;
+
+namespace qn_journey {
+
+namespace {
+
+bool keep_trees() {
+    const char* keep = std::getenv("QN_JOURNEY_KEEP");
+    return keep && std::strcmp(keep, "1") == 0;
+}
+
+std::vector<uint8_t> file_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A plain picture for a cover: two colour bands, so a drawn cover is easy to see.
+std::vector<uint8_t> cover_png(const fs::path& scratch) {
+    qn_test::image img;
+    img.width = img.height = 200;
+    img.pixels.resize(200 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) img.pixels[y * 200 + x] = y < 100 ? 0xFFD04020u : 0xFF2040D0u;
+    const fs::path p = scratch / "cover.png";
+    if (!qn_test::write_png(p.string(), img)) return {};
+    std::vector<uint8_t> bytes = file_bytes(p);
+    fs::remove(p);
+    return bytes;
+}
+
+struct song_row {
+    const char* folder;
+    const char* file;
+    const char* title;
+    const char* artist;
+    const char* album;
+    double frequency;
+};
+
+constexpr song_row kSongs[] = {
+    {"Music/Aria Vale/First Light", "01 Morning Road.flac", "Morning Road", "Aria Vale",
+     "First Light", 330.0},
+    {"Music/Aria Vale/First Light", "02 Paper Boats.flac", "Paper Boats", "Aria Vale",
+     "First Light", 392.0},
+    {"Music/Aria Vale/First Light", "03 Salt Wind.flac", "Salt Wind", "Aria Vale", "First Light",
+     440.0},
+    {"Music/Brass Harbour/Low Tide", "01 Anchor Song.flac", "Anchor Song", "Brass Harbour",
+     "Low Tide", 494.0},
+    {"Music/Brass Harbour/Low Tide", "02 Gull Dance.flac", "Gull Dance", "Brass Harbour",
+     "Low Tide", 523.0},
+    {"Music/Brass Harbour/Low Tide", "03 Night Ferry.flac", "Night Ferry", "Brass Harbour",
+     "Low Tide", 587.0},
+};
+
+}  // namespace
+
+tree::tree(const std::string& journey_name) {
+    const std::string pattern_text = "/tmp/qn_journey_" + journey_name + "_XXXXXX";
+    std::vector<char> pattern(pattern_text.begin(), pattern_text.end());
+    pattern.push_back('\0');
+    const char* made = mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    root_ = made ? made : "/tmp";
+    const char* shots = std::getenv("QN_JOURNEY_SHOTS");
+    shots_ = shots && *shots ? fs::path(shots) : root_ / "shots";
+    fs::create_directories(shots_);
+    staged_ = qn_test::stage_data((root_ / "data").string());
+    EXPECT_TRUE(staged_) << "staging the data tree failed";
+}
+
+tree::~tree() {
+    if (keep_trees()) {
+        std::printf("journey tree kept: %s\n", root_.c_str());
+        return;
+    }
+    std::error_code ignored;
+    fs::remove_all(root_ / "data", ignored);
+    if (!std::getenv("QN_JOURNEY_SHOTS")) fs::remove_all(root_, ignored);
+}
+
+const std::vector<std::string>& tree::song_titles() {
+    static const std::vector<std::string> titles = [] {
+        std::vector<std::string> t;
+        for (const song_row& s : kSongs) t.push_back(s.title);
+        return t;
+    }();
+    return titles;
+}
+
+bool tree::write_music(double seconds) {
+    const fs::path sys = root_ / "data" / "sys";
+    const fs::path scratch = root_ / "scratch";
+    fs::create_directories(scratch);
+    const std::vector<uint8_t> cover = cover_png(scratch);
+    std::map<double, fs::path> encoded;
+    bool first = true;
+    for (const song_row& s : kSongs) {
+        const fs::path dir = sys / s.folder;
+        fs::create_directories(dir);
+        const fs::path p = dir / s.file;
+        qn_test::tone_spec tone;
+        tone.seconds = seconds;
+        tone.frequency = s.frequency;
+        tone.amplitude = 0.2;
+        tone.rate = 22050;
+        tone.channels = 1;
+        if (!qn_test::write_tone(p.string(), "flac", tone)) return false;
+        qn_test::media_tags tags;
+        tags.title = s.title;
+        tags.artist = s.artist;
+        tags.album = s.album;
+        tags.genre = "Folk";
+        tags.year = 2021;
+        if (first) tags.cover = cover;
+        if (!qn_test::write_tags(p.string(), "flac", tags)) return false;
+        first = false;
+    }
+    // The lyric of the first song, one line every four seconds.
+    {
+        std::ofstream lrc(sys / kSongs[0].folder / "01 Morning Road.lrc");
+        lrc << "[ti:Morning Road]\n[ar:Aria Vale]\n";
+        const char* lines[] = {"The road is long", "The morning wakes", "A lantern swings",
+                               "The river bends", "We walk on home"};
+        for (int i = 0; i < 5; ++i) {
+            char stamp[16];
+            std::snprintf(stamp, sizeof stamp, "[00:%02d.00]", i * 4);
+            lrc << stamp << lines[i] << "\n";
+        }
+    }
+    // A CUE sheet that splits the last song into two tracks.
+    std::ofstream(sys / kSongs[5].folder / "Low Tide.cue")
+        << "PERFORMER \"Brass Harbour\"\nTITLE \"Low Tide Live\"\n"
+           "FILE \"03 Night Ferry.flac\" WAVE\n"
+           "  TRACK 01 AUDIO\n    TITLE \"Ferry Out\"\n    INDEX 01 00:00:00\n"
+           "  TRACK 02 AUDIO\n    TITLE \"Ferry Back\"\n    INDEX 01 00:10:00\n";
+    std::ofstream(sys / "Music" / "evening.m3u")
+        << "Aria Vale/First Light/02 Paper Boats.flac\nBrass Harbour/Low Tide/02 Gull Dance.flac\n";
+    fs::create_directories(sys / "book");
+    {
+        std::ofstream book(sys / "book" / "Harbour Tales.txt");
+        for (int i = 1; i <= 200; ++i) book << "Line " << i << " of the harbour tales.\n";
+    }
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    return true;
+}
+
+player::player(const tree& t, const std::string& run_name) : tree_(t), name_(run_name) {
+    fifo_ = t.root() / (run_name + ".script");
+    log_path_ = t.root() / (run_name + ".log");
+    fs::remove(fifo_);
+    if (mkfifo(fifo_.c_str(), 0600) != 0) {
+        ADD_FAILURE() << "mkfifo " << fifo_;
+        return;
+    }
+    // Read-write, so the open does not wait for the player and writes never meet a closed pipe.
+    fd_ = ::open(fifo_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
+        ADD_FAILURE() << "open " << fifo_;
+        return;
+    }
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        for (const char* drop : {"QN_SCRIPT=", "QN_SCRIPT_SHOTS=", "QN_DATA_ROOT=", "QN_HOST="})
+            if (entry.rfind(drop, 0) == 0) goto skip;
+        env_text.push_back(entry);
+    skip:;
+    }
+    env_text.push_back("QN_HOST=null");
+    env_text.push_back("QN_SCRIPT=" + fifo_.string());
+    env_text.push_back("QN_SCRIPT_SHOTS=" + t.shots().string());
+    env_text.push_back("QN_DATA_ROOT=" + (t.root() / "data").string());
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    char* args[] = {const_cast<char*>(QN_PLAYER_BINARY), nullptr};
+    if (posix_spawn(&pid_, QN_PLAYER_BINARY, &actions, nullptr, args, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_GT(pid_, 0) << "the player did not start";
+}
+
+player::~player() {
+    if (pid_ > 0) {
+        int status = quit();
+        EXPECT_EQ(status, 0) << "the player did not end cleanly; its log: " << log_path_;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    std::error_code ignored;
+    fs::remove(fifo_, ignored);
+}
+
+void player::send(const std::string& line) {
+    if (fd_ < 0) return;
+    const std::string text = line + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+std::string player::read_log() const {
+    std::ifstream in(log_path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string player::log() const { return read_log(); }
+
+void player::mark() { cursor_ = read_log().size(); }
+
+size_t player::count_since_mark(const std::string& needle) const {
+    const std::string text = read_log();
+    size_t count = 0;
+    for (size_t at = text.find(needle, cursor_); at != std::string::npos;
+         at = text.find(needle, at + needle.size()))
+        ++count;
+    return count;
+}
+
+bool player::wait_log(const std::string& needle, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::string text = read_log();
+        const size_t at = text.find(needle, cursor_);
+        if (at != std::string::npos) {
+            const size_t end = text.find('\n', at);
+            cursor_ = end == std::string::npos ? text.size() : end + 1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > until) return false;
+        if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) {
+            pid_ = -1;  // ended: one last look, then give up
+            const std::string last = read_log();
+            if (last.find(needle, cursor_) == std::string::npos) return false;
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+qn_test::image player::shot(const std::string& name, int settle_ms) {
+    const std::string file = name_ + "_" + name + ".png";
+    send("settle " + std::to_string(settle_ms));
+    send("shot " + file);
+    qn_test::image img;
+    if (!wait_log("script: shot " + (tree_.shots() / file).string())) {
+        ADD_FAILURE() << "no picture " << file;
+        return img;
+    }
+    if (!qn_test::read_png((tree_.shots() / file).string(), &img)) ADD_FAILURE() << file;
+    return img;
+}
+
+int player::wait_exit(std::chrono::seconds limit) {
+    if (pid_ <= 0) return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            pid_ = -1;
+            status_ = status;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return -1;
+}
+
+int player::quit(std::chrono::seconds limit) {
+    if (pid_ > 0) send("quit");
+    return wait_exit(limit);
+}
+
+int changed_pixels(const qn_test::image& a, const qn_test::image& b, int x, int y, int w, int h) {
+    if (a.width != b.width || a.height != b.height || a.pixels.empty()) return -1;
+    int n = 0;
+    for (int r = y; r < y + h && r < a.height; ++r)
+        for (int c = x; c < x + w && c < a.width; ++c)
+            if ((a.pixels[r * a.width + c] ^ b.pixels[r * a.width + c]) & 0xFFFFFFu) ++n;
+    return n;
+}
+
+int drawn_pixels(const qn_test::image& img, int x, int y, int w, int h) {
+    if (img.pixels.empty()) return -1;
+    std::map<uint32_t, int> counts;
+    int total = 0;
+    for (int r = y; r < y + h && r < img.height; ++r)
+        for (int c = x; c < x + w && c < img.width; ++c) {
+            ++counts[img.pixels[r * img.width + c] & 0xFFFFFFu];
+            ++total;
+        }
+    int most = 0;
+    for (const auto& [colour, n] : counts) most = std::max(most, n);
+    return total - most;
+}
+
+}  // namespace qn_journey

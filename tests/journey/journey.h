@@ -1,0 +1,104 @@
+// The journey harness: the real `player` program on a scratch data tree, driven through the null
+// host's scripted session (QN_SCRIPT, a named pipe) and watched through its log, the files it
+// writes and the pictures of its screen. See README.md in this folder.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/refimage.h"
+
+namespace qn_journey {
+
+namespace fs = std::filesystem;
+
+// A freshly staged data tree under /tmp (tools/stage_data.py, as `make run` stages it), removed
+// at the end unless QN_JOURNEY_KEEP=1. Pictures go to QN_JOURNEY_SHOTS when set, else to
+// <tree>/shots.
+class tree {
+public:
+    explicit tree(const std::string& journey_name);
+    ~tree();
+    tree(const tree&) = delete;
+    tree& operator=(const tree&) = delete;
+
+    fs::path root() const { return root_; }
+    fs::path data(const std::string& relative) const { return root_ / "data" / relative; }
+    fs::path shots() const { return shots_; }
+    bool staged() const { return staged_; }
+
+    // The test library on drive A: ("sys/Music"): six tagged FLAC songs of `seconds` each over
+    // two artists, the first with a lyric file beside it, a CUE sheet over one of them and a
+    // playlist; a plain-text book in "sys/book". False when a file could not be made.
+    bool write_music(double seconds = 30.0);
+    // Titles of the songs write_music made, in file-name order.
+    static const std::vector<std::string>& song_titles();
+
+private:
+    fs::path root_;
+    fs::path shots_;
+    bool staged_ = false;
+};
+
+// One run of the player on a tree. The script pipe stays open while the run lasts; `send` writes
+// commands (quarn/host/script.cpp lists them), `wait_log` reads the log as it grows.
+class player {
+public:
+    explicit player(const tree& t, const std::string& run_name = "run");
+    ~player();  // ends the run if it is still going (quit, then SIGKILL after a guard time)
+    player(const player&) = delete;
+    player& operator=(const player&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void send(const std::string& line);
+
+    // Waits (guard `limit`) for a log line containing `needle` that comes after the cursor; on
+    // success the cursor moves past that line. The cursor starts at the beginning of the log.
+    bool wait_log(const std::string& needle,
+                  std::chrono::milliseconds limit = std::chrono::seconds(40));
+    // Moves the cursor to the end of what has been logged so far.
+    void mark();
+    // Everything logged so far.
+    std::string log() const;
+    // Lines logged since the cursor (without moving it) that contain `needle`.
+    size_t count_since_mark(const std::string& needle) const;
+
+    // Waits for the screen to rest (`settle_ms` without a new frame), saves it as
+    // <shots>/<run>_<name>.png and reads it back; an empty image when that failed.
+    qn_test::image shot(const std::string& name, int settle_ms = 300);
+    // Taps and keys as script lines, for brevity.
+    void tap(int x, int y) { send("tap " + std::to_string(x) + " " + std::to_string(y)); }
+    void press(int vk, int ms = 100) {
+        send("press " + std::to_string(vk) + " " + std::to_string(ms));
+    }
+
+    // Asks for a clean power-off and waits for the end; the exit status, or -1 (killed).
+    int quit(std::chrono::seconds limit = std::chrono::seconds(40));
+    // Waits for the program to end by itself; the exit status, or -1 (killed after `limit`).
+    int wait_exit(std::chrono::seconds limit = std::chrono::seconds(40));
+
+private:
+    std::string read_log() const;
+
+    const tree& tree_;
+    std::string name_;
+    fs::path fifo_;
+    fs::path log_path_;
+    int fd_ = -1;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    size_t cursor_ = 0;
+};
+
+// Pixels of `a` and `b` that differ inside the rectangle, for "did this part of the screen move".
+int changed_pixels(const qn_test::image& a, const qn_test::image& b, int x, int y, int w, int h);
+// Pixels inside the rectangle whose colour is not the rectangle's most common one: how much is
+// drawn there at all (text, a bar, a picture).
+int drawn_pixels(const qn_test::image& img, int x, int y, int w, int h);
+
+}  // namespace qn_journey
