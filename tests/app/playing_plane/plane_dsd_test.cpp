@@ -7,7 +7,7 @@
 
 #include "app/music/music.h"
 #include "app/playing_plane/plane_texts.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/sysdata/sysdata.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/support/media_fixtures.h"
