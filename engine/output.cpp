@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kBufferFrames = 1024;  // one output buffer
 constexpr int32_t kSilentPullFrames = 8192;  // the silent sink, behind its clock, catches up in these
-constexpr size_t kMaxSpareChunks = 64;   // more than the queue ever holds at its high-water mark
+constexpr size_t kMaxSpareChunks = 96;   // more than the queue ever holds at its high-water mark
 
 struct output_state {
     std::mutex lock;  // guards every field below except the atomics

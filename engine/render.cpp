@@ -29,11 +29,11 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// Decoded ahead of the sink: 2 MiB of stereo floats, about six seconds at 44.1 kHz. The
+// Decoded ahead of the sink: 4 MiB of stereo floats, about twelve seconds at 44.1 kHz. The
 // decoder refills once an eighth of it has played, and an idle sink starts again at half of it,
 // so a sink faster than the decoder (the silent sink sped up) and the decoder hand over large
 // batches rather than a chunk at a time.
-constexpr int64_t kHighWaterFrames = 1 << 18;
+constexpr int64_t kHighWaterFrames = 1 << 19;
 constexpr int64_t kRefillFrames = kHighWaterFrames / 8;
 constexpr int64_t kSinkStartFrames = kHighWaterFrames / 2;
 constexpr int64_t kJoinAheadMs = 500;    // gapless: the end is told this long before it is heard
@@ -291,7 +291,7 @@ size_t frames_to_trim(session* s, const AVFrame* frame) {
 // Stereo floats from `count` mono or stereo samples, in the common sample formats: what the
 // resampler would do at the same rate, in one pass. Answers false for anything else.
 template <typename T>
-void widen(const uint8_t* const* planes, bool planar, int channels, size_t first, size_t count,
+inline __attribute__((always_inline)) void widen(const uint8_t* const* planes, bool planar, int channels, size_t first, size_t count,
            float scale, float* out) {
     if (channels == 1) {
         const T* in = reinterpret_cast<const T*>(planes[0]) + first;
@@ -309,6 +309,9 @@ void widen(const uint8_t* const* planes, bool planar, int channels, size_t first
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))  // wider vectors where the processor has them
+#endif
 bool convert_directly(const AVFrame* frame, size_t first, size_t count, float* out) {
     const int channels = frame->ch_layout.nb_channels;
     if (channels < 1 || channels > 2) return false;

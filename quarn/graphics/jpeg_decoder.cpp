@@ -4,8 +4,14 @@
 // error: the source supplies an end-of-image marker and the missing lines still come out. The
 // decoder can decode at 1/2, 1/4 or 1/8 of the size (covers are decoded small, then resampled).
 //
+// Colour pictures for the 32-bit modes come out of the library in the framebuffer's own pixel
+// layout (a native 0xAARRGGBB word: B, G, R, A bytes on a little-endian host), converted by the
+// library's own SIMD code straight into the caller's row; the other modes and CMYK pictures are
+// converted here, row by row.
+//
 // Functions that arm a recovery point keep only trivially destructible locals: the library's
 // error exit long-jumps over them.
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +28,7 @@
 
 namespace {
 
-constexpr size_t kInputBufferSize = 4096;
+constexpr size_t kInputBufferSize = 64 * 1024;  // few refills: a cover is read in a handful
 // Bounds what one picture may make the library allocate (the progressive decoder keeps every
 // coefficient of the image); a file that needs more fails like any damaged one.
 constexpr long kMaxLibraryMemory = 256L * 1024 * 1024;
@@ -163,6 +169,17 @@ void convert_cmyk(const JSAMPLE* in, void* out, JDIMENSION n, uint32_t mode) {
     }
 }
 
+// The library's output space that is a native 0xAARRGGBB word, alpha opaque.
+constexpr J_COLOR_SPACE kNativeArgb =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+// Pictures whose colour the library converts to the 32-bit modes itself.
+void choose_output_space(jpeg_context* c) {
+    if (c->mode > 1) return;
+    J_COLOR_SPACE in = c->cinfo.jpeg_color_space;
+    if (in == JCS_YCbCr || in == JCS_RGB || in == JCS_GRAYSCALE) c->cinfo.out_color_space = kNativeArgb;
+}
+
 // Converts the row just read, by the colour space the library chose; any other space leaves the
 // caller's row as it was.
 void convert_row(const jpeg_context* c, void* out) {
@@ -234,6 +251,7 @@ void* mp_jpeg_open(mp_image_stream* stream) {
     attach_source(&c->cinfo, stream);
     jpeg_read_header(&c->cinfo, TRUE);
     check_dimensions(&c->cinfo);
+    choose_output_space(c);
     return c;
 }
 
@@ -258,6 +276,12 @@ int32_t mp_jpeg_read_line(void* context, void* row, int32_t line) {
     if (setjmp(c->jump) != 0) {
         mp_image_print("image long jump\n");
         return -1;
+    }
+    if (c->cinfo.out_color_space == kNativeArgb) {
+        // Straight into the caller's row, in its layout.
+        JSAMPROW direct = static_cast<JSAMPROW>(row);
+        jpeg_read_scanlines(&c->cinfo, &direct, 1);
+        return 0;
     }
     if (c->row == nullptr) {
         c->row = (*c->cinfo.mem->alloc_sarray)(

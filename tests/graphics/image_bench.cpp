@@ -1,6 +1,7 @@
 // Cover decoding cost: a 1600 x 1600 JPEG cover made into a 300 x 300 bitmap the way the cover
 // loader does it (decoded at 1/4 line by line, each line pushed through the Lanczos resampler),
-// against a plain libjpeg decode of the same file at full size, in the same run.
+// against plain libjpeg-turbo decodes of the same file at 1/4 (the decoding share's baseline) and
+// at full size, in the same run.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
@@ -81,6 +82,32 @@ void BM_CoverQuarterScaleDecodeOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CoverQuarterScaleDecodeOnly)->Unit(benchmark::kMillisecond);
+
+// A bare libjpeg-turbo decode at the cover path's scale, into the same 32-bit rows.
+void BM_PlainLibjpegQuarterScaleDecode(benchmark::State& state) {
+    const std::vector<uint8_t>& jpeg = cover_jpeg();
+    std::vector<uint32_t> row(kCover / 4);
+    for (auto _ : state) {
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, jpeg.data(), jpeg.size());
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = 4;
+        cinfo.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&cinfo);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW r = reinterpret_cast<JSAMPROW>(row.data());
+            jpeg_read_scanlines(&cinfo, &r, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+BENCHMARK(BM_PlainLibjpegQuarterScaleDecode)->Unit(benchmark::kMillisecond);
 
 void BM_PlainLibjpegFullDecode(benchmark::State& state) {
     const std::vector<uint8_t>& jpeg = cover_jpeg();
