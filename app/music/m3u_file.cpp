@@ -3,8 +3,13 @@
 //
 //   0 line start --'#'--> 1 tag --":" after #EXTINF--> 2 duration --','--> 3 title
 //        |                  |LF                          |LF                  |LF
-//        +--other--> 4 path <------------------------------+-------------------+
+//        |                  |                            v                    v
+//        |                  +<--------'#'-------- 5 path line start <---------+
+//        +--other--> 4 path <---------other-------------+
 //                      |LF or end of text: entry made, back to 0
+//
+// Comment and option lines ("#EXTVLCOPT:...", "# ...") between an "#EXTINF" line and its path
+// are skipped with the entry's fields kept; a new "#EXTINF" starts the entry again.
 //
 // Files are outside input: their size is bounded, every field is cut to 259 characters, and the
 // end of the text ends the entry being read in any state.
@@ -14,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/music/music.h"
 #include "app/music/playlists.h"
@@ -109,8 +115,21 @@ std::u16string finish(std::string text, int32_t code_page) {
     return std::u16string(view(out).substr(0, QN_M3U_FIELD_CHARS));
 }
 
+// The bytes of a title and path as the file held them, for text in the system code page: the
+// fixing step may read them again in another code page.
+struct raw_fields {
+    std::string title, path;
+};
+using raw_list = std::vector<raw_fields>;
+
+void keep_raw(raw_list*, const fields<char16_t>&) {}
+void keep_raw(raw_list* raw, const fields<char>& f) {
+    if (raw) raw->push_back({f.title, f.path});
+}
+
 template <typename C>
-void append_entry(qn_m3u_playlist* playlist, fields<C>& f) {
+void append_entry(qn_m3u_playlist* playlist, fields<C>& f, raw_list* raw) {
+    keep_raw(raw, f);
     auto entry = std::make_unique<qn_m3u_entry>();
     entry->duration = finish(std::move(f.duration), playlist->code_page);
     entry->title = finish(std::move(f.title), playlist->code_page);
@@ -123,14 +142,35 @@ bool is_exinf(const std::u16string& tag) { return tag == u"#EXTINF"; }
 bool is_exinf(const std::string& tag) { return tag == "#EXTINF"; }
 
 template <typename C>
-void run_lines(qn_m3u_playlist* playlist, const C* text, size_t n) {
-    enum { START, TAG, DURATION, TITLE, PATH } state = START;
+void run_lines(qn_m3u_playlist* playlist, const C* text, size_t n, raw_list* raw) {
+    enum { START, TAG, DURATION, TITLE, PATH, PATH_START } state = START;
     fields<C> f;
     std::basic_string<C> tag;
     bool tag_done = false;
+    bool in_entry = false;  // the tag line stands between an "#EXTINF" line and its path
     for (size_t i = 0; i < n; ++i) {
         const C c = text[i];
         switch (state) {
+        case PATH_START:
+            if (c == C('\r')) break;
+            if (c == C('#')) {
+                state = TAG;
+                tag.assign(1, c);
+                tag_done = false;
+                in_entry = true;
+                break;
+            }
+            state = PATH;
+            [[fallthrough]];
+        case PATH:
+            if (c == C('\r')) break;
+            if (c == C('\n')) {
+                append_entry(playlist, f, raw);
+                state = START;
+            } else {
+                f.path.push_back(c);
+            }
+            break;
         case START:
             if (c == C(' ') || c == C('\t') || c == C('\r') || c == C('\n')) break;
             f.clear();
@@ -138,6 +178,7 @@ void run_lines(qn_m3u_playlist* playlist, const C* text, size_t n) {
                 state = TAG;
                 tag.assign(1, c);
                 tag_done = false;
+                in_entry = false;
             } else {
                 state = PATH;
                 f.path.push_back(c);
@@ -145,16 +186,18 @@ void run_lines(qn_m3u_playlist* playlist, const C* text, size_t n) {
             break;
         case TAG:
             if (c == C('\n'))
-                state = START;
+                state = in_entry ? PATH_START : START;
             else if (tag_done)
                 break;
             else if (c == C(' ') || c == C('\t') || c == C('\r'))
                 tag_done = true;
             else if (c == C(':')) {
-                if (is_exinf(tag))
+                if (is_exinf(tag)) {
+                    f.clear();
                     state = DURATION;
-                else
+                } else {
                     tag_done = true;
+                }
             } else
                 tag.push_back(c);
             break;
@@ -163,31 +206,25 @@ void run_lines(qn_m3u_playlist* playlist, const C* text, size_t n) {
             if (c == C(','))
                 state = TITLE;
             else if (c == C('\n'))
-                state = PATH;
+                state = PATH_START;
             else
                 f.duration.push_back(c);
             break;
         case TITLE:
             if (c == C('\r')) break;
             if (c == C('\n'))
-                state = PATH;
+                state = PATH_START;
             else
                 f.title.push_back(c);
-            break;
-        case PATH:
-            if (c == C('\r')) break;
-            if (c == C('\n')) {
-                append_entry(playlist, f);
-                state = START;
-            } else {
-                f.path.push_back(c);
-            }
             break;
         }
     }
     // The end of the text ends the entry being read, whatever closed its last line; an entry
     // without a path is dropped by the fixing step.
-    if (state == DURATION || state == TITLE || state == PATH) append_entry(playlist, f);
+    if (state == DURATION || state == TITLE || state == PATH || state == PATH_START ||
+        (state == TAG && in_entry)) {
+        append_entry(playlist, f, raw);
+    }
 }
 
 // ---- Entry fixing --------------------------------------------------------------------------
@@ -204,31 +241,71 @@ void fix_drive(std::u16string& path) {
     if (d != u'a' && d != u'b' && d != u'c') path[0] = u'a';
 }
 
-void fix_entries(qn_m3u_playlist* playlist) {
+// The path the player opens for an entry's text: a song's drive letter mended or its relative
+// path joined to the playlist's folder; other paths as read. False when a relative song path
+// climbs above the drive and so names nothing the player may open.
+bool fixed_path(std::u16string& path, const char16_t* folder) {
+    if (!qn_m3u_is_audio_file(path.c_str())) return true;
+    if (one_letter_drive(path)) {
+        fix_drive(path);
+    } else if (path.find(u":\\") == std::u16string::npos && folder) {
+        char16_t joined[kPathChars] = {};
+        if (!qn_m3u_join_path(joined, folder, path.c_str(), kPathChars)) return false;
+        path = joined;
+    }
+    return true;
+}
+
+// Windows-1252, the code page Western playlist tools write: Latin-1 with printable characters
+// in 0x80 to 0x9F (the five holes stay as they are).
+std::u16string decode_1252(const std::string& bytes) {
+    static const char16_t kHigh[32] = {
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    std::u16string out;
+    for (char c : bytes) {
+        const uint8_t b = uint8_t(c);
+        out += b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
+    }
+    return out;
+}
+
+// An entry of a file in the system code page that names no file: its bytes may be UTF-8 (lists
+// mixed from several tools) or Windows-1252. The first reading whose song exists is taken, the
+// system code page's when none does.
+void find_other_reading(qn_m3u_entry* e, const raw_fields& raw, const char16_t* folder) {
+    if (qfaccessW(e->url.c_str(), 0) == 0) return;
+    if (std::none_of(raw.path.begin(), raw.path.end(), [](char c) { return uint8_t(c) >= 0x80; })) return;
+    const bool utf8 = is_utf8(reinterpret_cast<const uint8_t*>(raw.path.data()), raw.path.size());
+    for (int32_t code_page : {int32_t(QN_CP_UTF8), int32_t(-1)}) {
+        if (code_page == QN_CP_UTF8 && !utf8) continue;
+        auto decode = [code_page](const std::string& bytes) {
+            return code_page == -1 ? finish(decode_1252(bytes), 0) : finish(bytes, code_page);
+        };
+        std::u16string path = decode(raw.path);
+        if (path.empty() || !fixed_path(path, folder) || qfaccessW(path.c_str(), 0) != 0) continue;
+        e->url = std::move(path);
+        e->title = decode(raw.title);
+        return;
+    }
+}
+
+// `raw`, when given, holds each entry's bytes in list order.
+void fix_entries(qn_m3u_playlist* playlist, const raw_list* raw) {
     auto& list = playlist->entries;
-    char16_t folder[kPathChars] = {};
-    const bool has_folder = qn_m3u_get_folder(playlist->path, folder, kPathChars) != nullptr;
-    for (auto it = list.begin(); it != list.end();) {
+    char16_t folder_text[kPathChars] = {};
+    const char16_t* folder =
+        qn_m3u_get_folder(playlist->path, folder_text, kPathChars) ? folder_text : nullptr;
+    size_t n = 0;
+    for (auto it = list.begin(); it != list.end(); ++n) {
         qn_m3u_entry* e = *it;
-        if (e->url.empty()) {
+        if (e->url.empty() || !fixed_path(e->url, folder)) {
             delete e;
             it = list.erase(it);
             continue;
         }
-        if (qn_m3u_is_audio_file(e->url.c_str())) {
-            if (one_letter_drive(e->url)) {
-                fix_drive(e->url);
-            } else if (e->url.find(u":\\") == std::u16string::npos && has_folder) {
-                char16_t joined[kPathChars] = {};
-                if (!qn_m3u_join_path(joined, folder, e->url.c_str(), kPathChars)) {
-                    // It climbs above the drive: it names nothing the player may open.
-                    delete e;
-                    it = list.erase(it);
-                    continue;
-                }
-                e->url = joined;
-            }
-        }
+        if (raw && n < raw->size()) find_other_reading(e, (*raw)[n], folder);
         ++it;
     }
 }
@@ -266,7 +343,8 @@ void qn_m3u_parse_bytes(qn_m3u_playlist* playlist, const uint8_t* bytes, size_t 
         }
         slashes(text.data(), text.size());
         playlist->code_page = 1;
-        run_lines(playlist, text.data(), text.size());
+        run_lines(playlist, text.data(), text.size(), nullptr);
+        fix_entries(playlist, nullptr);
     } else {
         std::string text(reinterpret_cast<const char*>(bytes), size);
         if (!is_utf8(bytes, size)) {
@@ -276,9 +354,11 @@ void qn_m3u_parse_bytes(qn_m3u_playlist* playlist, const uint8_t* bytes, size_t 
             if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
         }
         slashes(text.data(), text.size());
-        run_lines(playlist, text.data(), text.size());
+        raw_list raw;
+        const bool legacy = playlist->code_page == QN_CP_DEFAULT;
+        run_lines(playlist, text.data(), text.size(), legacy ? &raw : nullptr);
+        fix_entries(playlist, legacy ? &raw : nullptr);
     }
-    fix_entries(playlist);
 }
 
 qn_m3u_playlist* qn_m3u_new(const char16_t* path) {

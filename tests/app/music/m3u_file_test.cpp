@@ -135,9 +135,14 @@ TEST_F(M3uFile, LineMachineCorners) {
         {"#EXTINF at the very end makes no entry",
          "a:\\1.mp3\n#EXTINF:3,t",
          {{u"", u"", u"a:\\1.mp3"}}},
-        {"the line after #EXTINF is its path whatever it holds",
-         "#EXTINF:1,t\n#x.mp3\n",
-         {{u"1", u"t", u"a:\\#x.mp3"}}},
+        {"comment and option lines between #EXTINF and its path are skipped",
+         "#EXTINF:1,t\n#EXTVLCOPT:network-caching=1000\n# a comment\r\n#\nx.mp3\n"
+         "#EXTINF:2,u\n#EXTINF:3,v\nc:\\y.mp3\n",
+         {{u"1", u"t", u"a:\\x.mp3"}, {u"3", u"v", u"c:\\y.mp3"}}},
+        {"an #EXTINF whose path never comes makes no entry", "#EXTINF:1,t\n#x.mp3", {}},
+        {"relative folders and playlists stay as read",
+         "Sub\\\nother.m3u8\n",
+         {{u"", u"", u"Sub\\"}, {u"", u"", u"other.m3u8"}}},
         {"other tags are skipped",
          "#EXTM3U\n#PLAYLIST:x\n#EXTINFO:1,t\nC:\\1.flac\n",
          {{u"", u"", u"C:\\1.flac"}}},
@@ -152,6 +157,26 @@ TEST_F(M3uFile, LineMachineCorners) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(read("sys/l.m3u", c.bytes, u"a:\\l.m3u"), c.want);
     }
+}
+
+// A list in the system code page whose entries name no file that way: the reading in UTF-8 or
+// Windows-1252 whose song exists is taken; an entry no reading finds keeps the system one.
+TEST_F(M3uFile, LegacyEntriesTakeTheReadingThatFindsTheSong) {
+    tree.write("sys/L/Caf\xC3\xA9 \xE2\x80\x93 1.mp3", "x");  // "Café – 1.mp3" on the card
+    tree.write("sys/L/\xC3\x9C" "ber.mp3", "x");  // "Über.mp3"
+    tree.write("sys/L/" + utf8(u"歌.mp3"), "x");
+    const std::string bytes = "#EXTINF:1,Caf\xE9\n"
+                              "Caf\xE9 \x96 1.mp3\n"        // Windows-1252
+                              "\xC3\x9C" "ber.mp3\n"        // UTF-8 amid the rest
+                              + gbk(u"歌.mp3") + "\n"  // the system code page
+                              + gbk(u"无.mp3") + "\n";  // nothing found
+    int32_t code_page = -1;
+    EXPECT_EQ(read("sys/L/l.m3u", bytes, u"a:\\L\\l.m3u", &code_page),
+              (std::vector<entry_text>{{u"1", u"Caf\u00e9", u"a:\\L\\Caf\u00e9 \u2013 1.mp3"},
+                                       {u"", u"", u"a:\\L\\\u00dcber.mp3"},
+                                       {u"", u"", u"a:\\L\\歌.mp3"},
+                                       {u"", u"", u"a:\\L\\无.mp3"}}));
+    EXPECT_EQ(code_page, QN_CP_DEFAULT);
 }
 
 TEST_F(M3uFile, OutsideInputIsBounded) {
