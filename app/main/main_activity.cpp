@@ -155,6 +155,8 @@ void qn_activity_main_show_player(qn_activity_main* a) {
     // The side menu rests a tenth of the tab bar's x away, 20 pixels left of home.
     qn_settings_set_geometry(a, WMT_GEOM_X);
     qn_playing_plane_set_page_drag(qn_module_label_on_scroll);
+    qn_playing_plane_set_leave(
+        [](qn_activity* activity, int32_t dx) { qn_module_label_set_offset(activity, dx); });
     a->playing_plane = qn_playing_plane_view_create(a, "orlo_playing_plane");
     if (wmt_view* view = qn_playing_plane_get_view(a->playing_plane))
         qn_topbar_attach(a, "topbar", view);

@@ -29,6 +29,7 @@
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/input/input.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
 #include "lists/listview/listview.h"
@@ -649,7 +650,9 @@ const qn_view_handler kRows[] = {
      {nullptr, nullptr, on_play_click, nothing, nullptr, nullptr, nothing, nothing}},
     {"playing_plane_iv_play_mode",
      {nullptr, nullptr, consumed, on_mode_down, nullptr, nullptr, on_mode_up, nullptr}},
-    {"playing_plane_iv_cover", {nothing, nothing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+    // The lyric page lies over the cover, hidden at first: a tap on the cover turns to it.
+    {"playing_plane_iv_cover",
+     {nothing, nothing, on_lrc_click, nullptr, nullptr, nullptr, nullptr, nullptr}},
     {"playing_plane_iv_collect",
      {nullptr, nullptr, on_collect_click, nullptr, nullptr, nullptr, nullptr, nullptr}},
     {"playing_plane_vg_lrc",
@@ -759,6 +762,7 @@ void* qn_playing_plane_view_create(qn_activity* activity, const char* name) {
     if (p->root) {
         qn_view_set_user_data(p->root, p);
         qn_view_set_on_broadcast(p->root, qn_playing_plane_on_broadcast);
+        qn_view_set_on_key(p->root, qn_playing_plane_on_key);
     }
     if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
         bar->on_change = on_bar_change;
@@ -785,6 +789,7 @@ int32_t qn_playing_plane_destroy(void* plane) {
     qn_plane_cover_free(p);
     if (p->root) {
         qn_view_set_on_broadcast(p->root, nullptr);
+        qn_view_set_on_key(p->root, nullptr);
         qn_view_set_user_data(p->root, nullptr);
     }
     for (qn_view* v : p->views)
@@ -907,6 +912,31 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
 }
 
 void qn_playing_plane_set_page_drag(qn_view_gesture_fn drag) { g_page_drag = drag; }
+
+namespace {
+qn_playing_plane_leave_fn g_leave = nullptr;
+}  // namespace
+
+void qn_playing_plane_set_leave(qn_playing_plane_leave_fn leave) { g_leave = leave; }
+
+int32_t qn_playing_plane_on_key(qn_view* root, const qn_key_event* event) {
+    qn_playing_plane* p = owner(root);
+    if (!p || !event || event->code != QN_MSG_KEY_UP || !(uint32_t(event->key) & QN_KEY_BACK))
+        return 0;
+    if (qn_activity_find_view(p->activity, "vg_play_menu_orlo")) {
+        qn_play_menu_close(p->activity);
+        return 1;
+    }
+    if (p->scene_x != 0 || covered(p)) return 0;
+    qn_view* info = p->views[QN_PLANE_SONG_INFO];
+    qn_view* lyric = p->views[QN_PLANE_LRC];
+    if (info && !info->hidden) qn_plane_show_info_page(p, false);
+    else if (lyric && !lyric->hidden) qn_plane_show_lyric_page(p, false);
+    else if (g_leave && p->root) g_leave(p->activity, p->root->rect.w);
+    else return 0;
+    if (p->root) qn_view_invalidate_self(p->root);
+    return 1;
+}
 
 void qn_playing_plane_on_show(qn_view*, wmt_view*, wmt_event* event) {
     qn_broadcast_send(0, nullptr, 0);  // the screen and the others reload

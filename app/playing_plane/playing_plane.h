@@ -47,6 +47,13 @@ qn_view* qn_playing_plane_view(void* plane, int32_t index);
 void qn_playing_plane_on_show(qn_view* view, wmt_view* layer, wmt_event* event);
 // The horizontal drag that moves the tab bar and all pages (filled by the main activity).
 void qn_playing_plane_set_page_drag(qn_view_gesture_fn drag);
+// Slides the pages back by `dx` so the lists show again (filled by the main activity): Back on
+// the screen with nothing laid over it leaves it that way.
+typedef void (*qn_playing_plane_leave_fn)(qn_activity* activity, int32_t dx);
+void qn_playing_plane_set_leave(qn_playing_plane_leave_fn leave);
+// Back (key up): closes the menu, then the song information page, then the lyric page, then
+// the screen itself; 1 when it did one of them.
+int32_t qn_playing_plane_on_key(qn_view* root, const qn_key_event* event);
 
 // The mailbox: a request replaces one still pending. Codes: 0..3 previous/next pressed and
 // normal looks, 5 play key normal look, 6/7 play-mode key down/up, 9 page switch, 11 collect

@@ -59,11 +59,12 @@ qn_view* qn_view_invalidate(wmt_view* layer, qn_view* view) {
 
 qn_view* qn_view_invalidate_self(qn_view* view) {
     if (!view || screen_off()) return nullptr;
-    // The outermost layer-owning view group up to "layout_main" names the layer.
+    // The outermost layer-owning view group up to "layout_main" names the layer; a layer's own
+    // view group counts, so a screen can ask for its whole redraw.
     qn_ui_frame* frame = qn_ui_current();
     wmt_view* layer = nullptr;
     qn_view* top = view;
-    for (qn_view* v = view->parent; v; v = v->parent) {
+    for (qn_view* v = view; v; v = v->parent) {
         if (std::strncmp(v->type, "wmt_view", QN_VIEW_TYPE_SIZE) == 0 && frame) {
             if (wmt_view* found = qn_ui_find_layer(frame, v->name)) layer = found;
         }

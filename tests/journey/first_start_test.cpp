@@ -1,5 +1,5 @@
 // First start: the language question, the library update from the empty song list, the songs
-// listed; a tap plays a song, and now playing shows it with its time moving.
+// listed; a tap plays a song (now playing is the now_playing journey).
 #include "tests/journey/journey.h"
 
 namespace {
@@ -8,7 +8,6 @@ namespace {
 constexpr int kEnglishRowY = 245;      // third row of the language list
 constexpr int kUpdateButtonY = 377;    // "Update library" on the empty song list
 constexpr int kMorningRoadRowY = 265;  // third song of the list, by title
-constexpr int kElapsed[] = {20, 405, 60, 22};  // now playing: the elapsed time
 
 }  // namespace
 
@@ -35,18 +34,6 @@ TEST(Journey, FirstStart) {
 
     p.tap(120, kMorningRoadRowY);
     ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Aria Vale\\First Light\\01 Morning Road.flac"));
-    ASSERT_TRUE(p.wait_log("av player source change."));
-    // Now playing lies to the right of the lists: a swipe to the left brings it.
-    p.send("drag 300 300 40 300 300 8");
-    p.send("wait 1200");
-    const qn_test::image first = p.shot("now_playing");
-    p.send("wait 2200");
-    const qn_test::image later = p.shot("now_playing_later");
-    EXPECT_GT(qn_journey::drawn_pixels(first, 20, 40, 320, 250), 20000) << "no cover drawn";
-    EXPECT_GT(qn_journey::changed_pixels(first, later, kElapsed[0], kElapsed[1], kElapsed[2],
-                                         kElapsed[3]),
-              0)
-        << "the elapsed time did not move";
     EXPECT_EQ(p.quit(), 0);
     EXPECT_EQ(p.log().find("no enough timer to used"), std::string::npos);
 }

@@ -303,6 +303,15 @@ int player::quit(std::chrono::seconds limit) {
     return wait_exit(limit);
 }
 
+bool open_library(player& p) {
+    if (!p.wait_log("create wmtview=vg_listview_language")) return false;
+    p.tap(180, 245);  // English, the third row
+    if (!p.wait_log("qn_listview_create vg_listview_all all")) return false;
+    p.tap(180, 377);  // "Update library" on the empty song list
+    return p.wait_log("create wmtview=vg_dialog_music_update") &&
+           p.wait_log("qn_listview_create vg_listview_all all");
+}
+
 int changed_pixels(const qn_test::image& a, const qn_test::image& b, int x, int y, int w, int h) {
     if (a.width != b.width || a.height != b.height || a.pixels.empty()) return -1;
     int n = 0;

@@ -95,6 +95,18 @@ private:
     size_t cursor_ = 0;
 };
 
+// From a first start on a tree with music: English at the language question, the library
+// update from the empty song list, and the song list with the six songs. False when a step's
+// log line did not come.
+bool open_library(player& p);
+// Screen places of the default theme on the song list and on now playing.
+constexpr int kSongRowY[] = {137, 201, 265, 329, 393, 457};  // rows by title
+constexpr int kBar[] = {24, 394, 312, 16};        // now playing: the progress bar
+constexpr int kElapsed[] = {20, 405, 60, 22};     // now playing: the elapsed time
+constexpr int kNowTexts[] = {20, 336, 270, 56};   // now playing: title and artist
+// Now playing lies to the right of the lists: a swipe to the left brings it.
+constexpr const char* kToNowPlaying = "drag 300 300 40 300 300 8";
+
 // Pixels of `a` and `b` that differ inside the rectangle, for "did this part of the screen move".
 int changed_pixels(const qn_test::image& a, const qn_test::image& b, int x, int y, int w, int h);
 // Pixels inside the rectangle whose colour is not the rectangle's most common one: how much is

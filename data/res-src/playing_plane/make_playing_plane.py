@@ -9,6 +9,7 @@ quarn/themeN/play_plane/, and writes its layout "orlo_playing_plane.view" for th
   loading0..7                                    24 px spinner frames
   album_shadow, topbar_shadow, control_panel      the cover's shadow, the status bar's, the key area
   page_dim                                        under the lyric and song information pages
+  bar_track, bar_fill, bar_knob                   the progress bar (312 x 4, knob 14)
   default_cover, default_cover_radio             240 px covers shown without a found cover
 
 and, through play_menu_art.py, the now-playing menu's and the mini play bar's.
@@ -39,6 +40,7 @@ def whole_icon(name):
 
 
 PANEL_W, PANEL_H = 360, 150
+BAR_W, BAR_H, KNOB = 312, 4, 14
 SINGLE = icon_path("repeat") + '<path d="M11 10.5l1.5-1v5"/>'
 MORE = '<path d="M6 12h.01M12 12h.01M18 12h.01"/>'
 DLNA = '<rect x="3" y="5" width="18" height="12" rx="2"/><path d="M8 21h8M12 17v4"/>'
@@ -77,6 +79,12 @@ def pictures(save, c):
     # Laid under the lyric and song information pages, so their lines read over any cover.
     save("page_dim", (360, 250, '<rect width="360" height="250" fill="%s" fill-opacity="0.86"/>'
                       % c["background"]))
+    save("bar_track", (BAR_W, BAR_H, '<rect width="%d" height="%d" rx="2" fill="%s"/>'
+                       % (BAR_W, BAR_H, c["line"])))
+    save("bar_fill", (BAR_W, BAR_H, '<rect width="%d" height="%d" rx="2" fill="%s"/>'
+                      % (BAR_W, BAR_H, c["accent"])))
+    save("bar_knob", (KNOB, KNOB, '<circle cx="7" cy="7" r="6" fill="%s" stroke="%s" '
+                      'stroke-width="2"/>' % (c["on_accent"], c["accent"])))
     save("control_panel", (PANEL_W, PANEL_H, '<rect width="%d" height="%d" fill="%s"/>'
                            % (PANEL_W, PANEL_H, c["surface"])))
     for name, paths in (("default_cover", icon_path("music")), ("default_cover_radio",
@@ -133,8 +141,9 @@ def layout(c):
         text("playing_plane_tv_music_artist", 24, 368, 264, 20, 16, c["text_secondary"], "left"),
         image("playing_plane_iv_collect", ["collect_off", "collect_on", "collect_dlna"], x=296,
               y=344, w=40, h=40),
-        '"progress_bar": {"name": "playing_plane_pb", "style": "horizon", "x": 24, "y": 394, '
-        '"w": 312, "h": 16, "progress_bar": true}',
+        '"progress_bar": {"name": "playing_plane_pb", "img_path": "play_plane\\\\bar_track.png", '
+        '"img_path": "play_plane\\\\bar_knob.png", "img_focus_path": "play_plane\\\\bar_fill.png", '
+        '"style": "horizon", "x": 24, "y": 394, "w": 312, "h": 16, "progress_bar": true}',
         text("playing_plane_tv_seeking_time", 24, 410, 80, 16, 13, c["text_secondary"], "left"),
         text("playing_plane_tv_total_time", 256, 410, 80, 16, 13, c["text_secondary"], "right"),
         image("playing_plane_iv_play_mode", modes, focus=[m + "_on" for m in modes], x=16, y=428,
