@@ -286,7 +286,7 @@ TEST(RadioShippedLists, BuildTheCatalogue) {
     ASSERT_EQ(center.size(), 4u);
     EXPECT_EQ(center[3].id, 3);
     for (const radio_station& s : center)
-        EXPECT_NE(std::string(s.url_1).find(".invalid/"), std::string::npos) << s.url_1;
+        EXPECT_EQ(std::string(s.url_1).rfind("http://127.0.0.1:", 0), 0u) << s.url_1;
 }
 
 }  // namespace
