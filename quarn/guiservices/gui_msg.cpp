@@ -57,7 +57,11 @@ constexpr jack_codes kJackCodes[] = {
 
 qn_messager* qn_gui_queue_create(void) {
     std::unique_lock<std::shared_mutex> guard(g_queue_lock);
-    if (!g_queue) g_queue = qn_messager_open(QN_GUI_QUEUE_SLOTS);
+    if (!g_queue) {
+        g_queue = qn_messager_open(QN_GUI_QUEUE_SLOTS);
+        // A post ends the GUI loop's idle pause.
+        qn_messager_set_notify(g_queue, qn_window_wake);
+    }
     return g_queue;
 }
 
