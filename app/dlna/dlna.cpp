@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ constexpr auto kPollPeriod = std::chrono::milliseconds(20);
 // A renderer sends its command right after connecting; a connection quiet this long is dropped.
 constexpr auto kIdleLimit = std::chrono::milliseconds(2000);
 constexpr size_t kMaxWaiting = 16;
+// A port another program holds is tried again after 1 s, then 2, 4 ... up to 30 s.
+constexpr auto kRetryFirst = std::chrono::milliseconds(1000);
+constexpr auto kRetryLongest = std::chrono::milliseconds(30000);
+// Both threads sleep on this until stopped; the album-art thread also until an address comes.
+std::mutex g_wake_lock;
+std::condition_variable g_wake;
 constexpr const char16_t* kAlbumArtTarget = u"z:\\dlna_album.jpg";
 
 // Stream kinds by address: the first domain found in the address, in this order, decides.
@@ -271,6 +278,11 @@ int32_t cmd_set_meta(int32_t, dlna_renderer_state*, const char* text, int32_t) {
         if (g_cover_queue.size() == kCoverQueueCapacity) g_cover_queue.erase(g_cover_queue.begin());
         g_cover_queue.emplace_back(value);
     }
+    if (queue_cover) {
+        // Taken once so the album-art thread is either asleep already or sees the address.
+        { std::lock_guard<std::mutex> hold(g_wake_lock); }
+        g_wake.notify_all();
+    }
     return 0;
 }
 
@@ -437,21 +449,23 @@ void serve_connections(int server) {
     for (const waiting_peer& peer : waiting) close_peer(peer);
 }
 
-void server_run() {
+// One run of the command server; false when its port could not be opened (logged only when
+// `log_failure`, so a port that stays taken is reported once).
+bool server_run(bool log_failure) {
     qn_log_debug(kTag, "output_process.\n");
     char port[16];
     current_command_port(port);
     sockaddr_in address{};
     const int32_t server = qn_tcp_server_open(port, &address);
     if (server < 0) {
-        qn_log_error(kTag, "open server %s error.\n", port);
-        return;
+        if (log_failure) qn_log_error(kTag, "open server %s error.\n", port);
+        return false;
     }
     {
         std::lock_guard<std::mutex> hold(g_socket_lock);
         if (g_stopping) {
             qn_tcp_server_close(server);
-            return;
+            return true;
         }
         g_listen = server;
     }
@@ -468,13 +482,26 @@ void server_run() {
     qn_tcp_server_close(server);
     std::lock_guard<std::mutex> hold(g_command_lock);
     g_state.uri.clear();
+    return true;
 }
 
 void server_thread() {
     qn_thread_set_name("qn_dlna");
+    auto retry = kRetryFirst;
+    bool failing = false;
     while (!g_server_stop) {
-        server_run();
-        std::this_thread::sleep_for(kPollPeriod);
+        const bool opened = server_run(!failing);
+        auto pause = kPollPeriod;
+        if (opened) {
+            failing = false;
+            retry = kRetryFirst;
+        } else {
+            failing = true;
+            pause = retry;
+            retry = std::min(retry * 2, kRetryLongest);
+        }
+        std::unique_lock<std::mutex> hold(g_wake_lock);
+        g_wake.wait_for(hold, pause, [] { return g_server_stop.load(); });
     }
 }
 
@@ -496,7 +523,12 @@ void cover_thread() {
             task.overwrite = 1;
             qn_download_start(g_download, &task);
         }
-        std::this_thread::sleep_for(kPollPeriod);
+        std::unique_lock<std::mutex> hold(g_wake_lock);
+        g_wake.wait(hold, [] {
+            if (g_cover_stop) return true;
+            std::lock_guard<std::mutex> queue(g_cover_lock);
+            return !g_cover_queue.empty();
+        });
     }
 }
 
@@ -579,8 +611,12 @@ void qn_dlna_init(void) {
 
 void qn_dlna_done(void) {
     if (!g_started) return;
-    g_server_stop = true;
-    g_cover_stop = true;
+    {
+        std::lock_guard<std::mutex> hold(g_wake_lock);
+        g_server_stop = true;
+        g_cover_stop = true;
+    }
+    g_wake.notify_all();
     {
         // The server may wait in accept or receive: shutting its sockets down wakes it.
         std::lock_guard<std::mutex> hold(g_socket_lock);

@@ -125,6 +125,9 @@ void qn_activity_next_instance(qn_activity* activity, const char* prefix, int32_
                                char* out);
 int32_t qn_activity_view_zorder(qn_activity* activity, const char* name);
 int32_t qn_activity_top_zorder(qn_activity* activity);
+// Ends the GUI loop's idle pause when called from another thread (a redraw queued, a dialog
+// finished); nothing on the loop's own thread.
+void qn_activity_wake_loop(void);
 int32_t qn_activity_invalidate_view(qn_activity* activity, wmt_view* view, const wmt_rect* rect,
                                     intptr_t flag);
 int32_t qn_activity_clear_dirty(qn_activity* activity);

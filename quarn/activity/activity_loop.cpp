@@ -6,6 +6,10 @@
 #include "quarn/device/device.h"
 #include "quarn/fs/fs.h"
 #include "quarn/input/input.h"
+#include "quarn/graphics/gesture.h"
+#include "quarn/system/timer.h"
+
+#include <pthread.h>
 
 using namespace qn_activity_impl;
 
@@ -18,6 +22,9 @@ constexpr const char* kPlayingIcon = "module_label_iv_playing";
 constexpr uint32_t kPowerOffPauseMs = 1000;
 
 std::atomic<int32_t> g_test_log{0};
+// The activity whose loop runs, and its thread: the host's idle pause asks it how long to sleep.
+std::atomic<qn_activity*> g_looping{nullptr};
+std::atomic<pthread_t> g_loop_thread{};
 int32_t g_icon_frame = 0;  // GUI thread only
 uint32_t g_icon_tick = 0;
 
@@ -41,7 +48,45 @@ wmt_rect icon_rect(qn_activity* a, const wmt_view* bar) {
     return {bar->x + icon->rect.x, bar->y + icon->rect.y, icon->rect.w, icon->rect.h};
 }
 
+uint32_t min_ms(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+// How long the loop may sleep before its next turn: not at all while work waits (a GUI message,
+// a region to redraw, a close, an exit), until the next tick while something moves or a finger
+// is down, until the next software timer or playing-icon frame otherwise.
+uint32_t idle_ms(uint32_t until_tick) {
+    qn_activity* a = g_looping.load();
+    if (!a) return until_tick;
+    if (load_flag(a->exit) != 0) return 0;
+    if (qn_messager* q = qn_gui_queue(); q && qn_messager_wait(q, 0)) return 0;
+    {
+        held guard = dirty_held(a);
+        if (a->dirty && qn_list_get_count(a->dirty) != 0) return 0;
+    }
+    {
+        held guard = live_held(a);
+        if (find_node(a, [](qn_live_node* x) { return x->entry.close_pending != 0; })) return 0;
+    }
+    if (wmt_scene* scene = a->scene) {
+        const wmt_scene_state* st = scene->state;
+        const wmt_translator* t = scene->translator;
+        if (st->scrolling || st->render_pending || (t && t->pressed) ||
+            (t && t->detector && t->detector->deadline != 0))
+            return until_tick;
+    }
+    if (qn_monkey_is_active()) return until_tick;
+    uint32_t wait = qn_timer_until_due();
+    if (system_if_backlight_status() && hooks().player_state && hooks().player_state() == 0) {
+        const uint32_t since = qn_get_tick_count() - g_icon_tick;
+        wait = min_ms(wait, since > kIconStepMs ? until_tick : kIconStepMs + 1 - since);
+    }
+    return wait;
+}
+
 }  // namespace
+
+void qn_activity_wake_loop(void) {
+    if (g_looping.load() && !pthread_equal(g_loop_thread.load(), pthread_self())) qn_window_wake();
+}
 
 void qn_activity_turn(qn_activity* a) {
     feed_scene(a);
@@ -66,14 +111,34 @@ void qn_activity_charge_turn(qn_activity* a) {
     qn_timer_tick();
 }
 
+namespace {
+
+// The loop's run: the idle pause asks idle_ms, posts to the GUI queue end it.
+struct looping {
+    explicit looping(qn_activity* a) {
+        g_loop_thread = pthread_self();
+        g_looping = a;
+        if (qn_messager* q = qn_gui_queue()) qn_messager_set_notify(q, qn_window_wake);
+        qn_window_set_idle_hook(idle_ms);
+    }
+    ~looping() {
+        qn_window_set_idle_hook(nullptr);
+        g_looping = nullptr;
+    }
+};
+
+}  // namespace
+
 qn_activity* qn_activity_loop(qn_activity* a) {
     if (!a) return nullptr;
+    looping run(a);
     while (load_flag(a->exit) == 0) qn_activity_turn(a);
     return a;
 }
 
 qn_activity* qn_activity_charge_loop(qn_activity* a) {
     if (!a) return nullptr;
+    looping run(a);
     while (load_flag(a->exit) == 0) qn_activity_charge_turn(a);
     return a;
 }

@@ -267,8 +267,11 @@ int32_t qn_activity_invalidate_view(qn_activity* a, wmt_view* view, const wmt_re
     region.view = view;
     if (rect) region.rect = *rect;
     region.flag = flag;
-    held guard = dirty_held(a);
-    if (a->dirty) qn_list_append(a->dirty, &region);
+    {
+        held guard = dirty_held(a);
+        if (a->dirty) qn_list_append(a->dirty, &region);
+    }
+    qn_activity_wake_loop();
     return 0;
 }
 

@@ -101,6 +101,7 @@ void dialog_thread(void* arg) {
         qn_sleep(QN_DIALOG_TURN_MS);
     }
     d->finished = 1;
+    qn_window_wake();  // the GUI loop reaps it
     qn_module_thread_leave(&d->thread);  // the last touch of the record
 }
 

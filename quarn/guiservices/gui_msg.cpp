@@ -59,7 +59,11 @@ qn_messager* qn_gui_queue_create(void) {
     std::unique_lock<std::shared_mutex> guard(g_queue_lock);
     if (!g_queue) {
         g_queue = qn_messager_open(QN_GUI_QUEUE_SLOTS);
-        if (g_queue) qn_gui_thread_claim();
+        if (g_queue) {
+            qn_gui_thread_claim();
+            // A post ends the GUI loop's idle pause.
+            qn_messager_set_notify(g_queue, qn_window_wake);
+        }
     }
     return g_queue;
 }

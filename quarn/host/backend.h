@@ -13,6 +13,12 @@ struct qn_window_backend {
     void (*present)(const uint32_t* front, int32_t width, int32_t height);
     void (*client_size)(int32_t* w, int32_t* h);
     void (*set_capture)(bool on);
+    // Blocks until a host message may wait, `wake` is called or `ms` pass.
+    void (*wait)(uint32_t ms);
+    // Ends a `wait` from any thread.
+    void (*wake)(void);
+    // True when presenting waits for the display's refresh (no frame ceiling needed).
+    bool (*vsync)(void);
 };
 
 extern const qn_window_backend qn_sdl_backend;

@@ -1,6 +1,8 @@
 // The null host: no window at all. Input comes from a script that tests push, or from a script
 // file or pipe named by QN_SCRIPT (script.cpp); the client area has a size the test sets, and
 // the front buffer is only read back.
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -16,6 +18,8 @@ struct scripted {
     uint32_t due;  // delivered once the tick has reached it
 };
 std::deque<scripted> g_script;
+std::condition_variable g_arrived;  // a message pushed or a wake
+bool g_woken = false;
 int32_t g_client_w = 360;
 int32_t g_client_h = 480;
 
@@ -58,6 +62,33 @@ void null_client_size(int32_t* w, int32_t* h) {
 
 void null_capture(bool) {}
 
+// A script's next step is checked at the host's tick, as before the loop learned to sleep.
+constexpr uint32_t kScriptTurnMs = 10;
+
+void null_wait(uint32_t ms) {
+    if (qn_script_running() && ms > kScriptTurnMs) ms = kScriptTurnMs;
+    std::unique_lock<std::mutex> lock(g_mutex);
+    if (!g_script.empty()) {
+        // A timed message wakes the loop when it falls due.
+        const scripted& next = g_script.front();
+        const int32_t left = next.timed ? int32_t(next.due - qn_get_tick_count()) : 0;
+        if (left <= 0) return;
+        if (uint32_t(left) < ms) ms = uint32_t(left);
+    }
+    g_arrived.wait_for(lock, std::chrono::milliseconds(ms), [] { return g_woken; });
+    g_woken = false;
+}
+
+void null_wake() {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_woken = true;
+    }
+    g_arrived.notify_all();
+}
+
+bool null_vsync() { return true; }  // frames are only read back: no ceiling
+
 }  // namespace
 
 const qn_window_backend qn_null_backend = {
@@ -68,6 +99,9 @@ const qn_window_backend qn_null_backend = {
     .present = null_present,
     .client_size = null_client_size,
     .set_capture = null_capture,
+    .wait = null_wait,
+    .wake = null_wake,
+    .vsync = null_vsync,
 };
 
 void qn_null_host_set_present_hook(qn_null_host_present_hook hook) {
@@ -84,11 +118,15 @@ void qn_null_host_set_client_size(int32_t w, int32_t h) {
 void qn_null_host_push(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_script.push_back({{message, wparam, lparam, 0}, false, 0});
+    g_woken = true;
+    g_arrived.notify_all();
 }
 
 void qn_null_host_push_at(uint32_t tick, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_script.push_back({{message, wparam, lparam, 0}, true, tick});
+    g_woken = true;
+    g_arrived.notify_all();
 }
 
 void qn_null_host_hold_key(uint32_t virtual_key, uint32_t start, uint32_t duration,

@@ -1,7 +1,19 @@
 // The SDL2 window: one resizable window whose client area shows the 360x480 front buffer
 // stretched, the mouse as touch, and keys handed on as desktop virtual-key numbers so the key
 // tables of the event source stay as they are.
+//
+// How frames reach the window (QN_RENDERER): "renderer" SDL's accelerated renderer, "software"
+// SDL's software renderer, "surface" the window surface, copied and scaled by the CPU. Without a
+// choice (or "auto") the accelerated renderer is taken, with vsync, unless it turns out to be
+// OpenGL drawn by the CPU (Mesa's llvmpipe, softpipe or swrast on a machine without a GPU): then
+// the window surface, which costs a fraction of it. SDL's own SDL_RENDER_DRIVER still picks the
+// renderer's driver.
 #include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "quarn/host/backend.h"
 
@@ -10,6 +22,10 @@ namespace {
 SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
+bool g_use_surface = false;
+bool g_vsync = false;
+std::atomic<bool> g_video_up{false};
+uint32_t g_wake_event = 0;
 
 struct key_row {
     SDL_Scancode scancode;
@@ -44,6 +60,20 @@ uint32_t virtual_key(const SDL_Keysym& sym) {
     return 0;
 }
 
+// OpenGL whose renderer string names one of Mesa's CPU rasterisers.
+bool cpu_drawn_gl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using get_string_fn = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<get_string_fn>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get_string ? get_string(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!text) return false;
+    const char* name = reinterpret_cast<const char*>(text);
+    return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+           std::strstr(name, "swrast") || std::strstr(name, "Software Rasterizer");
+}
+
 intptr_t pack_position(int x, int y) {
     return intptr_t(uint32_t(uint16_t(int16_t(x))) | (uint32_t(uint16_t(int16_t(y))) << 16));
 }
@@ -58,11 +88,42 @@ int32_t sdl_create(int32_t width, int32_t height, const char* title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }
-    g_renderer = SDL_CreateRenderer(g_window, -1, 0);
-    if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
-    if (g_renderer)
-        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+    g_wake_event = SDL_RegisterEvents(1);
+    const char* choice = std::getenv("QN_RENDERER");
+    const std::string_view mode = choice && *choice ? choice : "auto";
+    g_use_surface = mode == "surface";
+    g_vsync = false;
+    if (!g_use_surface) {
+        const bool software = mode == "software";
+        if (!software) {
+            g_renderer = SDL_CreateRenderer(g_window, -1,
+                                            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (g_renderer && mode == "auto" && !std::getenv("SDL_RENDER_DRIVER") &&
+                cpu_drawn_gl(g_renderer)) {
+                SDL_DestroyRenderer(g_renderer);
+                g_renderer = nullptr;
+                g_use_surface = true;
+            }
+        }
+        if (!g_renderer && !g_use_surface)
+            g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+        if (g_renderer) {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(g_renderer, &info);
+            g_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+            qn_log_info("qn_host", "renderer %s%s\n", info.name, g_vsync ? " (vsync)" : "");
+        }
+    }
+    if (g_use_surface) {
+        if (SDL_GetWindowSurface(g_window)) {
+            qn_log_info("qn_host", "renderer window surface\n");
+            g_video_up = true;
+            return 0;
+        }
+        g_use_surface = false;
+    }
     if (!g_renderer || !g_texture) {
         if (g_renderer) SDL_DestroyRenderer(g_renderer);
         SDL_DestroyWindow(g_window);
@@ -71,10 +132,12 @@ int32_t sdl_create(int32_t width, int32_t height, const char* title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }
+    g_video_up = true;
     return 0;
 }
 
 void sdl_destroy() {
+    g_video_up = false;
     if (g_texture) SDL_DestroyTexture(g_texture);
     if (g_renderer) SDL_DestroyRenderer(g_renderer);
     if (g_window) SDL_DestroyWindow(g_window);
@@ -129,7 +192,24 @@ bool sdl_next(qn_host_msg* msg) {
     return true;
 }
 
+void surface_present(const uint32_t* front, int32_t width, int32_t height) {
+    SDL_Surface* window = SDL_GetWindowSurface(g_window);  // a new one after each resize
+    if (!window) return;
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(front), width,
+                                                            height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+    if (!frame) return;
+    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+    if (window->w == width && window->h == height)
+        SDL_BlitSurface(frame, nullptr, window, nullptr);
+    else
+        SDL_BlitScaled(frame, nullptr, window, nullptr);
+    SDL_FreeSurface(frame);
+    SDL_UpdateWindowSurface(g_window);
+}
+
 void sdl_present(const uint32_t* front, int32_t width, int32_t height) {
+    if (g_use_surface) return surface_present(front, width, height);
     if (!g_renderer || !g_texture) return;
     SDL_UpdateTexture(g_texture, nullptr, front, width * 4);
     SDL_RenderClear(g_renderer);
@@ -147,6 +227,19 @@ void sdl_client_size(int32_t* w, int32_t* h) {
 
 void sdl_capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
+void sdl_wait(uint32_t ms) {
+    if (g_video_up) SDL_WaitEventTimeout(nullptr, int(ms));  // a null event only peeks
+}
+
+void sdl_wake() {
+    if (!g_video_up || g_wake_event == uint32_t(-1)) return;
+    SDL_Event ev{};
+    ev.type = g_wake_event;
+    SDL_PushEvent(&ev);
+}
+
+bool sdl_vsync() { return g_vsync; }
+
 }  // namespace
 
 const qn_window_backend qn_sdl_backend = {
@@ -157,4 +250,7 @@ const qn_window_backend qn_sdl_backend = {
     .present = sdl_present,
     .client_size = sdl_client_size,
     .set_capture = sdl_capture,
+    .wait = sdl_wait,
+    .wake = sdl_wake,
+    .vsync = sdl_vsync,
 };

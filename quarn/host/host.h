@@ -51,6 +51,7 @@ int32_t qn_os_reserved_b(void);
 // Tests replace the clock with their own; null restores the host clock.
 typedef uint32_t (*qn_tick_source)(void);
 void qn_set_tick_source(qn_tick_source source);
+int32_t qn_tick_source_replaced(void);  // 1 while a test clock stands in
 
 // ---------------------------------------------------------------------------------------------
 // Log: one record per call, "(GUI:D)tag: text" and so on; no level filter.
@@ -137,6 +138,12 @@ void* qn_window_handle(void);
 void qn_window_client_size(int32_t* w, int32_t* h);
 // The idle pause of the poll: up to `ms`, ended early when the window timer's next tick falls due.
 void qn_window_idle_wait(uint32_t ms);
+// The loop's idle advisor: given the ms until the window timer's next tick, it answers how long
+// the loop may sleep (0: work waits now). Without one the pause ends at the next tick.
+typedef uint32_t (*qn_window_idle_fn)(uint32_t until_tick);
+void qn_window_set_idle_hook(qn_window_idle_fn hook);
+// Ends the idle pause early; any thread may call it (a message for the GUI thread was posted).
+void qn_window_wake(void);
 
 // The screen's backlight: while dark the window shows black (the back buffer is kept), and the
 // change shows at the pump's next turn. Any thread may call it.

@@ -201,6 +201,8 @@ uint32_t qn_get_tick_count(void) {
 
 void qn_set_tick_source(qn_tick_source source) { g_tick_source.store(source); }
 
+int32_t qn_tick_source_replaced(void) { return g_tick_source.load() ? 1 : 0; }
+
 uint32_t qn_get_tick_seconds(void) { return qn_get_tick_count() / 1000u; }
 
 uint64_t qn_get_cycles(void) {

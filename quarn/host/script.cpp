@@ -319,6 +319,8 @@ void qn_script_note_present(void) {
         g_script.last_present = qn_get_tick_count();
 }
 
+bool qn_script_running(void) { return g_script.active.load(std::memory_order_relaxed); }
+
 bool qn_script_next(qn_host_msg* msg) {
     if (!g_script.active.load(std::memory_order_relaxed)) return false;
     std::unique_lock<std::mutex> hold(g_script.lock);

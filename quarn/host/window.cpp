@@ -4,16 +4,22 @@
 //                    else one backend message -> window procedure -> capture rules
 //                    else 0 (the caller waits for input or the next tick, 60 ms at most)
 //
+// The idle pause sleeps in the backend until a host message, a wake (a GUI message posted from
+// another thread) or the moment the loop's idle hook names: the next tick while something
+// animates, the next software timer, at most half a second. Under a test clock it keeps the old
+// short pauses. Without vsync frames are held to a 60 Hz ceiling: a frame that comes sooner is
+// kept in the front buffer and shown when its time comes.
+//
 // The window procedure hands close and key messages to the event source's hook, so closing the
 // window presses Back instead of ending the program. SIGINT and SIGTERM only raise a stop
 // request that the system turns into power-off.
 #include <pthread.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
-#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -43,6 +49,12 @@ uint32_t g_tick_period = [] {
 volatile std::sig_atomic_t g_stop_request = 0;
 std::atomic<int32_t> g_dark{0};  // the backlight is off
 int32_t g_shown_dark = 0;        // what the window shows (GUI thread)
+qn_window_idle_fn g_idle_hook = nullptr;
+std::atomic<bool> g_alive_for_wake{false};
+constexpr uint32_t kIdleCapMs = 500;
+constexpr uint32_t kFrameMs = 16;  // the ceiling without vsync: 60 frames a second
+bool g_present_pending = false;
+uint32_t g_last_present = 0;
 
 void on_stop_signal(int) { g_stop_request = 1; }
 
@@ -69,6 +81,12 @@ int32_t window_procedure(const qn_host_msg& msg) {
 }  // namespace
 
 void qn_window_set_message_hook(qn_window_message_hook hook) { g_hook = hook; }
+
+void qn_window_set_idle_hook(qn_window_idle_fn hook) { g_idle_hook = hook; }
+
+void qn_window_wake(void) {
+    if (g_alive_for_wake.load(std::memory_order_acquire) && g_win.backend) g_win.backend->wake();
+}
 
 void qn_host_set_tick_period(uint32_t ms) { g_tick_period = ms; }
 
@@ -113,10 +131,13 @@ int32_t qn_window_init(int32_t width, int32_t height) {
     }
     g_win.alive = true;
     g_win.last_tick = qn_get_tick_count();
+    g_present_pending = false;
+    g_alive_for_wake.store(true, std::memory_order_release);
     return 0;
 }
 
 void qn_window_done(void) {
+    g_alive_for_wake.store(false, std::memory_order_release);
     if (g_win.alive) {
         window_procedure({QN_WM_DESTROY, 0, 0, qn_get_tick_count()});
         g_win.backend->destroy();
@@ -131,12 +152,32 @@ void qn_window_done(void) {
 
 void* qn_window_handle(void) { return g_win.alive ? &g_win : nullptr; }
 
-void qn_window_set_dark(int32_t dark) { g_dark.store(dark ? 1 : 0); }
+void qn_window_set_dark(int32_t dark) {
+    g_dark.store(dark ? 1 : 0);
+    qn_window_wake();
+}
+
+namespace {
+
+void present_front() {
+    g_present_pending = false;
+    g_last_present = qn_get_tick_count();
+    g_win.backend->present(g_win.front.data(), g_win.width, g_win.height);
+}
+
+uint32_t until_present() {
+    if (!g_present_pending) return UINT32_MAX;
+    const uint32_t since = qn_get_tick_count() - g_last_present;
+    return since >= kFrameMs ? 0 : kFrameMs - since;
+}
+
+}  // namespace
 
 uint32_t qn_window_peek(qn_host_msg* out) {
     if (g_win.alive && g_dark.load() != g_shown_dark) qn_window_flip();
     qn_host_msg msg{};
     uint32_t now = qn_get_tick_count();
+    if (g_win.alive && g_present_pending && until_present() == 0) present_front();
     if (g_win.alive && now - g_win.last_tick >= g_tick_period) {
         g_win.last_tick = now;
         msg = {QN_WM_TIMER, 0, 0, now};
@@ -183,18 +224,33 @@ void qn_window_flip(void) {
     g_shown_dark = g_dark.load();
     if (g_shown_dark) std::fill(g_win.front.begin(), g_win.front.end(), 0xFF000000u);
     else std::memcpy(g_win.front.data(), g_win.back.data(), g_win.back.size() * 4);
-    g_win.backend->present(g_win.front.data(), g_win.width, g_win.height);
+    if (g_win.backend->vsync()) {
+        g_win.backend->present(g_win.front.data(), g_win.width, g_win.height);
+        return;
+    }
+    g_present_pending = true;
+    if (until_present() == 0) present_front();
 }
 
 void qn_window_idle_wait(uint32_t ms) {
     // The window timer keeps the loop turning: the wait ends when its next tick falls due, so
     // animations step at the tick period rather than at the idle pace.
+    uint32_t until_tick = 0;
     if (g_win.alive) {
         uint32_t since = qn_get_tick_count() - g_win.last_tick;
-        uint32_t until_tick = since >= g_tick_period ? 0 : g_tick_period - since;
-        if (until_tick < ms) ms = until_tick;
+        until_tick = since >= g_tick_period ? 0 : g_tick_period - since;
     }
-    if (ms) qn_sleep(ms);
+    if (!g_win.alive || !g_idle_hook || qn_tick_source_replaced()) {
+        if (g_win.alive && until_tick < ms) ms = until_tick;
+        if (ms) qn_sleep(ms);
+        return;
+    }
+    uint32_t wait = g_idle_hook(until_tick);
+    if (wait > kIdleCapMs) wait = kIdleCapMs;
+    const uint32_t frame = until_present();
+    if (frame < wait) wait = frame;
+    if (wait) g_win.backend->wait(wait);
+    if (g_present_pending && until_present() == 0) present_front();
 }
 
 void qn_window_client_size(int32_t* w, int32_t* h) {

@@ -140,6 +140,7 @@ void on_key(qn_event_win32* self, uint32_t virtual_key, bool down) {
     queue_key_change(self);
     self->pending |= QN_INPUT_KEY;
     qn_mutex_unlock(self->lock);
+    qn_mutex_unlock(self->key_signal);
 }
 
 void on_mouse(qn_event_win32* self, int32_t x, int32_t y, uint32_t message) {
@@ -171,6 +172,7 @@ int32_t construct(void* object) {
     self->key_head = 0;
     self->key_count = 0;
     self->lock = qn_mutex_create(1);
+    self->key_signal = qn_mutex_create(0);
     g_current.store(self);
     qn_window_set_message_hook(qn_event_win32_on_message);
     return 0;
@@ -182,6 +184,8 @@ int32_t destruct(void* object) {
     g_current.compare_exchange_strong(expected, nullptr);
     qn_mutex_destroy(self->lock);
     self->lock = nullptr;
+    qn_mutex_destroy(self->key_signal);
+    self->key_signal = nullptr;
     qn_log_debug(kTag, "destruct.\n");
     return 0;
 }

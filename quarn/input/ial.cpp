@@ -1,5 +1,5 @@
-// The key thread `qn_ial`. Every 10 ms it takes the event source's queued key events, oldest
-// first, and turns changes of the key bits into GUI messages stamped with the tick of the change:
+// The key thread `qn_ial`. It sleeps until the event source signals a key change, then takes the
+// source's queued key events, oldest first, and turns changes of the key bits into GUI messages stamped with the tick of the change:
 //
 //   bit newly set    -> KEY_DOWN (press tick stored)
 //   bit newly clear  -> KEY_UP
@@ -124,7 +124,10 @@ void ial_thread(void*) {
             process_keys(g_ial.keys, uint32_t(ev->value3), uint32_t(ev->value4));
         }
         g_ial.taking = false;
-        qn_sleep(10);
+        if (g_ial.source && g_ial.source->key_signal)
+            qn_mutex_lock(g_ial.source->key_signal, QN_WAIT_FOREVER);
+        else
+            qn_sleep(10);
     }
     g_ial.running = 0;
     qn_log_debug(kTag, "ial thread exit\n");
@@ -153,6 +156,8 @@ int32_t qn_ial_init(qn_messager* queue) {
 }
 
 void qn_ial_done(void) {
+    g_ial.thread.quit = 1;
+    if (g_ial.source && g_ial.source->key_signal) qn_mutex_unlock(g_ial.source->key_signal);
     qn_module_thread_stop(&g_ial.thread);
     if (g_ial.source) qn_class_destroy_object(g_ial.source);
     g_ial.source = nullptr;

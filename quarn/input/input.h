@@ -60,6 +60,7 @@ struct qn_event_win32 {
     } key_queue[16];
     uint32_t key_head;
     uint32_t key_count;
+    qn_mutex key_signal;  // released at each queued key change: the key thread sleeps on it
 };
 
 extern const qn_class_desc qn_event_win32_class;

@@ -145,6 +145,14 @@ void qn_timer_clear(void) {
     ++t.shape;
 }
 
+uint32_t qn_timer_until_due(void) {
+    timer_table& t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    if (t.used == 0 || t.base_tick == 0) return UINT32_MAX;
+    const uint32_t since = qn_get_tick_count() - t.last_run;
+    return since >= t.base_tick ? 0 : t.base_tick - since;
+}
+
 void qn_timer_tick(void) {
     if (g_run_under_way.exchange(true)) return;
     timer_table& t = table();

@@ -22,6 +22,8 @@ int32_t qn_timer_exists(intptr_t id);
 void qn_timer_set_period(intptr_t id, uint32_t period);
 void qn_timer_restart(intptr_t id);
 void qn_timer_tick(void);
+// Ms until the next run of qn_timer_tick has a base tick to count (UINT32_MAX with no timers).
+uint32_t qn_timer_until_due(void);
 void qn_timer_clear(void);
 int32_t qn_gcd(int32_t a, int32_t b);
 

@@ -137,11 +137,11 @@ protected:
     }
     // A quick drag scripted on the host from `start`: press, nine moves `step` px apart every
     // 16 ms, release. The time it ends.
-    static uint32_t drag(uint32_t start, int32_t x, int32_t y, int32_t step) {
+    static uint32_t drag(uint32_t start, int32_t x, int32_t y, int32_t step, bool release = true) {
         qn_null_host_push_at(start, QN_WM_LBUTTONDOWN, 0, pack(x, y));
         for (int32_t i = 1; i <= 9; ++i)
             qn_null_host_push_at(start + 16 * i, QN_WM_MOUSEMOVE, 0, pack(x, y + step * i));
-        qn_null_host_push_at(start + 16 * 10, QN_WM_LBUTTONUP, 0, pack(x, y + step * 9));
+        if (release) qn_null_host_push_at(start + 16 * 10, QN_WM_LBUTTONUP, 0, pack(x, y + step * 9));
         return start + 16 * 10;
     }
     static intptr_t pack(int32_t x, int32_t y) { return intptr_t(uint32_t(x) | (uint32_t(y) << 16)); }
@@ -158,13 +158,14 @@ TEST_F(DragFrames, ASlowDragMovesTheRowsByTheFingersDistance) {
     ASSERT_NE(lv->view, nullptr);
     run(100);
     const int32_t before = lv->view->scroll_y;
-    // Upwards by 9 x 20 px, then held still long enough that the lift is no fling.
-    const uint32_t end = drag(g_now + 10, 180, 400, -20);
-    qn_null_host_push_at(end + 400, QN_WM_LBUTTONUP, 0, pack(180, 400 - 180));
-    run(end - g_now + 1000);
+    // Upwards by 9 x 20 px, the finger still down.
+    const uint32_t end = drag(g_now + 10, 180, 400, -20, false);
+    run(end - g_now + 100);
     // The first move only leaves the tap slop; every later one scrolls by the finger's step.
     EXPECT_GE(lv->view->scroll_y - before, 8 * 20);
     EXPECT_LE(lv->view->scroll_y - before, 9 * 20);
+    qn_null_host_push(QN_WM_LBUTTONUP, 0, pack(180, 400 - 180));
+    run(10);
 }
 
 TEST_F(DragFrames, QuickDragsAndFlingsComeToRestWithoutFurtherFrames) {
