@@ -403,8 +403,11 @@ int32_t qn_export_playlist_files(const char16_t* path) {
         const text file(file_name_of(playlist));
         if (!qn_playlist_name_is_valid(file.c_str())) continue;
         if (qfaccessW(QN_PLAYLIST_EXCHANGE, 0) == -1) qfmkdir(QN_PLAYLIST_EXCHANGE);
-        qf_file* out = qfopenW((QN_PLAYLIST_EXCHANGE + file).c_str(), "wb");
+        // Each file is replaced whole: a crash mid-export leaves the previous export.
+        const text target = QN_PLAYLIST_EXCHANGE + file;
+        qf_file* out = qfreplace_open(target.c_str());
         if (!out) continue;
+        bool written = true;
         while (sqlite3_step(rows.s) == SQLITE_ROW) {
             const auto* song = static_cast<const char16_t*>(sqlite3_column_text16(rows.s, 0));
             if (!song) continue;
@@ -417,10 +420,11 @@ int32_t qn_export_playlist_files(const char16_t* path) {
             }
             char line[1024];
             qn_utf16_to_utf8(song, line, sizeof line);
-            qfwrite(line, 1, int32_t(std::char_traits<char>::length(line)), out);
-            qfwrite("\n", 1, 1, out);
+            const int32_t length = int32_t(std::char_traits<char>::length(line));
+            written = written && qfwrite(line, 1, length, out) == length &&
+                      qfwrite("\n", 1, 1, out) == 1;
         }
-        qfclose(out);
+        qfreplace_close(out, target.c_str(), written);
     }
     return 0;
 }

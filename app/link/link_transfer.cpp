@@ -64,9 +64,11 @@ void end_transfer(bool drop_part) {
 }
 
 // A file a controller may store: a link path ("\" + drive a, b or c) naming a plain file there,
-// lyrics or a cover.
+// lyrics or a cover, in folders that really are folders of the drive: a symbolic link on the way
+// would carry the file outside it.
 bool target_is_allowed(const bluetooth_orlo_file_header& header, const char16_t* target) {
-    if (header.url[0] != '\\' || !qf_is_deletable_path(target)) return false;
+    if (header.url[0] != '\\' || !qf_is_deletable_path(target) || !qf_folders_are_plain(target))
+        return false;
     const std::u16string ext = extension(target);
     return ext == u"lrc" || ext == u"png";
 }
@@ -124,6 +126,8 @@ int32_t set_file_init(const char* text, uint32_t size) {
     // Nothing to receive: an existing file is kept as it is.
     if (size == 0) return 0;
     delete_sibling_picture(target);
+    // A link left where the part file goes is removed, not written through.
+    qfremove(part_path(target).c_str());
     qf_file* part = qfopenW(part_path(target).c_str(), "wb");
     if (!part) return -1;
     g_transfer.target = target;

@@ -434,8 +434,10 @@ int32_t qn_m3u_save(const char16_t* path, const qn_m3u_playlist* playlist) {
         return -1;
     }
     qn_mkdir_parents(path);
-    std::unique_ptr<qf_file, decltype(&qfclose)> file(qfopenW(path, "wb"), qfclose);
-    if (!file || qn_m3u_write(file.get(), playlist) != 0) {
+    // Written beside the old file and renamed over it only when whole.
+    qf_file* file = qfreplace_open(path);
+    const bool written = file && qn_m3u_write(file, playlist) == 0;
+    if (qfreplace_close(file, path, written) != 0) {
         report("write data to m3u file occur error.");
         return -1;
     }

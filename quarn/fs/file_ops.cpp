@@ -2,9 +2,11 @@
 // package, and every stdio-like call goes to the one it holds. Package entries are read-only and
 // answer in bytes where host streams answer in items (callers of both rely on that).
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "quarn/fs/fs_private.h"
 
@@ -63,6 +65,34 @@ int32_t qfclose(qf_file* file) {
     }
     qn_free(file);
     return result;
+}
+
+namespace {
+
+std::u16string replacement_of(const char16_t* path) {
+    return std::u16string(path) + u".new";
+}
+
+}  // namespace
+
+qf_file* qfreplace_open(const char16_t* path) {
+    if (!path) return nullptr;
+    const std::u16string temp = replacement_of(path);
+    qfremove(temp.c_str());  // a link left there is replaced, never written through
+    return qfopenW(temp.c_str(), "wb");
+}
+
+int32_t qfreplace_close(qf_file* file, const char16_t* path, int32_t keep) {
+    if (!file) return -1;
+    // Any write that failed on the way (a full card) leaves its mark on the stream.
+    bool whole = keep && file->stream && std::fflush(file->stream) == 0 &&
+                 !std::ferror(file->stream) && fsync(fileno(file->stream)) == 0;
+    whole = qfclose(file) == 0 && whole;
+    if (!path) return -1;
+    const std::u16string temp = replacement_of(path);
+    if (whole && qfrename(temp.c_str(), path) == 0) return 0;
+    qfremove(temp.c_str());
+    return -1;
 }
 
 int32_t qfread(void* buffer, int32_t item_size, int32_t count, qf_file* file) {

@@ -73,6 +73,23 @@ int32_t qf_is_deletable_path(const char16_t* path) {
     return 1;
 }
 
+int32_t qf_folders_are_plain(const char16_t* path) {
+    host_path host;
+    if (!map_wide(path, &host)) return 0;
+    std::string folder = host.base;
+    for (size_t start = 0; start < host.rest.size();) {
+        const size_t cut = host.rest.find('/', start);
+        if (cut == std::string::npos) break;  // the last part is the file itself
+        // Without a trailing "/", which would make lstat follow a link.
+        folder.append(host.rest, start, cut - start);
+        struct stat st;
+        if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+        folder += '/';
+        start = cut + 1;
+    }
+    return 1;
+}
+
 int32_t qfrename(const char16_t* old_path, const char16_t* new_path) {
     host_path from, to;
     if (!map_wide(old_path, &from) || !map_wide(new_path, &to)) return -1;

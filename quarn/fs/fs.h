@@ -95,6 +95,13 @@ int64_t qftelli64(qf_file* file);
 // A seek by a 64-bit offset (files of 2 GiB and more): 0, or -1.
 int32_t qfseek64(qf_file* file, int64_t offset, int32_t origin);
 
+// Rewriting a file whole. `qfreplace_open` opens "<path>.new" beside the file for writing;
+// `qfreplace_close` closes it and, when `keep` is non-zero and every byte reached the disk,
+// renames it over `path` (0); otherwise the new file goes and the old one stays as it was (-1).
+// A crash or a full card mid-write thus never leaves a cut file in place of a whole one.
+qf_file* qfreplace_open(const char16_t* path);
+int32_t qfreplace_close(qf_file* file, const char16_t* path, int32_t keep);
+
 // ---------------------------------------------------------------------------------------------
 // Paths, directories and sizes. Access modes: 0 exists, 2 write, 4 read, 6 both.
 
@@ -114,6 +121,10 @@ int32_t qfremove(const char16_t* path);
 // "." or ".." part, no empty part, no "/" or "*", no trailing "\"), else 0. Paths handed to a
 // delete come from lists and playlists, whose entries come from outside.
 int32_t qf_is_deletable_path(const char16_t* path);
+// 1 when every folder of `path` between its drive's root and its last part is a real folder of
+// the drive (not a symbolic link), so a file created there stays on the drive; else 0, also
+// when a folder is missing or the path maps nowhere.
+int32_t qf_folders_are_plain(const char16_t* path);
 int32_t qfrename(const char16_t* old_path, const char16_t* new_path);
 int32_t qfmkdir(const char16_t* path);
 int32_t qfrmdir(const char16_t* path);

@@ -43,21 +43,19 @@ int32_t qn_display_poll_event(wmt_event* event) {
         qn_window_flip();
         return -1;
     case QN_WM_LBUTTONDOWN:
-    case QN_WM_MOUSEMOVE: {
+    case QN_WM_MOUSEMOVE:
+    case QN_WM_LBUTTONUP: {
+        // A touch end carries where the finger left: callers poll into a fresh record, and
+        // taps on a spot (the random-touch switch) are told apart by it.
         int32_t cw = 0, ch = 0;
         qn_window_client_size(&cw, &ch);
-        event->type = WMT_EV_TOUCH;
+        event->type = msg.message == QN_WM_LBUTTONUP ? WMT_EV_TOUCH_END : WMT_EV_TOUCH;
         event->time = msg.time;
         event->x = scale_clamped(int16_t(msg.lparam & 0xFFFF), 360, cw);
         event->y = scale_clamped(int16_t((msg.lparam >> 16) & 0xFFFF), 480, ch);
         event->v[0] = 0;
         return 0;
     }
-    case QN_WM_LBUTTONUP:
-        // Position and word 4 keep the values of the previous event in the caller's record.
-        event->type = WMT_EV_TOUCH_END;
-        event->time = msg.time;
-        return 0;
     default:
         return -1;
     }

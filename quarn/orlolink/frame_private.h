@@ -83,12 +83,18 @@ struct partial_entry {
     uint32_t last_length;  // of the latest frame taken
     uint32_t last_left;    // bytes left of the latest frame taken
     uint32_t priority;
-    uint64_t age;  // order of creation, for dropping the oldest
+    uint32_t announced;  // framed bytes of the whole message (its first frame's bytes left)
+    uint64_t age;        // order of creation, for dropping the oldest
 };
 
 constexpr int32_t PRIORITIES = 3;
 // Partial messages one connection may leave open; a newer one replaces the oldest.
 constexpr int32_t PARTIALS_PER_CONNECTION = 16;
+// Framed bytes the unfinished messages of one connection may announce together: one message of
+// the largest size and some small ones beside it, about 60 % of all data slots.
+constexpr uint64_t PENDING_BYTES_PER_CONNECTION = ORLOLINK_MESSAGE_MAX + (1u << 20);
+static_assert(PENDING_BYTES_PER_CONNECTION <
+              uint64_t(ORLOLINK_SLOT_LIMIT) * ORLOLINK_BLOCK * 2 / 3);
 
 struct frame_state {
     std::atomic<bool> up{false};

@@ -8,7 +8,13 @@
 // gives). Anything else drops the whole message: a frame lost in the middle would otherwise
 // shift the body under the reader. Fragment indexes are not checked, since a peer that
 // rewrites a failed frame gives it the next index.
+//
+// A peer is dropped (ORLOLINK_OVERSIZED) when a message it opens announces a body beyond
+// ORLOLINK_MESSAGE_MAX, or when its unfinished messages together would announce more than
+// PENDING_BYTES_PER_CONNECTION: the slots it holds could otherwise starve every connection,
+// its own receive thread included, which then waits for a slot and never sees the peer leave.
 #include "quarn/orlolink/frame_private.h"
+#include "quarn/orlolink/transport_private.h"
 
 namespace orlolink_detail {
 
@@ -42,6 +48,10 @@ bool opens_message(const uint8_t* frame, uint32_t length, uint32_t left) {
     const uint64_t body = get32(h + M_BODY_LENGTH);
     const uint64_t blocks = (body + ORLOLINK_BLOCK - 1) / ORLOLINK_BLOCK;
     return MESSAGE_HEADER + signature + body + ORLOLINK_FRAME_HEADER * (1 + blocks) == left;
+}
+
+bool within_limit(const uint8_t* frame) {
+    return get32(frame + ORLOLINK_FRAME_HEADER + M_BODY_LENGTH) <= ORLOLINK_MESSAGE_MAX;
 }
 
 bool continues(const partial_entry* e, uint32_t length, uint32_t left) {
@@ -78,8 +88,17 @@ void make_room(int32_t connection) {
     if (count >= PARTIALS_PER_CONNECTION) discard(frames.partials[oldest->priority], oldest);
 }
 
+uint64_t announced_by(int32_t connection) {
+    uint64_t total = 0;
+    for (node_list& list : frames.partials)
+        for (node* n = list.head; n; n = n->next) {
+            auto* e = reinterpret_cast<partial_entry*>(n);
+            if (e->connection == connection) total += e->announced;
+        }
+    return total;
+}
+
 partial_entry* open_partial(int32_t connection, orlolink_data_slot* slot) {
-    make_room(connection);
     auto* e = static_cast<partial_entry*>(orlolink_pool_get(frames.partial_pool));
     auto* a = static_cast<assembly*>(link_pool_get());
     if (!e || !a) {
@@ -98,6 +117,7 @@ partial_entry* open_partial(int32_t connection, orlolink_data_slot* slot) {
     e->fragment = get32(frame + F_FRAGMENT);
     e->length = a->first_length;
     e->priority = uint32_t(queue_of(frame[ORLOLINK_FRAME_HEADER + M_FLAGS]));
+    e->announced = get32(frame + F_BYTES_LEFT);
     e->age = frames.partial_age++;
     frames.partials[e->priority].push_front(&e->links);
     return e;
@@ -134,6 +154,13 @@ int32_t orlolink_frame_receive(int32_t connection, orlolink_data_slot* slot) {
         discard(frames.partials[e->priority], e);
         e = nullptr;
     } else if (!e && opens_message(slot->frame, length, left)) {
+        make_room(connection);
+        if (!within_limit(slot->frame) ||
+            announced_by(connection) + left > PENDING_BYTES_PER_CONNECTION) {
+            unlock(frames.recving_mutex);
+            orlolink_slot_put(slot);
+            return ORLOLINK_OVERSIZED;
+        }
         e = open_partial(connection, slot);
     }
     if (!e) {  // the frame neither continues nor opens a message, or no record was left
@@ -144,7 +171,8 @@ int32_t orlolink_frame_receive(int32_t connection, orlolink_data_slot* slot) {
     e->parts->frames.push_back(slot);
     e->last_length = length;
     e->last_left = left;
-    if (length == left) {
+    const bool complete = length == left;
+    if (complete) {
         lock(frames.recv_mutex);
         frames.completed[e->priority].push_back(&e->parts->links);
         unlock(frames.recv_mutex);
@@ -153,6 +181,7 @@ int32_t orlolink_frame_receive(int32_t connection, orlolink_data_slot* slot) {
         orlolink_pool_put(frames.partial_pool, e);
     }
     unlock(frames.recving_mutex);
+    if (complete) transport_peer_greeted(connection);
     return 0;
 }
 

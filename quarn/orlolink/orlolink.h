@@ -56,6 +56,10 @@ constexpr uint32_t ORLOLINK_BLOCK = ORLOLINK_FRAME_MAX - ORLOLINK_FRAME_HEADER; 
 // Data slots held at once across the engine: a peer that never finishes its messages, or a
 // controller that never reads, meets this bound instead of exhausting the heap (8 MB).
 constexpr uint32_t ORLOLINK_SLOT_LIMIT = 4096;
+// The largest message body a peer may send. The protocol's largest real messages are the
+// pictures and lyric files that travel whole in one message (a few hundred KiB); a peer that
+// announces more is dropped before it can tie up the data slots every connection shares.
+constexpr uint32_t ORLOLINK_MESSAGE_MAX = 4u << 20;
 
 // One frame's storage: 16 bytes of list links, then the frame itself.
 struct orlolink_data_slot {
@@ -88,6 +92,9 @@ enum : int32_t {
     ORLOLINK_KIND_CONNECTION = 3,
 };
 constexpr int32_t ORLOLINK_LOST = -4;  // a connection closed or reset by the peer
+// A peer announced a message past ORLOLINK_MESSAGE_MAX, or more unfinished messages than its
+// share of the data slots: its connection is dropped.
+constexpr int32_t ORLOLINK_OVERSIZED = -5;
 
 struct orlolink_transport_ops {
     int32_t (*open)(const char* name, int32_t kind);
@@ -145,6 +152,7 @@ int32_t orlolink_frame_open_transport(const char* name, int32_t kind,
                                       orlolink_accept_handler handler, void* data);
 int32_t orlolink_frame_close(int32_t handle);
 int32_t orlolink_queue_message(orlolink_message* message);
+// Takes one frame of a connection: 0 taken, -1 dropped, ORLOLINK_OVERSIZED the peer must go.
 int32_t orlolink_frame_receive(int32_t connection, orlolink_data_slot* slot);
 void orlolink_frame_drop_connection(int32_t connection);
 uint32_t orlolink_next_message_id();

@@ -51,6 +51,7 @@ void clear_slot(transport& t) {
     t.op_lock = nullptr;
     t.thread = 0;
     t.run = false;
+    t.greeted = true;
 }
 
 // Ends the slot's receive thread (from another thread: waits for it) and closes its op lock.
@@ -135,6 +136,15 @@ int32_t transport_write_progress(int32_t handle, const void* data, int32_t count
     }
     pthread_rwlock_unlock(&t->write_lock);
     return rc;
+}
+
+void transport_peer_greeted(int32_t connection) {
+    table_guard g;
+    transport* t = find_connection(connection);
+    if (!t || t->greeted) return;
+    t->greeted = true;
+    const timeval none{0, 0};
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
 }
 
 bool transport_holds(int32_t handle) {
@@ -317,6 +327,8 @@ int32_t orlolink_transport_read(int32_t connection, void* buffer, int32_t count)
     auto* out = static_cast<uint8_t*>(buffer);
     auto read_all = [&](uint8_t* p, int32_t n) {
         for (int32_t got = 0; got < n;) {
+            // A peer that trickles bytes without ever completing a message is gone as well.
+            if (!t->greeted && greeting_clock_ms() > t->greeting_deadline) return ORLOLINK_LOST;
             const int32_t rc = t->ops.read(connection, p + got, n - got);
             if (rc <= 0) return rc;
             got += rc;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/time.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "quarn/orlolink/orlolink_private.h"
 
@@ -31,12 +33,28 @@ struct transport {
     uint32_t read_offset;
     uint32_t read_pending;
     uint8_t expected_chunk;
+    // Accepted peers only: whether the peer has sent a whole message, and the time
+    // (greeting_clock_ms) by which it must have. Other connections count as greeted.
+    std::atomic<bool> greeted;
+    int64_t greeting_deadline;
 };
+
+// A peer accepted by a server must send a whole message within this time (its first request
+// follows its connect at once); until then it holds the server that every controller waits on.
+constexpr int32_t GREETING_LIMIT_S = 2;
 
 extern transport transports[ORLOLINK_TRANSPORTS];
 extern pthread_mutex_t transport_table_mutex;
 
+inline int64_t greeting_clock_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void transport_thread_main(void* slot);
 void transport_reset_receive_state(transport* t);
+// A whole message came on `connection`: its peer may stay as long as it likes from now on.
+void transport_peer_greeted(int32_t connection);
 
 }  // namespace orlolink_detail

@@ -5,9 +5,15 @@
 //                             |  rest of its length; a length outside 24..2032 cannot be a
 //                             +- frame, so its header is skipped and the next 24 bytes tried.
 //
+// Until a peer has sent one whole message its reads time out after GREETING_LIMIT_S, so a peer
+// that connects and stays silent (or trickles) frees the server for the next controller; a
+// message past the size limit drops the peer at once.
+//
 // The thread stops when its run flag is cleared; whoever clears it also shuts the handles down,
 // which wakes a blocked accept or read.
 #include <sys/socket.h>
+
+#include <cstdio>
 
 #include "quarn/orlolink/transport_private.h"
 
@@ -40,9 +46,14 @@ int32_t orlolink_frame_reader_step(orlolink_frame_reader* reader, int32_t connec
         return 1;
     }
     if (reader->count == length) {
-        orlolink_frame_receive(connection, reader->slot);
+        const int32_t taken = orlolink_frame_receive(connection, reader->slot);
         reader->slot = nullptr;
         reader->count = 0;
+        if (taken == ORLOLINK_OVERSIZED) {
+            std::printf("connection %d: message past the size limit, dropped\n", int(connection));
+            std::fflush(stdout);
+            return ORLOLINK_LOST;
+        }
     }
     return 1;
 }
@@ -78,9 +89,15 @@ void accept_one(transport* t) {
         if (t->ops.close) t->ops.close(connection);
         return;
     }
+    // A peer that sends nothing times out of its reads (which count as the peer lost) until its
+    // first whole message lifts the limit.
+    const timeval greeting{GREETING_LIMIT_S, 0};
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &greeting, sizeof greeting);
     pthread_mutex_lock(&transport_table_mutex);
     t->connection = connection;
     t->state = ORLOLINK_KIND_CONNECTION;
+    t->greeted = false;
+    t->greeting_deadline = greeting_clock_ms() + GREETING_LIMIT_S * 1000;
     pthread_mutex_unlock(&transport_table_mutex);
     if (t->handler) t->handler(listening, connection, t->handler_data);
 }

@@ -8,6 +8,7 @@
 
 #include "quarn/fs/fs.h"
 #include "tests/fs/data_tree.h"
+#include "tests/support/full_card.h"
 
 namespace {
 
@@ -184,6 +185,55 @@ TEST_F(Paths, FoldersAreMadeRenamedAndRemoved) {
     EXPECT_EQ(qfremove(u"b:\\new\\b.txt"), -1);
     EXPECT_EQ(qfrmdir(u"b:\\new"), 0);
     EXPECT_FALSE(exists("usr/new"));
+}
+
+// A replaced file is either the whole new file or the untouched old one, whatever fails on the
+// way; nothing is left beside it.
+TEST_F(Paths, ReplacedFilesAreWholeOrUntouched) {
+    write("usr/list.txt", "old");
+    const std::string big(64 * 1024, 'x');
+    {
+        qn_test::full_card card(4096);
+        qf_file* f = qfreplace_open(u"b:\\list.txt");
+        ASSERT_NE(f, nullptr);
+        qfwrite(big.data(), 1, int32_t(big.size()), f);
+        EXPECT_EQ(qfreplace_close(f, u"b:\\list.txt", 1), -1);
+    }
+    EXPECT_EQ(read("usr/list.txt"), "old");
+    EXPECT_FALSE(exists("usr/list.txt.new"));
+
+    qf_file* f = qfreplace_open(u"b:\\list.txt");
+    qfwrite("abandoned", 1, 9, f);
+    EXPECT_EQ(qfreplace_close(f, u"b:\\list.txt", 0), -1);
+    EXPECT_EQ(read("usr/list.txt"), "old");
+
+    f = qfreplace_open(u"b:\\list.txt");
+    EXPECT_EQ(qfwrite(big.data(), 1, int32_t(big.size()), f), int32_t(big.size()));
+    EXPECT_EQ(qfreplace_close(f, u"b:\\list.txt", 1), 0);
+    EXPECT_EQ(read("usr/list.txt"), big);
+    EXPECT_FALSE(exists("usr/list.txt.new"));
+    EXPECT_EQ(qfreplace_close(nullptr, u"b:\\list.txt", 1), -1);
+}
+
+TEST_F(Paths, FoldersArePlainOnlyWithoutSymbolicLinks) {
+    write("sys/music/a/song.lrc", "");
+    write("outside/x", "");
+    std::filesystem::create_directory_symlink(root_ / "outside", root_ / "sys/music/linked");
+    std::filesystem::create_symlink(root_ / "outside/x", root_ / "sys/music/a/file_link.lrc");
+    struct row {
+        const char16_t* path;
+        int32_t plain;
+    } const rows[] = {
+        {u"a:\\music\\a\\song.lrc", 1},     {u"a:\\music\\a\\new.lrc", 1},
+        {u"a:\\top.lrc", 1},                  {u"a:\\music\\linked\\x", 0},
+        {u"a:\\music\\linked\\deep\\x", 0}, {u"a:\\music\\missing\\x", 0},
+        {u"a:\\music\\a\\file_link.lrc", 1},  // the last part is the file's own business
+        {u"a:\\..\\x", 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.path, r.path + std::char_traits<char16_t>::length(r.path)));
+        EXPECT_EQ(qf_folders_are_plain(r.path), r.plain);
+    }
 }
 
 }  // namespace

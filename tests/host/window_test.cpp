@@ -71,11 +71,12 @@ TEST_F(NullHost, TouchesScaleIntoTheScreenAndClamp) {
         EXPECT_EQ(ev.type, WMT_EV_TOUCH);
         EXPECT_EQ(ev.x, r.expect_x);
         EXPECT_EQ(ev.y, r.expect_y);
-        qn_null_host_push_mouse(QN_WM_LBUTTONUP, 0, 0);
-        ASSERT_EQ(qn_display_poll_event(&ev), 0);
-        EXPECT_EQ(ev.type, WMT_EV_TOUCH_END);
-        EXPECT_EQ(ev.x, r.expect_x);  // a touch end keeps the last position
-        EXPECT_EQ(ev.y, r.expect_y);
+        qn_null_host_push_mouse(QN_WM_LBUTTONUP, r.x, r.y);
+        wmt_event end{};  // a fresh record, as the activity loop polls into
+        ASSERT_EQ(qn_display_poll_event(&end), 0);
+        EXPECT_EQ(end.type, WMT_EV_TOUCH_END);
+        EXPECT_EQ(end.x, r.expect_x);  // a touch end carries its own position
+        EXPECT_EQ(end.y, r.expect_y);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "quarn/host/host.h"
 #include "quarn/input/input.h"
 
 namespace {
@@ -53,6 +54,28 @@ TEST_F(Monkey, FiveTapsInsideStartItAndATapOutsideResetsTheCount) {
     g_now += 1;
     tap(320, 5);
     EXPECT_FALSE(qn_monkey_is_active());
+}
+
+// Taps made through the host window, each polled into a fresh record as the activity loop does:
+// the touch ends carry where they were, so five on the area start random touches.
+TEST_F(Monkey, FiveTapsThroughTheHostStartIt) {
+    ASSERT_TRUE(qn_host_is_null());
+    qn_null_host_clear();
+    qn_null_host_set_client_size(360, 480);
+    ASSERT_EQ(qn_window_init(360, 480), 0);
+    for (int i = 0; i < 5; ++i) {
+        qn_null_host_push_mouse(QN_WM_LBUTTONDOWN, 320, 10);
+        qn_null_host_push_mouse(QN_WM_LBUTTONUP, 320, 10);
+        for (int touches = 0, polls = 0; touches < 2 && polls < 100; ++polls) {
+            wmt_event e{};
+            if (qn_display_poll_event(&e) != 0 || e.type == WMT_EV_TICK) continue;
+            qn_monkey_check_stop(&e);
+            qn_monkey_check_start(&e);
+            ++touches;
+        }
+    }
+    EXPECT_TRUE(qn_monkey_is_active());
+    qn_window_done();
 }
 
 TEST_F(Monkey, TicksBecomeScriptedGesturesInsideTheScreen) {

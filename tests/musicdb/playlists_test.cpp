@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "music_db_fixture.h"
+#include "tests/support/full_card.h"
 
 using namespace musicdb_test;
 
@@ -197,6 +198,24 @@ TEST_F(Playlists, ExportWritesLinesAndBackupKeepsOnlyPlaylists) {
               "PLAYLIST_TABLE,m3u_1,m3u_2");
     EXPECT_EQ(value(copy, "SELECT count(*) FROM m3u_1"), 3);
     sqlite3_close(copy);
+
+    // An export that fails midway (a full card) keeps the previous exported file.
+    {
+        for (int i = 0; i < 500; ++i) {
+            qn_media_record r{};
+            const std::string name = "a:\\m\\song number " + std::to_string(i) + ".flac";
+            copy16(r.path, std::u16string(name.begin(), name.end()));
+            r.cue_id = -1;
+            qn_import_m3u_records(1, &r);
+        }
+    }
+    {
+        qn_test::full_card card(4096);
+        EXPECT_EQ(qn_export_playlist_files(u""), 0);
+    }
+    EXPECT_EQ(read(drive_ / "playlist_data" / "Out.m3u"),
+              "a:\\m\\one.flac\na:\\m\\\xC3\xA9.mp3\n");
+    EXPECT_FALSE(std::filesystem::exists(drive_ / "playlist_data" / "Out.m3u.new"));
 }
 
 }  // namespace

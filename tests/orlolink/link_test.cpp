@@ -337,6 +337,103 @@ TEST_F(LinkOverWifi, ControllerKilledMidMessageFreesEverySlot) {
     EXPECT_TRUE(wait_until([] { return seen_serial(82); }));
 }
 
+// The first frame of a message that announces `body` bytes (none of which follow).
+bytes opening_frame(uint64_t body, uint32_t id) {
+    link_wire::message_spec m;
+    m.signature = "ay";
+    bytes head = link_wire::message_head(m);
+    for (int i = 0; i < 4; ++i) head[8 + i] = uint8_t(body >> (8 * i));
+    const uint64_t blocks = (body + 2007) / 2008;
+    return link_wire::frame(head, 0, id, uint32_t(head.size() + 24 + body + 24 * blocks));
+}
+
+// `count` body frames of the message that `opening_frame(body, id)` opened.
+bytes body_frames(uint64_t body, uint32_t id, uint32_t count) {
+    uint64_t left = body + 24 * ((body + 2007) / 2008);
+    bytes all;
+    const bytes block(2008, 0x5A);
+    for (uint32_t i = 1; i <= count && left > 0; ++i) {
+        const bytes f = link_wire::frame(block, i, id, uint32_t(left));
+        all.insert(all.end(), f.begin(), f.end());
+        left -= f.size();
+    }
+    return all;
+}
+
+// Sends what it can: the engine may drop the peer midway, which fails the rest.
+void send_while_open(int fd, const bytes& b) {
+    for (size_t at = 0; at < b.size();) {
+        const ssize_t n = send(fd, b.data() + at, b.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        at += size_t(n);
+    }
+}
+
+// Peers that announce messages past the size limit, or more unfinished data than their share,
+// are dropped with everything they held; the next controller is answered.
+TEST_F(LinkOverWifi, OversizedMessagesDropThePeerAndFreeItsSlots) {
+    struct row {
+        const char* what;
+        std::function<void(int)> send;
+    } const rows[] = {
+        {"200 messages of 3.9 GiB, then 10 MiB of one of 100 MiB",
+         [](int fd) {
+             for (uint32_t i = 0; i < 200; ++i)
+                 send_while_open(fd, opening_frame(4'187'593'113ull, 500 + i));
+             send_while_open(fd, opening_frame(100u << 20, 900));
+             send_while_open(fd, body_frames(100u << 20, 900, (10u << 20) / 2008));
+         }},
+        {"10 MiB of a message of 100 MiB",
+         [](int fd) {
+             send_while_open(fd, opening_frame(100u << 20, 901));
+             send_while_open(fd, body_frames(100u << 20, 901, (10u << 20) / 2008));
+         }},
+        {"unfinished messages within the limit, 3 MiB each",
+         [](int fd) {
+             for (uint32_t i = 0; i < 8; ++i) {
+                 send_while_open(fd, opening_frame(3u << 20, 910 + i));
+                 send_while_open(fd, body_frames(3u << 20, 910 + i, 100));
+             }
+         }},
+    };
+    uint16_t serial = 90;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const uint32_t lost_before = orlolink_lost_connections();
+        {
+            controller hostile;
+            r.send(hostile.fd);
+            EXPECT_TRUE(wait_until([&] { return orlolink_lost_connections() > lost_before; }));
+        }
+        EXPECT_TRUE(wait_until([] { return orlolink_slot_in_use() == 0; }))
+            << orlolink_slot_in_use();
+        controller next;
+        next.request(++serial);
+        EXPECT_TRUE(wait_until([&] { return seen_serial(serial); }));
+    }
+}
+
+// A message at the size limit still comes through whole.
+TEST_F(LinkOverWifi, MessageAtTheSizeLimitArrives) {
+    link_wire::message_spec m;
+    m.serial = 95;
+    m.signature = "ay";
+    m.body = bytes(ORLOLINK_MESSAGE_MAX, 7);
+    controller c;
+    c.send_bytes(link_wire::joined(link_wire::frames_of(m, 950)));
+    EXPECT_TRUE(wait_until([] { return seen_serial(95); }));
+}
+
+// Peers that connect and send nothing hold the server only briefly: the next controller is
+// answered while they are still connected.
+TEST_F(LinkOverWifi, SilentPeersGiveWayToTheNextController) {
+    std::vector<std::unique_ptr<controller>> silent;
+    for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<controller>());
+    controller next;
+    next.request(99);
+    EXPECT_TRUE(wait_until([] { return seen_serial(99); }));
+}
+
 size_t entries(const char* folder) {
     size_t n = 0;
     if (DIR* d = opendir(folder)) {

@@ -126,6 +126,29 @@ TEST_F(LinkTransfer, RefusedTargetsWriteNothing) {
     EXPECT_EQ(tree.read("sys/music/old.lrc"), "new");
 }
 
+// Symbolic links never carry a controller's file off the drive: a folder that is a link refuses
+// the target, and a link where the part file goes is replaced, not written through.
+TEST_F(LinkTransfer, SymbolicLinksAreNotFollowed) {
+    tree.write("outside/keep.txt", "outside");
+    std::filesystem::create_directory_symlink(tree.path("outside"), tree.path("sys/music/linked"));
+    EXPECT_EQ(init(header("\\a\\music\\linked\\song.lrc"), 5), -1);
+    EXPECT_EQ(data("lyric"), 0);
+    EXPECT_EQ(init(header("\\a\\music\\linked\\deeper\\song.lrc"), 5), -1);
+    std::filesystem::create_directory_symlink(tree.path("outside"), tree.path("sys/linked_top"));
+    EXPECT_EQ(init(header("\\a\\linked_top\\song.lrc"), 5), -1);
+    EXPECT_EQ(data("lyric"), 0);
+    std::vector<std::string> outside;
+    for (const auto& e : std::filesystem::directory_iterator(tree.path("outside")))
+        outside.push_back(e.path().filename().string());
+    EXPECT_EQ(outside, std::vector<std::string>{"keep.txt"});
+
+    std::filesystem::create_symlink(tree.path("outside/keep.txt"), tree.path("sys/music/s.lrc.part"));
+    EXPECT_EQ(init(header("\\a\\music\\s.lrc"), 5), 0);
+    EXPECT_EQ(data("lyric"), 0);
+    EXPECT_EQ(tree.read("sys/music/s.lrc"), "lyric");
+    EXPECT_EQ(tree.read("outside/keep.txt"), "outside");
+}
+
 TEST_F(LinkTransfer, PartFilesKeepTheOldFile) {
     tree.write("sys/music/song.lrc", "old lyrics");
     // The same target again keeps the bytes received so far.

@@ -3,6 +3,7 @@
 // the writer's exact bytes and the path helpers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "quarn/unicode/unicode.h"
 #include "tests/support/code_pages.h"
 #include "tests/guiservices/data_root.h"
+#include "tests/support/full_card.h"
 
 namespace {
 
@@ -207,6 +209,22 @@ TEST_F(M3uFile, WriterBytesAndCopy) {
     EXPECT_EQ(tree.read("sys/copy.m3u"),
               "\xFF\xFE" + utf16(u"#EXTM3U\r\n#EXTINF:9,Nine\r\na:\\n.mp3\r\n", false));
     EXPECT_EQ(qn_m3u_copy_file(u"a:\\copy.m3u", u"a:\\missing.m3u"), -1);
+}
+
+// A save that fails midway (a full card) keeps the previous playlist whole.
+TEST_F(M3uFile, FailedSaveKeepsThePreviousFile) {
+    tree.write("sys/keep.m3u", "#EXTM3U\na:\\old.mp3\n");
+    qn_m3u_playlist* p = qn_m3u_new(u"a:\\keep.m3u");
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 2000; ++i)
+        p->entries.push_back(new qn_m3u_entry{u"", u"", u"a:\\music\\a long song name.flac"});
+    {
+        qn_test::full_card card(8192);
+        EXPECT_EQ(qn_m3u_save(u"a:\\keep.m3u", p), -1);
+    }
+    qn_m3u_free(p);
+    EXPECT_EQ(tree.read("sys/keep.m3u"), "#EXTM3U\na:\\old.mp3\n");
+    EXPECT_FALSE(std::filesystem::exists(tree.path("sys/keep.m3u.new")));
 }
 
 TEST(M3uPaths, JoinAndHelpers) {
