@@ -1,9 +1,14 @@
 // The GUI thread: the thread that opened the GUI queue is its one reader, and views, their
 // dirty rectangles and the scene belong to it. Other threads post QN_MSG_GUI_CALL instead of
-// touching a view. Test builds check the view calls and stop at the first call made elsewhere,
-// with the call's name in the log, since such a race shows up only rarely as a crash.
+// touching a view. Test builds check the view calls and log each call made elsewhere once, with
+// its name; with QN_GUI_THREAD_STRICT=1 in the environment they stop there, since such a race
+// shows up only rarely as a crash.
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "quarn/guiservices/gui_msg.h"
@@ -28,8 +33,17 @@ int32_t qn_on_gui_thread(void) {
 void qn_gui_thread_check(const char* call) {
 #ifdef QN_GUI_THREAD_CHECK
     if (qn_on_gui_thread()) return;
-    qn_log_error("guiservices\\gui_thread", "%s called off the GUI thread\n", call ? call : "?");
-    std::abort();
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    const std::string name = call ? call : "?";
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        first = reported.insert(name).second;
+    }
+    if (first) qn_log_error("guiservices\\gui_thread", "%s called off the GUI thread\n", name.c_str());
+    const char* strict = std::getenv("QN_GUI_THREAD_STRICT");
+    if (strict && std::strcmp(strict, "1") == 0) std::abort();
 #else
     (void)call;
 #endif

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -855,6 +856,7 @@ TEST_F(ListScenes, RootCallbacksReachTheList) {
     root->list_flag = 0;
     // A track change arrives on the broadcast thread, which never touches the list's view: the
     // GUI thread redraws the marked rows (the view calls abort off the GUI thread here).
+    setenv("QN_GUI_THREAD_STRICT", "1", 1);
     ASSERT_NE(qn_gui_queue_create(), nullptr);
     std::thread([&] {
         root->on_broadcast(root, lv->view, 3, 1, nullptr);  // track changed: row 3 plays
@@ -870,6 +872,7 @@ TEST_F(ListScenes, RootCallbacksReachTheList) {
     EXPECT_EQ(qn_listview_destroy(lv), 0);
     listview_test::run_gui_calls();
     qn_gui_queue_destroy();
+    unsetenv("QN_GUI_THREAD_STRICT");
 }
 
 // Each library list and drill-down over the fixture library (200 songs of "Album" by "Artist",
