@@ -13,12 +13,15 @@ endfunction()
 
 # qn_module(NAME [SOURCES ...] DEPS ...): one static library per module folder, made of the
 # listed sources or, without a list, of every .cpp and .c file in the folder. The repository
-# root is the include root: a module's public header is "quarn/<module>/<module>.h".
+# root is the include root: a module's public header is "<folder>/<module>.h", e.g. "quarn/fs/fs.h".
 function(qn_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
   # The link graph of the modules, checked for cycles by a test.
   string(REPLACE ";" "," deps_text "${M_DEPS}")
   set_property(GLOBAL APPEND PROPERTY QN_MODULE_GRAPH "${name}=${deps_text}")
+  # The folder of each library, for the layer check.
+  file(RELATIVE_PATH module_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY QN_MODULE_DIRS "${name}=${module_dir}")
   if(NOT M_SOURCES)
     file(GLOB M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.c)

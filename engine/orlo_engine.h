@@ -1,5 +1,5 @@
 // The audio engine library's interface, shared by the engine (OrloMusicD.so) and the player's
-// binding (quarn/audio): control and event codes, meta items, the format and picture records,
+// binding (audio/): control and event codes, meta items, the format and picture records,
 // the render argument, and the media element records through which the player lends the engine
 // its "file" source. The engine decodes with FFmpeg, reads tags with TagLib and plays through
 // SDL2 audio, or through a silent sink paced by the clock.

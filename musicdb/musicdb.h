@@ -60,3 +60,8 @@ void qn_drop_list_tables_except(const char16_t* key);
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
 #include "musicdb/playlists.h"
+
+// Brings the music database file up to the current version before it is opened (the settings
+// store's start-up step): the result of closing it, or of the open that failed.
+int32_t sys_data_upgrade_music_db(void);
+int32_t sys_sqlite3_exec(sqlite3* db, const char* sql);

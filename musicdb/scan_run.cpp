@@ -9,7 +9,7 @@
 #include "musicdb/db_private.h"
 #include "musicdb/library_scan.h"
 #include "musicdb/musicdb.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/fs/fs.h"
 #include "quarn/system/list.h"
 

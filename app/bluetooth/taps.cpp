@@ -19,8 +19,8 @@
 #include "quarn/guiservices/pending_ops.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/host/host.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Drawing shared by the reader and the book lists: the list framework's row drawing helpers.
 #include "app/book/book_private.h"
-#include "quarn/listview/rows.h"
+#include "lists/listview/rows.h"
 
 qn_listview* qn_book_listview_of(qn_view* view) { return qn_listview_of_row_view(view); }
 

@@ -6,8 +6,8 @@
 #include "app/settings/settings.h"
 #include "musicdb/media_record.h"
 #include "quarn/guiservices/context.h"
-#include "quarn/listview/descriptors.h"
-#include "quarn/listview/gestures.h"
+#include "lists/listview/descriptors.h"
+#include "lists/listview/gestures.h"
 #include "quarn/widgets/view_base.h"
 
 namespace {

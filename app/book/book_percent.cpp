@@ -15,7 +15,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/widgets/progress_bar.h"
 #include "quarn/widgets/textview.h"
 

@@ -17,9 +17,9 @@
 #include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
 #include "quarn/layout/layout.h"
-#include "quarn/listview/library_lists.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/library_lists.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/widgets/imageview.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
 

@@ -17,8 +17,8 @@
 #include "quarn/graphics/draw.h"
 #include "quarn/graphics/font.h"
 #include "quarn/guiservices/sys_data.h"
-#include "quarn/listthread/listthread.h"
-#include "quarn/listview/listview.h"
+#include "lists/listthread/listthread.h"
+#include "lists/listview/listview.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/textview.h"
 

@@ -18,8 +18,8 @@
 #include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/input/input.h"
 #include "quarn/layout/scroll.h"
-#include "quarn/listview/gestures.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/listview.h"
 
 namespace {
 

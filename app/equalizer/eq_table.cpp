@@ -5,7 +5,7 @@
 
 #include "app/equalizer/eq_private.h"
 #include "app/music/music.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/sysdata/sysdata.h"
 
 const float qn_equalizer_builtin[QN_EQ_PRESETS][QN_EQ_BANDS] = {

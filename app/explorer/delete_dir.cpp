@@ -13,7 +13,7 @@
 #include "app/music/music.h"
 #include "musicdb/musicdb.h"
 #include "quarn/host/host.h"
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 
 namespace {
 

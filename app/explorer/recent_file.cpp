@@ -8,7 +8,7 @@
 
 #include "app/explorer/explorer.h"
 #include "musicdb/musicdb.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 
 namespace {
 

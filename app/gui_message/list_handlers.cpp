@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/gui_message/gui_message.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 
 namespace {
 

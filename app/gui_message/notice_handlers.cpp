@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "app/gui_message/gui_message.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/unicode/unicode.h"
 

@@ -1,7 +1,7 @@
 // The table through which the device and notice handlers reach the owners of screens, the
 // player, the settings side effects, the link and the device, and the list framework's hooks.
 #include "app/gui_message/gui_message.h"
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/bluetooth/bluetooth.h"
 #include "app/music/music.h"
 #include "app/music_update/music_update.h"

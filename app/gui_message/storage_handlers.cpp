@@ -12,8 +12,8 @@
 
 #include "app/gui_message/gui_message.h"
 #include "app/music_update/music_update.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

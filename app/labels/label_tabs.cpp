@@ -7,8 +7,8 @@
 #include "app/labels/labels_private.h"
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/graphics.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "app/library/library_private.h"
 #include "musicdb/music_db_read.h"
 #include "quarn/layout/layout.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/operations.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/operations.h"
+#include "lists/listview/registry.h"
 #include "quarn/widgets/imageview.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "musicdb/music_db_read.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

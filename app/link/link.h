@@ -1,12 +1,12 @@
 // The device link's application half above the player: it starts the link engine with the
 // services that answer a controller from the player, the settings and the music database
 // (device information, the playing track and its state, the library scan), and fills the hooks
-// through which the lower half (`quarn/orlolink/bluetooth_orlo.h`) reads the player.
+// through which the lower half (`app/bluetooth_orlo/bluetooth_orlo.h`) reads the player.
 #pragma once
 
 #include <cstdint>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 
 struct qn_media_record;
 struct qn_mqa_info;

@@ -12,7 +12,7 @@
 #include "app/settings/settings.h"
 #include "app/tabbar/tabbar.h"
 #include "app/topbar/topbar.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/scroller.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/registry.h"
 
 struct qn_media_record;
 

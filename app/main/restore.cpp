@@ -17,7 +17,7 @@
 #include "app/main/main_activity.h"
 #include "app/music/music.h"
 #include "musicdb/musicdb.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

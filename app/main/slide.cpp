@@ -15,8 +15,8 @@
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
 #include "quarn/layout/scroll.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 
 namespace {
 

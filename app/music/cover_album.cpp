@@ -8,7 +8,7 @@
 // callback (called inside a run) must not call back into the same loader.
 #include <cstring>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/music/cover_private.h"
 #include "app/music/music.h"
 #include "app/network/network.h"

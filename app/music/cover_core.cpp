@@ -8,7 +8,7 @@
 
 #include "app/music/cover_private.h"
 #include "app/music/music.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 
 void cover_copy_path(char16_t* destination, const char16_t* source) {
     int32_t i = 0;

@@ -4,7 +4,7 @@
 // passes each song on; a song that is no longer playing when its cover is ready is not sent.
 #include <cstdlib>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/music/cover_private.h"
 #include "app/music/music.h"
 #include "quarn/device/device.h"

@@ -10,7 +10,7 @@
 
 #include "app/music/cover_list_private.h"
 #include "app/music/music.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/graphics/bitmap.h"
 #include "quarn/guiservices/system_record.h"
 #include "quarn/guiservices/text_res.h"

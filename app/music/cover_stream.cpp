@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/music/covers.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/fs/fs.h"
 #include "quarn/graphics/bitmap.h"
 #include "quarn/graphics/image.h"

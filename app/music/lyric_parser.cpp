@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/music/lyrics.h"
 #include "musicdb/cue_sheet.h"
 #include "quarn/fs/fs.h"

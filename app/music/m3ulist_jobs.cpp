@@ -27,8 +27,8 @@
 #include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/system_lister.h"
 #include "quarn/widgets/imageview.h"
 

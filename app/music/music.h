@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "musicdb/media_record.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 
 struct qn_activity;
 struct wmt_view;

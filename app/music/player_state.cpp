@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"
 #include "musicdb/musicdb.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "quarn/guiservices/bluetooth_files.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"

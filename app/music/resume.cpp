@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "quarn/guiservices/bluetooth_files.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"
@@ -20,7 +20,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/host/host.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // tuning calls to the engine binding's tuning stage. Registering replays what the device layer
 // was told before the player started.
 #include "app/music/music_private.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/device/device.h"
 
 namespace {

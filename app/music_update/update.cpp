@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/music/music.h"
 #include "app/music_update/music_update.h"
 #include "app/music_update/music_update_private.h"

@@ -19,7 +19,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/sys_data_side.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/widgets/imageview.h"

@@ -6,7 +6,7 @@
 
 #include "app/play_settings/play_settings_private.h"
 #include "quarn/layout/layout.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 
 namespace {
 

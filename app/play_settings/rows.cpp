@@ -7,7 +7,7 @@
 #include "app/settings/settings.h"
 #include "quarn/activity/activity.h"
 #include "quarn/guiservices/sys_data.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/playing_plane/plane_private.h"
 #include "app/playing_plane/plane_texts.h"
 #include "musicdb/media_record.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/layout/layout.h"
 #include "quarn/unicode/unicode.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "quarn/graphics/graphics.h"
-#include "quarn/listview/descriptors.h"
+#include "lists/listview/descriptors.h"
 
 struct qn_list;
 struct qn_listview;

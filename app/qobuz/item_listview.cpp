@@ -2,8 +2,8 @@
 // tap, scroll end and init step, filled in at start-up.
 #include "app/qobuz/item_lists.h"
 #include "app/qobuz/qobuz.h"
-#include "quarn/listview/descriptors.h"
-#include "quarn/listview/gestures.h"
+#include "lists/listview/descriptors.h"
+#include "lists/listview/gestures.h"
 
 int32_t qn_qobuz_item_page_load(qn_touch_listview* view, qn_list** page, int32_t page_size,
                                 int32_t* count) {

@@ -14,9 +14,9 @@
 #include "online/stream/stream.h"
 #include "quarn/fs/fs.h"
 #include "quarn/host/host.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/loaders.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/loaders.h"
+#include "lists/listview/registry.h"
 #include "quarn/system/utf.h"
 
 namespace {

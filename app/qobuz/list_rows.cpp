@@ -13,7 +13,7 @@
 #include "online/model/model.h"
 #include "online/value/value.h"
 #include "quarn/host/host.h"
-#include "quarn/listthread/listthread.h"
+#include "lists/listthread/listthread.h"
 #include "quarn/system/list.h"
 #include "quarn/system/utf.h"
 

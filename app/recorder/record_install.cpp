@@ -2,9 +2,9 @@
 // hooks, the multi-select remove and the empty recordings list's text.
 #include "app/recorder/recorder.h"
 #include "app/recorder/recorder_private.h"
-#include "quarn/listview/rows.h"
-#include "quarn/listview/song_dialogs.h"
-#include "quarn/listview/title_bar.h"
+#include "lists/listview/rows.h"
+#include "lists/listview/song_dialogs.h"
+#include "lists/listview/title_bar.h"
 
 void qn_record_install_lists(void);
 void qn_record_install_settings_lists(void);

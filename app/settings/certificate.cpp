@@ -12,9 +12,9 @@
 #include "quarn/graphics/image_load.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
-#include "quarn/listview/gestures.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/system/list.h"
 
 struct qn_certificate_view {

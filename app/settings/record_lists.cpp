@@ -10,11 +10,11 @@
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/graphics/graphics.h"
-#include "quarn/listview/gestures.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
-#include "quarn/listview/rows.h"
-#include "quarn/listview/touch_listview.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
+#include "lists/listview/rows.h"
+#include "lists/listview/touch_listview.h"
 #include "quarn/system/list.h"
 
 int32_t qn_settings_fill_record_page(qn_touch_listview* v, qn_list** slot, const void* records,

@@ -15,7 +15,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sys_data_side.h"
 #include "quarn/sysdata/sysdata.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/settings/settings.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/system/utf.h"
 

@@ -8,7 +8,7 @@
 #include "app/settings_dialogs/frame.h"
 #include "app/settings_dialogs/services.h"
 #include "app/settings_dialogs/theme_files.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 
 struct qn_settings_theme_state {

@@ -8,10 +8,10 @@
 #include "musicdb/musicdb.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
-#include "quarn/listview/descriptors.h"
-#include "quarn/listview/library_lists.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/rows.h"
+#include "lists/listview/descriptors.h"
+#include "lists/listview/library_lists.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/rows.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "quarn/graphics/graphics.h"
 #include "quarn/guifonts/guifonts.h"
 #include "quarn/input/input.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/unicode/unicode.h"
 #include "quarn/widgets/widgets.h"

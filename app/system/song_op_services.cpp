@@ -16,8 +16,8 @@
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/gui_msg_codes.h"
-#include "quarn/listview/song_dialogs.h"
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "lists/listview/song_dialogs.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "quarn/system/utf.h"
 
 namespace {

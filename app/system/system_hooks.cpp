@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "app/bluetooth/bluetooth.h"
@@ -56,24 +58,24 @@
 #include "app/tidal_search/tidal_search.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/device/device.h"
 #include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
 #include "quarn/input/input.h"
-#include "quarn/listthread/listthread.h"
-#include "quarn/listview/gestures.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/loaders.h"
-#include "quarn/listview/online_edits.h"
-#include "quarn/listview/operations.h"
-#include "quarn/listview/row_menu.h"
-#include "quarn/listview/rows.h"
-#include "quarn/listview/title_bar.h"
-#include "quarn/listview/small_lists.h"
-#include "quarn/listview/song_dialogs.h"
-#include "quarn/listview/song_ops.h"
+#include "lists/listthread/listthread.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/loaders.h"
+#include "lists/listview/online_edits.h"
+#include "lists/listview/operations.h"
+#include "lists/listview/row_menu.h"
+#include "lists/listview/rows.h"
+#include "lists/listview/title_bar.h"
+#include "lists/listview/small_lists.h"
+#include "lists/listview/song_dialogs.h"
+#include "lists/listview/song_ops.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/sysdata/system_lister.h"
 #include "quarn/system/utf.h"
@@ -127,6 +129,9 @@ qn_activity_hooks make_activity_hooks() {
 
 const qn_activity_hooks kActivityHooks = make_activity_hooks();
 
+// The kind of the daily step rows in the music database.
+constexpr int32_t kStepRowKind = 27;
+
 // The system state thread asks the player, the link and the library update before it counts
 // idle time, switches the screen off and re-reads the storage capacities.
 const system_lister_hooks kListerHooks = {
@@ -141,6 +146,14 @@ const system_lister_hooks kListerHooks = {
     .link_connected = [] { return bluetooth_orlo_get(0); },
     .screen_off = [] { qn_activity_screen_off(); },
     .storage_info_refresh = qn_storage_info_refresh,
+    .insert_step_row =
+        [](const char16_t* date, int32_t steps) {
+            auto record = std::make_unique<qn_media_record>();
+            std::u16string_view text(date);
+            text.copy(record->name, std::min<size_t>(text.size(), 259));
+            record->list_id = steps;
+            return qn_insert_record(kStepRowKind, nullptr, record.get(), 0);
+        },
 };
 
 // The list rows' cover request items are the list cover loader's items, field for field.
@@ -359,6 +372,7 @@ void install_list_chrome_services() {
 // their owners (absent: nothing happens).
 void install_row_ops() {
     static qn_row_ops_services ops{};
+    ops.link_reset_data = bluetooth_orlo_reset_data;
     ops.player_path = [](char16_t* path, int32_t units) {
         char16_t source[1024] = {};
         qn_music_player_get_param(QN_PLAYER_PARAM_SOURCE, source, nullptr);

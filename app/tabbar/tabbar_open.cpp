@@ -13,8 +13,8 @@
 #include "app/tabbar/tabbar_private.h"
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/graphics.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "app/qobuz/item_lists.h"
 #include "app/tidal_search/tidal_search.h"
-#include "quarn/listview/gestures.h"
-#include "quarn/listview/loaders.h"
-#include "quarn/listview/rows.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/loaders.h"
+#include "lists/listview/rows.h"
 
 namespace {
 

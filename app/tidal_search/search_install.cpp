@@ -1,7 +1,7 @@
 // The list slots of the search history and the play-information list, filled at start-up.
 #include "app/tidal_search/search_private.h"
-#include "quarn/listview/descriptors.h"
-#include "quarn/listview/gestures.h"
+#include "lists/listview/descriptors.h"
+#include "lists/listview/gestures.h"
 
 namespace {
 

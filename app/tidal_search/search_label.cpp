@@ -15,9 +15,9 @@
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
-#include "quarn/listview/library_lists.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/library_lists.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/sys_data_side.h"
 #include "quarn/widgets/textview.h"
 

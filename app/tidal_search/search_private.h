@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/tidal_search/tidal_search.h"
-#include "quarn/listview/rows.h"
+#include "lists/listview/rows.h"
 
 struct qn_textview;
 struct qn_row_template;

@@ -8,7 +8,7 @@
 #include "app/tuning/tune_private.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/layout/layout.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/system/list.h"
 #include "quarn/widgets/imageview.h"

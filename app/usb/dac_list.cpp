@@ -6,11 +6,11 @@
 #include "musicdb/media_record.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/text_res.h"
-#include "quarn/listview/descriptors.h"
-#include "quarn/listview/gestures.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
-#include "quarn/listview/rows.h"
+#include "lists/listview/descriptors.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
+#include "lists/listview/rows.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/usb/usb_private.h"
 #include "quarn/device/device.h"
 #include "quarn/layout/layout.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/sys_data_side.h"
 
 namespace qn_usb_impl {

@@ -6,8 +6,8 @@
 
 #include "app/usb/usb_private.h"
 #include "quarn/guiservices/gui_msg.h"
-#include "quarn/listview/gestures.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/system_lister.h"
 
 using namespace qn_usb_impl;

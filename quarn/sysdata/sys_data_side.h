@@ -1,6 +1,6 @@
 // Services kept beside the settings: the external theme package (mounted as "v0", checked as
 // "v1"), the built-in theme switch, the tuning preset file, the region file, the language list,
-// the layout path and font-size step, and the music database upgrade at start-up.
+// the layout path and font-size step.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +47,4 @@ const int32_t* sys_data_language_table(int32_t* count);  // 12 codes
 int32_t sys_data_layout_path(char* destination, const char* name);
 int32_t sys_data_font_offset(void);  // 0, 4 or 8
 
-// Brings the music database file up to the current version before it is opened: the result of
-// closing it, or of the open that failed.
-int32_t sys_data_upgrade_music_db(void);
-int32_t sys_sqlite3_exec(sqlite3* db, const char* sql);
 float sys_data_text_to_float(const char* text);

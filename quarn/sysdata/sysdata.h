@@ -1,6 +1,6 @@
 // The settings store's writers and the services that belong with the settings: item writes with
 // their side effects, the start-up hand-over of the stored settings, the parameters of the system
-// state thread, theme packages, the side files and the music database upgrade. Above the device
+// state thread, theme packages, the side files. Above the device
 // services and the GUI fonts; the owners above (player, audio engine, link, equalizer, message
 // thread) are reached through the hooks they install. Reads stay in `quarn/guiservices`.
 #pragma once

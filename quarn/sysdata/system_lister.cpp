@@ -9,7 +9,6 @@
 #include <ctime>
 #include <memory>
 
-#include "musicdb/list_tables.h"
 #include "quarn/guiservices/bluetooth_list.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/gui_msg_codes.h"
@@ -31,7 +30,6 @@ constexpr int32_t kChargeDelay = 5;
 constexpr int32_t kClockDelay = 3;
 constexpr int32_t kSensorTurns = 30;
 constexpr int32_t kRotationSensor = 2;
-constexpr int32_t kStepRowKind = 27;
 
 void local_date(int32_t* year, int32_t* month, int32_t* day) {
     const std::time_t now = std::time(nullptr);
@@ -40,6 +38,12 @@ void local_date(int32_t* year, int32_t* month, int32_t* day) {
     *year = parts.tm_year + 1900;
     *month = parts.tm_mon + 1;
     *day = parts.tm_mday;
+}
+
+// The step row goes to the music database through the hook its owner installs.
+int32_t insert_step_row(const char16_t* date, int32_t steps) {
+    const auto store = lister_hooks().insert_step_row;
+    return store ? store(date, steps) : -1;
 }
 
 constexpr lister_services kReal = {
@@ -69,7 +73,7 @@ constexpr lister_services kReal = {
     .bt_source_connected = [] { return bluetooth_get_source_device() != nullptr ? 1 : 0; },
     .notify_power_state = orlolink_notify_power_state,
     .local_date = local_date,
-    .insert_record = qn_insert_record,
+    .insert_step_row = insert_step_row,
 };
 
 const lister_services* g_services = &kReal;
@@ -385,6 +389,7 @@ void system_lister_install_hooks(const system_lister_hooks* h) {
     take(&g_hooks.link_connected, h->link_connected);
     take(&g_hooks.screen_off, h->screen_off);
     take(&g_hooks.storage_info_refresh, h->storage_info_refresh);
+    take(&g_hooks.insert_step_row, h->insert_step_row);
 }
 
 void system_lister_clear_hooks(void) { g_hooks = {}; }
@@ -423,13 +428,11 @@ void system_lister_update_date(void) {
     }
     d.step_update();
     const int32_t steps = d.get_steps();
-    auto record = std::make_unique<qn_media_record>();
     char text[32];
     std::snprintf(text, sizeof text, "%d-%02d-%02d", year, month, day);
-    qn_mbcs_to_ucs2(QN_CP_UTF8, text, record->name, 260);
-    record->list_id = steps;
-    if (sys_data_get(SYS_DATA_STEP_RECORD) == 1)
-        d.insert_record(kStepRowKind, nullptr, record.get(), 0);
+    char16_t name[32] = {};
+    qn_mbcs_to_ucs2(QN_CP_UTF8, text, name, 32);
+    if (sys_data_get(SYS_DATA_STEP_RECORD) == 1) d.insert_step_row(name, steps);
 }
 
 void system_lister_reset_counters(void) {

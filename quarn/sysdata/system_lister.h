@@ -61,6 +61,8 @@ struct system_lister_hooks {
     int32_t (*link_connected)(void);        // 1 while a link peer is connected (idle value 0)
     void (*screen_off)(void);
     void (*storage_info_refresh)(void);
+    // Stores the day's steps ("YYYY-MM-DD", count) as a step row of the music database.
+    int32_t (*insert_step_row)(const char16_t* date, int32_t steps);
 };
 // Takes every non-null entry; null entries keep what was installed before.
 void system_lister_install_hooks(const system_lister_hooks* hooks);

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "musicdb/media_record.h"
 #include "quarn/device/device.h"
 #include "quarn/host/host.h"
 #include "quarn/sysdata/system_lister.h"
@@ -88,7 +87,7 @@ struct lister_services {
     // The link, the local date and the step rows of the music database.
     int32_t (*notify_power_state)(uint8_t state, uint16_t a, uint16_t b, uint16_t c);
     void (*local_date)(int32_t* year, int32_t* month, int32_t* day);
-    int32_t (*insert_record)(int32_t kind, void* list, qn_media_record* record, int32_t value);
+    int32_t (*insert_step_row)(const char16_t* date, int32_t steps);
 };
 
 // The services in use: the real ones unless a test replaced them (null restores them).

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "quarn/listview/gestures.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/rows.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/rows.h"
 #include "quarn/system/utf.h"
 
 namespace list_rows {

@@ -2,7 +2,7 @@
 // read from what the stand-ins of the screens, lists and database were asked (their log).
 #include "tests/listview/list_slots.h"
 #include "quarn/widgets/viewgroup.h"
-#include "quarn/listview/library_lists.h"
+#include "lists/listview/library_lists.h"
 #include <gtest/gtest.h>
 
 #include <string>

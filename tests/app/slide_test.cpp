@@ -13,8 +13,8 @@
 #include "app/playing_plane/playing_plane.h"
 #include "app/tidal_search/tidal_search.h"
 #include "quarn/graphics/gesture.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "tests/activity/activity_fixture.h"
 
 namespace {

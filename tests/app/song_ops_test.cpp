@@ -11,7 +11,7 @@
 #include "musicdb/musicdb.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guifonts/guifonts.h"
-#include "quarn/listview/song_dialogs.h"
+#include "lists/listview/song_dialogs.h"
 #include "quarn/widgets/imageview.h"
 #include "tests/app/message_fixture.h"
 #include "tests/musicdb/music_library_fixture.h"

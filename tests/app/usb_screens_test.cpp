@@ -6,8 +6,8 @@
 
 #include "app/usb/usb.h"
 #include "quarn/input/input.h"
-#include "quarn/listview/descriptors.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/descriptors.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/system_lister_private.h"
 #include "quarn/system/timer.h"
 #include "tests/app/message_fixture.h"

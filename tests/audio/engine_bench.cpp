@@ -17,7 +17,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {

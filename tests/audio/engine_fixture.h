@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "tests/fs/data_tree.h"
 #include "tests/support/media_fixtures.h"
 

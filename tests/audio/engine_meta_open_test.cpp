@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/tags.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "tests/fs/data_tree.h"
 #include "tests/support/media_fixtures.h"
 

@@ -3,7 +3,7 @@
 // chosen, and the binding's tuning calls reach the engine as its control codes.
 #include <thread>
 
-#include "quarn/audio/recorder.h"
+#include "audio/recorder.h"
 #include "tests/audio/engine_fixture.h"
 
 namespace audio_test {

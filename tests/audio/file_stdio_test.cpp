@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "tests/fs/data_tree.h"
 
 namespace {

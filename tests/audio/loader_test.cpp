@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "quarn/audio/audio.h"
-#include "quarn/audio/recorder.h"
+#include "audio/audio.h"
+#include "audio/recorder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Track tests: the MQA test by name and without an engine, and the song-list test.
 #include <gtest/gtest.h>
 
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 
 int qn_link_file_header_fuzz_one(const uint8_t* data, size_t size) {
     // An exact-size copy, so an overread past the text's end is caught.

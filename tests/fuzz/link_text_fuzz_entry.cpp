@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 
 int qn_link_text_fuzz_one(const uint8_t* data, size_t size) {
     // Exact-size copies, so an overread past a text's end is caught.

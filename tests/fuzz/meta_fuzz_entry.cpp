@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/tags.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "tests/fuzz/private_tree.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The list worker: newest request served, init after a reset only, deferred action turns, the
 // notices of failed inits (with heap-copied list names), loader binding and stopping.
-#include "quarn/listthread/listthread.h"
+#include "lists/listthread/listthread.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // back swipe that closes a page, the taps that open the library lists, the folders and play a
 // row, and multi-select by a long press. Touches go through the list's layer as the scene hands
 // them over (content coordinates); animations run on scene ticks.
-#include "quarn/listview/gestures.h"
+#include "lists/listview/gestures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +27,12 @@
 #include "quarn/guiservices/system_record.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
-#include "quarn/listview/descriptors.h"
-#include "quarn/listview/library_lists.h"
-#include "quarn/listview/openers.h"
-#include "quarn/listview/operations.h"
-#include "quarn/listview/row_menu.h"
-#include "quarn/listview/song_ops.h"
+#include "lists/listview/descriptors.h"
+#include "lists/listview/library_lists.h"
+#include "lists/listview/openers.h"
+#include "lists/listview/operations.h"
+#include "lists/listview/row_menu.h"
+#include "lists/listview/song_ops.h"
 #include "quarn/system/timer.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "quarn/listview/descriptors.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/descriptors.h"
+#include "lists/listview/listview.h"
 #include "quarn/system/list.h"
 
 namespace listview_test {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "quarn/guiservices/gui_msg.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "quarn/system/list.h"
 #include "quarn/system/system.h"
 #include "quarn/widgets/viewgroup.h"

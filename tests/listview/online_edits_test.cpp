@@ -14,8 +14,8 @@
 #include "online/model/model.h"
 #include "online/value/value.h"
 #include "quarn/guiservices/gui_msg.h"
-#include "quarn/listview/online_edits.h"
-#include "quarn/listview/online_edits_private.h"
+#include "lists/listview/online_edits.h"
+#include "lists/listview/online_edits_private.h"
 #include "tests/app/qobuz/catalogue_fixture.h"
 #include "tests/listview/listview_fixture.h"
 

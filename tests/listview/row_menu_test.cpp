@@ -1,14 +1,14 @@
 // The row menu: its key from the list and the row, its entries and the action of each row, and
 // the menu itself opened over a song list (drawn and compared with its reference picture) with
 // its taps: row 0 does nothing, the explorer refuses CUE tracks, stations and playlists.
-#include "quarn/listview/row_menu.h"
+#include "lists/listview/row_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "quarn/listview/gestures.h"
+#include "lists/listview/gestures.h"
 #include "tests/listview/row_ops_fixture.h"
 #include "tests/support/refimage.h"
 

@@ -12,7 +12,7 @@
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/layout/layout_records.h"
-#include "quarn/listview/song_ops.h"
+#include "lists/listview/song_ops.h"
 #include "quarn/widgets/imageview.h"
 #include "tests/listview/row_ops_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "quarn/listview/radio_row.h"
-#include "quarn/listview/rows.h"
+#include "lists/listview/radio_row.h"
+#include "lists/listview/rows.h"
 #include "tests/listview/listview_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "quarn/graphics/graphics.h"
-#include "quarn/listthread/listthread.h"
-#include "quarn/listview/listview.h"
+#include "lists/listthread/listthread.h"
+#include "lists/listview/listview.h"
 #include "quarn/system/list.h"
 #include "tests/listview/listview_fixture.h"
 

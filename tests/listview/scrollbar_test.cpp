@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "quarn/listview/scrollbar.h"
+#include "lists/listview/scrollbar.h"
 
 namespace {
 

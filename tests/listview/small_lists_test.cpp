@@ -6,8 +6,8 @@
 #include <string>
 
 #include "quarn/guiservices/sys_data.h"
-#include "quarn/listthread/listthread.h"
-#include "quarn/listview/small_lists.h"
+#include "lists/listthread/listthread.h"
+#include "lists/listview/small_lists.h"
 #include "quarn/sysdata/sysdata.h"
 
 #include "tests/listview/listview_fixture.h"

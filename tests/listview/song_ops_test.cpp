@@ -13,8 +13,8 @@
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
-#include "quarn/listview/song_dialogs.h"
-#include "quarn/listview/song_dialogs_private.h"
+#include "lists/listview/song_dialogs.h"
+#include "lists/listview/song_dialogs_private.h"
 #include "quarn/guiservices/system_record.h"
 #include "tests/listview/listview_fixture.h"
 

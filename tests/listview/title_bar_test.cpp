@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "quarn/listview/title_bar.h"
+#include "lists/listview/title_bar.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/system/list.h"
 #include "tests/musicdb/music_db_fixture.h"
 #include "tests/musicdb/scan_params.h"

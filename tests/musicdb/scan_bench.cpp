@@ -24,7 +24,7 @@
 
 #include "musicdb/library_scan.h"
 #include "musicdb/musicdb.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/fs/fs.h"
 #include "quarn/system/list.h"
 #include "tests/musicdb/scan_params.h"

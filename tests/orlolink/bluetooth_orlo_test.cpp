@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 
 namespace {
 

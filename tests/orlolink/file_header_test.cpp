@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "musicdb/musicdb.h"
 #include "sysdata_fixture.h"
 
 namespace {

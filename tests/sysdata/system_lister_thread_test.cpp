@@ -104,9 +104,9 @@ const qn_sysdata::lister_services kFakeDevice = {
             *m = g->month;
             *d = g->day;
         },
-    .insert_record =
-        [](int32_t kind, void*, qn_media_record* r, int32_t) {
-            if (kind == 27) g->step_rows.emplace_back(r->name, r->list_id);
+    .insert_step_row =
+        [](const char16_t* date, int32_t steps) {
+            g->step_rows.emplace_back(date, steps);
             return 0;
         },
 };

@@ -19,7 +19,7 @@
 #include "quarn/device/device.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/layout/layout.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/system/list.h"
 #include "quarn/system/timer.h"

@@ -16,7 +16,7 @@
 #include "quarn/guiservices/text_res.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/system/list.h"
 #include "quarn/widgets/imageview.h"

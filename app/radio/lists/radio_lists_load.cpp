@@ -7,9 +7,9 @@
 #include "app/radio/lists/radio_lists.h"
 #include "app/radio/radio.h"
 #include "musicdb/media_record.h"
-#include "quarn/listview/descriptors.h"
-#include "quarn/listview/listview.h"
-#include "quarn/listview/radio_row.h"
+#include "lists/listview/descriptors.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/radio_row.h"
 #include "quarn/system/list.h"
 #include "quarn/system/utf.h"
 

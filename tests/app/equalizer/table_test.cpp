@@ -10,7 +10,7 @@
 #include "app/equalizer/equalizer.h"
 #include "app/music/music.h"
 #include "app/settings/settings.h"
-#include "quarn/audio/recorder.h"
+#include "audio/recorder.h"
 #include "quarn/sysdata/sysdata.h"
 #include "tests/guiservices/data_root.h"
 

@@ -15,7 +15,7 @@
 #include "app/explorer/explorer.h"
 #include "app/music/music.h"
 #include "musicdb/musicdb.h"
-#include "quarn/audio/recorder.h"
+#include "audio/recorder.h"
 #include "quarn/sysdata/sysdata.h"
 #include "tests/guiservices/data_root.h"
 

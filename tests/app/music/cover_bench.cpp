@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/music/cover_list_private.h"
-#include "quarn/audio/audio.h"
+#include "audio/audio.h"
 #include "quarn/graphics/bitmap.h"
 #include "tests/app/music/cover_fixture.h"
 #include "tests/support/media_fixtures.h"

@@ -3,7 +3,7 @@
 // second of two quick song changes sent, nothing for a song no longer playing.
 #include <mutex>
 
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/music/music.h"
 #include "quarn/graphics/image_load.h"
 #include "tests/app/music/cover_fixture.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/music/music_private.h"
-#include "quarn/orlolink/bluetooth_orlo.h"
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "quarn/guiservices/sys_data.h"
 #include "tests/app/music/music_fixture.h"
 #include "tests/support/media_fixtures.h"

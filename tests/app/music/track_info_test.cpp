@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/music/music.h"
-#include "quarn/audio/recorder.h"
+#include "audio/recorder.h"
 #include "quarn/sysdata/sysdata.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/support/media_fixtures.h"

@@ -23,7 +23,7 @@
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/system/messager.h"
-#include "quarn/audio/recorder.h"
+#include "audio/recorder.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/widgets/imageview.h"

@@ -4,7 +4,7 @@
 // keys the link is given, the player's reload, the list reloaded or "rm_fail".
 #include "app/music/playlists.h"
 #include "musicdb/system_lists.h"
-#include "quarn/listview/listview.h"
+#include "lists/listview/listview.h"
 #include "tests/app/playing_plane/play_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/gui_message/gui_message.h"
-#include "quarn/listview/row_menu.h"
-#include "quarn/listview/rows.h"
-#include "quarn/listview/song_dialogs.h"
+#include "lists/listview/row_menu.h"
+#include "lists/listview/rows.h"
+#include "lists/listview/song_dialogs.h"
 #include "tests/app/qobuz/streaming_screens_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "musicdb/musicdb.h"
 #include "online/model/model.h"
 #include "online/value/value.h"
-#include "quarn/listthread/listthread.h"
+#include "lists/listthread/listthread.h"
 #include "quarn/system/list.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "online/msg/msg.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/system_record.h"
-#include "quarn/listview/loaders.h"
+#include "lists/listview/loaders.h"
 #include "quarn/system/messager.h"
 #include "tests/app/qobuz/catalogue_fixture.h"
 #include "tests/listview/listview_fixture.h"

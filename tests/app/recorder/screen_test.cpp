@@ -11,7 +11,7 @@
 #include "app/music/music.h"
 #include "app/recorder/recorder.h"
 #include "quarn/fs/fs.h"
-#include "quarn/listview/rows.h"
+#include "lists/listview/rows.h"
 #include "tests/app/book/book_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "app/text_entry/text_entry.h"
 #include "app/wifi/wifi.h"
 #include "quarn/guiservices/context.h"
-#include "quarn/listview/registry.h"
+#include "lists/listview/registry.h"
 #include "quarn/sysdata/system_lister.h"
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"

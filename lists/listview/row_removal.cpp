@@ -1,0 +1,400 @@
+// Removing rows: one row (GUI thread) or every selected row of a multi-select list (the loading
+// dialog's thread). A row leaves its table (favourites, history, recently added, a playlist, the
+// playlists, a folder or the library) and, with the delete-file flag, its file leaves the drive;
+// the player is closed first when it plays it and keeps its index right; the list reloads at the
+// same scroll position.
+//
+//   delete_item (GUI)                      delete_selected (dialog thread)
+//     close player? -> remove file           for each selected i: read row i - c from the
+//     update tables -> reload page             database (never the GUI's page), close player?,
+//     refresh list view -> post player 8       update tables, remove file, next loading frame
+//                                            post player 8?; reload the page by a GUI message
+//
+// Only paths below the root of drive a:, b: or c: are ever deleted: playlist entries come from
+// outside, so a row may name anything.
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "musicdb/list_tables.h"
+#include "musicdb/media_record.h"
+#include "musicdb/music_db_read.h"
+#include "musicdb/system_lists.h"
+#include "quarn/fs/fs.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/guiservices/text_res.h"
+#include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
+#include "quarn/layout/layout_records.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/operations.h"
+#include "lists/listview/registry.h"
+#include "lists/listview/row_menu.h"
+#include "lists/listview/rows.h"
+#include "lists/listview/song_ops.h"
+#include "quarn/sysdata/system_lister.h"
+#include "quarn/system/list.h"
+#include "quarn/widgets/imageview.h"
+
+namespace {
+
+using sv = std::u16string_view;
+
+constexpr char kTag[] = "qn_listview_remove_song";
+constexpr int32_t kPlayerReloadList = 8;
+constexpr int32_t kLoadingFrames = 8;
+constexpr uint32_t kFrameMs = 300;
+constexpr int32_t kKeyUnits = 512;
+constexpr int32_t kRemoveFailMs = 1000;
+
+const qn_row_ops_services& services() { return qn_row_ops_services_get(); }
+
+bool has(sv text, sv part) { return text.find(part) != sv::npos; }
+
+// The player's source path and list key; empty when it reports none.
+std::u16string player_path() {
+    char16_t path[1024] = {};
+    if (services().player_path) services().player_path(path, 1024);
+    path[1023] = 0;
+    return path;
+}
+std::u16string player_list_key(qn_media_record* current = nullptr) {
+    char16_t key[1024] = {};
+    const qn_listview_row_services& rows = qn_listview_row_services_get();
+    if (rows.player_list) rows.player_list(key, nullptr, current);
+    key[1023] = 0;
+    return key;
+}
+int32_t player_is_open() {
+    const qn_listview_row_services& rows = qn_listview_row_services_get();
+    return rows.player_open ? rows.player_open() : 0;
+}
+
+bool is_online(sv key, const char16_t* pattern) {
+    if (services().is_online_source) return services().is_online_source(key.data(), pattern) != 0;
+    return pattern ? has(key, pattern) : has(key, u"tidal_") || has(key, u"qobuz_");
+}
+
+// A folder row's pattern cut at its first "*", without the "\" before it.
+std::u16string folder_of(const qn_media_record& r) {
+    std::u16string folder(r.path);
+    if (const size_t star = folder.find(u'*'); star != folder.npos) folder.resize(star);
+    if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+    return folder;
+}
+
+// The favourites-like lists: their table key and their controller notice.
+struct kept_list {
+    const char* name;
+    const char16_t* key;
+    const char* notice;
+};
+constexpr kept_list kKeptLists[] = {
+    {"vg_listview_collect", u"collect", "1#1@[08]"},
+    {"vg_listview_history", u"history", "1#1@[09]"},
+    {"vg_listview_recent_add", u"recent", "1#1@[10]"},
+};
+
+void link_reset_data(const char* key) {
+    if (services().link_reset_data) services().link_reset_data(key);
+}
+
+void library_changed_notices() {
+    link_reset_data("1#1@[01]");
+    link_reset_data("2#0@[06]");
+}
+
+// Keeps the player's current index right when the removed row was in the list it plays.
+void correct_player_index(qn_listview* lv, sv key, int32_t row) {
+    if (!lv->touch) return;
+    const bool folder = lv->kind == 2;
+    const int32_t offsets = folder ? lv->folder.folders + lv->folder.files : 0;
+    const int32_t index = row - offsets;
+    if (index < 0) return;
+    qn_media_record current{};
+    if (player_list_key(&current) != key || current.path[0] == 0) return;
+    if (services().player_on_item_removed) services().player_on_item_removed(index);
+}
+
+// Takes the row out of the tables its list shows; `row` is the list row it stood at.
+int32_t update_tables(qn_listview* lv, const qn_media_record& r, int32_t delete_file, int32_t row) {
+    const qn_row_ops_services& s = services();
+    const std::string_view name(lv->name);
+    const sv key(lv->key);
+    int32_t result = 0;
+    sv index_key = key;
+    if (name == "vg_listview_m3ulist") {
+        result = s.m3ulist_remove_song ? s.m3ulist_remove_song(&r, lv->key) : -1;
+    } else if (name == "vg_listview_m3u") {
+        result = s.m3ulist_remove ? s.m3ulist_remove(r.path) : -1;
+        index_key = {};
+    } else if (const kept_list* kept = [&]() -> const kept_list* {
+                   for (const kept_list& k : kKeptLists)
+                       if (name == k.name) return &k;
+                   return nullptr;
+               }()) {
+        index_key = kept->key;
+        if (!delete_file) {
+            result = qn_delete_music_db(kept->key, &r);
+        } else {
+            result = qn_music_db_remove_song(&r, nullptr, lv->key);
+            library_changed_notices();
+        }
+        link_reset_data(kept->notice);
+    } else if (r.has_child_file == 3) {
+        result = s.explorer_after_delete ? s.explorer_after_delete(r.path, lv->key) : -1;
+        index_key = {};
+    } else if (is_online(key, u"tidal_")) {
+        result = qn_update_dir_list_tables(&r, lv->key);
+    } else {
+        result = qn_music_db_remove_song(&r, nullptr, lv->key);
+        library_changed_notices();
+    }
+    if (!index_key.empty()) correct_player_index(lv, index_key, row);
+    qn_sleep(100);
+    return result;
+}
+
+// The playlist page's action rows, before its playlists.
+void append_playlist_actions(qn_list* page) {
+    struct fixed {
+        const char* file;
+        const char* key;
+    };
+    static const fixed kRows[] = {{"m3u.ini", "create"},
+                                  {"m3u.ini", "save_list"},
+                                  {"m3u.ini", "load_list"},
+                                  {"radio.ini", "self_broadcast"}};
+    const int32_t rows = sys_data_get(SYS_DATA_LANGUAGE) != 0 ? 4 : 3;
+    for (int32_t i = 0; i < rows; ++i) {
+        qn_media_record record{};
+        qn_get_text_from_ini(kRows[i].file, kRows[i].key, record.name, 260);
+        qn_list_append(page, &record);
+    }
+}
+
+// Reads the list's page again from its data key: the read's answer, 0 without a page list.
+int32_t reload_page(qn_listview* lv) {
+    if (!lv) return -1;
+    if (!lv->page_list) return 0;
+    qn_list* fresh = qn_list_create(64, int32_t(sizeof(qn_media_record)), 64);
+    if (!fresh) return -1;
+    if (sv(lv->key) == u"m3u") append_playlist_actions(fresh);
+    const int32_t first = lv->touch ? lv->touch->page_start : 0;
+    const int32_t rows = lv->touch ? lv->touch->row_count : 0;
+    const int32_t result = qn_select_music_db(fresh, first, rows, QN_SELECT_APPEND, lv->key);
+    qn_listview_lock_page(lv);
+    qn_list_clear(lv->page_list);
+    for (int32_t i = 0; i < qn_list_get_count(fresh); ++i)
+        qn_list_append(lv->page_list, qn_list_get(fresh, i));
+    qn_listview_unlock_page(lv);
+    qn_list_destroy(fresh);
+    return result;
+}
+
+// The page reload that a removal on another thread asks the GUI thread for.
+struct reload_call {
+    qn_activity* activity;
+    qn_listview* listview;
+    char name[64];
+};
+void reload_on_gui(intptr_t argument) {
+    auto* call = reinterpret_cast<reload_call*>(argument);
+    if (qn_listview* lv =
+            qn_activity_find_request_listview(call->activity, call->name, call->listview)) {
+        if (lv == call->listview) reload_page(lv);
+    }
+    delete call;
+}
+int32_t post_reload(qn_listview* lv) {
+    auto* call = new reload_call{lv->activity, lv, {}};
+    std::memcpy(call->name, lv->name, sizeof call->name);
+    if (qn_gui_post_message_ex(QN_MSG_GUI_CALL, reinterpret_cast<intptr_t>(&reload_on_gui),
+                               reinterpret_cast<intptr_t>(call)) == 0)
+        return 0;
+    delete call;
+    return -1;
+}
+
+// The loading dialog's animation: its image view and its eight pictures.
+struct loading_frames {
+    qn_layout_imageview_node* node = nullptr;
+    int32_t frame = -1;
+    uint32_t shown = 0;
+    void next() {
+        const uint32_t now = qn_get_tick_count();
+        if (frame >= 0 && now - shown < kFrameMs) return;
+        frame = (frame + 1) % kLoadingFrames;
+        shown = now;
+        auto* view = reinterpret_cast<qn_imageview*>(node->view);
+        if (view->set_image) view->set_image(view, node->images[frame]);
+        qn_view_invalidate_self(node->view);
+    }
+};
+
+qn_layout* layout_of(qn_activity* a) {
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    return h && h->activity_layout ? h->activity_layout(a) : nullptr;
+}
+
+}  // namespace
+
+int32_t qn_listview_item_is_playing(const qn_media_record* r) {
+    if (!r) return 0;
+    const std::u16string playing = player_path();
+    if (playing.empty()) return 0;
+    if (r->has_child_file == 3) {
+        const std::u16string folder = folder_of(*r);
+        return !folder.empty() && has(playing, folder) && player_is_open() ? 1 : 0;
+    }
+    return playing == r->path && player_is_open() ? 1 : 0;
+}
+
+int32_t qn_listview_remove_song(const qn_media_record* r) {
+    if (!r) return -1;
+    if (r->has_child_file == 3) {
+        const std::u16string folder = folder_of(*r);
+        if (!qf_is_deletable_path(folder.c_str())) {
+            qn_log_error(kTag, "refused to delete a folder outside the user drives\n");
+            return -1;
+        }
+        return services().delete_dir ? services().delete_dir(folder.c_str()) : -1;
+    }
+    if (r->path[0] == 0) return 0;
+    if (!qf_is_deletable_path(r->path)) {
+        qn_log_error(kTag, "refused to delete a file outside the user drives\n");
+        return -1;
+    }
+    // The player lets go of a file it closed a moment ago only after a short while.
+    qn_sleep(500);
+    const int32_t result = qfremove(r->path);
+    qn_log_info(kTag, "remove song ret=%d\n", result);
+    return result;
+}
+
+int32_t qn_listview_is_empty(qn_listview* lv) {
+    if (!lv || !lv->page_list) return 1;
+    qn_listview_lock_page(lv);
+    const int32_t rows = qn_list_get_count(lv->page_list);
+    qn_listview_unlock_page(lv);
+    return rows <= 0 ? 1 : 0;
+}
+
+int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record,
+                                int32_t delete_file) {
+    if (!lv || !record) return -1;
+    const qn_media_record r = *record;
+    const bool playing = qn_listview_item_is_playing(&r) != 0;
+    if (delete_file) {
+        if (playing && services().player_close) services().player_close();
+        // A file that is still there keeps its row: the list must not hide what the card holds.
+        if (qn_listview_remove_song(&r) != 0) {
+            const qn_listview_hooks* h = qn_listview_get_hooks();
+            if (h && h->notice) h->notice(lv->activity, "rm_fail", kRemoveFailMs);
+            return -1;
+        }
+    }
+    const int32_t row = lv->touch ? lv->touch->selected_row : -1;
+    update_tables(lv, r, delete_file, row);
+    reload_page(lv);
+    const std::u16string key(lv->key);
+    const int32_t result = qn_listview_refresh_after_delete(lv);  // lv may be gone now
+    if (playing && player_list_key() == key && services().player_post)
+        services().player_post(kPlayerReloadList, 0);
+    return result;
+}
+
+int32_t qn_listview_delete_selected(qn_listview* lv, qn_touch_dialog*, int32_t delete_file) {
+    if (!lv) return 0;
+    loading_frames frames;
+    frames.node = static_cast<qn_layout_imageview_node*>(qn_layout_find_node(
+        layout_of(lv->activity), "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
+    if (!frames.node || !frames.node->view) return 0;
+    qn_listview_lock_rows(lv);
+    const int32_t entries = lv->touch_state.selection_count;
+    qn_listview_unlock_rows(lv);
+    if (entries <= 0) return 0;
+    bool playing_went = false;
+    int32_t removed = 0;
+    for (int32_t i = 0; i < entries; ++i) {
+        system_lister_set(SYSTEM_LISTER_POWERSAVE_COUNT, 0);
+        system_lister_set(SYSTEM_LISTER_SLEEP_COUNT, 0);
+        qn_listview_lock_rows(lv);
+        const bool selected = lv->touch_state.selection[i].selected != 0;
+        qn_listview_unlock_rows(lv);
+        if (!selected) continue;
+        // Rows before this one are gone already: the table has shifted up by that many.
+        const int32_t position = i - removed;
+        qn_media_record r{};
+        qn_select_music_db(&r, position, 1, QN_SELECT_RECORD, lv->key);
+        if (r.id == 0 && r.path[0] == 0) continue;  // the table ended early: nothing to remove
+        if (qn_listview_item_is_playing(&r)) {
+            if (services().player_close) services().player_close();
+            playing_went = true;
+        }
+        // A file that could not be deleted keeps its row (the next row shifts no further).
+        if (delete_file && qn_listview_remove_song(&r) != 0) {
+            frames.next();
+            continue;
+        }
+        update_tables(lv, r, delete_file, position);
+        frames.next();
+        ++removed;
+    }
+    if (playing_went && player_list_key() == sv(lv->key) && services().player_post)
+        services().player_post(kPlayerReloadList, 0);
+    return post_reload(lv);
+}
+
+int32_t qn_listview_refresh_after_delete(qn_listview* lv) {
+    if (!lv) return 1;
+    qn_activity* a = lv->activity;
+    char name[64];
+    std::memcpy(name, lv->name, sizeof name);
+    char16_t key[kKeyUnits] = {};
+    std::memcpy(key, lv->key, sizeof lv->key);
+    const int32_t scroll_y = lv->view ? lv->view->scroll_y : lv->scroll_y;
+    const bool empty = qn_listview_is_empty(lv) != 0;
+    if (has(key, u"tidal")) {
+        if (empty) {
+            qn_listview_destroy(lv);
+            return 1;
+        }
+        if (qn_touch_listview* t = lv->touch) {
+            const int32_t selected = t->selected_row;
+            t->set_row_count(t, qn_get_table_record_count(key));
+            qn_listview_lock_page(lv);
+            t->set_data_list(t, lv->page_list, t->page_start, t->block_size, 0);
+            qn_listview_unlock_page(lv);
+            t->selected_row = selected;
+        }
+        if (lv->view) {
+            const wmt_rect all = {lv->view->scroll_x, lv->view->scroll_y, lv->view->w, lv->view->h};
+            qn_view_invalidate_rect(lv->view, &all, 0);
+        }
+        return 1;
+    }
+    qn_listview_destroy(lv);
+    if (empty) return 1;
+    qn_listview* again = qn_listview_create(a, name, key);
+    if (!again) return 0;
+    int32_t y = scroll_y;
+    if (again->view && again->row_height > 0) {
+        // The rows' height: a list that lost its last rows cannot stand as far down as before.
+        const int32_t rows = again->touch ? again->touch->row_count : again->row_total;
+        const int32_t content = rows * again->row_height;
+        while (content < y + again->view->h) {
+            y -= again->row_height;
+            if (y <= 0) {
+                y = 0;
+                break;
+            }
+        }
+        const wmt_rect at = {again->view->x, y, again->view->w, again->view->h};
+        wmt_view_set_geometry(again->view, &at, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+    }
+    again->scroll_y = y;
+    return 0;
+}

@@ -1,0 +1,197 @@
+// The "loading" dialog of the multi-select operations: its own thread adds the selected rows
+// to the favourites or a playlist, or removes them, while its eight frames turn; its close
+// (on the GUI thread) refreshes the lists and shows the outcome.
+//
+//   dialog thread (period)                          GUI thread (close)
+//   find the list by name ─> work once ─> close ──> kind 4: refresh, or reopen the list
+//                                                   kinds 1-3: player notice, "add_success"/
+//                                                   "add_fail" whose close ends multi-select
+//
+// The rows of a bulk addition are read from the database at their list positions: the shown
+// page belongs to the GUI thread and may be rebuilt meanwhile. Reloads happen on the GUI thread.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "musicdb/music_db_read.h"
+#include "musicdb/system_lists.h"
+#include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
+#include "lists/listview/song_dialogs.h"
+#include "lists/listview/song_dialogs_private.h"
+#include "quarn/widgets/imageview.h"
+
+namespace {
+
+constexpr int32_t kFrames = 8;
+constexpr uint32_t kFrameMs = 300;
+
+const qn_song_op_services& services() { return qn_song_op_services_get(); }
+
+// The dialog's job; the dialog thread and the GUI thread both read it under the dialog lock.
+qn_song_op_job* job_of(qn_touch_dialog* d) {
+    qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+    auto* job = reinterpret_cast<qn_song_op_job*>(d->user);
+    qn_mutex_unlock(d->lock);
+    return job;
+}
+
+struct frame_state {
+    qn_touch_dialog* dialog;
+    uint32_t last;
+    int32_t frame;
+};
+
+void next_frame(void* user) {
+    auto* s = static_cast<frame_state*>(user);
+    const uint32_t now = qn_get_tick_count();
+    if (s->last && now - s->last < kFrameMs) return;
+    s->last = now;
+    s->frame = (s->frame + 1) % kFrames;
+    auto* iv = reinterpret_cast<qn_imageview*>(
+        qn_song_dialog_view(s->dialog, "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
+    if (!iv || !iv->select) return;
+    iv->select(iv, s->frame);
+    if (s->dialog->scene_view) qn_view_invalidate(s->dialog->scene_view, &iv->base);
+}
+
+void on_work(qn_touch_dialog* d, void*) {
+    qn_song_op_job* job = job_of(d);
+    if (!job || !d->activity) return;
+    qn_listview* lv = nullptr;
+    qn_activity_find_listview(d->activity, job->listview_name, &lv);
+    if (!lv) return;
+    switch (job->kind) {
+    case QN_SONG_OP_REMOVE:
+        // The period may come again before the close takes effect: remove once.
+        if (job->done) return;
+        job->done = 1;
+        qn_listview_delete_selected(lv, d, job->delete_file);
+        break;
+    case QN_SONG_OP_COLLECT:
+    case QN_SONG_OP_PLAYLIST:
+    case QN_SONG_OP_NEW_PLAYLIST: {
+        if (job->done) return;
+        job->done = 1;
+        frame_state frames{d, 0, 0};
+        job->failed = qn_song_op_add_selected(lv, job, next_frame, &frames) != 0 ? 1 : 0;
+        break;
+    }
+    default:
+        return;
+    }
+    qn_touch_dialog_close_wait(d);
+}
+
+// The outcome's close: the add-to-playlist page goes (with the name screen when a playlist was
+// just made), then multi-select mode ends on the list below.
+template <bool NewPlaylist>
+void on_outcome_close(qn_touch_dialog* d, void*) {
+    qn_activity* a = d->activity;
+    if (NewPlaylist && services().name_screen_close) services().name_screen_close(a);
+    qn_add_m3u_title_bar_remove_from(a);
+    qn_listview* current = nullptr;
+    if (a) qn_activity_current_listview(a, &current);
+    if (current && current->mult_menu) qn_listview_mult_menu_destroy(current->mult_menu);
+}
+
+void on_finish(qn_touch_dialog* d, void*) {
+    // Close callbacks run under the dialog's lock.
+    auto* job = reinterpret_cast<qn_song_op_job*>(d->user);
+    d->user = 0;
+    if (!job) return;
+    qn_activity* a = d->activity;
+    switch (job->kind) {
+    case QN_SONG_OP_REMOVE: {
+        qn_listview* lv = nullptr;
+        if (a) qn_activity_find_listview(a, job->listview_name, &lv);
+        if (!lv) break;
+        char16_t key[512] = {};
+        std::u16string_view(lv->key).substr(0, 511).copy(key, 511);
+        if (lv->mult_menu) qn_listview_mult_menu_destroy(lv->mult_menu);
+        if (qn_listview_refresh_after_delete(lv) == 1) qn_song_list_reopen(a, job->listview_name, key);
+        break;
+    }
+    case QN_SONG_OP_COLLECT:
+    case QN_SONG_OP_PLAYLIST:
+    case QN_SONG_OP_NEW_PLAYLIST: {
+        const bool made = job->kind == QN_SONG_OP_NEW_PLAYLIST;
+        if (!made && services().player_list_changed)
+            services().player_list_changed(job->kind == QN_SONG_OP_COLLECT ? u"collect" : job->playlist);
+        qn_song_notice(job->failed ? "add_fail" : "add_success", a, QN_NOTICE_LONG_MS,
+                       made ? on_outcome_close<true> : on_outcome_close<false>, nullptr);
+        break;
+    }
+    default:
+        break;
+    }
+    qn_song_op_job_free(job);
+}
+
+int32_t target_count(const qn_song_op_job* job) {
+    if (job->kind == QN_SONG_OP_COLLECT) return qn_get_table_record_count(u"collect");
+    return services().m3u_song_count ? services().m3u_song_count(job->playlist)
+                                     : qn_get_playlist_song_count(job->playlist);
+}
+
+}  // namespace
+
+int32_t qn_song_op_add_selected(qn_listview* lv, const qn_song_op_job* job, void (*frame)(void*),
+                                void* user) {
+    if (!lv || !job) return -1;
+    const bool collect = job->kind == QN_SONG_OP_COLLECT;
+    const int32_t before = target_count(job);
+    char16_t key[260] = {};
+    std::u16string_view(lv->key).substr(0, 259).copy(key, 259);
+    for (int32_t i = 0;; ++i) {
+        qn_listview_lock_rows(lv);
+        const bool past = i >= lv->touch_state.selection_count;
+        const bool selected = !past && lv->touch_state.selection[i].selected;
+        qn_listview_unlock_rows(lv);
+        if (past) break;
+        if (!selected) continue;
+        qn_media_record row{};
+        if (qn_select_music_db(&row, i, 1, QN_SELECT_RECORD, key) != 0 || !row.path[0]) continue;
+        if (collect) {
+            qn_add_list_to_collect(&row);
+        } else if (services().m3u_add_song_quiet) {
+            services().m3u_add_song_quiet(&row, job->playlist);
+        }
+        if (frame) frame(user);
+    }
+    if (collect) {
+        if (services().link_notice) services().link_notice("1#1@[08]");
+    } else if (services().m3u_notify_change) {
+        services().m3u_notify_change(job->playlist, 1);
+    }
+    return target_count(job) > before ? 0 : -1;
+}
+
+qn_touch_dialog* qn_loading_dialog_run(qn_activity* activity, void*, const char* name,
+                                       const qn_song_op_job* job) {
+    if (!activity || !name || !job) return nullptr;
+    qn_listview* lv = nullptr;
+    if (qn_activity_find_listview(activity, name, &lv) != 0 || !lv) return nullptr;
+    qn_song_op_job* copy = nullptr;
+    if (qn_song_op_job_new(&copy, job->kind, job->playlist) != 0) return nullptr;
+    copy->delete_file = job->delete_file;
+    std::snprintf(copy->listview_name, sizeof copy->listview_name, "%s", name);
+    qn_touch_dialog_callbacks callbacks{};
+    callbacks.on_create = qn_song_dialog_bind_buttons;
+    callbacks.on_close = on_finish;
+    callbacks.on_period = on_work;
+    qn_touch_dialog* d = qn_touch_dialog_show("loading", activity, 0, &callbacks);
+    if (!d) {
+        qn_song_op_job_free(copy);
+        return nullptr;
+    }
+    qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+    const bool busy = d->user != 0;
+    if (!busy) d->user = reinterpret_cast<intptr_t>(copy);
+    qn_mutex_unlock(d->lock);
+    if (busy) qn_song_op_job_free(copy);  // another operation already runs behind it
+    return d;
+}
