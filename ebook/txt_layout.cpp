@@ -121,7 +121,9 @@ int32_t txt_break_lines(txt_doc& d, txt_chunk& chunk, int32_t max) {
             }
         }
         if (c == u'\n') {
-            const bool stop = push(line_start, i, chunk.offset_of(i + 1));
+            // A CRLF file's line ends without its CR (its bytes still count to the line).
+            const int32_t end = i > line_start && chunk.chars[i - 1] == u'\r' ? i - 1 : i;
+            const bool stop = push(line_start, end, chunk.offset_of(i + 1));
             line_start = i + 1;
             line_w = 0;
             if (stop) break;

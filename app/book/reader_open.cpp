@@ -124,6 +124,12 @@ int32_t qn_book_reader_load(qn_touch_listview* v, qn_list** slot, int32_t count,
 }
 
 void qn_book_reader_release(qn_listview* lv) {
+    // A reader closed directly (not from its title bar) takes its title bar along. The bar loses
+    // its owner first: taking it down must not close this reader a second time.
+    if (qn_set_sub_back* bar = qn_settings_list_title_bar(lv)) {
+        qn_set_sub_back_set_owner(bar, "");
+        qn_set_sub_back_destroy(bar);
+    }
     qn_book_reader_fields* f = qn_book_reader_fields_of(lv);
     if (!f || !f->document) return;
     qn_book_reader_save_mark(lv, 0);

@@ -42,9 +42,12 @@ int32_t failure_status(int32_t code) {
     }
 }
 
-bool login_view_shown() {
+// GUI thread: a failed login's answer shows over the login screen only. The screens belong to
+// the GUI thread, so the request thread hands the answer over instead of looking itself.
+void login_failed_call(intptr_t out) {
     qn_activity* activity = qn_activity_mng_current();
-    return activity != nullptr && qn_activity_find_view(activity, "vg_tidal_login_orlo") != nullptr;
+    if (activity != nullptr && qn_activity_find_view(activity, "vg_tidal_login_orlo") != nullptr)
+        qn_gui_post_message_ex(QN_MSG_LOAD_FAIL, 0, out);
 }
 
 void run_login(int32_t code) {
@@ -64,7 +67,8 @@ void run_login(int32_t code) {
     if (out == 3001) {
         qn_gui_post_message(QN_MSG_USER_PWD_ERR);
     } else {
-        if (out != 200 && login_view_shown()) qn_gui_post_message_ex(QN_MSG_LOAD_FAIL, 0, out);
+        if (out != 200)
+            qn_gui_post_message_ex(QN_MSG_GUI_CALL, reinterpret_cast<intptr_t>(&login_failed_call), out);
         qn_log_debug(kTag, "tidal_login_status = %d\n", result);
     }
     std::memset(password, 0, sizeof password);

@@ -166,7 +166,8 @@ int32_t radio_collected(const qn_media_record& r) {
 void refresh_radio_list(qn_activity* activity) {
     qn_listview* list = nullptr;
     if (qn_activity_find_listview(activity, kRadioCollect, &list) == 0 && list) {
-        qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 4, reinterpret_cast<intptr_t>(list));
+        // The refresh names its list (the handler reloads by name; a pointer could be stale).
+        qn_post_list_message(QN_MSG_LIST_REFRESH, QN_GUI_MSG_NAME_SECOND, kRadioCollect, 4);
         return;
     }
     char current[64] = {};

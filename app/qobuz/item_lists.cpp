@@ -20,6 +20,7 @@
 #include "lists/listview/gestures.h"
 #include "lists/listview/library_lists.h"
 #include "lists/listview/listview.h"
+#include "lists/listview/online_edits.h"
 #include "lists/listview/operations.h"
 #include "lists/listview/rows.h"
 #include "quarn/system/list.h"
@@ -258,6 +259,7 @@ int32_t streaming_item_on_click(const streaming_item_service& s, qn_view* group,
     case TAP_ADD:
         // The chooser's own worker adds the row with the chooser's key and name.
         qn_gui_post_message_ex(QN_MSG_DATA_DEALING, 0, 0);
+        qn_online_edit_capture(lv->activity, lv->name);
         qn_list_thread_set_favourite_action(qn_listview_worker(lv) ? qn_listview_worker(lv) : worker,
                                             QN_FAVOURITE_ADD, lv, &row);
         break;

@@ -226,6 +226,8 @@ void qobuz_track_row(const qobuz_track* t, qn_media_record* row) {
     row->end_time = t->duration * 1000;
     row->sample_rate = int32_t(t->maximum_sampling_rate);
     row->bit_rate = t->maximum_bit_depth;
+    // In a playlist's track list: the entry's own id, which a removal from the playlist sends.
+    row->ck_id = t->playlist_track_ids;
 }
 
 void qobuz_album_row(const qobuz_album* a, int32_t position, qn_media_record* row) {

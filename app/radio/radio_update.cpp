@@ -3,6 +3,8 @@
 // address, then a one-shot download of the list when its digest differs from the local one. The
 // download carries that digest, so only a list that matches it replaces the old one, and only
 // then is the catalogue rebuilt (on the download manager's worker thread).
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -109,7 +111,8 @@ int32_t qn_radio_md5_matches(const char* server_md5) {
     local_digest(local);
     const char* server = server_md5 != nullptr ? server_md5 : "";
     qn_log_debug(kTag, "radio md5 = %s, server md5 =%s\n", local, server);
-    return local[0] != 0 && std::strcmp(local, server) == 0 ? 1 : 0;
+    // Hexadecimal digits: a server that writes its digest in capitals names the same file.
+    return local[0] != 0 && strcasecmp(local, server) == 0 ? 1 : 0;
 }
 
 int32_t qn_radio_update_done(int32_t event, intptr_t, void*) {

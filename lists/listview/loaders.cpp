@@ -286,7 +286,14 @@ int32_t qn_listblock_load_play_info(qn_list_thread* t, qn_listblock_req* r) {
     return 0;
 }
 
-int32_t qn_listblock_load_none(qn_list_thread*, qn_listblock_req*) { return 0; }
+// The list's rows come from its own page loader, nothing is read here; the list is ready all
+// the same, so one with no rows shows as an empty list.
+int32_t qn_listblock_load_none(qn_list_thread* t, qn_listblock_req* r) {
+    if (!t || !r) return 0;
+    qn_listview* lv = find_listview(t, r);
+    if (lv && qn_list_key_equal(lv->key, r->key)) qn_list_set_ready(lv->root, 1);
+    return 0;
+}
 
 int32_t qn_recent_add_init(qn_list_thread* t, qn_listblock_req* r) {
     if (!t || !r || !find_listview(t, r)) return 0;

@@ -36,6 +36,10 @@ int32_t qn_online_favourite_remove(const char16_t* key, const char* list_name,
                                    const qn_media_record* item);
 // Installs the two entries into the list workers (done with the loader table).
 void qn_online_edits_install(void);
+// GUI thread, before an edit is handed to a worker: copies what the edit reads of the lists
+// (the rows the playlist choosers hold; the playlist the list `list_name` shows and its selected
+// track), since the worker must not read the GUI's lists. The entries above use the last copy.
+void qn_online_edit_capture(qn_activity* activity, const char* list_name);
 
 // The row menu's "add to playlist" of a streaming row: the menu closes and the chooser of the
 // user's playlists of the menu key's service opens over the current list, keyed by the list the

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -122,11 +123,27 @@ std::string qobuz_login_name() {
 }
 
 // ---- The chooser and the lists the user looks at -----------------------------------------
+//
+// The lists belong to the GUI thread. What an edit needs of them (the row the chooser holds,
+// the playlist a track list shows and its selected track) is copied on the GUI thread when the
+// edit is handed to the worker (qn_online_edit_capture); the worker reads only the copy. Edits
+// come one at a time (the busy dialog waits for each), so one copy serves.
 
-// The item the chooser holds: 1 with a copy in `item`, 0 when it holds none, -1 when no list is
+struct edit_snapshot {
+    int32_t tidal_held = -1;  // see chosen_item
+    int32_t qobuz_held = -1;
+    qn_media_record tidal_item{};
+    qn_media_record qobuz_item{};
+    char parent_of[QN_LIST_NAME_SIZE] = {};  // the list the parent was taken for; "" none
+    qn_media_record parent{};
+    int32_t track_index = -1;
+};
+std::mutex g_snapshot_lock;
+edit_snapshot g_snapshot;  // guarded by g_snapshot_lock
+
+// GUI thread: 1 with a copy of the chooser's row, 0 when it holds none, -1 when no list is
 // current or the chooser is not open.
-int32_t chosen_item(const char* chooser_name, qn_media_record* item) {
-    qn_activity* a = qn_listview_running_activity();
+int32_t live_chosen_item(qn_activity* a, const char* chooser_name, qn_media_record* item) {
     qn_listview* current = nullptr;
     qn_listview* chooser = nullptr;
     if (a) {
@@ -140,11 +157,10 @@ int32_t chosen_item(const char* chooser_name, qn_media_record* item) {
     return 1;
 }
 
-// The playlist whose tracks the named list shows (the row selected in the list it was opened
-// from, read from that list's table), and the selected track's index. False when either list is
-// gone.
-bool parent_playlist(const char* list_name, qn_media_record* parent, int32_t* track_index) {
-    qn_activity* a = qn_listview_running_activity();
+// GUI thread: the playlist whose tracks the named list shows (the row selected in the list it
+// was opened from, read from that list's table), and the selected track's index. False when
+// either list is gone.
+bool live_parent_playlist(qn_activity* a, const char* list_name, qn_media_record* parent, int32_t* track_index) {
     if (!a || !list_name) return false;
     char base[QN_LIST_NAME_SIZE] = {};
     std::snprintf(base, sizeof base, "%s", list_name);
@@ -157,6 +173,24 @@ bool parent_playlist(const char* list_name, qn_media_record* parent, int32_t* tr
     *parent = {};
     qn_select_music_db(parent, from->touch->selected_row, 1, QN_SELECT_RECORD, from->key);
     *track_index = shown->touch->selected_row;
+    return true;
+}
+
+// Worker: the chooser's row as copied for the edit.
+int32_t chosen_item(const char* chooser_name, qn_media_record* item) {
+    std::lock_guard<std::mutex> hold(g_snapshot_lock);
+    const bool tidal = std::strcmp(chooser_name, kTidalChooser) == 0;
+    const int32_t held = tidal ? g_snapshot.tidal_held : g_snapshot.qobuz_held;
+    if (held == 1) *item = tidal ? g_snapshot.tidal_item : g_snapshot.qobuz_item;
+    return held;
+}
+
+// Worker: the parent playlist and track index as copied for the edit of the named list.
+bool parent_playlist(const char* list_name, qn_media_record* parent, int32_t* track_index) {
+    std::lock_guard<std::mutex> hold(g_snapshot_lock);
+    if (!list_name || !g_snapshot.parent_of[0] || std::strcmp(g_snapshot.parent_of, list_name) != 0) return false;
+    *parent = g_snapshot.parent;
+    *track_index = g_snapshot.track_index;
     return true;
 }
 
@@ -394,14 +428,16 @@ int32_t tidal_remove_from_playlist(const char* list_name, const tidal_login& l) 
                                           nullptr);
 }
 
+// The service removes a playlist's entry by its playlist-track id (kept in the row's ck_id from
+// the playlist's track list), not by the track id: a row without one is not sent.
 int32_t qobuz_remove_from_playlist(const char* list_name, const qn_media_record& r,
                                    const qobuz_login& l) {
     qn_media_record parent{};
     int32_t index = -1;
-    if (!parent_playlist(list_name, &parent, &index)) return -1;
+    if (!parent_playlist(list_name, &parent, &index) || r.ck_id <= 0) return -1;
     qn_log_debug(kTag, "music\n");
-    return qobuz_del_tracks_from_playlist(l.token, utf8_path(parent).c_str(), utf8_path(r).c_str(),
-                                          nullptr);
+    const std::string entry = std::to_string(r.ck_id);
+    return qobuz_del_tracks_from_playlist(l.token, utf8_path(parent).c_str(), entry.c_str(), nullptr);
 }
 
 // A public playlist is only followed: it leaves the favourites. A private one is the user's own
@@ -483,4 +519,14 @@ int32_t qn_online_favourite_remove(const char16_t* key, const char* list_name,
                                          : qobuz_remove(key, list_name, *item),
                      QN_MSG_RM_SUCCESS, QN_MSG_RM_FAIL);
     return 0;
+}
+
+void qn_online_edit_capture(qn_activity* activity, const char* list_name) {
+    edit_snapshot s;
+    s.tidal_held = live_chosen_item(activity, kTidalChooser, &s.tidal_item);
+    s.qobuz_held = live_chosen_item(activity, kQobuzChooser, &s.qobuz_item);
+    if (live_parent_playlist(activity, list_name, &s.parent, &s.track_index))
+        std::snprintf(s.parent_of, sizeof s.parent_of, "%s", list_name);
+    std::lock_guard<std::mutex> hold(g_snapshot_lock);
+    g_snapshot = s;
 }

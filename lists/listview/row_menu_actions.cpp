@@ -165,6 +165,7 @@ void run(qn_activity* a, qn_listview* menu, qn_row_menu_action action, const cha
         qn_gui_post_message_ex(QN_MSG_DATA_DEALING, 0, 0);
         close_menu(a, menu);
         qn_list_thread* worker = source ? qn_listview_worker(source) : nullptr;
+        qn_online_edit_capture(a, source ? source->name : nullptr);
         qn_list_thread_set_favourite_action(worker ? worker : qn_listview_activity_worker(a),
                                             QN_FAVOURITE_ADD, nullptr, &r);
         return;

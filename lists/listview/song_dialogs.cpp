@@ -22,6 +22,7 @@
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "lists/listview/listview.h"
+#include "lists/listview/online_edits.h"
 #include "lists/listview/registry.h"
 #include "lists/listview/song_dialogs_private.h"
 #include "quarn/widgets/imageview.h"
@@ -112,6 +113,7 @@ void hand_online_removal(qn_listview* lv, const qn_song_op_job& job) {
         qn_free(removal);
     // The list's own worker: its newest request carries the list's key and name.
     qn_list_thread* worker = qn_listview_worker(lv);
+    qn_online_edit_capture(lv->activity, lv->name);
     qn_list_thread_set_favourite_action(worker ? worker : qn_listview_activity_worker(lv->activity),
                                         QN_FAVOURITE_REMOVE, nullptr, &job.row);
 }

@@ -1,6 +1,7 @@
 // The Qobuz classes: one field table each, and the readers that do more than read members: the
 // track (its album reference falls back to the enclosing album), the paged list (it picks its
 // container by item class) and the search result.
+#include <cstdint>
 #include <cstdlib>
 
 #include "online/model/twin_tables.h"
@@ -55,6 +56,12 @@ INFO(qobuz_artist_ref, qobuz_artist_ref_fields, L, nullptr)
 void read_track(const model_info& info, void* self, const cJSON* json, const cJSON* album) {
     auto* track = static_cast<qobuz_track*>(self);
     model_read_fields(info, self, json);
+    // A playlist's track list names each entry by "playlist_track_id": the id its removal takes.
+    if (track->playlist_track_ids == 0) {
+        const cJSON* entry = model_member(json, "playlist_track_id");
+        if (cJSON_IsNumber(entry) && entry->valuedouble >= 1 && entry->valuedouble <= INT32_MAX)
+            track->playlist_track_ids = int32_t(entry->valuedouble);
+    }
     const cJSON* own = model_member(json, "album");
     track->album = static_cast<qobuz_album_ref*>(
         model_new_filled(&qobuz_album_ref_class, own != nullptr ? own : album, nullptr));

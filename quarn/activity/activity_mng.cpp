@@ -4,7 +4,8 @@
 // state words are read and written atomically: switches come from any thread.
 //
 //   run: current = pending; while no quit: run current (on_create, loop, on_destroy), or
-//        sleep 10 ms when none; then current = pending, pending = none
+//        sleep 10 ms when none (a host stop request then powers off); then current = pending,
+//        pending = none
 #include <atomic>
 
 #include "quarn/activity/activity_private.h"
@@ -97,6 +98,11 @@ int32_t qn_activity_mng_run(qn_system* system) {
                 break;
             }
         } else {
+            // No activity loop reads stop requests now: a SIGINT or SIGTERM powers off from here.
+            if (qn_host_take_stop_request()) {
+                qn_power_off();
+                break;
+            }
             qn_sleep(kIdleSleepMs);
         }
         g_current = g_pending.exchange(nullptr);

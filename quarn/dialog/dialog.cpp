@@ -130,7 +130,6 @@ struct open_request {
     qn_activity* activity;
     int32_t timeout;
     const qn_touch_dialog_callbacks* callbacks;
-    bool with_data;
     const char16_t* text;
     int32_t minimum_id;  // 0: none
 };
@@ -150,11 +149,11 @@ qn_touch_dialog* open_dialog(const open_request& r) {
         d->on_create = c->on_create;
         d->on_close = c->on_close;
         d->on_period = c->on_period;
-        if (r.with_data) {
-            d->create_data = c->create_data;
-            d->period_data = c->period_data;
-            d->close_data = c->close_data;
-        }
+        // Every opener hands the data words on: a callback given without its data would run
+        // on a null record.
+        d->create_data = c->create_data;
+        d->period_data = c->period_data;
+        d->close_data = c->close_data;
     }
     d->self = d;
 
@@ -227,26 +226,26 @@ int32_t newest_hook(qn_dialog_facts* out) {
 
 qn_touch_dialog* qn_touch_dialog_show(const char* name, qn_activity* activity, int32_t timeout_ms,
                                       const qn_touch_dialog_callbacks* callbacks) {
-    return open_dialog({name, activity, timeout_ms, callbacks, false, nullptr, 0});
+    return open_dialog({name, activity, timeout_ms, callbacks, nullptr, 0});
 }
 
 qn_touch_dialog* qn_touch_dialog_show_ex(const char* name, int32_t, qn_activity* activity,
                                          int32_t timeout_ms,
                                          const qn_touch_dialog_callbacks* callbacks) {
-    return open_dialog({name, activity, timeout_ms, callbacks, true, nullptr, 0});
+    return open_dialog({name, activity, timeout_ms, callbacks, nullptr, 0});
 }
 
 qn_touch_dialog* qn_touch_dialog_show_text(const char* name, qn_activity* activity,
                                            const char16_t* text, int32_t timeout_ms,
                                            const qn_touch_dialog_callbacks* callbacks) {
-    return open_dialog({name, activity, timeout_ms, callbacks, true, text, 0});
+    return open_dialog({name, activity, timeout_ms, callbacks, text, 0});
 }
 
 qn_touch_dialog* qn_touch_dialog_show_above(const char* name, int32_t, qn_activity* activity,
                                             int32_t timeout_ms,
                                             const qn_touch_dialog_callbacks* callbacks,
                                             int32_t minimum_id) {
-    return open_dialog({name, activity, timeout_ms, callbacks, true, nullptr, minimum_id});
+    return open_dialog({name, activity, timeout_ms, callbacks, nullptr, minimum_id});
 }
 
 int32_t qn_touch_dialog_find(const char* name, qn_touch_dialog** out) {

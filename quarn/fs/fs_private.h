@@ -26,7 +26,7 @@ struct narrow_target {
     target_kind kind = target_kind::invalid;
     bool drive = false;  // kind host: named by a drive letter (not a raw host path)
     host_path host;      // kind host
-    char mount_name[3];  // kind package: the path's first two characters
+    char mount_name[3] = {};  // kind package: the path's first two characters
     std::string entry;   // kind package: the entry name, '/' separators
 };
 

@@ -23,3 +23,6 @@ struct qn_window_backend {
 
 extern const qn_window_backend qn_sdl_backend;
 extern const qn_window_backend qn_null_backend;
+
+// The back buffer's size in pixels (0 x 0 before the window is made); for the display's flush.
+void qn_window_get_size(int32_t* width, int32_t* height);

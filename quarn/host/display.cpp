@@ -1,7 +1,9 @@
 // Display glue between the host window and the graphics engine: the raw-event poll of the
 // activity loop, the flush of damaged rectangles, metrics and the graphics memory region.
+#include <algorithm>
 #include <cstring>
 
+#include "quarn/host/backend.h"
 #include "quarn/host/host.h"
 
 
@@ -64,12 +66,21 @@ int32_t qn_display_poll_event(wmt_event* event) {
 int32_t qn_display_flush(intptr_t /*display*/, int32_t count, const qn_blit_rect* rects) {
     uint32_t* back = qn_window_get_buffer();
     int32_t pitch = qn_window_get_pitch();
-    for (int32_t i = 0; back && i < count; ++i) {
+    int32_t width = 0, height = 0;
+    qn_window_get_size(&width, &height);
+    for (int32_t i = 0; back && rects && i < count; ++i) {
         const qn_blit_rect& r = rects[i];
-        const auto* src = static_cast<const unsigned char*>(r.pixels);
-        auto* dst = reinterpret_cast<unsigned char*>(back) + size_t(r.y) * pitch + size_t(r.x) * 4;
-        for (int32_t row = 0; row < r.height; ++row) {
-            std::memcpy(dst, src, size_t(r.width) * 4);
+        // Only the part inside the window is copied: a rectangle reaching past an edge would
+        // write beyond the back buffer.
+        const int32_t left = std::max(r.x, 0), top = std::max(r.y, 0);
+        const int32_t right = int32_t(std::min<int64_t>(int64_t(r.x) + r.width, width));
+        const int32_t bottom = int32_t(std::min<int64_t>(int64_t(r.y) + r.height, height));
+        if (!r.pixels || left >= right || top >= bottom) continue;
+        const auto* src = static_cast<const unsigned char*>(r.pixels) + int64_t(top - r.y) * r.stride +
+                          int64_t(left - r.x) * 4;
+        auto* dst = reinterpret_cast<unsigned char*>(back) + size_t(top) * pitch + size_t(left) * 4;
+        for (int32_t row = top; row < bottom; ++row) {
+            std::memcpy(dst, src, size_t(right - left) * 4);
             src += r.stride;
             dst += pitch;
         }

@@ -215,6 +215,11 @@ uint32_t* qn_window_get_buffer(void) {
 
 int32_t qn_window_get_pitch(void) { return g_win.pitch; }
 
+void qn_window_get_size(int32_t* width, int32_t* height) {
+    if (width) *width = g_win.back.empty() ? 0 : g_win.width;
+    if (height) *height = g_win.back.empty() ? 0 : g_win.height;
+}
+
 const uint32_t* qn_window_get_front_buffer(void) {
     return g_win.front.empty() ? nullptr : g_win.front.data();
 }

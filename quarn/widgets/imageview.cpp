@@ -124,9 +124,11 @@ void qn_imageview_draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
 int32_t qn_imageview_draw_rect(wmt_view*, qn_view* view, qn_canvas* canvas, const wmt_rect* r) {
     if (!view || !canvas || !r) return 0;
     auto* v = reinterpret_cast<qn_imageview*>(view);
+    // The rectangle is in content rows; a canvas of a later page starts at its first row.
+    const wmt_rect dst = {r->x, r->y - canvas->first_row, r->w, r->h};
     const wmt_rect src = {std::max(0, r->x + v->offset_x - canvas->origin_x),
-                          std::max(0, r->y + v->offset_y - canvas->origin_y), r->w, r->h};
-    if (view->background) qn_draw_image_rect(canvas, view->background, r, &src);
-    if (const qn_bitmap* image = current_image(v)) qn_draw_image_rect(canvas, image, r, &src);
+                          std::max(0, dst.y + v->offset_y - canvas->origin_y), r->w, r->h};
+    if (view->background) qn_draw_image_rect(canvas, view->background, &dst, &src);
+    if (const qn_bitmap* image = current_image(v)) qn_draw_image_rect(canvas, image, &dst, &src);
     return 0;
 }

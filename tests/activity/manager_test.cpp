@@ -1,5 +1,8 @@
 // The activity manager: a restart of the running activity with a new argument, a switch to an
 // unknown name, a power-off while no activity is current, and the answers of the queries.
+#include <chrono>
+#include <csignal>
+#include <future>
 #include <thread>
 
 #include "tests/activity/activity_fixture.h"
@@ -95,6 +98,24 @@ TEST_F(Manager, PowerOffWithoutACurrentActivityEndsTheIdleRun) {
     ::testing::internal::GetCapturedStdout();
     manager.join();  // the next idle turn sees the quit flag
     EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(the_script().calls.empty());
+}
+
+// A stop signal while no activity runs (the manager between activities, or started again with
+// none pending) powers off: the idle run ends.
+TEST_F(Manager, StopSignalWhileIdleEndsTheRun) {
+    qn_host_install_stop_signals();
+    auto done = std::async(std::launch::async, [this] {
+        ::testing::internal::CaptureStdout();
+        qn_activity_mng_run(&system);
+        ::testing::internal::GetCapturedStdout();
+    });
+    std::raise(SIGTERM);
+    const bool ended = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the idle run ignored the stop signal";
+    if (!ended) qn_activity_mng_switch(nullptr);
+    done.wait();
+    EXPECT_EQ(qn_host_take_stop_request(), 0);
     EXPECT_TRUE(the_script().calls.empty());
 }
 

@@ -309,11 +309,13 @@ TEST_F(Dialogs, PeriodsAndCallbacksWithTheirData) {
     EXPECT_EQ(g_seen.closed.load(), 1);
     EXPECT_EQ(g_seen.close_data, &close_word);
 
-    // The plain opener leaves the data words empty.
+    // The plain opener hands the data words on too (its callers' notices fill their texts
+    // from the create data).
+    g_seen.create_data = nullptr;
     d = quiet([&] { return qn_touch_dialog_show("music_update", a, 0, &callbacks); });
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(g_seen.create_data, nullptr);
-    EXPECT_EQ(d->close_data, nullptr);
+    EXPECT_EQ(g_seen.create_data, &create_word);
+    EXPECT_EQ(d->close_data, &close_word);
 }
 
 TEST_F(Dialogs, ShowTextWritesTheFirstTextView) {

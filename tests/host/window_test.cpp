@@ -52,6 +52,25 @@ TEST_F(NullHost, FlushedPatternReadsBackFromTheFrontBuffer) {
             ASSERT_EQ(front[(440 + y) * 360 + 300 + x], pattern[y * 40 + x]) << x << "," << y;
 }
 
+// Rectangles reaching past an edge of the window are cut to it: the part inside arrives, nothing
+// is written beyond the back buffer (the sanitizers watch the copy).
+TEST_F(NullHost, FlushedRectanglesAreClippedToTheWindow) {
+    std::vector<uint32_t> pattern(50 * 40);
+    for (int i = 0; i < 50 * 40; ++i) pattern[i] = 0xFF000000u | uint32_t(i + 1);
+    const qn_blit_rect rects[] = {
+        {330, 460, 50, 40, pattern.data(), 0, 50 * 4, 0},  // past the right and bottom edges
+        {-20, -10, 50, 40, pattern.data(), 0, 50 * 4, 0},  // past the left and top edges
+        {400, 0, 50, 40, pattern.data(), 0, 50 * 4, 0},    // wholly outside
+    };
+    EXPECT_EQ(qn_display_flush(0, 3, rects), 0);
+    const uint32_t* front = qn_window_get_front_buffer();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front[460 * 360 + 330], pattern[0]);
+    EXPECT_EQ(front[479 * 360 + 359], pattern[19 * 50 + 29]);
+    EXPECT_EQ(front[0], pattern[10 * 50 + 20]);
+    EXPECT_EQ(front[29 * 360 + 29], pattern[39 * 50 + 49]);
+}
+
 TEST_F(NullHost, TouchesScaleIntoTheScreenAndClamp) {
     struct row {
         int32_t client_w, client_h, x, y, expect_x, expect_y;

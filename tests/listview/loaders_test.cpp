@@ -79,6 +79,19 @@ TEST_F(ListView, RowsInsideThePageReadNothingAndEdgesAreKept) {
     EXPECT_EQ(qn_listblock_load_db(&worker_, &bad), -1);
 }
 
+// A list whose rows its own page loader makes is ready after its request too, rows or none
+// (a request of another key leaves it).
+TEST_F(ListView, PageLoaderListsAreReadyWithoutRows) {
+    qn_list_set_ready(&root_, 0);
+    qn_listblock_req other = request(0, 10, 48, 0);
+    copy_key(other.key, u"other");
+    EXPECT_EQ(qn_listblock_load_none(&worker_, &other), 0);
+    EXPECT_EQ(qn_list_is_ready(&root_), 0);
+    qn_listblock_req r = request(0, 10, 48, 0);
+    EXPECT_EQ(qn_listblock_load_none(&worker_, &r), 0);
+    EXPECT_EQ(qn_list_is_ready(&root_), 1);
+}
+
 std::atomic<int32_t> g_busy_polls{0};
 
 TEST_F(ListView, RecentlyAddedWaitsForTheFolderScanner) {

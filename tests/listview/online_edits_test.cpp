@@ -122,6 +122,9 @@ protected:
         extra_.push_back(std::move(lv));
         return extra_.back().get();
     }
+    // What the GUI thread does when it hands an edit of the list `name` to a worker: copies
+    // what the edit reads of the lists.
+    static void hand(const char* name) { qn_online_edit_capture(listview_test::fake_activity(), name); }
     std::vector<std::unique_ptr<qn_listview>> extra_;
     std::vector<std::unique_ptr<qn_touch_listview>> touches_;
     qn_listview_row_services saved_rows_{};
@@ -256,6 +259,7 @@ TEST_F(OnlineEdits, AnAlbumOf250TracksGoesIntoTheChosenPlaylistWhole) {
     routes.push_back(route(t + "albums/31/tracks", catalogue::tidal_page(catalogue::many(250, track), 250), 200, "limit=250"));
     stream_test::StreamFake fake(routes);
     const qn_media_record target = row(0, "5a6b-77");
+    hand("vg_listview_tidal_item##60");
     qn_online_favourite_add(u"tidal_collect_playlist##tidal_home_albums", "vg_listview_tidal_item##60", &target);
     const std::vector<Request> sent = fake.requests();
     ASSERT_EQ(seen(fake), (std::vector<std::string>{"GET " + t + "playlists/5a6b-77", "GET " + t + "albums/31/tracks",
@@ -283,7 +287,8 @@ TEST_F(OnlineEdits, ChosenPlaylistsOwnersEmptySourcesAndAMissingChooser) {
     routes.push_back(route(t + "playlists/ee11-22/items", catalogue::tidal_page({}, 0)));
     stream_test::StreamFake fake(routes);
 
-    add_list("vg_listview_qobuz_item##60", u"qobuz_collect_playlist##qobuz_collect_tracks", 0, &track);
+    qn_listview* chooser = add_list("vg_listview_qobuz_item##60", u"qobuz_collect_playlist##qobuz_collect_tracks", 0, &track);
+    hand("vg_listview_qobuz_item##60");
     const qn_media_record foreign = row(4, "12", u"someone");
     qn_online_favourite_add(u"qobuz_collect_playlist##qobuz_collect_tracks", "vg_listview_qobuz_item##60", &foreign);
     EXPECT_TRUE(fake.requests().empty());
@@ -294,14 +299,26 @@ TEST_F(OnlineEdits, ChosenPlaylistsOwnersEmptySourcesAndAMissingChooser) {
     EXPECT_NE(fake.requests()[0].query.find("playlist_id=12&track_ids=77"), std::string::npos);
     EXPECT_EQ(messages(), std::vector<int32_t>{QN_MSG_ADD_SUCCESS});
 
+    // The row the chooser held when the edit was handed over is added, even when the chooser
+    // closed before the worker got to it (the worker never reads the GUI's lists).
+    hand("vg_listview_qobuz_item##60");
+    qn_free(chooser->user_data);
+    chooser->user_data = nullptr;
+    qn_activity_remove_listview_entry(listview_test::fake_activity(), chooser);
+    qn_online_favourite_add(u"qobuz_collect_playlist##qobuz_collect_tracks", "vg_listview_qobuz_item##60", &own);
+    EXPECT_EQ(fake.requests().size(), 2u);
+    EXPECT_EQ(messages(), std::vector<int32_t>{QN_MSG_ADD_SUCCESS});
+    qn_activity_add_listview(listview_test::fake_activity(), chooser);
+
     qn_online_favourite_add(u"tidal_collect_playlist##tidal_collect_tracks", "vg_listview_tidal_item##60", &own);
     EXPECT_EQ(messages(), std::vector<int32_t>{QN_MSG_ADD_FAIL});  // no Tidal chooser is open
     add_list("vg_listview_tidal_item##60", u"tidal_collect_playlist##tidal_collect_playlist", 0, &empty_list);
+    hand("vg_listview_tidal_item##60");
     const qn_media_record target = row(0, "5a6b-77");
     qn_online_favourite_add(u"tidal_collect_playlist##tidal_collect_playlist", "vg_listview_tidal_item##60", &target);
     const std::vector<std::string> sent = seen(fake);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[2], "GET " + t + "playlists/ee11-22/items");
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3], "GET " + t + "playlists/ee11-22/items");
     EXPECT_EQ(messages(), std::vector<int32_t>{QN_MSG_ADD_FAIL});
 }
 
@@ -327,13 +344,45 @@ TEST_F(OnlineEdits, ATrackLeavesThePlaylistItWasShownIn) {
     routes.push_back(route(t + "playlists/5a6b-77/items/2", "", 200, "", "DELETE"));
     stream_test::StreamFake fake(routes);
     const qn_media_record track = row(12, "12");
+    hand("vg_listview_tidal_item##1");
     qn_online_favourite_remove(u"tidal_collect_playlist_tracks##List", "vg_listview_tidal_item##1", &track);
     EXPECT_EQ(seen(fake), (std::vector<std::string>{"GET " + t + "playlists/5a6b-77",
                                                     "DELETE " + t + "playlists/5a6b-77/items/2"}));
     EXPECT_EQ(messages(), std::vector<int32_t>{QN_MSG_RM_SUCCESS});
     // Without the list it was opened from, nothing is asked.
+    hand("vg_listview_qobuz_item##1");
     qn_online_favourite_remove(u"tidal_collect_playlist_tracks##List", "vg_listview_qobuz_item##1", &track);
     EXPECT_EQ(fake.requests().size(), 2u);
+    EXPECT_EQ(messages(), std::vector<int32_t>{QN_MSG_RM_FAIL});
+}
+
+// A Qobuz track leaves its playlist by the entry's playlist-track id (kept in ck_id from the
+// playlist's track list), not by the track id; a row without one sends nothing.
+TEST_F(OnlineEdits, AQobuzTrackLeavesItsPlaylistByItsEntryId) {
+    const std::string q = kQobuzApi;
+    qn_media_record keyed{};
+    std::u16string(u"qobuz_collect_playlist").copy(keyed.path, 259);
+    const int32_t table = qn_insert_record(26, nullptr, &keyed, 0);
+    ASSERT_GT(table, 0);
+    qn_list* rows = qn_list_create(4, int32_t(sizeof(qn_media_record)), 4);
+    const qn_media_record playlist = row(3, "4411", u"qlogin");
+    qn_list_append(rows, &playlist);
+    qn_insert_into_list_table(26, table, nullptr, rows);
+    qn_list_destroy(rows);
+    add_list("vg_listview_qobuz_item", u"qobuz_collect_playlist", 0);
+    add_list("vg_listview_qobuz_item##1", u"qobuz_collect_playlist_tracks##List", 0);
+    stream_test::StreamFake fake(catalogue::edit_routes("12", "5a6b-77"));
+    qn_media_record track = row(0, "77");
+    track.ck_id = 9;
+    hand("vg_listview_qobuz_item##1");
+    qn_online_favourite_remove(u"qobuz_collect_playlist_tracks##List", "vg_listview_qobuz_item##1", &track);
+    ASSERT_EQ(seen(fake), std::vector<std::string>{"GET " + q + "playlist/deleteTracks"});
+    EXPECT_NE(fake.requests()[0].query.find("playlist_id=4411&playlist_track_ids=9"), std::string::npos)
+        << fake.requests()[0].query;
+    EXPECT_EQ(messages(), std::vector<int32_t>{QN_MSG_RM_SUCCESS});
+    track.ck_id = 0;
+    qn_online_favourite_remove(u"qobuz_collect_playlist_tracks##List", "vg_listview_qobuz_item##1", &track);
+    EXPECT_EQ(fake.requests().size(), 1u);
     EXPECT_EQ(messages(), std::vector<int32_t>{QN_MSG_RM_FAIL});
 }
 

@@ -72,6 +72,20 @@ TEST_F(ImageView, PartDrawNeverStartsLeftOfTheBitmap) {
     EXPECT_EQ(c.at(14, 1), 1009u);
 }
 
+// On a canvas of a later page the rectangle's content rows are taken from the canvas's first row.
+TEST_F(ImageView, PartDrawOnALaterPageLandsOnItsRows) {
+    bitmap_ptr b = numbered(100, 4);
+    view->set_image(view, b.get());
+    canvas_buffer c(60, 4);
+    c.canvas.first_row = 480;
+    const wmt_rect rows = {5, 481, 10, 2};
+    qn_imageview_draw_rect(nullptr, &view->base, &c.canvas, &rows);
+    EXPECT_EQ(c.at(5, 1), 1005u);
+    EXPECT_EQ(c.at(14, 2), 2014u);
+    EXPECT_EQ(c.at(5, 0), 0u);
+    EXPECT_EQ(c.at(5, 3), 0u);
+}
+
 TEST_F(ImageView, FocusWithoutFocusPictureShowsOnlyTheBackground) {
     bitmap_ptr bg = solid(50, 4, 0xFF0000FF);
     bitmap_ptr image = solid(50, 4, 0xFFFF0000);

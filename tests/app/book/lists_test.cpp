@@ -171,6 +171,13 @@ TEST_F(Lists, ATappedBookOpensTheReaderUnlessItsFileHasGone) {
     qn_activity_foreach_listview(
         a, [](qn_listview* lv, void* n) { *static_cast<int32_t*>(n) += lv->kind == 45; }, &readers);
     EXPECT_EQ(readers, 1);
+    // A reader closed directly takes its title bar along.
+    act([&] { qn_listview_destroy(list(QN_BOOK_READER)); });
+    qn_listview probe{};
+    probe.activity = a;
+    std::snprintf(probe.name, sizeof probe.name, "%s", QN_BOOK_READER);
+    EXPECT_EQ(qn_settings_list_title_bar(&probe), nullptr);
+    EXPECT_EQ(list(QN_BOOK_READER), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -105,8 +106,11 @@ protected:
     std::unique_ptr<qn_test::HttpTestServer> server_;
 };
 
+// The digest is compared as hexadecimal: one written in capitals names the same list.
 TEST_F(RadioUpdate, UnchangedListIsNeverDownloaded) {
-    serve_reply(md5_of(kOldList), "/new.txt");
+    std::string upper = md5_of(kOldList);
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    serve_reply(upper, "/new.txt");
     EXPECT_EQ(qn_radio_update_request(), 0);
     EXPECT_EQ(qn_radio_update_request(), 0);
     ASSERT_TRUE(one_shots_ended());

@@ -195,6 +195,12 @@ TEST(ModelClone, ListsAndPagedListsAreDeepCopies) {
     EXPECT_EQ(text_or(track->album->id), "al");
     EXPECT_EQ(text_or(track->album->image->mega), "m");
     EXPECT_NE(track->album, element<qobuz_track>(qpage->items, 0)->album);
+    // A playlist's track list names each entry by "playlist_track_id".
+    auto entries = read_paged<qobuz_paged_list>(
+        &qobuz_paged_list_class, &qobuz_track_class,
+        R"({"tracks":{"items":[{"id":1,"playlist_track_id":4096},{"id":2,"playlist_track_id":1e12}]}})");
+    EXPECT_EQ(element<qobuz_track>(entries->items, 0)->playlist_track_ids, 4096);
+    EXPECT_EQ(element<qobuz_track>(entries->items, 1)->playlist_track_ids, 0);  // beyond the field
 }
 
 }  // namespace
