@@ -86,7 +86,6 @@ void no_bookmark_text(qn_touch_dialog* d, void*) {
     qn_activity* a = d ? d->activity : nullptr;
     if (!a || !a->layout) return;
     qn_view* v = qn_layout_find_view(a->layout, "tv_no_song", QN_LAYOUT_KIND_TEXTVIEW);
-    if (!v) v = qn_layout_find_view(a->layout, "dialog_no_song_tv_text", QN_LAYOUT_KIND_TEXTVIEW);
     auto* tv = reinterpret_cast<qn_textview*>(v);
     if (!tv) return;
     char16_t text[kIniChars + 1] = {};

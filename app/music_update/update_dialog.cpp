@@ -99,12 +99,7 @@ void on_period(qn_touch_dialog* d, void*) {
         qn_touch_dialog_control(d, QN_DIALOG_CTRL_TIMEOUT, QN_MUSIC_UPDATE_DONE_MS);
     }
     if (s) next_icon(d, s);
-    if (d->scene_view) {
-        const wmt_rect all = d->canvas ? wmt_rect{d->canvas->origin_x, d->canvas->origin_y,
-                                                  d->canvas->width, d->canvas->height}
-                                       : wmt_rect{0, 0, d->scene_view->w, d->scene_view->h};
-        qn_view_invalidate_rect(d->scene_view, &all, 0);
-    }
+    qn_touch_dialog_request_redraw(d);
 }
 
 // Runs on the GUI thread under the dialog's lock, after the dialog's thread has ended.

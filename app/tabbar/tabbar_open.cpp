@@ -103,6 +103,16 @@ void open_label_and_list(qn_activity* a, const module_steps& m) {
 
 void slide(qn_activity* a, wmt_view* bar_view, wmt_event* event, int32_t direction) {
     const qn_bar_services& s = qn_bar_services_get();
+    // The library pages do not slide with the main pane: they give way to the open module's
+    // list, which then slides like any list.
+    if (!top_list(a) && qn_activity_find_view(a, "vg_main_category_orlo")) {
+        const module_steps* m = steps_of(qn_module_label_get_module(a, QN_MODULE_BAR));
+        if (!m || !m->label) m = steps_of(QN_MODULE_LOCAL_MUSIC);
+        qn_activity_close_view(a, "vg_main_category_orlo");
+        qn_activity_close_view(a, "vg_main_songlist_orlo");
+        close_label_bars(a);
+        open_label_and_list(a, *m);
+    }
     if (qn_listview* top = top_list(a)) {
         if (s.listview_scroll_to_end) s.listview_scroll_to_end(top, direction, kSlideMs, event->time);
     } else if (s.listview_slide_notices) {

@@ -574,6 +574,9 @@ int32_t build_rows(qn_listview* lv, const qn_listview_desc& desc) {
         qn_log_error(kTag, "list res err!\n");
         return -1;
     }
+    // A list that draws its rows itself (values, switches) puts its binder over the default one.
+    if (desc.binder && desc.binder != qn_listview_bind_visible_rows && v->inner)
+        qn_view_set_on_draw_rect(v->inner, desc.binder);
     v->selected_row = -1;
     v->set_data_list(v, lv->page_list, 0, lv->visible_rows, 0);
     return 0;

@@ -304,11 +304,12 @@ int32_t qn_listview_scroll_to_end(qn_activity* a, const wmt_event* e, int32_t fl
 
 void qn_listview_slide_notices(qn_activity* a, wmt_view* view, const wmt_event* e, int32_t flag) {
     if (!a || !view) return;
-    const int32_t x = range_end(a, view, flag);
     const qn_listview_hooks* h = qn_listview_get_hooks();
     for (const char* name : kNotices) {
         wmt_view* notice = qn_activity_find_view(a, name);
         if (!notice) continue;
+        // The end of the notice's own range: the tab bar that asked has none.
+        const int32_t x = range_end(a, notice, flag);
         if (qn_view* group = qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_VIEWGROUP))
             qn_view_set_hit(group, 1);
         slide_to(a, notice, e, x);

@@ -295,14 +295,27 @@ int32_t qn_touch_dialog_close_all(void) {
     return n;
 }
 
+void qn_touch_dialog_request_redraw(qn_touch_dialog* d) {
+    if (d) d->redraw = 1;
+}
+
 int32_t qn_touch_dialog_reap(void) {
     qn_touch_dialog* victim = nullptr;
     int32_t n = 0;
     {
         std::lock_guard<std::mutex> guard(g_list_lock);
         n = count_locked();
-        for (int32_t i = 0; i < n && !victim; ++i) {
-            if (at(i) && at(i)->finished.load()) victim = at(i);
+        for (int32_t i = 0; i < n; ++i) {
+            qn_touch_dialog* d = at(i);
+            if (!d) continue;
+            // Redraws asked by the dialogs' own threads are done here, on the GUI thread.
+            if (d->redraw.exchange(0) && d->scene_view) {
+                const wmt_rect all = d->canvas ? wmt_rect{d->canvas->origin_x, d->canvas->origin_y,
+                                                          d->canvas->width, d->canvas->height}
+                                               : wmt_rect{0, 0, d->scene_view->w, d->scene_view->h};
+                qn_view_invalidate_rect(d->scene_view, &all, 0);
+            }
+            if (!victim && d->finished.load()) victim = d;
         }
     }
     if (!victim) return n;

@@ -54,6 +54,7 @@ struct qn_touch_dialog {
     qn_module_thread thread;
     qn_mutex lock;                     // guards the close flag, period, time-out and keep-open flag
     std::atomic<uint8_t> finished{0};  // the thread has ended; the loop frees the dialog
+    std::atomic<uint8_t> redraw{0};    // asked off the GUI thread; the loop redraws the layer
     qn_canvas* canvas = nullptr;
     const char* name = nullptr;  // the base name as the opener got it; not copied
     int32_t id = 0;
@@ -76,6 +77,10 @@ struct qn_touch_dialog {
     qn_touch_dialog_fn on_close = nullptr;
     qn_touch_dialog_fn on_period = nullptr;
 };
+
+// Asks for a redraw of the whole dialog from any thread (a period callback): views belong to the
+// GUI thread, so the activity loop does it on its next turn.
+void qn_touch_dialog_request_redraw(qn_touch_dialog* dialog);
 
 // The openers answer the dialog, the one already open under that name (unchanged), or null.
 qn_touch_dialog* qn_touch_dialog_show(const char* name, qn_activity* activity, int32_t timeout_ms,

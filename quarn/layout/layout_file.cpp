@@ -66,12 +66,14 @@ char* qn_layout_read_file(qn_layout* layout, const char* path) {
     }
     if (char* text = open_and_read(first)) return text;
 
-    qn_log_error(kTag, "no find theme 3 %s\n", path);
+    // A theme that lacks a file falls back to the themes below it: only a file no theme has is
+    // an error.
+    qn_log_debug(kTag, "no find theme 3 %s\n", path);
     const std::string given = cut(path, QN_LAYOUT_PATH_SIZE - 1);
     if (given.find(kTheme) == std::string::npos) return nullptr;
     if (char* text = open_and_read(with_theme_digit(given, '2'))) return text;
     const std::string theme1 = with_theme_digit(given, '1');
-    qn_log_error(kTag, "no find theme 2 %s\n", theme1.c_str());
+    qn_log_debug(kTag, "no find theme 2 %s\n", theme1.c_str());
     if (char* text = open_and_read(theme1)) return text;
     qn_log_error(kTag, "no find theme 1 %s\n", theme1.c_str());
     return nullptr;

@@ -19,6 +19,8 @@ std::string view_with_group(const std::string& name) {
 }
 
 std::string log_line(const std::string& text) { return "(GUI:E)Layout: " + text + "\n"; }
+// A fallback that finds the file is a debug line, not an error.
+std::string debug_line(const std::string& text) { return "(GUI:D)Layout: " + text + "\n"; }
 
 // The engine's own error lines of some output (the file layer logs its failed opens too).
 std::string layout_lines(const std::string& out) {
@@ -27,7 +29,8 @@ std::string layout_lines(const std::string& out) {
     while (start < out.size()) {
         size_t end = out.find('\n', start);
         end = end == std::string::npos ? out.size() : end + 1;
-        if (out.compare(start, 15, "(GUI:E)Layout: ") == 0) kept += out.substr(start, end - start);
+        if (out.compare(start, 15, "(GUI:E)Layout: ") == 0 || out.compare(start, 15, "(GUI:D)Layout: ") == 0)
+            kept += out.substr(start, end - start);
         start = end;
     }
     return kept;
@@ -52,13 +55,13 @@ TEST_F(LayoutFiles, FallsBackFromTheme3ToTheme2ToTheme1WithItsLogLines) {
         std::string log;
     } rows[] = {
         {{3, 2, 1}, "vg_theme3", ""},
-        {{2, 1}, "vg_theme2", log_line("no find theme 3 " + path)},
+        {{2, 1}, "vg_theme2", debug_line("no find theme 3 " + path)},
         {{1},
          "vg_theme1",
-         log_line("no find theme 3 " + path) + log_line("no find theme 2 " + theme1)},
+         debug_line("no find theme 3 " + path) + debug_line("no find theme 2 " + theme1)},
         {{},
          nullptr,
-         log_line("no find theme 3 " + path) + log_line("no find theme 2 " + theme1) +
+         debug_line("no find theme 3 " + path) + debug_line("no find theme 2 " + theme1) +
              log_line("no find theme 1 " + theme1)},
     };
     for (const row& r : rows) {

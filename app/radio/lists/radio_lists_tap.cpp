@@ -26,7 +26,7 @@
 namespace {
 
 constexpr const char* kDrillList = "vg_listview_radio_item##9";
-constexpr const char* kNoStationText = "dialog_no_song_tv_text";
+constexpr const char* kNoStationText = "tv_no_song";
 constexpr int32_t kNoticeMs = 1000;
 constexpr int32_t kKeyUnits = 260;
 

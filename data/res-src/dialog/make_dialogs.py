@@ -275,10 +275,15 @@ def icon_at(name, icon, y=20):
                       ["icons\\%s.png" % icon])
 
 
+# Notices whose text the code replaces name it as the code asks for it.
+TEXT_NAMES = {"no_song": "tv_no_song"}
+
+
 def notice(name, icon):
     body_w = CARD_W - 2 * PAD
     return card(name, 144, [icon_at(name, icon),
-                            text_view("dialog_%s_tv_text" % name, PAD, 56, body_w, 64,
+                            text_view(TEXT_NAMES.get(name, "dialog_%s_tv_text" % name), PAD, 56,
+                                      body_w, 64,
                                       "dlg_" + name, lines=1)])
 
 

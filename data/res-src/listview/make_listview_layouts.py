@@ -25,6 +25,7 @@ STATUS_H = 32       # the status bar
 MODULE_H = 48       # the module tab bar under it
 LABEL_H = 40        # the category label bar over the tab lists
 TITLE_H = 56        # the list-page title bar over drill-down lists
+SIDE_MENU_W = W - 40  # the settings side menu's rows
 
 # Tab lists sit under the status bar, the module tab bar and a label bar; the menus (category,
 # song lists, formats) under the module tab bar alone; drill-down lists under the status bar and
@@ -34,7 +35,8 @@ TABS = ["all", "main_explorer", "album", "artist", "genre", "collect", "history"
 MENUS = ["main_category", "main_songlist", "main_format"]
 DRILL = ["cur_songlist", "explorer", "albums_of_an_artist", "songs_of_an_album_and_an_artist",
          "songs_of_an_album", "songs_of_a_genre", "check_an_album", "songs_of_artist_all",
-         "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format", "language", "eula"]
+         "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format", "language", "eula",
+         "sys_set_language"]
 # Lists whose rows show a cover and two lines; the others show one line and an arrow.
 COVERED = {"all", "album", "artist", "collect", "history", "recent_add", "cur_songlist",
            "albums_of_an_artist", "songs_of_an_album_and_an_artist", "songs_of_an_album",
@@ -130,7 +132,9 @@ def layout(name, c):
         # back to the right across the screen.
         ("flag", "v_scroll"),
         ("scroll_min_x", -W if name in TABS + MENUS else 0),
-        ("scroll_max_x", 0 if name in TABS + MENUS else W),
+        # ... and right to uncover the settings side menu, whose rows end 40 px short of the
+        # right edge.
+        ("scroll_max_x", SIDE_MENU_W if name in TABS + MENUS else W),
         ("scroll_min_y", -(height // 3)), ("scroll_max_y", 0),
         ("zorder", 10), ("color", "0x" + c["background"].lstrip("#"))], [template])
     return "{\n" + root + ',\n  "add_layout": true\n}\n'

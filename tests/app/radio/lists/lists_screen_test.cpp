@@ -203,7 +203,7 @@ TEST_F(RadioLists, CentreProvincesAndAnEmptyRegion) {
     qn_touch_dialog* notice = nullptr;
     ASSERT_EQ(qn_touch_dialog_find("no_song", &notice), 1);
     EXPECT_EQ(notice->timeout, 1000);
-    auto* text = reinterpret_cast<qn_textview*>(find("dialog_no_song_tv_text", QN_LAYOUT_KIND_TEXTVIEW));
+    auto* text = reinterpret_cast<qn_textview*>(find("tv_no_song", QN_LAYOUT_KIND_TEXTVIEW));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(narrow(text->get_text(text)), "No radio stations");
     EXPECT_EQ(list("vg_listview_radio_item##9"), nullptr);
