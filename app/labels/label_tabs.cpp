@@ -2,6 +2,7 @@
 // search screen for a search tab) unless that list is already open; a press lights the tab
 // until the finger lifts or moves. Taps while the main pane moves are ignored.
 #include <cstring>
+#include <type_traits>
 
 #include "app/labels/labels.h"
 #include "app/labels/labels_private.h"
@@ -68,7 +69,7 @@ void qn_label_bind_tabs(qn_activity* a, const char* bar) {
     const tab_rows* rows = &kTabRows[1];
     for (const tab_rows& r : kTabRows)
         if (same(r.bar, bar)) rows = &r;
-    qn_view_handler records[std::size(rows->tabs)] = {};
+    qn_view_handler records[std::extent_v<decltype(tab_rows::tabs)>] = {};
     int32_t n = 0;
     for (const char* tab : rows->tabs) {
         if (!tab) break;

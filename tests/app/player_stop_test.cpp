@@ -1,7 +1,7 @@
-// The player program itself on the null host, stopped by SIGTERM early in its run: at any moment
-// the stop becomes a power-off and the process ends with status 0. The program is started with
-// the stop signals blocked, so a signal sent before it reaches its own code waits for the handler
-// that `main` installs first and is not the default end of the process.
+// The player program itself on the null host, stopped by SIGTERM early in its run. Once its own
+// code runs the stop becomes a power-off and the process ends with status 0; a signal that comes
+// while the loader still works ends it by the signal's default, before it printed or wrote
+// anything. Either way every file of the data tree is whole afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,17 +27,10 @@ pid_t start_player(const std::string& log) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    posix_spawnattr_setsigmask(&attr, &stops);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    // The test's own signal mask and dispositions pass on unchanged: nothing shields the start.
     char* args[] = {const_cast<char*>(QN_PLAYER_BINARY), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, QN_PLAYER_BINARY, &actions, &attr, args, environ) != 0) pid = -1;
-    posix_spawnattr_destroy(&attr);
+    if (posix_spawn(&pid, QN_PLAYER_BINARY, &actions, nullptr, args, environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -63,7 +56,11 @@ TEST(PlayerStop, SigtermAtAnyEarlyMomentEndsTheRunWithStatusZero) {
     std::filesystem::copy(from, tree.path("res/MIREL/layout"),
                           std::filesystem::copy_options::recursive);
     const std::string log = tree.path("result/player.log").string();
-    for (int delay_ms : {0, 5, 10, 20, 50}) {
+    // A settings record from an earlier run, which must stay whole whatever the stop hits.
+    std::filesystem::copy_file(std::string(getenv("QN_SOURCE_DIR")) + "/data/res/MIREL/user.ini",
+                               tree.path("res/MIREL/user.ini"));
+    int early_ends = 0;
+    for (int delay_ms : {0, 1, 5, 10, 20, 50, 100, 200, 400}) {
         SCOPED_TRACE("SIGTERM after " + std::to_string(delay_ms) + " ms");
         const pid_t pid = start_player(log);
         ASSERT_GT(pid, 0);
@@ -72,11 +69,22 @@ TEST(PlayerStop, SigtermAtAnyEarlyMomentEndsTheRunWithStatusZero) {
         // Generous: the sanitizer build on a loaded machine starts slowly; a hang still fails.
         const int status = wait_bounded(pid, std::chrono::seconds(60));
         ASSERT_NE(status, -1) << "the player did not end";
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        if (WIFEXITED(status)) {
+        if (WIFSIGNALED(status)) {
+            // Only before the program's own code: it has printed nothing yet.
+            EXPECT_EQ(WTERMSIG(status), SIGTERM);
+            EXPECT_EQ(std::filesystem::file_size(log), 0u)
+                << "ended by the signal after it started";
+            ++early_ends;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 0);
         }
+        const std::string settings = tree.read("res/MIREL/user.ini");
+        ASSERT_EQ(settings.size(), 1780u);
+        EXPECT_EQ(settings.substr(0, 4), std::string("\xFF\0\0\0", 4));
+        EXPECT_FALSE(std::filesystem::exists(tree.path("res/MIREL/user.ini.new")));
     }
+    RecordProperty("ended_before_main", early_ends);
 }
 
 }  // namespace

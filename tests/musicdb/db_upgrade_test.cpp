@@ -120,6 +120,14 @@ TEST_F(DbHelpers, CopyRenumbersRowsAndKeepsTheirFields) {
     sqlite3_finalize(s);
 }
 
+// A failed statement names its source file as it stands in the tree, not the build machine's path.
+TEST_F(DbHelpers, FailureLogNamesTheSourceRelativeToTheTree) {
+    testing::internal::CaptureStdout();
+    EXPECT_NE(qn_sqlite3_exec(db(), "SELECT * FROM no_such_table"), SQLITE_OK);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find(")musicdb/db_exec.cpp: "), std::string::npos) << log;
+}
+
 TEST_F(DbHelpers, QualityColumnSplitsClassAndMqaFlag) {
     ASSERT_EQ(qn_create_temp_table(db(), "T"), SQLITE_OK);
     qn_sqlite3_exec(db(), "INSERT INTO T (id, quality) VALUES (1, 18)");
