@@ -106,11 +106,22 @@ protected:
         const int32_t before = frame(d);
         auto* icon = reinterpret_cast<qn_imageview*>(
             qn_layout_find_view(activity->layout, "iv_update_icon", QN_LAYOUT_KIND_IMAGEVIEW));
+        redraw_asked(d);  // an earlier request is drawn first
         g_now += QN_MUSIC_UPDATE_PERIOD_MS + 1;
         ASSERT_TRUE(eventually([&] {
             const int32_t now = frame(d);
             return now != before && (!icon || icon->get_state(icon) == now);
         }));
+        // The callback asks for its redraw last; the activity loop's reap turn draws it.
+        ASSERT_TRUE(eventually([&] { return d->redraw.load() != 0; }));
+        redraw_asked(d);
+    }
+    // What the activity loop's reap turn does for a dialog that asked for a redraw.
+    static void redraw_asked(qn_touch_dialog* d) {
+        if (!d->redraw.load()) return;
+        ::testing::internal::CaptureStdout();
+        qn_touch_dialog_reap();
+        ::testing::internal::GetCapturedStdout();
     }
     std::string start_mode() {
         char mode[QN_CONTEXT_START_MODE_BYTES] = {};

@@ -56,9 +56,24 @@ TEST(PlayerStop, SigtermAtAnyEarlyMomentEndsTheRunWithStatusZero) {
     std::filesystem::copy(from, tree.path("res/MIREL/layout"),
                           std::filesystem::copy_options::recursive);
     const std::string log = tree.path("result/player.log").string();
-    // A settings record from an earlier run, which must stay whole whatever the stop hits.
-    std::filesystem::copy_file(std::string(getenv("QN_SOURCE_DIR")) + "/data/res/MIREL/user.ini",
-                               tree.path("res/MIREL/user.ini"));
+    // A settings record from an earlier run, which must stay whole whatever the stop hits: a first
+    // run up to the language question, stopped cleanly, writes it.
+    {
+        const pid_t pid = start_player(log);
+        ASSERT_GT(pid, 0);
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < guard) {
+            shown = tree.read("result/player.log").find("create wmtview=vg_listview_language") !=
+                    std::string::npos;
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(shown) << "the first run never asked for the language";
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        const int status = wait_bounded(pid, std::chrono::seconds(60));
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(tree.read("res/MIREL/user.ini").size(), 1780u);
+    }
     int early_ends = 0;
     for (int delay_ms : {0, 1, 5, 10, 20, 50, 100, 200, 400}) {
         SCOPED_TRACE("SIGTERM after " + std::to_string(delay_ms) + " ms");
