@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "musicdb/db_private.h"
+#include "quarn/system/source_name.h"
 
 int32_t qn_musicdb::exec_logged(sqlite3* db, const char* sql, const char* tag, const char* function,
                                 int32_t line, const char* format) {
@@ -29,5 +30,6 @@ int32_t qn_sqlite3_exec_as(sqlite3* db, const char* sql, const char* tag, const 
 
 int32_t qn_sqlite3_exec(sqlite3* db, const char* sql) {
     qn_musicdb::db_guard guard;
-    return qn_musicdb::exec_logged(db, sql, __FILE__, "qn_sqlite3_exec", __LINE__, kFailure);
+    return qn_musicdb::exec_logged(db, sql, qn_source_name(__FILE__), "qn_sqlite3_exec", __LINE__,
+                                   kFailure);
 }

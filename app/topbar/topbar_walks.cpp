@@ -11,6 +11,7 @@
 #include "quarn/layout/layout.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/sysdata/system_lister.h"
+#include "quarn/system/source_name.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void qn_topbar_hide_clock(qn_topbar* bar) {
 
 void qn_topbar_reset_item(qn_activity* a, int32_t slot) {
     if (!a || !a->layout || slot < 0 || slot >= QN_TOPBAR_SLOTS) return;
-    qn_layout_lock(a->layout, QN_LAYOUT_KIND_VIEWGROUP, __FILE__, __LINE__);
+    qn_layout_lock(a->layout, QN_LAYOUT_KIND_VIEWGROUP, qn_source_name(__FILE__), __LINE__);
     qn_dlist* head = &a->layout->lists[QN_LAYOUT_LIST_VIEWGROUP];
     for (qn_dlist* l = head->next; l && l != head; l = l->next) {
         auto* node = reinterpret_cast<qn_layout_viewgroup_node*>(l);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "quarn/layout/layout_private.h"
+#include "quarn/system/source_name.h"
 
 using namespace qn_layout_impl;
 
@@ -185,11 +186,11 @@ int32_t qn_layout_parse_all(qn_layout* layout) {
     if (!layout) return -1;
     layout->depth = -1;
     if (qn_layout_parse_text(layout, layout->main_text) != 0) {
-        print_failure(__FILE__, __LINE__, "layout parse fail");
+        print_failure(qn_source_name(__FILE__), __LINE__, "layout parse fail");
         return -1;
     }
     if (qn_layout_load_view_files(layout) != 0) {
-        print_failure(__FILE__, __LINE__, "view parse fail");
+        print_failure(qn_source_name(__FILE__), __LINE__, "view parse fail");
         return -1;
     }
     return 0;

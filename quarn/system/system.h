@@ -9,6 +9,7 @@
 #include "quarn/system/block_pool.h"
 #include "quarn/system/list.h"
 #include "quarn/system/messager.h"
+#include "quarn/system/source_name.h"
 #include "quarn/system/timer.h"
 #include "quarn/system/utf.h"
 
