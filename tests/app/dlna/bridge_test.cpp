@@ -27,6 +27,7 @@
 #include "tests/guiservices/data_root.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/thread_count.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -358,7 +359,9 @@ TEST(BridgeLifecycle, StopsFromAcceptAndLeavesNoThread) {
         EXPECT_GT(qn_dlna_command_port(), 0) << "cycle " << i;  // the server waits in accept
         qn_dlna_done();
     }
-    EXPECT_EQ(qn_test::thread_count(), before);
+    // A joined thread may still be leaving the kernel's list for a moment on a loaded machine.
+    EXPECT_TRUE(qn_test::eventually([&] { return qn_test::thread_count() == before; }))
+        << qn_test::thread_count() << " threads, " << before << " before";
 }
 
 }  // namespace
