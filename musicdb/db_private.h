@@ -13,6 +13,25 @@
 
 namespace qn_musicdb {
 
+// A prepared statement that finalizes itself.
+struct stmt_finalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using stmt_ptr = std::unique_ptr<sqlite3_stmt, stmt_finalizer>;
+
+// One statement prepared on `db`; null when SQLite refuses the text.
+inline stmt_ptr prepare_statement(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    return stmt_ptr(s);
+}
+inline stmt_ptr prepare_statement(sqlite3* db, const std::string& sql) {
+    return prepare_statement(db, sql.c_str());
+}
+
 // The tag of the module's own log lines.
 inline constexpr const char* kFileTag = "musicdb/music_db.cpp";
 

@@ -27,19 +27,6 @@ struct value_free {
 };
 using value_ptr = std::unique_ptr<sqlite3_value, value_free>;
 
-struct stmt_free {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using stmt_ptr = std::unique_ptr<sqlite3_stmt, stmt_free>;
-
-stmt_ptr prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(s);
-        return nullptr;
-    }
-    return stmt_ptr(s);
-}
 
 // "m3u_<digits>": a playlist's song table; the number, or -1.
 int32_t playlist_number(const std::string& name) {
@@ -58,7 +45,7 @@ bool kept(const std::string& name) {
 // The kept tables the old file still names (its schema may itself be damaged: what was read).
 std::vector<std::string> kept_tables(sqlite3* db) {
     std::vector<std::string> names;
-    stmt_ptr s = prepare(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    stmt_ptr s = prepare_statement(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
     while (s && sqlite3_step(s.get()) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         if (text && kept(text)) names.emplace_back(text);
@@ -84,7 +71,7 @@ namespace {
 // The readable rows of one table, up to the first error.
 void read_table(sqlite3* db, const std::string& name, salvage* out) {
     char* sql = sqlite3_mprintf("SELECT * FROM \"%w\"", name.c_str());
-    stmt_ptr s = prepare(db, sql ? sql : "");
+    stmt_ptr s = prepare_statement(db, sql ? sql : "");
     sqlite3_free(sql);
     if (!s) return;
     salvage::table t;
@@ -109,7 +96,7 @@ void read_table(sqlite3* db, const std::string& name, salvage* out) {
 std::vector<std::string> columns_of(sqlite3* db, const std::string& name) {
     std::vector<std::string> out;
     char* sql = sqlite3_mprintf("PRAGMA table_info(\"%w\")", name.c_str());
-    stmt_ptr s = prepare(db, sql ? sql : "");
+    stmt_ptr s = prepare_statement(db, sql ? sql : "");
     sqlite3_free(sql);
     while (s && sqlite3_step(s.get()) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
@@ -137,7 +124,7 @@ int32_t restore_table(sqlite3* db, const salvage::table& t) {
     if (from.empty()) return 0;
     char* sql = sqlite3_mprintf("INSERT OR IGNORE INTO \"%w\" (%s) VALUES (%s)", t.name.c_str(), names.c_str(),
                                 marks.c_str());
-    stmt_ptr s = prepare(db, sql ? sql : "");
+    stmt_ptr s = prepare_statement(db, sql ? sql : "");
     sqlite3_free(sql);
     if (!s) return 0;
     int32_t written = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "musicdb/db_private.h"
 #include "musicdb/musicdb.h"
 #include "quarn/host/host.h"
 
@@ -14,19 +15,7 @@ namespace {
 
 constexpr size_t kSqlBytes = 1024;
 
-struct stmt_finalizer {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using stmt_ptr = std::unique_ptr<sqlite3_stmt, stmt_finalizer>;
-
-stmt_ptr prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(s);
-        return nullptr;
-    }
-    return stmt_ptr(s);
-}
+using qn_musicdb::stmt_ptr;
 
 // The formatted text, or an empty one when it does not fit the statement buffer.
 template <typename... Args>
@@ -48,7 +37,7 @@ int32_t exec_formatted(sqlite3* db, const char* format, Args... args) {
 
 int32_t qn_read_db_version(sqlite3* db) {
     if (!db) return 0;
-    stmt_ptr s = prepare(db, "SELECT version_id FROM VERSION_TABLE");
+    stmt_ptr s = qn_musicdb::prepare_statement(db, "SELECT version_id FROM VERSION_TABLE");
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return 0;
     return sqlite3_column_int(s.get(), 0);
 }
@@ -86,15 +75,15 @@ int32_t qn_create_temp_table(sqlite3* db, const char* name) {
 int32_t qn_copy_table(sqlite3* db, const char* source, const char* target) {
     if (!db || !source || !target) return SQLITE_MISUSE;
     begin_transaction(db);
-    stmt_ptr select = prepare(db, format_sql("SELECT * FROM %s", source));
-    stmt_ptr shape = prepare(db, format_sql("SELECT * FROM %s", target));
+    stmt_ptr select = qn_musicdb::prepare_statement(db, format_sql("SELECT * FROM %s", source));
+    stmt_ptr shape = qn_musicdb::prepare_statement(db, format_sql("SELECT * FROM %s", target));
     int32_t columns = shape ? sqlite3_column_count(shape.get()) : 0;
     shape.reset();
     if (columns < 25) columns = 25;
     std::string insert_sql = format_sql("INSERT INTO %s VALUES (", target);
     for (int32_t i = 0; i < columns; ++i) insert_sql += i == 0 ? "?" : ",?";
     insert_sql += ")";
-    stmt_ptr insert = prepare(db, insert_sql);
+    stmt_ptr insert = qn_musicdb::prepare_statement(db, insert_sql);
     int32_t result = SQLITE_OK;
     if (select && insert) {
         int32_t next_id = 0;

@@ -35,19 +35,10 @@ constexpr int32_t kCueMinimumMs = 480000;
 
 std::atomic<int32_t> g_last_files_read{0};
 
-struct stmt_finalizer {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using stmt_ptr = std::unique_ptr<sqlite3_stmt, stmt_finalizer>;
-
 stmt_ptr prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
-        qn_log_error(kTag, "prepare failed: %s\n", sqlite3_errmsg(db));
-        sqlite3_finalize(s);
-        return nullptr;
-    }
-    return stmt_ptr(s);
+    stmt_ptr s = prepare_statement(db, sql);
+    if (!s) qn_log_error(kTag, "prepare failed: %s\n", sqlite3_errmsg(db));
+    return s;
 }
 
 // One kept row: the track with its own storage for the texts it points at.
