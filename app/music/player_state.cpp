@@ -190,10 +190,12 @@ void qn_music_player_done(void) {
     qn_music_player_state& p = g_player;
     if (!p.lock) return;
     p.quit = 1;
+    // The resume point is taken while the track is still open: closing it forgets its path and
+    // its position.
+    qn_music_player_save_breakpoint();
     qn_music_player_close();
     std::free(p.shuffle);
     p.shuffle = nullptr;
-    qn_music_player_save_breakpoint();
     qn_drop_list_tables_except(p.list_key);
     {
         std::lock_guard<std::mutex> hold(*p.lock);

@@ -160,6 +160,23 @@ TEST_F(ResumeTest, ResumePointSettings) {
     EXPECT_EQ(word_at(tree.read(kFile), 0), 20180319);
 }
 
+// The power-off keeps the place of the track that was open, not the empty one left by closing it.
+TEST_F(ResumeTest, ShutdownKeepsTheOpenTracksPlace) {
+    qn_media_record record{};
+    std::memcpy(record.path, u"a:\\m\\x.flac", 24);
+    record.cue_id = -1;
+    qn_music_player_set_param(QN_PLAYER_PARAM_RECORD, intptr_t(&record), 0);
+    qn_music_player_set_param(QN_PLAYER_PARAM_POSITION, 67000, 0);
+    play_list(u"all", 2, 0, 0);
+    sys_data_set(SYS_DATA_BREAKPOINT_PLAY, 2);
+    qn_music_player_get_instance()->instance = 1;  // a track stands open: closing it forgets it
+    qn_music_player_done();
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(sys_data_get(SYS_DATA_BREAKPOINT_PLAY_PATH))),
+              u"a:\\m\\x.flac");
+    EXPECT_EQ(int32_t(sys_data_get(SYS_DATA_BREAKPOINT_PLAY_TIME)), 67000);
+    EXPECT_EQ(word_at(tree.read(kFile), 4), 2);
+}
+
 TEST_F(ResumeTest, TrackStartAddsToTheHistoryOutsideHistoryAndStreams) {
     qn_media_record record{};
     std::memcpy(record.path, u"a:\\gone.flac", 26);
