@@ -46,6 +46,7 @@ struct qn_play_menu {
     qn_album_cover* cover_parser = nullptr;
     qn_bitmap* cover = nullptr;
     qn_imageview* cover_view = nullptr;
+    qn_bitmap* placeholder = nullptr;  // the layout's picture, shown until a cover is found
     std::mutex lock;  // guards the three fields the loader's thread writes
     int32_t cover_result = 0;
     bool redrawn = false;
@@ -130,8 +131,9 @@ void start_cover(qn_play_menu* m, const qn_media_record& record) {
     if (!m->cover_parser) return;
     m->cover_view = reinterpret_cast<qn_imageview*>(
         qn_layout_find_view(m->activity->layout, "play_menu_cover", QN_LAYOUT_KIND_IMAGEVIEW));
-    const qn_bitmap* picture = m->cover_view ? m->cover_view->image : nullptr;
+    qn_bitmap* picture = m->cover_view ? m->cover_view->image : nullptr;
     if (!picture || picture->width <= 0) return;
+    m->placeholder = picture;
     m->cover = qn_bitmap_create(picture->width, picture->width, picture->format);
     if (!m->cover) return;
     std::memset(m->cover->pixels, 0, size_t(m->cover->size));
@@ -393,6 +395,32 @@ qn_play_menu* qn_play_menu_create(qn_activity* activity, const char* name) {
     qn_timer_set(reinterpret_cast<intptr_t>(m), kTimerMs, qn_play_menu_on_timer, m);
     qn_log_debug(kTag, "opened\n");
     return m;
+}
+
+void qn_play_menu_follow_track(qn_activity* activity) {
+    if (!activity || !activity->layout || !qn_activity_find_view(activity, kRoot)) return;
+    qn_play_menu* m = menu_of(qn_layout_find_view(activity->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP));
+    if (!m) return;
+    // The old song's cover: its loader stops before the bitmap it decodes into goes.
+    qn_timer_kill(reinterpret_cast<intptr_t>(m));
+    if (m->cover_parser) qn_album_cover_free(m->cover_parser);
+    m->cover_parser = nullptr;
+    if (m->cover_view && m->cover && m->cover_view->image == m->cover && m->cover_view->set_image)
+        m->cover_view->set_image(m->cover_view, m->placeholder);
+    if (m->cover) qn_bitmap_free(m->cover);
+    m->cover = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(m->lock);
+        m->cover_ready = false;
+        m->cover_result = 0;
+    }
+    const qn_media_record r = current_record();
+    set_text(m->root, "play_menu_tv_title", r.name);
+    set_text(m->root, "play_menu_tv_artist", r.artist);
+    start_cover(m, r);
+    qn_timer_set(reinterpret_cast<intptr_t>(m), kTimerMs, qn_play_menu_on_timer, m);
+    if (m->root) qn_view_invalidate_self(m->root);
+    qn_log_debug(kTag, "follows the track\n");
 }
 
 qn_live_view* qn_play_menu_close(qn_activity* activity) {

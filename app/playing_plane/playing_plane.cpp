@@ -238,7 +238,7 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
         for (int32_t v : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
             if (p->views[v]) qn_view_set_hidden(p->views[v], 1);
     show_collect(p, f.count, f.key, f.collected);
-    qn_play_menu_close(p->activity);  // the menu showed the song before
+    qn_play_menu_follow_track(p->activity);  // the menu showed the song before
     p->lyric_requested = 0;
     qn_plane_fill_song_info(p, nullptr);
     p->progress_tick = qn_get_tick_count();

@@ -99,6 +99,8 @@ struct qn_play_menu;
 qn_play_menu* qn_play_menu_create(qn_activity* activity, const char* name);
 // Asks the activity to close the menu on its next turn: the live entry, or null when none is open.
 qn_live_view* qn_play_menu_close(qn_activity* activity);
+// An open menu takes the new current song's title, artist and cover; it stays open.
+void qn_play_menu_follow_track(qn_activity* activity);
 // The menu's 200 ms timer (its id is the menu's address); tests call it by hand.
 void qn_play_menu_on_timer(intptr_t id, void* menu);
 

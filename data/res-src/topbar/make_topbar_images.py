@@ -72,12 +72,12 @@ OUTPUTS = [
 ]
 CODECS = ["SBC", "aptX", "LDAC", "ZEL", "AAC"]
 MODES = [
-    # 0 in order, 1 repeat the list, 2 repeat one, 3 shuffle
+    # By the play mode's value: 0 in order, 1 repeat one, 2 shuffle, 3 repeat the list
     '<path d="M4 7h12M4 12h12M4 17h8M17 14l3 3-3 3"/>',
-    '<path d="M17 2l3 3-3 3M4 11V9a4 4 0 0 1 4-4h12M7 22l-3-3 3-3M20 13v2a4 4 0 0 1-4 4H4"/>',
     '<path d="M17 2l3 3-3 3M4 11V9a4 4 0 0 1 4-4h12M7 22l-3-3 3-3M20 13v2a4 4 0 0 1-4 4H4"/>'
     '<path d="M11 10l1.5-1v6"/>',
     '<path d="M16 3h5v5M4 20L21 3M21 16v5h-5M15 15l6 6M4 4l5 5"/>',
+    '<path d="M17 2l3 3-3 3M4 11V9a4 4 0 0 1 4-4h12M7 22l-3-3 3-3M20 13v2a4 4 0 0 1-4 4H4"/>',
 ]
 BOLT = '<path d="M13 2L6 13h5l-1 9 7-11h-5z" fill="%s" stroke="none"/>'
 LAUNCHER_ICONS = [

@@ -1,0 +1,112 @@
+// Two keys of now playing: each tap on the play-mode key shows the same mode on the key and in
+// the status bar; the "more" menu stays open, with the new song, when the track changes.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/journey/journey.h"
+
+namespace {
+
+using qn_journey::changed_pixels;
+
+constexpr int kModeKey[] = {16, 428, 44, 44};
+constexpr int kBarMode[] = {226, 4, 24, 24};  // the status bar's play-mode icon, with slack
+constexpr int kMenuTitle[] = {96, 92, 248, 26};
+constexpr int kMenuRows[] = {0, 180, 360, 300};
+// The key's pictures and the status bar's, by play mode (order, repeat one, shuffle, repeat all).
+constexpr const char* kKeyPictures[] = {"mode_order", "mode_single", "mode_random", "mode_loop"};
+
+// Pixels that stand apart from the rectangle's background (its corner's colour).
+bool ink(const qn_test::image& img, int x, int y, uint32_t bg) {
+    const uint32_t p = img.pixels[size_t(y) * img.width + x];
+    int d = 0;
+    for (int s : {0, 8, 16}) d += std::abs(int((p >> s) & 0xFF) - int((bg >> s) & 0xFF));
+    return d > 90;
+}
+
+// How well `picture` (its opaque pixels) covers the ink in the rectangle of the screen, at the
+// best place inside it: shared pixels over all pixels of either (1 a perfect match).
+double fit(const qn_test::image& screen, const int (&r)[4], const qn_test::image& picture) {
+    const uint32_t bg = screen.pixels[size_t(r[1]) * screen.width + r[0]];
+    double best = 0;
+    for (int oy = 0; oy + picture.height <= r[3]; ++oy)
+        for (int ox = 0; ox + picture.width <= r[2]; ++ox) {
+            int both = 0, either = 0;
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    const bool a = (picture.pixels[size_t(y) * picture.width + x] >> 24) > 128;
+                    const bool b = ink(screen, r[0] + ox + x, r[1] + oy + y, bg);
+                    both += a && b;
+                    either += a || b;
+                }
+            if (either) best = std::max(best, double(both) / either);
+        }
+    return best;
+}
+
+// The mode whose picture fits the rectangle best, -1 when none fits at all.
+int shown_mode(const qn_test::image& screen, const int (&r)[4],
+               const std::vector<qn_test::image>& pictures) {
+    int mode = -1;
+    double best = 0.3;
+    for (size_t m = 0; m < pictures.size(); ++m)
+        if (const double f = fit(screen, r, pictures[m]); f > best) best = f, mode = int(m);
+    return mode;
+}
+
+}  // namespace
+
+TEST(Journey, NowPlayingKeys) {
+    qn_journey::tree tree("now_playing_keys");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(tree.write_music(14.0));  // songs end while the journey lasts
+    std::vector<qn_test::image> key_pictures(4), bar_pictures(4);
+    const std::string themes = "res/MIREL/quarn/theme1/";
+    for (int m = 0; m < 4; ++m) {
+        ASSERT_TRUE(qn_test::read_png(
+            tree.data(themes + "play_plane/" + kKeyPictures[m] + ".png").string(), &key_pictures[m]));
+        ASSERT_TRUE(qn_test::read_png(
+            tree.data(themes + "topbar/playmode" + std::to_string(m) + ".png").string(),
+            &bar_pictures[m]));
+    }
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(qn_journey::open_library(p));
+    p.tap(120, qn_journey::kSongRowY[2]);  // Morning Road
+    ASSERT_TRUE(p.wait_log("av player source change."));
+    p.send(qn_journey::kToNowPlaying);
+    p.send("wait 800");
+
+    // In order, then repeat all, repeat one, shuffle and in order again: key and bar agree.
+    const int expected[] = {0, 3, 1, 2, 0};
+    for (int step = 0; step < 5; ++step) {
+        if (step > 0) p.tap(kModeKey[0] + 22, kModeKey[1] + 22);
+        const qn_test::image s = p.shot("mode_" + std::to_string(step));
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_EQ(shown_mode(s, kModeKey, key_pictures), expected[step]) << "the key";
+        EXPECT_EQ(shown_mode(s, kBarMode, bar_pictures), expected[step]) << "the status bar";
+    }
+
+    // The menu, then the next song by itself: the menu stays, with the new title.
+    p.tap(322, 450);
+    ASSERT_TRUE(p.wait_log("qn_play_menu: opened"));
+    p.send("wait 800");
+    const qn_test::image menu = p.shot("menu");
+    p.mark();
+    ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music"));
+    p.send("wait 1000");
+    const qn_test::image next = p.shot("menu_next_song");
+    EXPECT_EQ(p.count_since_mark("qn_play_menu: closed"), 0u) << "the track change closed the menu";
+    EXPECT_GT(changed_pixels(menu, next, kMenuTitle[0], kMenuTitle[1], kMenuTitle[2], kMenuTitle[3]),
+              100)
+        << "the menu kept the old title";
+    EXPECT_LT(changed_pixels(menu, next, kMenuRows[0], kMenuRows[1], kMenuRows[2], kMenuRows[3]),
+              500)
+        << "the menu's rows went";
+    // The user closes it.
+    p.press(27);
+    ASSERT_TRUE(p.wait_log("qn_play_menu: closed"));
+    EXPECT_EQ(p.quit(), 0);
+}
