@@ -15,7 +15,9 @@ constexpr int kModeKey[] = {16, 428, 44, 44};
 constexpr int kBarMode[] = {226, 4, 24, 24};  // the status bar's play-mode icon, with slack
 constexpr int kMenuTitle[] = {96, 92, 248, 26};
 constexpr int kMenuRows[] = {0, 180, 360, 300};
-// The key's pictures and the status bar's, by play mode (order, repeat one, shuffle, repeat all).
+// The key's pictures by play mode (in order, repeat one, shuffle, repeat all); the status bar's
+// icon is matched against the same drawings at half their size, so a bar picture that draws
+// another mode shows up.
 constexpr const char* kKeyPictures[] = {"mode_order", "mode_single", "mode_random", "mode_loop"};
 
 // Pixels that stand apart from the rectangle's background (its corner's colour).
@@ -56,6 +58,22 @@ int shown_mode(const qn_test::image& screen, const int (&r)[4],
     return mode;
 }
 
+// The picture at half its size (each 2x2 block's mean alpha).
+qn_test::image half(const qn_test::image& in) {
+    qn_test::image out;
+    out.width = in.width / 2;
+    out.height = in.height / 2;
+    out.pixels.resize(size_t(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            uint32_t a = 0;
+            for (int d : {0, 1})
+                for (int e : {0, 1}) a += in.pixels[size_t(2 * y + d) * in.width + 2 * x + e] >> 24;
+            out.pixels[size_t(y) * out.width + x] = (a / 4) << 24;
+        }
+    return out;
+}
+
 }  // namespace
 
 TEST(Journey, NowPlayingKeys) {
@@ -63,13 +81,12 @@ TEST(Journey, NowPlayingKeys) {
     ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(tree.write_music(14.0));  // songs end while the journey lasts
     std::vector<qn_test::image> key_pictures(4), bar_pictures(4);
-    const std::string themes = "res/MIREL/quarn/theme1/";
     for (int m = 0; m < 4; ++m) {
         ASSERT_TRUE(qn_test::read_png(
-            tree.data(themes + "play_plane/" + kKeyPictures[m] + ".png").string(), &key_pictures[m]));
-        ASSERT_TRUE(qn_test::read_png(
-            tree.data(themes + "topbar/playmode" + std::to_string(m) + ".png").string(),
-            &bar_pictures[m]));
+            tree.data(std::string("res/MIREL/quarn/theme1/play_plane/") + kKeyPictures[m] + ".png")
+                .string(),
+            &key_pictures[m]));
+        bar_pictures[m] = half(key_pictures[m]);
     }
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
