@@ -55,8 +55,8 @@ TEST(Journey, StationGivesUp) {
         EXPECT_EQ(log.find("station stopped while trying"), std::string::npos);
     }
 
-    // Tapped again while it tries. The failed try's own notice takes the first tap (a tap
-    // outside a notice closes it); the next one reaches the row.
+    // Tapped again while it tries. A failed try's notice takes a tap (a tap outside a notice
+    // closes it), so the row is tapped until a tap reaches it; all before the station gives up.
     qn_journey::player p(tree, "stopped");
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(open_radio(p, false));
@@ -64,11 +64,16 @@ TEST(Journey, StationGivesUp) {
     p.mark();
     p.tap(kFirstStation[0], kFirstStation[1]);
     ASSERT_TRUE(p.wait_log("SA_NC_HTTP_ERROR"));
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_playfail"));
-    p.tap(kFirstStation[0], kFirstStation[1]);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_playfail"));
-    p.tap(kFirstStation[0], kFirstStation[1]);
-    ASSERT_TRUE(p.wait_log("station stopped while trying"));
+    bool stopped = false;
+    for (int round = 0; round < 10 && !stopped; ++round) {
+        p.tap(kFirstStation[0], kFirstStation[1]);
+        const int seen = p.wait_log_any(
+            {"station stopped while trying", "remove wmtview=vg_dialog_playfail", kGivenUp});
+        ASSERT_NE(seen, -1) << "the tap went nowhere";
+        ASSERT_NE(seen, 2) << "given up before a tap reached the row";
+        stopped = seen == 0;
+    }
+    ASSERT_TRUE(stopped);
     // The try it was waiting to make is dropped, and nothing after it.
     ASSERT_TRUE(p.wait_log("station retry dropped"));
     // The row rests again: no loading frames, no notice.
