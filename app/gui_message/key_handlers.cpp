@@ -43,7 +43,11 @@ int32_t qn_gui_msg_key(qn_activity* activity, const qn_gui_msg* message) {
     if (!activity || !message) return -1;
     if (!key_accepted(activity, message)) return 0;
     const qn_key_event event{message->tick, message->code, int32_t(message->first)};
-    if (qn_key_handler(activity, &event) == 0) qn_activity_on_key_message(activity, message);
+    if (qn_key_handler(activity, &event) != 0) return 0;
+    // Back that no screen took closes the page on top.
+    if (qn_activity_on_key_message(activity, message) == 0 && message->code == QN_MSG_KEY_UP &&
+        (uint32_t(message->first) & QN_KEY_BACK) != 0)
+        qn_back_key(activity);
     return 0;
 }
 

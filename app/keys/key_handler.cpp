@@ -45,6 +45,7 @@ constexpr qn_keys_player_queries kPlayerQueries{qn_music_player_get_state, qn_mu
 const qn_keys_player_queries* g_player_queries = &kPlayerQueries;
 
 void play_pause() {
+    if (qn_music_player_stop_trying()) return;  // a station still trying to open stops
     if (qn_keys_player().get_state() == 0)
         qn_music_player_post(6, 1);
     else

@@ -18,6 +18,8 @@ enum : int32_t {
 
 // 1 when the key was consumed, 0 when it goes on to the screens.
 int32_t qn_key_handler(qn_activity* activity, const qn_key_event* event);
+// Back that no view took: the page on top closes as by its back arrow. 1 when a page took it.
+int32_t qn_back_key(qn_activity* activity);
 // 1 when a shown screen (Bluetooth input, AirPlay, book list) takes this key itself; `remote` is
 // 1 for the remote's keys.
 int32_t qn_key_owned_by_screen(qn_activity* activity, int32_t remote, int32_t key);

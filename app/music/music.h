@@ -353,6 +353,10 @@ static_assert(sizeof(qn_play_request) <= QN_PLAY_REQUEST_BYTES);
 // 0, or -1 when the queue refuses (full, or the player not started).
 int32_t qn_music_player_post(int32_t code, intptr_t value);
 void qn_music_player_open(int32_t open_mode, const qn_media_record* record, int32_t start_ms);
+// A station still trying to open (busy under a "net_radio" list key) stops trying: the pending
+// try is dropped and no further one is made, without the "cannot play" notice. 1 when one was
+// trying. The next qn_music_player_open tries again.
+int32_t qn_music_player_stop_trying(void);
 void qn_music_player_request_open(int32_t open_mode, const qn_media_record* record,
                                   int32_t start_ms);
 // 0 another track, 1 the same file but another track, 2 the open track (clears busy).

@@ -20,6 +20,8 @@ void qn_music_player_dispatch(const qn_player_msg* message);
 // Forgets the open track: closes the engine source, clears the track information, source,
 // path and cover path. Never called with the player lock held.
 void qn_music_player_forget_track(void);
+// Lets a station try again after qn_music_player_stop_trying (an open the user asked for).
+void qn_music_player_allow_tries(void);
 void qn_music_player_close_if_open(void);
 // Runs the track-open hook (qn_music_player_set_track_open_hook), when one is set.
 void qn_music_player_run_track_open_hook(void);

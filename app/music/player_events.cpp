@@ -4,7 +4,10 @@
 // The event handler runs on the engine's thread: it writes only atomics or takes the player lock
 // for short copies, and hands every step to the player thread by posting.
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -19,6 +22,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/host/host.h"
 #include "quarn/orlolink/orlolink.h"
+#include "quarn/system/list.h"
 
 namespace {
 
@@ -31,6 +35,25 @@ std::atomic<int32_t> g_engine_error_pause{1000};
 std::atomic<int32_t> g_open_failure_pause{2000};
 
 qn_music_player_state& P() { return *qn_music_player_get_instance(); }
+
+// A station's tries stop when the user asks: the pause before the next try ends at once and no
+// further try is made. Cleared by the next open the user asks for.
+std::mutex g_tries_lock;
+std::condition_variable g_tries_wake;
+bool g_tries_stopped = false;  // guarded by g_tries_lock
+
+bool tries_stopped() {
+    std::lock_guard<std::mutex> hold(g_tries_lock);
+    return g_tries_stopped;
+}
+
+// The pause before a station's next try; true when the tries were stopped meanwhile.
+bool pause_before_retry() {
+    std::unique_lock<std::mutex> hold(g_tries_lock);
+    g_tries_wake.wait_for(hold, std::chrono::milliseconds(g_engine_error_pause.load()),
+                          [] { return g_tries_stopped; });
+    return g_tries_stopped;
+}
 
 bool is_streaming(const char16_t* key) { return qn_app_is_online_source(key, nullptr) == 1; }
 
@@ -88,9 +111,17 @@ void on_error(int32_t error) {
         // of songs (its list's count, ten failures in a row); then the user is told.
         const int32_t errors = ++p.error_count;
         const int32_t in_row = ++p.errors_in_row;
-        if (error != SAE_USER_BREAK && errors < s.count && in_row < kGiveUpInRow) {
-            qn_sleep(uint32_t(g_engine_error_pause.load()));
+        const bool again = error != SAE_USER_BREAK && errors < s.count && in_row < kGiveUpInRow;
+        if (again && !pause_before_retry()) {
             qn_music_player_request_open(QN_OPEN_USER, &s.record, -1);
+            return;
+        }
+        if (tries_stopped()) {
+            // Stopped by the user: no further try and no notice.
+            qn_log_debug(kTag, "station retry dropped\n");
+            qn_music_player_close_if_open();
+            give_up(false);
+            p.busy = 0;
             return;
         }
         qn_log_error(kTag, "SA_NC_ERROR iparam=%d\n", error);
@@ -348,6 +379,34 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
     default: break;
     }
     return 0;
+}
+
+void qn_music_player_allow_tries(void) {
+    std::lock_guard<std::mutex> hold(g_tries_lock);
+    g_tries_stopped = false;
+}
+
+int32_t qn_music_player_stop_trying(void) {
+    qn_music_player_state& p = P();
+    if (!p.lock || !p.busy) return 0;
+    bool dropped;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        if (!qn_music_key_starts(p.list_key, u"net_radio")) return 0;
+        std::lock_guard<std::mutex> list_hold(*p.request_lock);
+        // A try already asked for is not served.
+        dropped = qn_list_get_count(p.requests) > 0;
+        qn_list_clear(p.requests);
+    }
+    {
+        std::lock_guard<std::mutex> hold(g_tries_lock);
+        g_tries_stopped = true;
+    }
+    g_tries_wake.notify_all();
+    p.busy = 0;
+    qn_log_debug(kTag, "station stopped while trying\n");
+    if (dropped) qn_log_debug(kTag, "station retry dropped\n");
+    return 1;
 }
 
 void qn_music_player_on_open_failed(void) {

@@ -334,6 +334,7 @@ void qn_music_player_request_open(int32_t open_mode, const qn_media_record* reco
 }
 
 void qn_music_player_open(int32_t open_mode, const qn_media_record* record, int32_t start_ms) {
+    qn_music_player_allow_tries();
     qn_music_player_request_open(open_mode, record, start_ms);
 }
 

@@ -125,6 +125,14 @@ void qn_activity_next_instance(qn_activity* activity, const char* prefix, int32_
                                char* out);
 int32_t qn_activity_view_zorder(qn_activity* activity, const char* name);
 int32_t qn_activity_top_zorder(qn_activity* activity);
+// A live layer as it stands: its name (copied) and place.
+struct qn_layer_facts {
+    char name[QN_VIEW_NAME_SIZE];
+    int32_t x, y, w, h, z;
+};
+// The live layers, highest z first (among equals the newest first), at most `room` of them; the
+// count written. A copy, so the caller may close layers while it walks them.
+int32_t qn_activity_layers_by_z(qn_activity* activity, qn_layer_facts* out, int32_t room);
 // Ends the GUI loop's idle pause when called from another thread (a redraw queued, a dialog
 // finished); nothing on the loop's own thread.
 void qn_activity_wake_loop(void);
@@ -220,8 +228,8 @@ void qn_activity_clear_pressed(qn_activity* activity);
 // Keys, knob, volume and screen on/off (keys.cpp). The global hardware key handler that runs
 // before these lives with the application (app/keys).
 
-// The key message to the views of "layout_main" (only keys whose down this activity saw), and
-// the knob message to them; a knob step no view takes changes the volume.
+// The key message to the views of "layout_main" (only keys whose down this activity saw): 1 when
+// a view took it; and the knob message to them; a knob step no view takes changes the volume.
 int32_t qn_activity_on_key_message(qn_activity* activity, const qn_gui_msg* message);
 int32_t qn_activity_on_knob_message(qn_activity* activity, const qn_gui_msg* message);
 // One volume step of a knob event (48 down, 49 up) or of a volume key message: 0.

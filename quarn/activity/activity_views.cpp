@@ -260,6 +260,29 @@ int32_t qn_activity_top_zorder(qn_activity* a) {
     return top;
 }
 
+int32_t qn_activity_layers_by_z(qn_activity* a, qn_layer_facts* out, int32_t room) {
+    if (!a || !out || room <= 0) return 0;
+    int32_t count = 0;
+    {
+        held guard = live_held(a);
+        // Newest first, so that a stable sort keeps the newest first among equal z.
+        for (qn_live_node* n = a->live.prev; n && n != &a->live && count < room; n = n->prev) {
+            const wmt_view* v = n->entry.view;
+            if (!v || !v->name) continue;
+            qn_layer_facts& f = out[count++];
+            std::snprintf(f.name, sizeof f.name, "%s", v->name);
+            f.x = v->x;
+            f.y = v->y;
+            f.w = v->w;
+            f.h = v->h;
+            f.z = v->z;
+        }
+    }
+    std::stable_sort(out, out + count,
+                     [](const qn_layer_facts& l, const qn_layer_facts& r) { return l.z > r.z; });
+    return count;
+}
+
 int32_t qn_activity_invalidate_view(qn_activity* a, wmt_view* view, const wmt_rect* rect,
                                     intptr_t flag) {
     if (!a) return 0;

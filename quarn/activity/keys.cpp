@@ -86,9 +86,9 @@ int32_t qn_activity_on_key_message(qn_activity* activity, const qn_gui_msg* mess
     int32_t& pressed = activity->key_states[slot];
     if (event.code == QN_MSG_KEY_DOWN) pressed = 1;
     // A key held while the activity started reaches no view until it is pressed again.
-    if (pressed == 1) qn_activity_walk_key(activity, root, &event);
+    const int32_t taken = pressed == 1 ? qn_activity_walk_key(activity, root, &event) : 0;
     if (event.code == QN_MSG_KEY_UP) pressed = 0;
-    return 0;
+    return taken != 0 ? 1 : 0;
 }
 
 int32_t qn_activity_on_knob_message(qn_activity* activity, const qn_gui_msg* message) {

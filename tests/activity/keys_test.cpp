@@ -67,9 +67,9 @@ protected:
         qn_activity_on_knob_message(a, &message);
         ::testing::internal::GetCapturedStdout();
     }
-    void key(int32_t code, uint32_t bit) {
+    int32_t key(int32_t code, uint32_t bit) {
         const qn_gui_msg message{0, code, intptr_t(bit), 0, 0};
-        qn_activity_on_key_message(a, &message);
+        return qn_activity_on_key_message(a, &message);
     }
     int32_t volume() const { return int32_t(sys_data_get(SYS_DATA_VOLUME)); }
 
@@ -175,6 +175,19 @@ TEST_F(KeyMessages, KeysReachViewsOnlyAfterADownSeenHere) {
     key(QN_MSG_KEY_REPEAT, play);  // after the up: nothing
     const std::string p = std::to_string(play);
     EXPECT_EQ(g_views, (std::vector<std::string>{"1:" + p, "4:" + p, "2:" + p}));
+}
+
+TEST_F(KeyMessages, TellsWhetherAViewTookTheKey) {
+    // A key no view takes goes on (Back then closes the page on top): the answer says which.
+    static int32_t taking = 0;
+    root->on_key = [](qn_view*, const qn_key_event*) { return taking; };
+    const int32_t back = QN_KEY_BACK;
+    for (int32_t takes : {0, 1}) {
+        taking = takes;
+        EXPECT_EQ(key(QN_MSG_KEY_DOWN, back), takes);
+        EXPECT_EQ(key(QN_MSG_KEY_UP, back), takes);
+    }
+    EXPECT_EQ(key(QN_MSG_KEY_UP, back), 0);  // its down not seen: no view asked
 }
 
 }  // namespace

@@ -246,20 +246,32 @@ size_t player::count_since_mark(const std::string& needle) const {
 }
 
 bool player::wait_log(const std::string& needle, std::chrono::milliseconds limit) {
+    return wait_log_any({needle}, limit) == 0;
+}
+
+int player::wait_log_any(const std::vector<std::string>& needles, std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
+    bool ended = false;
     for (;;) {
         const std::string text = read_log();
-        const size_t at = text.find(needle, cursor_);
-        if (at != std::string::npos) {
-            const size_t end = text.find('\n', at);
-            cursor_ = end == std::string::npos ? text.size() : end + 1;
-            return true;
+        size_t first = std::string::npos;
+        int which = -1;
+        for (size_t i = 0; i < needles.size(); ++i) {
+            const size_t at = text.find(needles[i], cursor_);
+            if (at < first) {
+                first = at;
+                which = int(i);
+            }
         }
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (which >= 0) {
+            const size_t end = text.find('\n', first);
+            cursor_ = end == std::string::npos ? text.size() : end + 1;
+            return which;
+        }
+        if (ended || std::chrono::steady_clock::now() > until) return -1;
         if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) {
             pid_ = -1;  // ended: one last look, then give up
-            const std::string last = read_log();
-            if (last.find(needle, cursor_) == std::string::npos) return false;
+            ended = true;
             continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -61,6 +61,10 @@ public:
     // success the cursor moves past that line. The cursor starts at the beginning of the log.
     bool wait_log(const std::string& needle,
                   std::chrono::milliseconds limit = std::chrono::seconds(40));
+    // The same for the first of several lines, whichever is logged first after the cursor: its
+    // index, or -1 when none came.
+    int wait_log_any(const std::vector<std::string>& needles,
+                     std::chrono::milliseconds limit = std::chrono::seconds(40));
     // Moves the cursor to the end of what has been logged so far.
     void mark();
     // Everything logged so far.

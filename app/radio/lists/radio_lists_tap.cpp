@@ -165,6 +165,13 @@ int32_t qn_radio_listview_on_click(qn_view* group, wmt_view* layer, wmt_event*) 
     if (item && type == QN_RADIO_ROW_OWN) own = *static_cast<const qn_media_record*>(item);
     qn_listview_unlock_page(lv);
     if (!item) return 1;
+    if (type != QN_RADIO_ROW_PROVINCE && qn_music_player_stop_trying()) {
+        // A station still trying to open stops at any station's tap; a second tap plays.
+        qn_list_set_ready(lv->root, 1);
+        redraw_row(lv, before);
+        redraw_row(lv, row);
+        return 1;
+    }
     if (type == QN_RADIO_ROW_PROVINCE) {
         open_province(lv, province);
     } else if (type == QN_RADIO_ROW_OWN) {

@@ -297,6 +297,46 @@ TEST_F(PlayerThreadTest, OpenChecksAndSourceElements) {
     }
 }
 
+TEST_F(PlayerThreadTest, AStationThatKeepsFailingStopsWhenAsked) {
+    // A long pause before each new try: only the stop can end it within the guard.
+    qn_music_player_set_error_pauses(int32_t(qn_test::kGuard.count()) * 5, 0);
+    qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY,
+                              reinterpret_cast<intptr_t>(u"net_radio##0"), 0);
+    qn_music_player_set_param(QN_PLAYER_PARAM_COUNT, 4, 0);
+    qn_media_record station = song(0);
+    std::memset(station.path, 0, sizeof station.path);
+    std::memcpy(station.path, u"http://127.0.0.1:9/s", 20 * 2);
+    EXPECT_EQ(qn_music_player_stop_trying(), 0);  // nothing tries yet
+
+    for (bool stop_in_pause : {true, false}) {
+        SCOPED_TRACE(stop_in_pause ? "stopped in the pause" : "stopped before the failure");
+        const size_t before = renders();
+        qn_music_player_set_busy(1);  // as the station's tap does
+        qn_music_player_open(QN_OPEN_USER, &station, -1);
+        ASSERT_TRUE(qn_test::eventually([&] { return renders() > before; }));
+        qn_music_player_state* p = qn_music_player_get_instance();
+        const int32_t errors = p->error_count.load();
+        std::atomic<bool> reported{false};
+        if (!stop_in_pause) EXPECT_EQ(qn_music_player_stop_trying(), 1);
+        std::thread engine([&] {
+            qn_audio_recorder_inject(SA_NC_ERROR, SAE_IO, nullptr);
+            reported = true;
+        });
+        if (stop_in_pause) {
+            ASSERT_TRUE(qn_test::eventually([&] { return p->error_count.load() > errors; }));
+            EXPECT_EQ(qn_music_player_stop_trying(), 1);
+        }
+        const bool woke = qn_test::eventually([&] { return reported.load(); });
+        engine.join();
+        EXPECT_TRUE(woke) << "the pause outlived the stop";
+        EXPECT_EQ(get(QN_PLAYER_PARAM_PLAY_RESULT), 3);
+        EXPECT_EQ(qn_music_player_is_busy(), 0);
+        EXPECT_EQ(qn_music_player_stop_trying(), 0);  // stopped already
+        settle();
+        EXPECT_EQ(renders(), before + 1) << "tried again after the stop";
+    }
+}
+
 TEST_F(PlayerThreadTest, NewestRequestWinsAndRowsAreClamped) {
     list(30, QN_PLAYER_MODE_ORDER);
     // Two taps before the thread serves either: only the second opens.

@@ -1,0 +1,66 @@
+// Back on a page: the key does what the page's back arrow does. The page is the highest layer
+// on screen whose view group holds a shown back arrow ("<prefix>_iv_back", copies "##n") with a
+// click handler; the arrow's own click closes it, so a page leaves by Back exactly as by a tap.
+// Nothing happens while a dialog is open (it has the user's attention) or when no page on
+// screen has an arrow (the tab lists, the first-run language list).
+#include <cstring>
+
+#include "app/keys/keys.h"
+#include "quarn/activity/activity_record.h"
+#include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
+#include "quarn/widgets/viewgroup.h"
+
+namespace {
+
+constexpr int32_t kMaxLayers = 64;
+constexpr int32_t kClick = 7;
+constexpr const char* kArrow = "_iv_back";
+
+bool is_arrow(const char* name) {
+    const char* at = name ? std::strstr(name, kArrow) : nullptr;
+    if (!at) return false;
+    const char end = at[std::strlen(kArrow)];
+    return end == 0 || end == '#';
+}
+
+qn_view* shown_arrow(qn_view* view) {
+    if (!view || view->hidden) return nullptr;
+    if (is_arrow(view->name) && view->gestures.click) return view;
+    const int32_t count = view->children ? view->children->count : 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (qn_view* hit = shown_arrow(qn_viewgroup_get_child(view, i))) return hit;
+    return nullptr;
+}
+
+// A layer counts while most of it lies on screen: a page slid aside by the side menu or by now
+// playing does not.
+bool on_screen(const qn_layer_facts& f) { return f.w > 0 && f.x > -f.w / 2 && f.x < f.w / 2; }
+
+bool dialog_open() {
+    const qn_activity_hooks* h = qn_activity_get_hooks();
+    qn_dialog_facts facts{};
+    return h && h->newest_dialog && h->newest_dialog(&facts) != 0;
+}
+
+}  // namespace
+
+int32_t qn_back_key(qn_activity* activity) {
+    if (!activity || !activity->layout || dialog_open()) return 0;
+    qn_layer_facts layers[kMaxLayers];
+    const int32_t count = qn_activity_layers_by_z(activity, layers, kMaxLayers);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!on_screen(layers[i])) continue;
+        qn_view* group =
+            qn_layout_find_view(activity->layout, layers[i].name, QN_LAYOUT_KIND_VIEWGROUP);
+        qn_view* arrow = shown_arrow(group);
+        wmt_view* layer = arrow ? qn_activity_find_view(activity, layers[i].name) : nullptr;
+        if (!layer) continue;
+        qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
+        wmt_event click{kClick, qn_get_tick_count(), arrow->rect.x + arrow->rect.w / 2,
+                        arrow->rect.y + arrow->rect.h / 2, {0, 0, 0}, nullptr};
+        arrow->gestures.click(arrow, layer, &click);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+// A station that cannot open: the radio tab's first station lies on a closed loopback port. Left
+// alone it is tried a few times and given up with the "cannot play" notice; tapped again while it
+// tries, it stops at once and is not tried again.
+#include "tests/journey/journey.h"
+
+namespace {
+
+// Screen places of the default theme.
+constexpr int kRadioTab[] = {270, 56};  // the fifth tab icon
+constexpr int kFirstStation[] = {150, 137};
+constexpr int kNotice[] = {24, 168, 312, 144};  // where a notice dialog lies
+
+constexpr const char* kOpen = "QN_MUSIC_PLAYER_MSG_OPEN";
+constexpr const char* kGivenUp = "SA_NC_ERROR iparam";
+constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_nosupport";
+
+// From a start up to the radio tab's central stations; false when a step did not come.
+bool open_radio(qn_journey::player& p, bool first_start) {
+    if (first_start) {
+        if (!p.wait_log("create wmtview=vg_listview_language")) return false;
+        p.tap(180, 245);  // English
+    }
+    if (!p.wait_log("qn_listview_create vg_listview_all all")) return false;
+    p.tap(kRadioTab[0], kRadioTab[1]);
+    return p.wait_log("qn_listview_create vg_listview_radio_item##0");
+}
+
+}  // namespace
+
+TEST(Journey, StationGivesUp) {
+    qn_journey::tree tree("station_gives_up");
+    ASSERT_TRUE(tree.staged());
+    {
+        qn_journey::player p(tree, "alone");
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(open_radio(p, true));
+        const qn_test::image list = p.shot("radio");
+        p.mark();
+        p.tap(kFirstStation[0], kFirstStation[1]);
+        ASSERT_TRUE(p.wait_log("Connection refused"));
+        ASSERT_TRUE(p.wait_log(kGivenUp));
+        ASSERT_TRUE(p.wait_log(kNoticeShown));
+        const qn_test::image notice = p.shot("cannot_play");
+        EXPECT_GT(qn_journey::changed_pixels(list, notice, kNotice[0], kNotice[1], kNotice[2],
+                                             kNotice[3]),
+                  3000)
+            << "no notice on screen";
+        EXPECT_EQ(p.quit(), 0);
+        const std::string log = p.log();
+        // Tried again before it gave up; each try found the port closed.
+        size_t tries = 0;
+        for (size_t at = log.find(kOpen); at != std::string::npos; at = log.find(kOpen, at + 1))
+            ++tries;
+        EXPECT_GE(tries, 2u);
+        EXPECT_EQ(log.find("station stopped while trying"), std::string::npos);
+    }
+
+    // Tapped again while it tries. A failed try's notice takes a tap (a tap outside a notice
+    // closes it), so the row is tapped until a tap reaches it; all before the station gives up.
+    qn_journey::player p(tree, "stopped");
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(open_radio(p, false));
+    const qn_test::image list = p.shot("radio");
+    p.mark();
+    p.tap(kFirstStation[0], kFirstStation[1]);
+    ASSERT_TRUE(p.wait_log("SA_NC_HTTP_ERROR"));
+    bool stopped = false;
+    for (int round = 0; round < 10 && !stopped; ++round) {
+        p.tap(kFirstStation[0], kFirstStation[1]);
+        const int seen = p.wait_log_any(
+            {"station stopped while trying", "remove wmtview=vg_dialog_playfail", kGivenUp});
+        ASSERT_NE(seen, -1) << "the tap went nowhere";
+        ASSERT_NE(seen, 2) << "given up before a tap reached the row";
+        stopped = seen == 0;
+    }
+    ASSERT_TRUE(stopped);
+    // The try it was waiting to make is dropped, and nothing after it.
+    ASSERT_TRUE(p.wait_log("station retry dropped"));
+    // The row rests again: no loading frames, no notice.
+    EXPECT_LT(qn_journey::changed_pixels(list, p.shot("stopped"), 0, 105, 360, 375), 200);
+    EXPECT_EQ(p.quit(), 0);
+    const std::string log = p.log();
+    const size_t stop = log.find("station retry dropped");
+    for (const char* after : {kOpen, kGivenUp, kNoticeShown})
+        EXPECT_EQ(log.find(after, stop), std::string::npos) << after << " after the stop";
+}
