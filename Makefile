@@ -35,14 +35,16 @@ bench: deps
 	$(BUILD)/bench/bin/graphics_image_bench
 
 # Builds every libFuzzer target with clang (address and undefined-behaviour sanitizers), then runs
-# each for FUZZ_SECONDS on a scratch copy of its corpus and prints executions and coverage. Not
-# part of `make test`; new inputs stay in $(BUILD)/fuzz/work, never in the committed corpora.
+# each for FUZZ_SECONDS on a scratch copy of its corpus, FUZZ_JOBS targets at once, and prints
+# executions and coverage. Not part of `make test`; new inputs stay in $(BUILD)/fuzz/work, never
+# in the committed corpora.
 FUZZ_SECONDS ?= 10
+FUZZ_JOBS ?= 1
 fuzz: deps
 	cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DCMAKE_BUILD_TYPE=Debug -DQN_SANITIZE=ON -DQN_FUZZ=ON -DQN_BENCHMARKS=OFF
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target qn_fuzz_all
-	python3 tools/run_fuzz.py $(BUILD)/fuzz/bin . $(BUILD)/fuzz/work $(FUZZ_SECONDS)
+	python3 tools/run_fuzz.py --jobs $(FUZZ_JOBS) $(BUILD)/fuzz/bin . $(BUILD)/fuzz/work $(FUZZ_SECONDS)
 
 # Re-runs the pinyin order generator on Debian's Unihan data and checks that the committed
 # musicdb/pinyin_order.inc is reproduced byte for byte. A tool check, not part of `make test`.

@@ -1,7 +1,9 @@
 // The file "z:\eq.ini": the byte 255, then the table's 100 little-endian floats. It is read
-// whole before anything is taken, so a short or damaged file never leaves a half-read table,
+// whole before anything is taken, so a short or damaged file never leaves a half-read table
+// (a gain that is not a number or lies beyond the band range counts as damage),
 // and written beside the old one and renamed over it, so an interrupted write never leaves one.
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +23,16 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<qf_file, file_closer>;
 
+// Every gain is one the band screen can show and the engine can take.
+bool gains_in_range(const uint8_t* table) {
+    for (int32_t i = 0; i < QN_EQ_PRESETS * QN_EQ_BANDS; ++i) {
+        float db;
+        std::memcpy(&db, table + 4 * i, sizeof db);
+        if (!std::isfinite(db) || std::fabs(db) > float(QN_EQ_MAX_DB)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void qn_equalizer_read_file(void) {
@@ -33,7 +45,7 @@ void qn_equalizer_read_file(void) {
     uint8_t bytes[QN_EQ_FILE_BYTES + 1] = {};
     const int32_t got = qfread(bytes, 1, sizeof bytes, file.get());
     file.reset();
-    if (got != QN_EQ_FILE_BYTES || bytes[0] != QN_EQ_FILE_MARKER) {
+    if (got != QN_EQ_FILE_BYTES || bytes[0] != QN_EQ_FILE_MARKER || !gains_in_range(bytes + 1)) {
         qn_equalizer_reset_all();
         return;
     }

@@ -25,6 +25,7 @@ enum : int32_t {
     QN_EQ_FILE_MARKER = 255,
     QN_EQ_TABLE_BYTES = QN_EQ_PRESETS * QN_EQ_BANDS * 4,
     QN_EQ_FILE_BYTES = 1 + QN_EQ_TABLE_BYTES,
+    QN_EQ_MAX_DB = 12,  // a band's gain never leaves -12 .. +12 dB
 };
 
 // The built-in curves, preset-major, whole dB.

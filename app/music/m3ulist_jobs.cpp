@@ -120,7 +120,7 @@ void on_loading_period(qn_touch_dialog* d, void*) {
     if (auto* iv = reinterpret_cast<qn_imageview*>(
             find_view(d, "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW))) {
         iv->select(iv, frame);
-        if (d->scene_view) qn_view_invalidate(d->scene_view, &iv->base);
+        qn_touch_dialog_request_redraw(d);  // the dialog's thread: drawn by the GUI thread
     }
     qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
     job_share job = job_of(d);

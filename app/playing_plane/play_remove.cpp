@@ -137,7 +137,7 @@ void loading_period(qn_touch_dialog* d, void*) {
     if (frame < 0 || frame >= kLoadingFrames) frame = 0;
     if (iv && iv->set_image) {
         iv->set_image(iv, iv->pictures[frame]);
-        if (d->scene_view) qn_view_invalidate(d->scene_view, &iv->base);
+        qn_touch_dialog_request_redraw(d);  // the dialog's thread: drawn by the GUI thread
     }
     g_frame = (frame + 1) % kLoadingFrames;
 }

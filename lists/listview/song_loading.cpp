@@ -55,7 +55,7 @@ void next_frame(void* user) {
         qn_song_dialog_view(s->dialog, "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
     if (!iv || !iv->select) return;
     iv->select(iv, s->frame);
-    if (s->dialog->scene_view) qn_view_invalidate(s->dialog->scene_view, &iv->base);
+    qn_touch_dialog_request_redraw(s->dialog);  // the dialog's thread: drawn by the GUI thread
 }
 
 void on_work(qn_touch_dialog* d, void*) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -168,6 +169,12 @@ TEST_F(EqualizerTable, OnlyAWholeMarkedFileIsTaken) {
     whole[0] = char(0xFF);
     const float six = 6.0f;
     std::memcpy(&whole[1], &six, 4);  // preset 0, band 0
+    // The whole file with one more gain, preset 9, band 9.
+    const auto last_gain = [&whole](float db) {
+        std::string bytes = whole;
+        std::memcpy(&bytes[397], &db, 4);
+        return bytes;
+    };
     const struct {
         const char* what;
         std::string bytes;
@@ -178,6 +185,11 @@ TEST_F(EqualizerTable, OnlyAWholeMarkedFileIsTaken) {
         {"200 bytes", whole.substr(0, 200), 0.0f},
         {"one byte more", whole + "x", 0.0f},
         {"empty", "", 0.0f},
+        {"a last gain at the band's end", last_gain(-12.0f), 6.0f},
+        {"a gain past the band's end", last_gain(12.5f), 0.0f},
+        {"a gain beyond any integer", last_gain(3e9f), 0.0f},
+        {"a gain not a number", last_gain(std::numeric_limits<float>::quiet_NaN()), 0.0f},
+        {"an infinite gain", last_gain(-std::numeric_limits<float>::infinity()), 0.0f},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

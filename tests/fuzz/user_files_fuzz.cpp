@@ -1,0 +1,6 @@
+// libFuzzer target for the user files' readers (built only with -DQN_FUZZ=ON and clang).
+#include "tests/fuzz/user_files_fuzz_entry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return qn_user_files_fuzz_one(data, size);
+}
