@@ -73,7 +73,9 @@ int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode) {
     qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
     qn_media_record record;
     std::memset(&record, 0, sizeof record);
-    qn_get_list_record(key, index, &record);
+    // Between two screens no activity runs: the row comes from the database, never as an empty
+    // record the player would take for the open track (or for nothing to play).
+    if (qn_get_list_record(key, index, &record) != 0) qn_music_player_read_row(key, index, &record);
     qn_play_record(&record, index, start_ms, mode);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "quarn/widgets/textview.h"
 #include "tests/app/topbar_fixture.h"
 #include "tests/listview/list_slots.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -328,13 +329,14 @@ protected:
     }
     void reap() {
         ::testing::internal::CaptureStdout();
-        for (int i = 0; i < 200; ++i) {
+        const bool gone = qn_test::eventually([] {
             qn_touch_dialog* d = nullptr;
-            if (qn_touch_dialog_find("order_by", &d) != 1) break;
+            if (qn_touch_dialog_find("order_by", &d) != 1) return true;
             qn_touch_dialog_reap();
-            qn_sleep(5);
-        }
+            return false;
+        });
         ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(gone) << "the closing dialog was never freed";
     }
     int32_t marked(const char* mark) {
         auto* iv = reinterpret_cast<qn_imageview*>(find(mark, QN_LAYOUT_KIND_IMAGEVIEW));

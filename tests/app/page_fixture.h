@@ -31,6 +31,7 @@
 #include "quarn/widgets/textview.h"
 #include "tests/app/topbar_fixture.h"
 #include "tests/support/refimage.h"
+#include "tests/support/wait.h"
 
 namespace page_test {
 
@@ -201,19 +202,18 @@ protected:
             reap();
         });
     }
-    // Lets the loop free the dialogs that were asked to close.
+    // Lets the loop free the dialogs that were asked to close, once their threads have ended.
     void reap() {
-        for (int i = 0; i < 200; ++i) {
+        const bool reaped = qn_test::eventually([] {
             qn_touch_dialog_reap();
-            bool closing = false;
             qn_list* l = qn_touch_dialog_list_get();
             for (int32_t k = 0; l && k < qn_list_get_count(l); ++k) {
                 auto* d = *static_cast<qn_touch_dialog**>(qn_list_get(l, k));
-                if (d && d->thread.quit) closing = true;
+                if (d && d->thread.quit) return false;
             }
-            if (!closing) break;
-            qn_sleep(5);
-        }
+            return true;
+        });
+        EXPECT_TRUE(reaped) << "a closing dialog's thread never ended";
     }
     void run_scheduled_close() {
         quiet([&] { qn_activity_run_scheduled_close(a); });

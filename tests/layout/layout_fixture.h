@@ -5,7 +5,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 #include <cmath>
 #include <cstdint>
@@ -126,8 +130,17 @@ public:
     ~data_tree() {
         sys_data_deinit();
         unsetenv("QN_DATA_ROOT");
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        // rm runs outside the sanitizers: a staged tree holds thousands of files.
+        std::string where = root_.string();
+        char rm[] = "rm", flags[] = "-rf", end[] = "--";
+        char* argv[] = {rm, flags, end, where.data(), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, rm, nullptr, nullptr, argv, environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::error_code ignored;
+            std::filesystem::remove_all(root_, ignored);
+        }
     }
     data_tree(const data_tree&) = delete;
     data_tree& operator=(const data_tree&) = delete;

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <vector>
+
 #include "tests/support/python.h"
 
 extern char** environ;
@@ -19,6 +22,18 @@ namespace fs = std::filesystem;
 std::mutex g_lock;
 std::string g_staged;  // the script's result, shared by every call of this program
 bool g_failed = false;
+
+// Runs a program found on the path with its arguments (no shell); true when it exits with 0.
+bool run(std::vector<std::string> argv_text, const std::vector<std::string>& arguments) {
+    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 bool run_script(const std::string& target) {
     const char* source = std::getenv("QN_SOURCE_DIR");
@@ -71,19 +86,20 @@ bool stage_data(const std::string& target) {
     std::error_code error;
     fs::create_directories(target, error);
     if (error) return false;
-    for (fs::recursive_directory_iterator it(*staged, error), end; !error && it != end;
-         it.increment(error)) {
-        const fs::path relative = fs::relative(it->path(), *staged);
-        const fs::path to = fs::path(target) / relative;
-        if (it->is_directory()) {
-            fs::create_directories(to, error);
-        } else if (is_resource(relative)) {
-            fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, error);
-        } else if (!fs::exists(to)) {
-            fs::copy_file(it->path(), to, error);
-        }
+    // The copy runs in cp, outside the sanitizers, which made a copy file by file cost seconds
+    // per test: the top-level folders other than the resources fill in only what is missing,
+    // then the resources replace what is there.
+    std::vector<std::string> keep{"-R", "--no-clobber", "--"};
+    std::vector<std::string> replace{"-R", "--"};
+    for (const fs::directory_entry& entry : fs::directory_iterator(*staged, error))
+        (is_resource(entry.path().filename()) ? replace : keep).push_back(entry.path().string());
+    if (error) return false;
+    for (std::vector<std::string>* args : {&keep, &replace}) {
+        if (args->back() == "--") continue;
+        args->push_back(target + "/");
+        if (!run({"cp"}, *args)) return false;
     }
-    return !error;
+    return true;
 }
 
 }  // namespace qn_test

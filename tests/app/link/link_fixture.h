@@ -160,11 +160,32 @@ protected:
     bool plays(const std::u16string& path) {
         return qn_test::eventually([&] { return player_path() == path; });
     }
-    // Lets the player's thread finish an open it was handed and drops the signals it sent.
-    void settle() {
-        std::this_thread::sleep_for(300ms);
-        while (c().next(ORLOLINK_SIGNAL, 0, 300ms).type) {
+    // Returns once the player's thread has served every message handed to it so far: it serves
+    // them in order, so a marker result it stores comes after them. An open empties the queue,
+    // so this is for a player that is not opening. The stored result is put back.
+    void served() {
+        constexpr int32_t kMarker = -7001;
+        const int32_t kept = get(QN_PLAYER_PARAM_PLAY_RESULT);
+        ASSERT_EQ(qn_music_player_post(QN_MUSIC_PLAYER_MSG_SET_RESULT, kMarker), 0);
+        ASSERT_TRUE(qn_test::eventually([] { return get(QN_PLAYER_PARAM_PLAY_RESULT) == kMarker; }));
+        qn_music_player_set_param(QN_PLAYER_PARAM_PLAY_RESULT, kept, 0);
+    }
+    // The next signal `id`, past other signals and past `stale` (an earlier change of the same
+    // kind still on its way); an empty message when none comes.
+    message next_signal(uint32_t id, const wire& stale) {
+        for (;;) {
+            message m = c().next(ORLOLINK_SIGNAL);
+            if (m.type == 0) return m;
+            if (uint32_t(m.result()) == id && !m.equals(stale)) return m;
         }
+    }
+    // The error code a request or an open reports.
+    message next_error() { return next_signal(0xC502110A, wire{}); }
+    // Lets the player's thread finish the one open it was handed: the open reports success,
+    // then whatever it queued is served.
+    void settle() {
+        EXPECT_TRUE(next_error().equals(request(0xC502110A).i(0)));
+        served();
     }
     message lists(const char* key, uint32_t first, uint32_t last) {
         return c().call(request(0xC5041303).s(key).u(first).u(last));

@@ -112,7 +112,8 @@ TEST_F(LinkLists, FolderPlaylistFileAndMetaInfo) {
     const std::string other = "<path>a:\\music\\song06.flac<cue_id>-1<name>song06.flac";
     EXPECT_EQ(c().call(request(0xC503120A).s("2#0@[06]\\a\\box\\").s(list_id).s(other)).result(),
               1);
-    EXPECT_TRUE(c().next(ORLOLINK_SIGNAL).equals(request(0xC502110A).i(1)));
+    EXPECT_TRUE(next_error().equals(request(0xC502110A).i(1)));
+    served();
     EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 77);
 
     // The song's record with the tags its file carries.
@@ -173,28 +174,31 @@ TEST_F(LinkLists, PlayStateModeVolumeAndProgress) {
     qn_music_player_get_param(QN_PLAYER_PARAM_POSITION, &position, nullptr);
     EXPECT_EQ(position, 185000);
 
-    // Pause: the controller hears getPlayState 2; a second pause changes nothing.
-    while (c().next(ORLOLINK_SIGNAL, 0, 300ms).type) {
-    }
+    // Pause: the controller hears getPlayState 2 (past the start's 1); a second pause changes
+    // nothing.
+    served();
     EXPECT_TRUE(c().call(request(0xC5031201).y(2)).equals(wire{}.i(0)));
-    EXPECT_TRUE(c().next(ORLOLINK_SIGNAL).equals(request(0xC5021101).y(2)));
+    EXPECT_TRUE(next_signal(0xC5021101, request(0xC5021101).y(1)).equals(request(0xC5021101).y(2)));
     // Stop: the track is closed.
     c().call(request(0xC5031201).y(3));
     EXPECT_TRUE(qn_test::eventually([] { return qn_music_player_get_state() == 2; }));
 }
 
-// The player reads the row it opens from the screen's list, so here the request is seen by
-// what it hands the player: the list key, the offsets and the row index.
+// The request is seen by what it hands the player: the list key, the offsets and the row index,
+// read once the player's thread has served it (a wrong row would step it on).
 TEST_F(LinkLists, PlayUuidFindsTheNamedSongOrRefuses) {
     auto index = [] { return get(QN_PLAYER_PARAM_INDEX); };
     auto row_of = [](const char16_t* key, const qn_media_record& r) {
         return qn_get_record_position(key, &r);
     };
-    // A song of all songs, then a search for "Song 3": both play within "all".
+    // A song of all songs, then a search for "Song 3": both play within "all". Each is read
+    // once the player's thread has served the open it was handed.
     EXPECT_EQ(c().call(request(0xC5031204).s("1#1@[01]").s(uuid(song(12)))).result(), 1);
+    settle();
     EXPECT_EQ(player_key(), u"all");
     EXPECT_EQ(index(), row_of(u"all", song(12)));
     EXPECT_EQ(c().call(request(0xC5031204).s("2#1@[07]Song 3").s(uuid(song(31)))).result(), 1);
+    settle();
     EXPECT_EQ(player_key(), u"all");
     EXPECT_EQ(index(), row_of(u"all", song(31)));
     EXPECT_NE(index(), row_of(u"all", song(12)));
@@ -205,11 +209,11 @@ TEST_F(LinkLists, PlayUuidFindsTheNamedSongOrRefuses) {
     qn_media_record ghost = song(20);
     put(ghost.path, u"a:\\music\\ghost.flac");
     for (const qn_media_record& r : {book, ghost}) {
-        settle();
         qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(u"x"), 0);
         qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, 77, 0);
         EXPECT_EQ(c().call(request(0xC5031204).s("1#1@[01]").s(uuid(r))).result(), 1);
-        EXPECT_TRUE(c().next(ORLOLINK_SIGNAL).equals(request(0xC502110A).i(1)));
+        EXPECT_TRUE(next_error().equals(request(0xC502110A).i(1)));
+        served();
         EXPECT_EQ(player_key(), u"x");
         EXPECT_EQ(index(), 77);
     }
@@ -222,6 +226,7 @@ TEST_F(LinkLists, PlayUuidFindsTheNamedSongOrRefuses) {
     const qn_media_record tune = rows[3];
     EXPECT_EQ(std::u16string(tune.path), u"a:\\box\\tune.flac");
     EXPECT_EQ(c().call(request(0xC5031204).s("2#0@[06]\\a\\box\\").s(uuid(tune))).result(), 1);
+    settle();
     int32_t folders = -1;
     int32_t playlists = -1;
     qn_music_player_get_param(QN_PLAYER_PARAM_OFFSETS, &folders, &playlists);
@@ -231,9 +236,8 @@ TEST_F(LinkLists, PlayUuidFindsTheNamedSongOrRefuses) {
     EXPECT_EQ(index(), 0);  // the first song, after the three leading rows
 
     // A key on another drive or climbing out plays nothing.
-    settle();
     EXPECT_EQ(c().call(request(0xC5031204).s("2#0@[06]\\a\\..\\box\\").s(uuid(tune))).result(), 1);
-    EXPECT_TRUE(c().next(ORLOLINK_SIGNAL).equals(request(0xC502110A).i(1)));
+    EXPECT_TRUE(next_error().equals(request(0xC502110A).i(1)));
 }
 
 }  // namespace

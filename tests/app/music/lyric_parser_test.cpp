@@ -15,6 +15,7 @@
 #include "quarn/unicode/unicode.h"
 #include "tests/support/code_pages.h"
 #include "tests/guiservices/data_root.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -252,8 +253,12 @@ TEST_F(LyricParser, ReplacedWhileAnotherThreadReadsIt) {
     tree.write("sys/a.lrc", "[00:01]first line of a\n[00:02]second\n[00:03]" + std::string(300, 'x'));
     tree.write("sys/b.lrc", "[00:01]歌词\n");
     std::atomic<bool> done{false};
+    std::atomic<int32_t> held{0};
     std::thread loader([&] {
-        for (int i = 0; i < 1000; ++i)
+        // A thousand replacements at least, and on until the reader has held twenty lyrics
+        // (a busy machine may not run the reader at all during the first thousand).
+        const auto guard = std::chrono::steady_clock::now() + qn_test::kGuard;
+        for (int i = 0; i < 1000 || (held < 20 && std::chrono::steady_clock::now() < guard); ++i)
             qn_lrc_load(i % 2 ? u"a:\\a.lrc" : u"a:\\b.lrc", QN_LRC_SOURCE_FILE, nullptr);
         done = true;
     });
@@ -261,6 +266,7 @@ TEST_F(LyricParser, ReplacedWhileAnotherThreadReadsIt) {
     while (!done) {
         const qn_lrc_ref lyric = qn_lrc_hold();
         if (!lyric) continue;
+        ++held;
         for (size_t i = 0; i < lyric->entries.size(); ++i) {
             for (const char16_t* p = lyric->entries[i].text; *p; ++p) sum += *p;
             sum += uint64_t(lyric->lines[i].length[0] + lyric->focus_lines[i].width[0]);

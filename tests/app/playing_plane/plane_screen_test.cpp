@@ -4,6 +4,7 @@
 // play-mode cycle.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -21,9 +22,11 @@
 #include "musicdb/music_db.h"
 #include "musicdb/music_db_read.h"
 #include "quarn/guiservices/gui_msg.h"
+#include "quarn/host/host.h"
 #include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/system/messager.h"
 #include "audio/recorder.h"
+#include "tests/support/wait.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/widgets/imageview.h"
@@ -123,8 +126,8 @@ protected:
         // Two whole turns of the refresh thread, however slow the machine.
         auto* record = static_cast<qn_playing_plane*>(plane);
         const uint32_t start = record->turns;
-        for (int32_t k = 0; k < 400 && record->turns < start + 2; ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(qn_test::eventually([&] { return record->turns >= start + 2; }))
+            << "the refresh thread stopped turning";
         ::testing::internal::CaptureStdout();
         qn_playing_plane_on_timer(QN_PLANE_TIMER_ID, plane);
         return ::testing::internal::GetCapturedStdout();
@@ -262,9 +265,13 @@ TEST_F(PlaneTest, ThreeLoadingFramesRunZeroOneTwoTwoThenAgain) {
     auto* loading = reinterpret_cast<qn_imageview*>(qn_playing_plane_view(plane, QN_PLANE_LOADING));
     ASSERT_NE(loading, nullptr);
     ASSERT_TRUE(loading->pictures[2] && !loading->pictures[3]);
+    // The frames follow the tick: a step of 260 ms each, whatever the machine's speed.
+    static std::atomic<uint32_t> now;
+    now = qn_get_tick_count();
+    qn_set_tick_source([] { return now.load(); });
     std::vector<int32_t> shown;
     for (int32_t step = 0; step < 6; ++step) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(260));
+        now += 260;
         turn();
         int32_t k = 0;
         while (k < 3 && loading->image != loading->pictures[k]) ++k;
@@ -273,8 +280,9 @@ TEST_F(PlaneTest, ThreeLoadingFramesRunZeroOneTwoTwoThenAgain) {
     EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 2, 0, 1}));
     EXPECT_FALSE(loading->base.hidden);
     qn_music_player_set_busy(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(260));
+    now += 260;
     turn();
+    qn_set_tick_source(nullptr);
     EXPECT_TRUE(loading->base.hidden) << "an idle player hides it";
 }
 
