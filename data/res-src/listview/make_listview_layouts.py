@@ -28,11 +28,11 @@ TITLE_H = 56        # the list-page title bar over drill-down lists
 SIDE_MENU_W = W - 40  # the settings side menu's rows
 
 # Tab lists sit under the status bar, the module tab bar and a label bar; the menus (category,
-# song lists, formats) under the module tab bar alone; drill-down lists under the status bar and
+# song lists) under the module tab bar alone; drill-down lists under the status bar and
 # a title bar.
-TABS = ["all", "main_explorer", "album", "artist", "genre", "collect", "history", "recent_add",
-        "online_home_t", "online_home_q"]
-MENUS = ["main_category", "main_songlist", "main_format"]
+TABS = ["all", "main_explorer", "album", "artist", "genre", "main_format", "collect", "history",
+        "recent_add", "online_home_t", "online_home_q"]
+MENUS = ["main_category", "main_songlist"]
 DRILL = ["cur_songlist", "explorer", "albums_of_an_artist", "songs_of_an_album_and_an_artist",
          "songs_of_an_album", "songs_of_a_genre", "check_an_album", "songs_of_artist_all",
          "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format", "language", "eula",
