@@ -30,6 +30,9 @@ BAND_W = W              # ten bands of 36 px, none off screen
 BAND_H = 480 - TITLE_H  # +-12 dB at 15 px a dB, the labels 11 px above the bottom
 ICON = 24
 BUTTON_H = 44
+# Full-screen pages stand above the library's tab and label bars (500), which the side menu
+# leaves beside it, and under the status bar (800), the pull menus and the dialogs.
+BAND_Z, TITLE_Z = 600, 610
 # Buttons: a picture of the button's whole touch area (transparent but for the icon, centred in
 # its first 44 px) over the button's label.
 BACK_W, PRESET_W, RESET_W, SWITCH_W = 44, 92, 80, 52
@@ -108,7 +111,7 @@ def title_page(c):
     ]
     return {"children": children, "name": "vg_eq_title_orlo", "type": "wmt_view", "wmtview_x": 0,
             "wmtview_y": 0, "wmtview_w": W, "wmtview_h": TITLE_H, "x": 0, "y": 0, "w": W,
-            "h": TITLE_H, "zorder": 60, "color": hexcolour(c["background"]), "viewgroup": True}
+            "h": TITLE_H, "zorder": TITLE_Z, "color": hexcolour(c["background"]), "viewgroup": True}
 
 
 def band_page(c):
@@ -116,7 +119,7 @@ def band_page(c):
                          "viewgroup": True})
     return {"children": [top], "name": "vg_equalizer_orlo", "type": "wmt_view", "wmtview_x": 0,
             "wmtview_y": TITLE_H, "wmtview_w": BAND_W, "wmtview_h": BAND_H, "x": 0, "y": 0,
-            "w": BAND_W, "h": BAND_H, "zorder": 50, "color": hexcolour(c["background"]),
+            "w": BAND_W, "h": BAND_H, "zorder": BAND_Z, "color": hexcolour(c["background"]),
             "viewgroup": True}
 
 
