@@ -29,6 +29,11 @@ TEST(Journey, SystemSettingsRowsLeadToTheirDialogs) {
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set"));
     const qn_test::image list = p.shot("list");
     EXPECT_GT(qn_journey::drawn_pixels(list, 0, 88, 320, 392), 2000) << "the rows are drawn";
+    // The title bar and the rows, left of the library that the side menu keeps beside them.
+    std::vector<uint32_t> rows;
+    for (int y = 32; y < 480; ++y)
+        for (int x = 0; x < 320; ++x) rows.push_back(list.pixels[size_t(y * list.width + x)] | 0xFF000000u);
+    EXPECT_TRUE(qn_test::matches_reference("journey_system_settings_list", rows.data(), 320, 448, 320, 2, 40));
 
     // The theme dialog marks the theme in use, and only that one.
     p.tap(150, row_y(4));
