@@ -74,9 +74,9 @@ CHOICES = [
      OPTION_H),
     ("settings_replaygain", "replaygain_type",
      [("off", "off"), ("track", "track_gain"), ("album", "album_gain")], OPTION_H),
+    # The filters this device's DAC takes (types 0 to 3); the dialog's code knows all eight.
     ("settings_digital_filter", "digital_filter",
-     [(w, w) for w in ("sharp", "slow", "mp_sharp", "mp_slow", "apodizing_sharp", "apodizing_slow",
-                       "corrected_mp_sharp", "brick_wall")], 40),
+     [(w, w) for w in ("sharp", "slow", "mp_sharp", "mp_slow")], 40),
 ]
 SLIDERS = [("settings_balance", "balance"), ("settings_max_vol", "max_vol"),
            ("settings_default_vol", "default_vol"), ("settings_dsd_gain", "dsd_gain")]
