@@ -1,7 +1,8 @@
-// The band page of the equalizer screen: a layer wider than the screen that draws the band
+// The band page of the equalizer screen: a layer (at least the screen's width) that draws the band
 // graph itself and takes its own touches. Created with its band state (the working copy of the
 // current preset, the level, the curve's cosine table and the pictures), then the title page
 // over it; the two are linked so that either one's going closes the other.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "quarn/sysdata/sysdata.h"
 
 namespace {
+
+constexpr int32_t kScreenWidth = 360;
 
 constexpr const char* kGroup = "vg_equalizer_orlo";
 constexpr const char* kTitleGroup = "vg_eq_title_orlo";
@@ -67,7 +70,8 @@ qn_eq_band_state* make_state(wmt_view* view) {
     }
     std::memset(s, 0, sizeof *s);
     s->view = view;
-    s->min_x = -360;
+    // A page wider than the screen slides sideways to show the rest; one that fits stays put.
+    s->min_x = std::min(0, kScreenWidth - view->w);
     s->max_x = 0;
     s->selected = -1;
     qn_eq::reload_band_state(s);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kPixelsPerDb = 15;
 constexpr int32_t kDigitsTop = 15;
-constexpr int32_t kLabelY = 405;
+constexpr int32_t kLabelGap = 11;  // the band labels' centre above the page's bottom
 constexpr int32_t kLineTop = 30;
 constexpr int32_t kLineBottomGap = 29;
 
@@ -150,7 +150,7 @@ void render(const target& t, const qn_eq_band_state* s) {
     t.fill(0, y_of(t.h, 10), t.w, 1, c.grid);
     t.fill(0, y_of(t.h, -10), t.w, 1, c.grid);
     for (int32_t i = 0; i < QN_EQ_BANDS; ++i) draw_value(t, s, i);
-    for (int32_t i = 0; i < QN_EQ_BANDS; ++i) t.centred(s->labels[i], band_x(t.w, i), kLabelY);
+    for (int32_t i = 0; i < QN_EQ_BANDS; ++i) t.centred(s->labels[i], band_x(t.w, i), t.h - kLabelGap);
     if (s->count > 1) {
         int32_t* ys = static_cast<int32_t*>(qn_malloc(sizeof(int32_t) * size_t(s->count)));
         if (ys) {

@@ -1,8 +1,8 @@
 // The band page's touches. A press on a knob (within 30 px of it) selects that band and drags
 // it vertically in whole dB (15 px each); a press elsewhere moves the whole curve (the level).
-// The first move decides: mostly sideways slides the page between x -360 and 0, which a fling
-// finishes (a fast one snaps to the end it heads for). Nothing goes past ±12 dB. With the
-// switch off every touch only reminds the user to switch it on.
+// The first move decides: mostly sideways slides a page wider than the screen between its bounds,
+// which a fling finishes (a fast one snaps to the end it heads for). Nothing goes past ±12 dB. With
+// the switch off every touch only reminds the user to switch it on.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

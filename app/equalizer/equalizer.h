@@ -69,7 +69,7 @@ struct qn_eq_band_state {
     int32_t down_view_x;
     int32_t last_step;    // in 15-pixel steps
     int32_t mode;         // 0 undecided, 1 sideways, 2 vertical
-    int32_t min_x, max_x;  // -360, 0
+    int32_t min_x, max_x;  // the sideways bounds: 360 - page width (at most 0), 0
     int32_t selected;     // -1 none
     float values[QN_EQ_BANDS];
     int32_t level;

@@ -21,11 +21,11 @@ struct tab_rows {
     const char* tabs[6];
 };
 
-// The category bar leaves its format tab unbound; any bar not listed binds the songs-list rows.
+// Every tab a bar shows takes taps; any bar not listed binds the songs-list rows.
 constexpr tab_rows kTabRows[] = {
     {"orlo_category_label",
      {"category_label_vg_all", "category_label_vg_explorer", "category_label_vg_album",
-      "category_label_vg_artist", "category_label_vg_genre"}},
+      "category_label_vg_artist", "category_label_vg_genre", "category_label_vg_format"}},
     {"orlo_songlist_label",
      {"songlist_label_vg_collect", "songlist_label_vg_history", "songlist_label_vg_music_list",
       "songlist_label_vg_book_list", "songlist_label_vg_recent_add_list"}},

@@ -2,6 +2,7 @@
 // artists, genres, formats) and the song-list page (favourites, history, playlists) stand side
 // by side; a sideways drag on either moves both and the tab bar's underline follows. A tapped
 // row closes every list, opens its own list and closes both pages.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -26,7 +27,8 @@ constexpr int32_t kFlingThreshold = 200;
 constexpr int32_t kReleaseThreshold = 391;
 constexpr int32_t kSnapMs = 360;
 constexpr int32_t kUpdatePleaseMs = 3000;
-constexpr int32_t kLineBase = 111;
+constexpr int32_t kLineBase = 78;  // the music tab's icon in the default bar
+constexpr int32_t kTabStep = 60;
 constexpr uint32_t kRelativeX = WMT_GEOM_RELATIVE | WMT_GEOM_X;
 constexpr uint32_t kRelativeY = WMT_GEOM_RELATIVE | WMT_GEOM_Y;
 
@@ -127,12 +129,22 @@ void bind_rows(qn_activity* a, const row* rows, size_t count) {
     }
 }
 
-// The underline of the tab bar stands under the page that is in place: 111 with the song-list
-// page parked to the right, 201 with it on screen.
+// The x of a tab's icon in the tab bar, or `fallback` when the bar has no such icon.
+int32_t tab_x(qn_activity* a, const char* icon, int32_t fallback) {
+    qn_view* v = a && a->layout ? qn_layout_find_view(a->layout, icon, QN_LAYOUT_KIND_IMAGEVIEW) : nullptr;
+    return v ? v->rect.x : fallback;
+}
+
+// The underline of the tab bar stands under the icon of the page that is in place: under the
+// music tab with the song-list page parked to the right, under the song-list tab with it on
+// screen, and in between while the pages slide.
 void follow_line(qn_activity* a) {
     wmt_view* songs = qn_activity_find_view(a, kSongListRoot);
-    if (!songs) return;
-    qn_module_label_set_line(a, "module_label_iv_line", 0, kLineBase + (songs->w - songs->x) / 4);
+    if (!songs || songs->w <= 0) return;
+    const int32_t music = tab_x(a, "module_label_iv_local_music", kLineBase);
+    const int32_t lists = tab_x(a, "module_label_iv_songs_list", kLineBase + kTabStep);
+    const int32_t shown = std::clamp(songs->w - songs->x, 0, songs->w);
+    qn_module_label_set_line(a, "module_label_iv_line", 0, music + (lists - music) * shown / songs->w);
 }
 
 int32_t page_drag(qn_view*, wmt_view* layer, wmt_event* event) {

@@ -96,6 +96,8 @@ void on_period(qn_touch_dialog* d, void*) {
     } else if (timeout == 0) {
         set_ini_text(d, "tv_music_update", "update_finish");
         show_count(d, mode, qn_music_update_progress());
+        // Nothing is left to cancel: the button now only closes the dialog.
+        set_ini_text(d, "update_tv_cancel", "update_close");
         qn_touch_dialog_control(d, QN_DIALOG_CTRL_TIMEOUT, QN_MUSIC_UPDATE_DONE_MS);
     }
     if (s) next_icon(d, s);

@@ -180,6 +180,18 @@ void qn_listview_draw_empty_text(qn_listview* lv, wmt_view* layer, qn_canvas* ca
     draw_text_view(v, layer, canvas, {(360 - w) / 2, y, 360, std::max(h, tv->font_height) + 4});
 }
 
+// How far a title drops to stand in the middle of a two-line row whose second line is empty (an
+// album, a playlist without artist): half the room the second line would take below it.
+int32_t lone_title_drop(const qn_listview* lv, const qn_row_template& title, const qn_media_record* r) {
+    if (!r || r->artist[0]) return 0;
+    for (const qn_row_template& t : lv->row_templates) {
+        if (!t.kind[0]) break;
+        if (t.binding != QN_BIND_ARTIST || t.rect.y < title.rect.y + title.rect.h) continue;
+        return std::max(0, (t.rect.y + t.rect.h - title.rect.y - title.rect.h) / 2);
+    }
+    return 0;
+}
+
 int32_t qn_listview_bind_text(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, const qn_media_record* r,
                               int32_t a, int32_t entry, int32_t shift) {
     if (!lv || !canvas || entry < 0 || entry >= QN_ROW_TEMPLATES) return 0;
@@ -207,7 +219,7 @@ int32_t qn_listview_bind_text(qn_listview* lv, wmt_view* layer, qn_canvas* canva
         }
         if (!r) return 0;
         tv->set_text(tv, r->name);
-        rect.y += drop;
+        rect.y += drop ? drop : lone_title_drop(lv, t, r);
         break;
     }
     case QN_BIND_ARTIST: {

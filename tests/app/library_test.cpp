@@ -154,7 +154,10 @@ TEST_F(LibraryTest, TheMusicTabShowsBothPagesAndADragMovesBothWithTheUnderline) 
     ASSERT_NE(songs(), nullptr);
     EXPECT_EQ(category()->x, 0);
     EXPECT_EQ(songs()->x, 360);
-    EXPECT_EQ(line()->base.rect.x, 111);
+    // The underline stands under the icon of the page in place, and halfway while both slide.
+    const int32_t music_x = find("module_label_iv_local_music", QN_LAYOUT_KIND_IMAGEVIEW)->rect.x;
+    const int32_t lists_x = find("module_label_iv_songs_list", QN_LAYOUT_KIND_IMAGEVIEW)->rect.x;
+    EXPECT_EQ(line()->base.rect.x, music_x);
     EXPECT_EQ(a->pull.enabled, 0) << "the category page turns the pull menus off";
     expect_picture("library_category_page");
 
@@ -162,11 +165,11 @@ TEST_F(LibraryTest, TheMusicTabShowsBothPagesAndADragMovesBothWithTheUnderline) 
     drag(category(), -180, 4);
     EXPECT_EQ(category()->x, -180);
     EXPECT_EQ(songs()->x, 180);
-    EXPECT_EQ(line()->base.rect.x, 111 + 180 / 4);
+    EXPECT_EQ(line()->base.rect.x, (music_x + lists_x) / 2);
     drag(category(), -500, 0);
     EXPECT_EQ(category()->x, -360) << "clamped to the page's range";
     EXPECT_EQ(songs()->x, 0);
-    EXPECT_EQ(line()->base.rect.x, 201);
+    EXPECT_EQ(line()->base.rect.x, lists_x);
     expect_picture("library_songlist_page");
 
     // Upright on the page in place: the page moves up within its range, not sideways.

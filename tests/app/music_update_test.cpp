@@ -156,6 +156,7 @@ TEST_F(MusicUpdate, CancelEndsTheScanAndTheDialogRestartsPlayerMode) {
     EXPECT_EQ(qn_music_update_is_done(), 0);
     period(d);
     EXPECT_EQ(text("tv_music_update_count"), "128");
+    EXPECT_EQ(text("update_tv_cancel"), "Cancel");
     EXPECT_EQ(frame(d), 1);
     EXPECT_TRUE(screen_matches("music_update_counting"));
 
@@ -165,6 +166,7 @@ TEST_F(MusicUpdate, CancelEndsTheScanAndTheDialogRestartsPlayerMode) {
     period(d);
     EXPECT_EQ(text("tv_music_update"), "Update finished");
     EXPECT_EQ(text("tv_music_update_count"), "128 songs in the library");
+    EXPECT_EQ(text("update_tv_cancel"), "Done") << "a finished update has nothing to cancel";
     EXPECT_EQ(d->timeout, QN_MUSIC_UPDATE_DONE_MS);
     EXPECT_TRUE(screen_matches("music_update_done"));
 

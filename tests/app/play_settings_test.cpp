@@ -402,11 +402,17 @@ TEST_F(PlaySettingsTest, ChoiceDialogsAndTheWarningPicture) {
         return tv ? tv->type : 0u;
     };
     EXPECT_EQ(mode("sharp"), 134u);
-    EXPECT_EQ(mode("brick_wall"), 133u);
-    touch(d, "settings_digital_filter_vg_brick_wall", QN_LAYOUT_KIND_VIEWGROUP);
-    EXPECT_EQ(sys_data_get(SYS_DATA_DIGITAL_FILTER), 7);
+    EXPECT_EQ(mode("mp_slow"), 133u);
+    touch(d, "settings_digital_filter_vg_mp_slow", QN_LAYOUT_KIND_VIEWGROUP);
+    EXPECT_EQ(sys_data_get(SYS_DATA_DIGITAL_FILTER), 3);
     EXPECT_EQ(mode("sharp"), 133u);
-    EXPECT_EQ(mode("brick_wall"), 134u);
+    EXPECT_EQ(mode("mp_slow"), 134u);
+    // Only the four filters the device layer takes are offered.
+    for (const char* word : {"apodizing_sharp", "apodizing_slow", "corrected_mp_sharp", "brick_wall"})
+        EXPECT_EQ(qn_layout_find_view(a->layout, (std::string("settings_digital_filter_vg_") + word).c_str(),
+                                      QN_LAYOUT_KIND_VIEWGROUP),
+                  nullptr)
+            << word;
     back(d, "settings_digital_filter");
 
     // The warning picture by the language's place in the list; an unlisted language shows 0.
@@ -441,7 +447,7 @@ TEST_F(PlaySettingsTest, Pictures) {
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(shot("play_settings_balance"));
     close_dialogs();
-    sys_data_set(SYS_DATA_DIGITAL_FILTER, 4);
+    sys_data_set(SYS_DATA_DIGITAL_FILTER, 2);
     d = open(qn_settings_digital_filter_dialog_show);
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(shot("play_settings_digital_filter"));

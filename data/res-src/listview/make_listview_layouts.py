@@ -28,11 +28,11 @@ TITLE_H = 56        # the list-page title bar over drill-down lists
 SIDE_MENU_W = W - 40  # the settings side menu's rows
 
 # Tab lists sit under the status bar, the module tab bar and a label bar; the menus (category,
-# song lists, formats) under the module tab bar alone; drill-down lists under the status bar and
+# song lists) under the module tab bar alone; drill-down lists under the status bar and
 # a title bar.
-TABS = ["all", "main_explorer", "album", "artist", "genre", "collect", "history", "recent_add",
-        "online_home_t", "online_home_q"]
-MENUS = ["main_category", "main_songlist", "main_format"]
+TABS = ["all", "main_explorer", "album", "artist", "genre", "main_format", "collect", "history",
+        "recent_add", "online_home_t", "online_home_q"]
+MENUS = ["main_category", "main_songlist"]
 DRILL = ["cur_songlist", "explorer", "albums_of_an_artist", "songs_of_an_album_and_an_artist",
          "songs_of_an_album", "songs_of_a_genre", "check_an_album", "songs_of_artist_all",
          "albums_of_a_genre", "songs_of_an_album_and_a_genre", "songs_of_format", "language", "eula",
@@ -48,6 +48,8 @@ COVERED = {"all", "album", "artist", "collect", "history", "recent_add", "cur_so
 DRILL += ["m3u", "m3ulist", "add_m3u"]
 COVERED |= {"m3ulist"}
 PLAYLISTS = {"m3u", "add_m3u"}
+# Choices that are neither music nor a way further: a line of text each.
+PLAIN = {"language", "sys_set_language", "eula"}
 
 
 def element(kind, fields, children=(), indent="  "):
@@ -104,6 +106,8 @@ def row_views(short, c):
                   image(p + "iv_playing", 320, 36, 24, 18, ["playing", "paused"]),
                   *([image(p + "iv_menu", 320, 8, 24, 24, ["menu"])] if short == "m3ulist" else []),
                   image(p + "iv_loading", 320, 20, 24, 24, ["spinner%d" % i for i in range(8)])]
+    elif short in PLAIN:
+        views = [text(p + "tv_title", 20, 20, W - 40, 24, 16, c["text"])]
     else:
         views += [image(p + "iv_cover", 16, 16, 32, 32, ["cover32_" + n for n in COVER]),
                   text(p + "tv_title", 60, 20, 220, 24, 16, c["text"]),

@@ -24,6 +24,7 @@ ICON_DIR = os.path.join(HERE, "..", "icons")
 ICON = 24
 BAR_Y, BAR_H = 32, 48
 LABEL_Y, LABEL_H = BAR_Y + BAR_H, 40
+LABEL_MARGIN = 10  # the label bars' inset from either edge
 CELL = 60
 Z = 500
 
@@ -164,7 +165,11 @@ TEXTS = {
 
 
 def label_bar(c, prefix, root, ini, tabs):
-    width = 360 // len(tabs)
+    # Six tabs would run to the screen's edges: they keep clear of them and take a size smaller.
+    crowded = len(tabs) >= 6
+    margin = LABEL_MARGIN if crowded else 0
+    width = (360 - 2 * margin) // len(tabs)
+    size = 14 if crowded else 15
     children = []
     for i, tab in enumerate(tabs):
         # Qobuz's home and favourites texts are set by the code from the Tidal texts file.
@@ -172,10 +177,11 @@ def label_bar(c, prefix, root, ini, tabs):
                              "text": "label_" + tab, "type": "center",
                              "color": hexcolour(c["text_secondary"]),
                              "focus_color": hexcolour(c["accent_text"]),
-                             "x": 0, "y": 0, "w": width, "h": LABEL_H, "size": 15,
+                             "x": 0, "y": 0, "w": width, "h": LABEL_H, "size": size,
                              "textview": True})
         children.append(("viewgroup", {"children": [text], "name": "%s_vg_%s" % (prefix, tab),
-                                       "x": i * width, "y": 0, "w": width, "h": LABEL_H,
+                                       "x": margin + i * width, "y": 0, "w": width,
+                                       "h": LABEL_H,
                                        "viewgroup": True}))
     return {"children": children, "name": root, "type": "wmt_view",
             "wmtview_x": 0, "wmtview_y": LABEL_Y, "wmtview_w": 360, "wmtview_h": LABEL_H,

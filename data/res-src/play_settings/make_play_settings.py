@@ -74,9 +74,9 @@ CHOICES = [
      OPTION_H),
     ("settings_replaygain", "replaygain_type",
      [("off", "off"), ("track", "track_gain"), ("album", "album_gain")], OPTION_H),
+    # The filters this device's DAC takes (types 0 to 3); the dialog's code knows all eight.
     ("settings_digital_filter", "digital_filter",
-     [(w, w) for w in ("sharp", "slow", "mp_sharp", "mp_slow", "apodizing_sharp", "apodizing_slow",
-                       "corrected_mp_sharp", "brick_wall")], 40),
+     [(w, w) for w in ("sharp", "slow", "mp_sharp", "mp_slow")], 40),
 ]
 SLIDERS = [("settings_balance", "balance"), ("settings_max_vol", "max_vol"),
            ("settings_default_vol", "default_vol"), ("settings_dsd_gain", "dsd_gain")]
@@ -115,11 +115,11 @@ def draw_theme(theme):
     out = os.path.join(ROOT, "quarn", "theme%d" % theme, "play_settings")
     os.makedirs(out, exist_ok=True)
     gain = '<path d="M5 17l7-7 7 7"/><path d="M5 11l7-7 7 7"/>'  # a double chevron: more level
-    lo = '<path d="M3 12h14"/><path d="M13 7l5 5-5 5"/>'  # the signal leaving by the line
+    # Line out is a plain switch: a sign inside it read as an arrow to another page.
     for on in (False, True):
         tag = "on" if on else "off"
         render(40, 24, pill(on, c, gain), os.path.join(out, "gain_%s.png" % ("high" if on else "low")))
-        render(40, 24, pill(on, c, lo), os.path.join(out, "line_out_%s.png" % tag))
+        render(40, 24, pill(on, c, ""), os.path.join(out, "line_out_%s.png" % tag))
     rx = TRACK_H // 2
     bar = '<rect x="0" y="0" width="%d" height="%d" rx="%d" fill="%s"/>'
     render(TRACK_W, TRACK_H, bar % (TRACK_W, TRACK_H, rx, c["line"]), os.path.join(out, "slider_track.png"))

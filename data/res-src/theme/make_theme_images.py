@@ -5,7 +5,7 @@ which have scripts of their own) and writes each theme's config.ini.txt and no_s
   touch_set/bg.png        the screen background, 360 x 480
   eq/hz/*.png, eq/db/*.png the equalizer's band frequencies and level figures (numerals only)
   eq/slider.png, eq/slider_s.png  the band slider's knob, normal and held
-  genre/*.png             the genre pictures, 48 x 48 line drawings from ../icons/genre_*.svg
+  genre/*.png             the genre pictures, 32 x 32 line drawings from ../icons/genre_*.svg
   certificate/japan.png   the high-resolution audio badge, a plate with a wave (no words)
   icons/*.png             the 24 px line icons of ../icons/*.svg, for the screens
   charge/battery_shell.png, charge/battery.png  the battery screen: the empty battery and the
@@ -38,7 +38,7 @@ LEVELS = [(str(d), str(d)) for d in range(10)] + [("+", "+"), ("-", "\u2212")]
 HZ_SIZE = (40, 18)
 DB_SIZE = (10, 18)
 KNOB = 28
-GENRE_PX = 48
+GENRE_PX = 32  # the genre list shows them in its 32 px cover place
 ICON_PX = 24
 BADGE = 40
 

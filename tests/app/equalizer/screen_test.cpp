@@ -17,9 +17,9 @@ namespace {
 
 using namespace topbar_test;
 
-constexpr int32_t kMiddle = 208;  // the band page's 0 dB row (416 / 2)
+constexpr int32_t kMiddle = 200;  // the band page's 0 dB row (400 / 2)
 
-int32_t band_x(int32_t band) { return 720 * (2 * band + 1) / 20; }
+int32_t band_x(int32_t band) { return 360 * (2 * band + 1) / 20; }
 
 class EqualizerScreen : public TopbarTest {
 protected:
@@ -168,14 +168,14 @@ TEST_F(EqualizerScreen, KnobMovesInWholeDecibelsOf15Pixels) {
 TEST_F(EqualizerScreen, WholeCurveMovesUntilABandWouldPassTwelve) {
     sys_data_set(SYS_DATA_EQ_TYPE, 3);  // largest value 8
     open();
-    // 31 px beside band 1's knob (at 8 dB) selects nothing: the move takes the whole curve.
-    const int32_t knob_y = kMiddle - 15 * 8;
-    touch(WMT_EV_ACTION_DOWN, band_x(1) + 31, knob_y);
+    // 31 px below band 1's knob (at 8 dB) selects nothing: the move takes the whole curve.
+    const int32_t knob_y = kMiddle - 15 * 8 + 31;
+    touch(WMT_EV_ACTION_DOWN, band_x(1), knob_y);
     EXPECT_EQ(s->selected, -1);
-    touch(WMT_EV_ACTION_MOVE, band_x(1) + 31, knob_y - 60);
+    touch(WMT_EV_ACTION_MOVE, band_x(1), knob_y - 60);
     EXPECT_EQ(s->level, 4);
     EXPECT_EQ(sys_data_get_eq_level(3), 4);
-    touch(WMT_EV_ACTION_MOVE, band_x(1) + 31, knob_y - 75);
+    touch(WMT_EV_ACTION_MOVE, band_x(1), knob_y - 75);
     EXPECT_EQ(s->level, 4) << "level 5 would take band 1 to 13 dB";
     EXPECT_EQ(s->values[1], 8.0f);
     touch(WMT_EV_ACTION_UP);
@@ -222,8 +222,20 @@ TEST_F(EqualizerScreen, SwitchedOffEveryTouchOnlyAsksToSwitchOn) {
     EXPECT_EQ(sys_data_get(SYS_DATA_EQ), 1);
 }
 
+TEST_F(EqualizerScreen, AllTenBandsFitAndTheFittingPageStaysPut) {
+    open();
+    EXPECT_EQ(band->w, 360);
+    EXPECT_EQ(s->min_x, 0);
+    touch(WMT_EV_ACTION_DOWN, 300, 300);
+    touch(WMT_EV_ACTION_MOVE, 240, 302);
+    touch(WMT_EV_GESTURE_DRAG, -60, 2);
+    EXPECT_EQ(band->x, 0);
+    touch(WMT_EV_ACTION_UP);
+}
+
 TEST_F(EqualizerScreen, SidewaysFlingSnapsWhenFastAndGlidesWhenSlow) {
     open();
+    s->min_x = -360;  // the bounds of a page twice the screen's width
     const struct {
         float velocity;
         bool snaps;
