@@ -25,7 +25,7 @@ ICON = 24
 BAR_Y, BAR_H = 32, 48
 LABEL_Y, LABEL_H = BAR_Y + BAR_H, 40
 CELL = 60
-Z = 500
+Z = 5
 
 LINE = 'fill="none" stroke="%s" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"'
 
