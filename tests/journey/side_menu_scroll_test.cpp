@@ -99,14 +99,15 @@ TEST(Journey, SideMenuScrollsToEveryEntry) {
 
     for (const entry& e : kEndEntries) open_and_leave(p, e, end);
 
-    // The library update from the first entry: its dialog, then the library again.
+    // The library update from the first entry: its dialog, then the main screens again.
     p.send(kSlowDown);
     EXPECT_EQ(menu_change(top, p.shot("menu_top_again")), 0);
     p.mark();
     p.tap(kRowX, kUpdateRowY);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_music_update"));
+    // The update of an empty card ends at once: the main screens are built again.
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_module_label_orlo"));
     p.shot("update_library");
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
 
     // The last entry: the launcher, with FM radio on its first page and the recorder on its
     // second.
