@@ -85,6 +85,19 @@ TEST(Journey, SideMenuScrollsToEveryEntry) {
 
     for (const entry& e : kTopEntries) open_and_leave(p, e, top);
 
+    // Network settings also close by a swipe to the right, slow or quick, and leave nothing
+    // behind: the whole screen below the status bar is the menu again.
+    for (const char* swipe : {"drag 40 300 340 300 400 10", "drag 40 300 200 300 100 3"}) {
+        SCOPED_TRACE(swipe);
+        p.mark();
+        p.tap(kRowX, kTopEntries[2].y);
+        ASSERT_TRUE(p.wait_log("create wmtview=vg_net_settings_orlo"));
+        p.shot("network_before_swipe");
+        p.send(swipe);
+        ASSERT_TRUE(p.wait_log("remove wmtview=vg_set_sub_back_orlo"));
+        EXPECT_EQ(qn_journey::changed_pixels(top, p.shot("network_swiped"), 0, 32, 360, 448), 0);
+    }
+
     // Slow drags reach the end, whatever is pulled beyond it springs back; a fling from the top
     // comes to rest at the same place.
     p.send(kSlowUp);
