@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kEnglishRowY = 245;
 constexpr int kSettingsTab[] = {30, 56};
-constexpr int kBack[] = {24, 59};          // back arrow of the settings pages
+constexpr int kBack[] = {24, 59};               // back arrow of the settings pages
 constexpr int kMenuRows[] = {0, 72, 300, 408};  // the menu's rows below its title
 constexpr int kRowX = 150;
 
