@@ -124,7 +124,9 @@ constexpr const char* kEntries[] = {
     "settings_vg_exit",         "settings_vg_bt",            "settings_vg_ebook"};
 static_assert(std::size(kActions) == std::size(kEntries));
 
-// The menu scrolls vertically with elastic ends while it rests at its home x.
+// The menu scrolls vertically with elastic ends while it rests at its home x. The steps of its
+// own spring-back or fling arrive as drags too: those move it at full pace, or a spring-back
+// would leave it short of its end.
 int32_t on_menu_drag(qn_view* group, wmt_view* layer, wmt_event* event) {
     qn_activity* a = activity_of(layer);
     if (!a || !group || !event || !qn_scroll_is_free(layer)) return 0;
@@ -132,15 +134,18 @@ int32_t on_menu_drag(qn_view* group, wmt_view* layer, wmt_event* event) {
     qn_scroll_axis_lock(a, event, &dx, &dy, 0.55f);
     if (a->drag_axis != 2 || layer->x != 0) return 0;
     if (std::strcmp(group->name, kMenu) != 0) return 0;
-    qn_scroll_drag_y_elastic(layer, group, dy, 0);
+    const bool animated = wmt_scene_scroll_target(a->scene) == layer;
+    qn_scroll_drag_y_elastic(layer, group, dy, animated ? 1 : 0);
     return 0;
 }
 
-int32_t on_menu_fling(qn_view*, wmt_view* layer, wmt_event* event) {
+int32_t on_menu_fling(qn_view* group, wmt_view* layer, wmt_event* event) {
     qn_activity* a = activity_of(layer);
-    if (!a || !event || !qn_scroll_is_free(layer) || layer->content_h <= layer->h) return 0;
+    if (!a || !event || !qn_scroll_is_free(layer) || !(layer->flags & WMT_VIEW_SCROLL_Y)) return 0;
+    // The layer keeps no content size of its own: the menu's height is its view group's.
+    const int32_t content = group ? group->content_rect.h : layer->content_h;
     const int32_t y = layer->scroll_y;
-    const int32_t bottom = layer->content_h - layer->h;
+    const int32_t bottom = content - layer->h;
     if (y < 0) {
         wmt_scene_scroll_start(a->scene, layer, event->time, 0, y, kSpringMs);
     } else if (bottom >= y) {

@@ -17,8 +17,9 @@
 //   wait_log TEXT             until a log record containing TEXT appears; records since the
 //                             previous command finished count, so a line logged while the
 //                             command before was running is not missed
-//   settle MS [G]             until no frame has been shown for MS (screen at rest), at most G
-//                             ms (default 3000: a playing screen redraws all the time)
+//   settle MS [G]             until no frame has been shown and no input sent for MS (screen at
+//                             rest), at most G ms (default 3000: a playing screen redraws all
+//                             the time)
 //   shot PATH                 the front buffer as a PNG (relative paths: below QN_SCRIPT_SHOTS,
 //                             else the working directory); logs "script: shot PATH" when written
 //   log TEXT                  logs "script: TEXT" (a marker for whoever reads the log)
@@ -80,6 +81,8 @@ struct script_state {
     uint64_t next_seq = 0;
     uint64_t window_from = 0;  // records from here count for the current wait_log
     std::atomic<uint32_t> last_present{0};
+    // When the last input went in: the screen is not at rest before what it starts was drawn.
+    uint32_t last_input = 0;  // guarded by lock
 };
 
 script_state g_script;
@@ -336,6 +339,7 @@ bool qn_script_next(qn_host_msg* msg) {
         case op::message:
             *msg = s.msg;
             msg->time = now;
+            g_script.last_input = now;
             finish_front();
             return true;
         case op::wait:
@@ -351,7 +355,9 @@ bool qn_script_next(qn_host_msg* msg) {
             }
             break;
         case op::settle:
-            if (now - g_script.last_present.load() < s.ms && elapsed < s.guard) return false;
+            if ((now - g_script.last_present.load() < s.ms || now - g_script.last_input < s.ms) &&
+                elapsed < s.guard)
+                return false;
             break;
         case op::shot: {
             const std::string path = shot_path(s.text);

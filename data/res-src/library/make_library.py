@@ -145,7 +145,9 @@ def page(c, root, tiles, x, min_x, max_x):
 def overlay(c, root, children):
     return {"children": children, "name": root, "type": "wmt_view",
             "wmtview_x": 0, "wmtview_y": LIST_Y, "wmtview_w": PAGE_W, "wmtview_h": LIST_H,
-            "x": 0, "y": 0, "w": PAGE_W, "h": LIST_H, "zorder": 20,
+            # Level with the lists: over the empty list it stands for (made after it), under the
+            # lists opened over the library later.
+            "x": 0, "y": 0, "w": PAGE_W, "h": LIST_H, "zorder": 10,
             # Left to the now-playing plane; right to uncover the settings side menu, whose
             # rows end 40 px short of the right edge (as the lists do).
             "scroll_min_x": -PAGE_W, "scroll_max_x": PAGE_W - 40,

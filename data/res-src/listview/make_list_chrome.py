@@ -110,21 +110,22 @@ def title_bar(short, c):
     # Shown by list kind: the folder, close, list-type and settings icons; the title (or, over
     # an album, the first line) once its text is known.
     children = [
-        image("sub_back_iv_back", 8, 16, 24, 24, "back.png"),
-        image("sub_back_iv_folder", 40, 16, 24, 24, "folder.png", hidden=True),
-        image("sub_back_iv_close", 328, 16, 24, 24, "close.png", hidden=True),
-        image("sub_back_iv_list_type", 328, 16, 24, 24, "list_type.png", "list_type_f.png", hidden=True),
-        image("sub_back_iv_set", 328, 16, 24, 24, "settings.png", "settings_f.png", hidden=True),
+        image("sub_back_iv_back", 8, TITLE_Y + 16, 24, 24, "back.png"),
+        image("sub_back_iv_folder", 40, TITLE_Y + 16, 24, 24, "folder.png", hidden=True),
+        image("sub_back_iv_close", 328, TITLE_Y + 16, 24, 24, "close.png", hidden=True),
+        image("sub_back_iv_list_type", 328, TITLE_Y + 16, 24, 24, "list_type.png", "list_type_f.png", hidden=True),
+        image("sub_back_iv_set", 328, TITLE_Y + 16, 24, 24, "settings.png", "settings_f.png", hidden=True),
     ]
     if short:
-        children.append(text("sub_back_tv_title", TEXT_X, 14, 320 - TEXT_X, 28, 20, hexc(c["text"]), hidden=True))
+        children.append(text("sub_back_tv_title", TEXT_X, TITLE_Y + 14, 320 - TEXT_X, 28, 20, hexc(c["text"]), hidden=True))
     else:
         children += [
-            text("sub_back_tv_title", TEXT_X, 4, 320 - TEXT_X, 26, 18, hexc(c["text"]), hidden=True),
-            text("sub_back_tv_1_line", TEXT_X, 4, 320 - TEXT_X, 26, 18, hexc(c["text"]), hidden=True),
-            text("sub_back_tv_2_line", TEXT_X, 30, 320 - TEXT_X, 20, 13, hexc(c["text_secondary"])),
+            text("sub_back_tv_title", TEXT_X, TITLE_Y + 4, 320 - TEXT_X, 26, 18, hexc(c["text"]), hidden=True),
+            text("sub_back_tv_1_line", TEXT_X, TITLE_Y + 4, 320 - TEXT_X, 26, 18, hexc(c["text"]), hidden=True),
+            text("sub_back_tv_2_line", TEXT_X, TITLE_Y + 30, 320 - TEXT_X, 20, 13, hexc(c["text_secondary"])),
         ]
-    return group("vg_sub_back_orlo", children, 0, TITLE_Y, 360, TITLE_H, 30, hexc(c["background"]))
+    # The layer starts at the top of the screen: its status bar is drawn over its first rows.
+    return group("vg_sub_back_orlo", children, 0, 0, 360, TITLE_Y + TITLE_H, 30, hexc(c["background"]))
 
 
 # The layer is as wide as the letter handle; outside letter mode the code narrows it to the

@@ -26,7 +26,7 @@ BAR_Y, BAR_H = 32, 48
 LABEL_Y, LABEL_H = BAR_Y + BAR_H, 40
 LABEL_MARGIN = 10  # the label bars' inset from either edge
 CELL = 60
-Z = 500
+Z = 5
 
 LINE = 'fill="none" stroke="%s" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"'
 

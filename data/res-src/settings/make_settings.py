@@ -184,7 +184,8 @@ def side_menu(c, column):
                                        "viewgroup": True}))
     content = top + len(ENTRIES) * ROW_H + 16
     return page("vg_settings_orlo", children, 0, H, 1, c, content_h=content,
-                extra={"flag": "v_scroll", "scroll_min_y": -(H // 3), "scroll_max_y": content - H})
+                extra={"flag": "v_scroll", "scroll_min_y": -(H // 3), "scroll_max_y": content - H,
+                       "content_x": 0, "content_y": 0, "content_w": W, "content_h": content})
 
 
 def icon_strip(c):
