@@ -12,6 +12,7 @@
 #include "quarn/system/list.h"
 #include "tests/musicdb/music_db_fixture.h"
 #include "tests/musicdb/scan_params.h"
+#include "tests/support/code_pages.h"
 #include "tests/support/media_fixtures.h"
 
 namespace musicdb_test {
@@ -243,6 +244,123 @@ TEST_F(LibraryScanEngine, LongFileWithSameNameSheetGivesTracks) {
             EXPECT_EQ(rows[0].name, "Whole");
             EXPECT_EQ(rows[0].has_child, 0);
         }
+    }
+}
+
+// ---- Tag texts in a legacy code page ---------------------------------------------------------
+std::string file_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void put_bytes(const std::filesystem::path& p, const std::string& b) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc).write(b.data(), std::streamsize(b.size()));
+}
+std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+// A Vorbis comment block put first after STREAMINFO.
+void flac_comment(const std::filesystem::path& p, const std::string& title, const std::string& artist) {
+    std::string b = file_bytes(p);
+    ASSERT_EQ(b.compare(0, 4, "fLaC"), 0);
+    const std::string body = le32(4) + "test" + le32(2) + le32(uint32_t(6 + title.size())) +
+                             "TITLE=" + title + le32(uint32_t(7 + artist.size())) + "ARTIST=" + artist;
+    const char last = char(b[4] & 0x80);
+    b[4] = char(b[4] & 0x7F);
+    const std::string block = std::string(1, char(4 | last)) + char(body.size() >> 16) +
+                              char(body.size() >> 8) + char(body.size()) + body;
+    b.insert(4 + 4 + 34, block);
+    put_bytes(p, b);
+}
+// A LIST/INFO chunk after the audio.
+void riff_info(const std::filesystem::path& p, const std::string& title, const std::string& artist) {
+    std::string b = file_bytes(p);
+    auto sub = [](const char* id, std::string v) {
+        v += '\0';
+        if (v.size() & 1) v += '\0';
+        return std::string(id, 4) + le32(uint32_t(v.size())) + v;
+    };
+    const std::string list = "INFO" + sub("INAM", title) + sub("IART", artist);
+    b += "LIST" + le32(uint32_t(list.size())) + list;
+    b.replace(4, 4, le32(uint32_t(b.size() - 8)));
+    put_bytes(p, b);
+}
+// An APE tag at the end; an ID3v2 tag in front (which TagLib would prefer) is taken away.
+void ape_tag(const std::filesystem::path& p, const std::string& title, const std::string& artist) {
+    std::string b = file_bytes(p);
+    if (b.compare(0, 3, "ID3") == 0)
+        b.erase(0, 10 + ((size_t(b[6] & 0x7F) << 21) | (size_t(b[7] & 0x7F) << 14) |
+                         (size_t(b[8] & 0x7F) << 7) | size_t(b[9] & 0x7F)));
+    const std::string items = le32(uint32_t(title.size())) + le32(0) + "Title" + '\0' + title +
+                              le32(uint32_t(artist.size())) + le32(0) + "Artist" + '\0' + artist;
+    b += items + "APETAGEX" + le32(2000) + le32(uint32_t(items.size() + 32)) + le32(2) + le32(0) +
+         std::string(8, '\0');
+    put_bytes(p, b);
+}
+
+class LibraryScanCodePage : public LibraryScanEngine {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(qn_test::load_code_pages(), 1); }
+    static void TearDownTestSuite() { qn_converts_release_tables(); }
+    void SetUp() override {
+        LibraryScanEngine::SetUp();
+        // A fresh data root: the first language, simplified Chinese.
+        ASSERT_EQ(qn_converts_default_code_page(), QN_CP_GB18030);
+    }
+    // Title and artist by the file's name.
+    std::map<std::string, std::pair<std::u16string, std::u16string>> titles_and_artists() {
+        std::map<std::string, std::pair<std::u16string, std::u16string>> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db(), "SELECT path,name,artist FROM MEDIA_TABLE", -1, &s, nullptr);
+        auto text = [&](int col) {
+            const auto* t = static_cast<const char16_t*>(sqlite3_column_text16(s, col));
+            return std::u16string(t ? t : u"");
+        };
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const std::string path = utf8_of(s, 0);
+            out[path.substr(path.rfind('\\') + 1)] = {text(1), text(2)};
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+};
+
+// Vorbis comments, RIFF INFO and APE tags (through TagLib for MP3, through the demuxer for
+// WavPack, named ".ape" like the Monkey's Audio files the scan takes) fix no encoding: GB18030
+// bytes are read by the UI language's code page, UTF-8 as UTF-8.
+TEST_F(LibraryScanCodePage, TagBytesDecodeAsUtf8ElseByTheLanguageCodePage) {
+    const std::string gbk_title = "\xBA\xEC\xB6\xB9", gbk_artist = "\xCD\xF5\xB7\xC6";
+    const std::string utf8_title = "\xE7\xBA\xA2\xE8\xB1\x86", utf8_artist = "\xE7\x8E\x8B\xE8\x8F\xB2";
+    struct tag_case {
+        const char* kind;
+        const char* extension;
+        void (*write)(const std::filesystem::path&, const std::string&, const std::string&);
+        bool utf8;
+    };
+    const tag_case cases[] = {
+        {"flac", "flac", flac_comment, false}, {"flac", "flac", flac_comment, true},
+        {"wav", "wav", riff_info, false},      {"wav", "wav", riff_info, true},
+        {"mp3", "mp3", ape_tag, false},        {"wv", "ape", ape_tag, false},
+        {"wv", "ape", ape_tag, true},
+    };
+    auto name_of = [](size_t n, const tag_case& c) { return "c" + std::to_string(n) + "." + c.extension; };
+    qn_test::tone_spec tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 0.3;
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const tag_case& c = cases[n];
+        const auto p = music() / name_of(n, c);
+        ASSERT_TRUE(qn_test::write_tone(p.string(), c.kind, tone)) << p;
+        c.write(p, c.utf8 ? utf8_title : gbk_title, c.utf8 ? utf8_artist : gbk_artist);
+    }
+    EXPECT_EQ(scan(params()), 0);
+    const auto rows = titles_and_artists();
+    EXPECT_EQ(rows.size(), std::size(cases));
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const std::string name = name_of(n, cases[n]);
+        SCOPED_TRACE(name + (cases[n].utf8 ? " utf-8" : " gb18030"));
+        ASSERT_TRUE(rows.count(name));
+        EXPECT_EQ(rows.at(name).first, u"\u7EA2\u8C46");
+        EXPECT_EQ(rows.at(name).second, u"\u738B\u83F2");
     }
 }
 
