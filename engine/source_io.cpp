@@ -470,12 +470,14 @@ bool aac_fixed_by_header(const AVCodecParameters* par) {
     return par->sample_rate > 24000 && layout >= 2;
 }
 
-// MPEG layer III facts from the first frame, and whether it is an "Info" header: the frame count
-// of a stream of one bit rate throughout (LAME writes "Xing" for one whose rate varies, where the
-// decoder would report the rate of the frames it met, not the average the header gives).
+// MPEG layer III facts from the first frame, and whether it is a header frame that counts the
+// stream's frames: "Info" for a stream of one bit rate throughout, "Xing" (LAME, and most
+// encoders) or "VBRI" (Fraunhofer) for one whose rate varies. The demuxer takes the duration from
+// that count either way, and for a varying rate the average bit rate from the stated size.
 struct mp3_facts {
     mp3_frame frame;
     bool info = false;
+    bool vbr = false;
 };
 
 bool read_mp3_facts_at_start(AVIOContext* io, mp3_facts* out) {
@@ -489,8 +491,15 @@ bool read_mp3_facts_at_start(AVIOContext* io, mp3_facts* out) {
     const bool read = avio_seek(io, start, SEEK_SET) == start &&
                       avio_read(io, first, sizeof first) == int(sizeof first);
     if (!read || !parse_mp3_frame(first, &out->frame)) return false;
-    const uint8_t* tag = first + 4 + out->frame.side_info;
-    out->info = std::memcmp(tag, "Info", 4) == 0 && (tag[7] & 1);
+    const uint8_t* tag = first + 4 + out->frame.side_info;  // at most 36 bytes in, 8 read
+    const bool counted = tag[7] & 1;
+    out->info = std::memcmp(tag, "Info", 4) == 0 && counted;
+    out->vbr = std::memcmp(tag, "Xing", 4) == 0 && counted;
+    // VBRI: 32 bytes after the header; version 1, then the byte count and the frame count.
+    const uint8_t* vbri = first + 4 + 32;
+    if (!out->info && !out->vbr && std::memcmp(vbri, "VBRI", 4) == 0 && vbri[4] == 0 && vbri[5] == 1) {
+        out->vbr = (vbri[14] | vbri[15] | vbri[16] | vbri[17]) != 0;
+    }
     return true;
 }
 
@@ -517,6 +526,7 @@ bool complete_from_header(AVFormatContext* ctx) {
     AVStream* st = ctx->streams[audio];
     AVCodecParameters* par = st->codecpar;
     int channels = par->ch_layout.nb_channels, rate = par->sample_rate, bits = 0;
+    bool average_bit_rate = false;
     if (std::strcmp(name, "flac") == 0 && par->codec_id == AV_CODEC_ID_FLAC) {
         // STREAMINFO: rate (20 bits), channels - 1 (3), bits - 1 (5), from byte 10.
         if (par->extradata_size < 34) return false;
@@ -531,14 +541,17 @@ bool complete_from_header(AVFormatContext* ctx) {
     } else if (std::strcmp(name, "mp3") == 0 && par->codec_id == AV_CODEC_ID_MP3) {
         // The demuxer counted the frames from the "Info" header; the first frame gives the rest.
         mp3_facts mp3;
-        if (st->duration == AV_NOPTS_VALUE || !read_mp3_facts(ctx->pb, &mp3) || !mp3.info) {
+        if (st->duration == AV_NOPTS_VALUE || !read_mp3_facts(ctx->pb, &mp3) ||
+            !(mp3.info || mp3.vbr)) {
             return false;
         }
         rate = mp3.frame.sample_rate;
         channels = mp3.frame.channels;
-        // What the decoder reports: planar floats, and the bit rate of the frames.
+        // What the decoder reports: planar floats, and the bit rate of the frames; for a varying
+        // rate the demuxer's average (or, lacking it, the file's, set below).
         par->format = AV_SAMPLE_FMT_FLTP;
-        par->bit_rate = mp3.frame.bit_rate;
+        if (mp3.info) par->bit_rate = mp3.frame.bit_rate;
+        average_bit_rate = mp3.vbr;
         // The stream starts after the encoder's delay; the file lasts as long as the stream.
         if (ctx->duration == AV_NOPTS_VALUE)
             ctx->duration = av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q);
@@ -571,6 +584,7 @@ bool complete_from_header(AVFormatContext* ctx) {
         const double bit_rate = double(size) * 8.0 * AV_TIME_BASE / double(duration);
         if (bit_rate >= 0 && bit_rate <= double(INT64_MAX)) ctx->bit_rate = int64_t(bit_rate);
     }
+    if (average_bit_rate && par->bit_rate <= 0) par->bit_rate = ctx->bit_rate;
     return true;
 }
 
