@@ -330,7 +330,13 @@ tag_file::tag_file(byte_source* source, int32_t container, int codec)
     if (impl_->file && !impl_->file->isValid()) impl_->file.reset();
     if (impl_->file) impl_->properties = impl_->file->properties();
     if (impl_->file && container == SA_CONTAINER_AIFF) add_aiff_text_chunks(source, impl_->properties);
-    if (impl_->file) read_raw_texts(source);
+    if (impl_->file) {
+        read_raw_texts(source);
+    } else if (container == SA_CONTAINER_APE || container == SA_CONTAINER_WAVPACK ||
+               container == SA_CONTAINER_MPC) {
+        // The demuxer reads an APE tag only at the very end of the file, not before an ID3v1 tag.
+        impl_->raw = ape_tag_bytes(source);
+    }
 }
 
 // Where TagLib took a text from a Vorbis comment, an APE tag or a RIFF INFO chunk, the bytes of
