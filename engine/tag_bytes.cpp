@@ -42,7 +42,10 @@ void keep(tag_bytes& out, const std::string& tag_key, const char* value, size_t 
     if (size) out.emplace(key, std::string(value, size));
 }
 
+// Up to `n` bytes at `at`, never more than the source holds (a stated size may be made up).
 std::string read_at(byte_source* source, int64_t at, int64_t n) {
+    const int64_t size = source->size();
+    if (size >= 0) n = std::min(n, size - at);
     if (at < 0 || n <= 0 || source->seek(at, 0) != at) return {};
     std::string out(size_t(n), '\0');
     size_t done = 0;
