@@ -13,6 +13,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace {
@@ -402,6 +403,49 @@ int64_t mp3_audio_start(AVIOContext* io, const uint8_t* head) {
     return found ? at : -1;
 }
 
+// Whether the sample tables of an MP4 file can hold what they claim. A table of samples of one
+// size states only their count, and the demuxer builds an index entry for every sample it is
+// told of: a made-up count (millions of samples in a file of a few kilobytes) costs seconds and
+// hundreds of megabytes before anything is read. Samples of one size cannot together be larger
+// than the file. Only box headers and the tables' first words are read; the context is left at
+// the start. Anything that is not a plain MP4 box tree passes.
+bool mp4_sample_tables_fit(AVIOContext* io) {
+    const int64_t file_size = avio_size(io);
+    if (file_size <= 0) return true;
+    bool fits = true;
+    // The boxes between `at` and `end`, descending into the ones that lead to sample tables.
+    auto walk = [&](auto& self, int64_t at, int64_t end, int depth) -> void {
+        for (int boxes = 0; fits && at + 8 <= end && boxes < 4096; ++boxes) {
+            uint8_t head[16];
+            if (avio_seek(io, at, SEEK_SET) != at || avio_read(io, head, 8) != 8) return;
+            int64_t size = int64_t(AV_RB32(head));
+            int64_t header = 8;
+            if (size == 1) {
+                if (avio_read(io, head + 8, 8) != 8) return;
+                size = int64_t(AV_RB64(head + 8) & uint64_t(INT64_MAX));
+                header = 16;
+            } else if (size == 0) {
+                size = end - at;  // to the end of what holds it
+            }
+            if (size < header || size > end - at) return;
+            const uint32_t type = AV_RB32(head + 4);
+            if (type == MKBETAG('s', 't', 's', 'z') && size >= header + 12) {
+                uint8_t table[12];  // version and flags, sample size, sample count
+                if (avio_read(io, table, 12) != 12) return;
+                const uint64_t sample_size = AV_RB32(table + 4), count = AV_RB32(table + 8);
+                if (sample_size && sample_size * count > uint64_t(file_size)) fits = false;
+            } else if (depth < 6 && (type == MKBETAG('m', 'o', 'o', 'v') || type == MKBETAG('t', 'r', 'a', 'k') ||
+                                     type == MKBETAG('m', 'd', 'i', 'a') || type == MKBETAG('m', 'i', 'n', 'f') ||
+                                     type == MKBETAG('s', 't', 'b', 'l'))) {
+                self(self, at + header, at + size, depth + 1);
+            }
+            at += size;
+        }
+    };
+    walk(walk, 0, file_size, 0);
+    return avio_seek(io, 0, SEEK_SET) == 0 && fits;
+}
+
 // The demuxer that a file's first bytes name beyond doubt: these signatures are the ones
 // FFmpeg's own probe gives its highest score, and MPEG layer III frames (behind an ID3v2 tag or
 // not) when two of them follow one another. Anything else (raw streams, ADTS, an ID3 tag in
@@ -588,17 +632,29 @@ bool complete_from_header(AVFormatContext* ctx) {
     return true;
 }
 
+// An MP4 file (an "ftyp" box first) whose sample tables claim more than it holds.
+bool mp4_lies_about_its_samples(AVIOContext* io) {
+    uint8_t head[8];
+    const bool mp4 = avio_read(io, head, 8) == 8 && std::memcmp(head + 4, "ftyp", 4) == 0;
+    if (avio_seek(io, 0, SEEK_SET) != 0) return true;
+    return mp4 && !mp4_sample_tables_fit(io);
+}
+
 }  // namespace
 
 int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
                  AVIOInterruptCB* interrupt,
                  std::unique_ptr<AVFormatContext, format_deleter>* out) {
+    // Local files only: the walk would cost a network stream requests of its own.
+    const bool local = source && kind && std::strcmp(kind, "file") == 0;
+    if (local && mp4_lies_about_its_samples(io)) return AVERROR_INVALIDDATA;
     int rc = open_input(source, io, kind, url, interrupt, nullptr, out);
     return rc < 0 ? rc : find_stream_info(out->get());
 }
 
 int open_meta_demuxer(byte_source* source, AVIOContext* io, bool quick,
                       std::unique_ptr<AVFormatContext, format_deleter>* out) {
+    if (mp4_lies_about_its_samples(io)) return AVERROR_INVALIDDATA;
     const AVInputFormat* format = quick ? demuxer_by_signature(io) : nullptr;
     int rc = open_input(source, io, "file", "", nullptr, format, out);
     if (rc < 0) return rc;

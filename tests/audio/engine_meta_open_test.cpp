@@ -245,6 +245,53 @@ TEST(EngineMetaHeader, ShortFlacStreamInfoIsRefused) {
     fs::remove_all(dir);
 }
 
+// A few kilobytes of M4A whose sample table claims millions of samples of one size: the demuxer
+// would build an index entry for each (seconds and hundreds of megabytes) before reading
+// anything. The file is refused on the metadata paths and for playback; the file as made, and
+// one whose claim still fits it, open as before.
+TEST(EngineMetaHeader, M4aClaimingMoreSamplesThanItHoldsIsRefused) {
+    const fs::path dir = fs::temp_directory_path() / ("qn_meta_m4a_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string made = (dir / "made.m4a").string();
+    qn_test::tone_spec tone;
+    tone.seconds = 0.05;
+    ASSERT_TRUE(qn_test::write_tone(made, "m4a", tone));
+    const std::string good = file_bytes(made);
+    ASSERT_LT(good.size(), 4096u);
+    const size_t stsz = good.find("stsz") - 4, stsc = good.find("stsc") - 4, stts = good.find("stts") - 4;
+    ASSERT_LT(stsz, good.size());
+    auto be32 = [](std::string& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    struct claim {
+        uint32_t samples;
+        bool opens;
+    };
+    for (const claim c : {claim{0, true}, claim{uint32_t(good.size() / 2), true}, claim{5000000, false}}) {
+        SCOPED_TRACE(c.samples);
+        std::string bytes = good;
+        if (c.samples) {
+            // Samples of one byte each, all in the one chunk, each of one tick.
+            be32(bytes, stsz + 12, 1);
+            be32(bytes, stsz + 16, c.samples);
+            be32(bytes, stsc + 20, c.samples);
+            be32(bytes, stts + 16, c.samples);
+        }
+        const std::string path = (dir / "claim.m4a").string();
+        put_file(path, bytes);
+        for (const bool quick : {true, false}) {
+            const intptr_t h = meta_start_source(open_source(path), quick);
+            EXPECT_EQ(h != 0, c.opens) << "quick " << quick;
+            if (h) meta_end(h);
+        }
+        std::unique_ptr<AVFormatContext, format_deleter> format;
+        auto source = open_source(path);
+        auto io = make_avio(source.get());
+        EXPECT_EQ(open_demuxer(source.get(), io.get(), "file", "", nullptr, &format) >= 0, c.opens);
+    }
+    fs::remove_all(dir);
+}
+
 class EngineFileSource : public qf_test::DataTree {
 protected:
     void SetUp() override {
