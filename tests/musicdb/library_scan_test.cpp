@@ -296,6 +296,40 @@ void ape_tag(const std::filesystem::path& p, const std::string& title, const std
     put_bytes(p, b);
 }
 
+// Ogg Vorbis: TagLib writes the comment with stand-ins of the same length, whose bytes are then
+// replaced and the page's checksum made anew.
+uint32_t ogg_crc(const std::string& page) {
+    uint32_t crc = 0;
+    for (unsigned char c : page) {
+        crc ^= uint32_t(c) << 24;
+        for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+void ogg_comment(const std::filesystem::path& p, const std::string& title, const std::string& artist) {
+    qn_test::media_tags t;
+    t.title = std::string(title.size(), '@');
+    t.artist = std::string(artist.size(), '#');
+    ASSERT_TRUE(qn_test::write_tags(p.string(), "ogg", t));
+    std::string b = file_bytes(p);
+    const size_t at_title = b.find(t.title), at_artist = b.find(t.artist);
+    ASSERT_NE(at_title, std::string::npos);
+    ASSERT_NE(at_artist, std::string::npos);
+    b.replace(at_title, title.size(), title);
+    b.replace(at_artist, artist.size(), artist);
+    for (size_t page = 0; page + 27 <= b.size() && b.compare(page, 4, "OggS") == 0;) {
+        const size_t segments = uint8_t(b[page + 26]);
+        size_t size = 27 + segments;
+        for (size_t i = 0; i < segments; ++i) size += uint8_t(b[page + 27 + i]);
+        if (page <= at_title && at_title < page + size) {
+            b.replace(page + 22, 4, le32(0));
+            b.replace(page + 22, 4, le32(ogg_crc(b.substr(page, size))));
+        }
+        page += size;
+    }
+    put_bytes(p, b);
+}
+
 class LibraryScanCodePage : public LibraryScanEngine {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(qn_test::load_code_pages(), 1); }
@@ -323,7 +357,7 @@ protected:
     }
 };
 
-// Vorbis comments, RIFF INFO and APE tags (through TagLib for MP3, through the demuxer for
+// Vorbis comments (FLAC, Ogg), RIFF INFO and APE tags (through TagLib for MP3, the engine's own for
 // WavPack, named ".ape" like the Monkey's Audio files the scan takes) fix no encoding: GB18030
 // bytes are read by the UI language's code page, UTF-8 as UTF-8.
 TEST_F(LibraryScanCodePage, TagBytesDecodeAsUtf8ElseByTheLanguageCodePage) {
@@ -339,12 +373,10 @@ TEST_F(LibraryScanCodePage, TagBytesDecodeAsUtf8ElseByTheLanguageCodePage) {
         {"flac", "flac", flac_comment, false}, {"flac", "flac", flac_comment, true},
         {"wav", "wav", riff_info, false},      {"wav", "wav", riff_info, true},
         {"mp3", "mp3", ape_tag, false},        {"wv", "ape", ape_tag, false},
-        {"wv", "ape", ape_tag, true},
+        {"wv", "ape", ape_tag, true},          {"ogg", "ogg", ogg_comment, false},
     };
     auto name_of = [](size_t n, const tag_case& c) { return "c" + std::to_string(n) + "." + c.extension; };
-    qn_test::tone_spec tone;
-    tone.rate = 8000;
-    tone.channels = 1;
+    qn_test::tone_spec tone;  // the rate and channels every encoder takes
     tone.seconds = 0.3;
     for (size_t n = 0; n < std::size(cases); ++n) {
         const tag_case& c = cases[n];
