@@ -214,20 +214,24 @@ void qn_scan_trim_copy(char16_t* out, const char16_t* text, int32_t limit) {
     out[n] = 0;
 }
 
-const char16_t* qn_scan_tag_text(intptr_t meta, int32_t key, std::u16string* keep) {
-    if (!meta) return nullptr;
-    const sa_meta_item* raw = qn_scan_engine_table()->meta_get(meta, key, SA_META_TAG_BYTES);
-    if (!raw || raw->type != SA_ITEM_DATA || !raw->value || raw->size <= 0)
-        return item_text(qn_scan_meta_get(meta, key));
+bool qn_tag_bytes_decode(const sa_meta_item* raw, std::u16string* out) {
+    if (!raw || raw->type != SA_ITEM_DATA || !raw->value || raw->size <= 0) return false;
     // The decoders stop at a zero byte; the tag's bytes have none (a value ends at its first).
     const std::string bytes(reinterpret_cast<const char*>(raw->value), size_t(raw->size));
-    keep->assign(bytes.size() + 1, u'\0');
-    const int32_t capacity = int32_t(keep->size());
-    const int32_t n = strict_utf8(bytes) ? qn_utf8_to_ucs2(bytes.c_str(), keep->data(), capacity)
-                                         : qn_mbcs_to_ucs2(QN_CP_DEFAULT, bytes.c_str(), keep->data(), capacity);
-    if (n < 0) return item_text(qn_scan_meta_get(meta, key));  // no code page to decode by
-    keep->resize(size_t(length16(keep->c_str())));
-    return keep->c_str();
+    out->assign(bytes.size() + 1, u'\0');
+    const int32_t capacity = int32_t(out->size());
+    const int32_t n = strict_utf8(bytes) ? qn_utf8_to_ucs2(bytes.c_str(), out->data(), capacity)
+                                         : qn_mbcs_to_ucs2(QN_CP_DEFAULT, bytes.c_str(), out->data(), capacity);
+    if (n < 0) return false;  // no code page to decode by
+    out->resize(size_t(length16(out->c_str())));
+    return true;
+}
+
+const char16_t* qn_scan_tag_text(intptr_t meta, int32_t key, std::u16string* keep) {
+    if (!meta) return nullptr;
+    if (qn_tag_bytes_decode(qn_scan_engine_table()->meta_get(meta, key, SA_META_TAG_BYTES), keep))
+        return keep->c_str();
+    return item_text(qn_scan_meta_get(meta, key));
 }
 
 const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key) {

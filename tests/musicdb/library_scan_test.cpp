@@ -14,6 +14,7 @@
 #include "tests/musicdb/scan_params.h"
 #include "tests/support/code_pages.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/tag_bytes.h"
 
 namespace musicdb_test {
 namespace {
@@ -248,53 +249,12 @@ TEST_F(LibraryScanEngine, LongFileWithSameNameSheetGivesTracks) {
 }
 
 // ---- Tag texts in a legacy code page ---------------------------------------------------------
-std::string file_bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void put_bytes(const std::filesystem::path& p, const std::string& b) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(b.data(), std::streamsize(b.size()));
-}
-std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-
-// A Vorbis comment block put first after STREAMINFO.
-void flac_comment(const std::filesystem::path& p, const std::string& title, const std::string& artist) {
-    std::string b = file_bytes(p);
-    ASSERT_EQ(b.compare(0, 4, "fLaC"), 0);
-    const std::string body = le32(4) + "test" + le32(2) + le32(uint32_t(6 + title.size())) +
-                             "TITLE=" + title + le32(uint32_t(7 + artist.size())) + "ARTIST=" + artist;
-    const char last = char(b[4] & 0x80);
-    b[4] = char(b[4] & 0x7F);
-    const std::string block = std::string(1, char(4 | last)) + char(body.size() >> 16) +
-                              char(body.size() >> 8) + char(body.size()) + body;
-    b.insert(4 + 4 + 34, block);
-    put_bytes(p, b);
-}
-// A LIST/INFO chunk after the audio.
-void riff_info(const std::filesystem::path& p, const std::string& title, const std::string& artist) {
-    std::string b = file_bytes(p);
-    auto sub = [](const char* id, std::string v) {
-        v += '\0';
-        if (v.size() & 1) v += '\0';
-        return std::string(id, 4) + le32(uint32_t(v.size())) + v;
-    };
-    const std::string list = "INFO" + sub("INAM", title) + sub("IART", artist);
-    b += "LIST" + le32(uint32_t(list.size())) + list;
-    b.replace(4, 4, le32(uint32_t(b.size() - 8)));
-    put_bytes(p, b);
-}
-// An APE tag at the end; an ID3v2 tag in front (which TagLib would prefer) is taken away.
-void ape_tag(const std::filesystem::path& p, const std::string& title, const std::string& artist) {
-    std::string b = file_bytes(p);
-    if (b.compare(0, 3, "ID3") == 0)
-        b.erase(0, 10 + ((size_t(b[6] & 0x7F) << 21) | (size_t(b[7] & 0x7F) << 14) |
-                         (size_t(b[8] & 0x7F) << 7) | size_t(b[9] & 0x7F)));
-    const std::string items = le32(uint32_t(title.size())) + le32(0) + "Title" + '\0' + title +
-                              le32(uint32_t(artist.size())) + le32(0) + "Artist" + '\0' + artist;
-    b += items + "APETAGEX" + le32(2000) + le32(uint32_t(items.size() + 32)) + le32(2) + le32(0) +
-         std::string(8, '\0');
-    put_bytes(p, b);
-}
+using qn_test::ape_tag;
+using qn_test::file_bytes;
+using qn_test::flac_comment;
+using qn_test::le32;
+using qn_test::put_bytes;
+using qn_test::riff_info;
 
 // Ogg Vorbis: TagLib writes the comment with stand-ins of the same length, whose bytes are then
 // replaced and the page's checksum made anew.
