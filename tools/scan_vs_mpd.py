@@ -2,11 +2,14 @@
 """The library scan beside Debian's Music Player Daemon on the same generated files.
 
 Runs the first scan and the no-change update of `scan_bench` (an optimised build, see
-musicdb/README.md), then MPD (the `mpd` package) on the very library the benchmark made: MPD
+musicdb/README.md) on a library of --files generated files (QN_SCAN_BENCH_FILES; made first, at
+normal priority, by a short run of the benchmark), then MPD (the `mpd` package) on the very library the benchmark made: MPD
 runs with a private configuration in a scratch folder under /tmp (its database there too), on a
 local socket only, with no audio output, no network input and no automatic update. Its music
 folder starts empty; the library is linked in and one "update" is timed (the first scan), then a
-second one with nothing changed. Prints files per second of both and their ratios.
+second one with nothing changed. MPD's update thread runs at idle priority (SCHED_IDLE), so the
+benchmark is started under `chrt --idle 0` too. Prints files per second of both, their ratios,
+and the files our update read after 100 of them were touched.
 
     python3 tools/scan_vs_mpd.py build/bench/bin/scan_bench
 """
@@ -21,24 +24,30 @@ import tempfile
 import time
 
 
-def run_bench(bench, repetitions):
+def run_bench(bench, repetitions, files):
+    env = dict(os.environ, QN_SCAN_BENCH_FILES=str(files))
+    cwd = os.path.dirname(os.path.abspath(bench))
+    # The library is made (once) at normal priority: only the scans run at idle priority.
+    subprocess.run([os.path.abspath(bench), "--benchmark_filter=BM_PlainWalk"], cwd=cwd, env=env,
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # The program logs to standard output: the figures go to a file of their own.
     with tempfile.NamedTemporaryFile(prefix="qn_scan_bench_", suffix=".json", dir="/tmp") as out:
         subprocess.run(
-            [os.path.abspath(bench), "--benchmark_filter=BM_FirstScan|BM_UpdateNothingChanged",
+            ["chrt", "--idle", "0", os.path.abspath(bench),
+             "--benchmark_filter=BM_FirstScan|BM_UpdateNothingChanged|BM_UpdateHundredTouched",
              "--benchmark_out=" + out.name, "--benchmark_out_format=json",
              "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"],
-            cwd=os.path.dirname(os.path.abspath(bench)), check=True, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         report = json.load(open(out.name))
-    seconds = {}
+    seconds, read = {}, {}
     for b in report["benchmarks"]:
         if b.get("aggregate_name", "median") != "median":
             continue
         # Wall time of one run, as MPD's is measured (the items counter is over CPU time).
         assert b["time_unit"] == "ms"
         seconds[b["run_name"]] = b["real_time"] / 1000.0
-    return seconds
+        read[b["run_name"]] = int(b.get("read", 0))
+    return seconds, read
 
 
 class Mpd:
@@ -114,12 +123,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("bench", help="the scan_bench program of an optimised build")
     parser.add_argument("--repetitions", type=int, default=3)
+    parser.add_argument("--files", type=int, default=10000, help="generated audio files")
     args = parser.parse_args()
     if not shutil.which("mpd"):
         sys.exit("mpd is not installed (apt-get install mpd)")
-    seconds = run_bench(args.bench, args.repetitions)
+    seconds, read = run_bench(args.bench, args.repetitions, args.files)
     build = os.path.dirname(os.path.dirname(os.path.abspath(args.bench)))
-    library = os.path.join(build, "tests", "musicdb", "scan_bench_library", "sys", "Music")
+    folder = "scan_bench_library" + ("" if args.files == 3000 else "_%d" % args.files)
+    library = os.path.join(build, "tests", "musicdb", folder, "sys", "Music")
     scratch = tempfile.mkdtemp(prefix="qn_mpd_", dir="/tmp")
     try:
         mpd = Mpd(scratch)
@@ -152,6 +163,11 @@ def main():
     print(f"{'first scan, files/s':22}{ours_first:12.0f}{mpd_first:12.0f}{ours_first / mpd_first:10.2f}")
     print(f"{'no-change update, f/s':22}{ours_update:12.0f}{mpd_update:12.0f}"
           f"{ours_update / mpd_update:10.2f}")
+    print(f"first scan, seconds: ours {seconds['BM_FirstScan']:.2f}, MPD {median(firsts):.2f}; "
+          f"no-change update, seconds: ours {seconds['BM_UpdateNothingChanged']:.2f}, "
+          f"MPD {median(updates):.2f} (ours/MPD {seconds['BM_UpdateNothingChanged'] / median(updates):.2f})")
+    print(f"update after 100 files touched: {read['BM_UpdateHundredTouched']} files read, "
+          f"{seconds['BM_UpdateHundredTouched']:.2f} s")
 
 
 if __name__ == "__main__":
