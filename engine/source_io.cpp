@@ -582,6 +582,11 @@ bool complete_from_header(AVFormatContext* ctx) {
                pcm_fixed_by_header(par)) {
     } else if (std::strncmp(name, "mov,", 4) == 0 && par->codec_id == AV_CODEC_ID_AAC &&
                aac_fixed_by_header(par)) {
+    } else if (std::strcmp(name, "ogg") == 0 && par->codec_id == AV_CODEC_ID_VORBIS) {
+        // The identification header gave rate and channels, the last page the length; the
+        // decoder gives planar floats.
+        if (st->duration == AV_NOPTS_VALUE) return false;
+        par->format = AV_SAMPLE_FMT_FLTP;
     } else if (std::strcmp(name, "mp3") == 0 && par->codec_id == AV_CODEC_ID_MP3) {
         // The demuxer counted the frames from the "Info" header; the first frame gives the rest.
         mp3_facts mp3;

@@ -71,7 +71,7 @@ constexpr variant kVariants[] = {
 bool header_suffices(const variant& v) {
     const std::string kind = v.kind;
     // FFmpeg's AAC encoder states in its configuration that no SBR follows.
-    return kind == "flac" || kind == "wav" || kind == "m4a" || kind == "mp3";
+    return kind == "flac" || kind == "wav" || kind == "m4a" || kind == "mp3" || kind == "ogg";
 }
 
 TEST(EngineMetaHeader, ItemsEqualTheFullPathForEveryKind) {
