@@ -28,6 +28,7 @@ struct meta_handle {
     sa_picture_record picture{};
     bool picture_done = false;
     std::map<int32_t, sa_meta_item> items;
+    std::map<int32_t, sa_meta_item> raw_items;  // variant SA_META_TAG_BYTES
     std::vector<std::unique_ptr<std::u16string>> texts;
     std::vector<std::unique_ptr<std::vector<uint8_t>>> blobs;
 };
@@ -84,6 +85,51 @@ std::u16string tag_text(meta_handle* h, const char* taglib_key, const char* ffmp
     return e ? utf16_of(e->value) : std::u16string();
 }
 
+bool valid_utf8(const std::string& b) {
+    for (size_t i = 0; i < b.size();) {
+        const uint8_t c = uint8_t(b[i]);
+        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        if (extra == 9 || i + extra >= b.size()) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((uint8_t(b[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// A text item with, where its tag fixes no encoding and it is not plain ASCII, the tag's own
+// bytes beside it (variant SA_META_TAG_BYTES). Those bytes come from the tag reader, or from the
+// demuxer's metadata when they are not UTF-8 (FFmpeg passes APE tags through as they stand).
+void put_tag_text(meta_handle* h, int32_t key, const char* taglib_key, const char* ffmpeg_key) {
+    std::string raw = h->tags ? h->tags->raw_text(taglib_key) : std::string();
+    std::u16string text;
+    if (raw.empty()) {
+        text = h->tags ? h->tags->text(taglib_key) : std::u16string();
+        if (text.empty()) {
+            const AVDictionaryEntry* e = av_dict_get(h->format->metadata, ffmpeg_key, nullptr, 0);
+            if (!e && h->stream >= 0) e = av_dict_get(h->format->streams[h->stream]->metadata, ffmpeg_key, nullptr, 0);
+            if (e && valid_utf8(e->value)) text = utf16_of(e->value);
+            if (e && !valid_utf8(e->value)) raw = e->value;
+        }
+    }
+    if (!raw.empty()) {
+        if (valid_utf8(raw)) {
+            text = utf16_of(raw.c_str());
+        } else {
+            text.assign(raw.begin(), raw.end());
+            for (char16_t& c : text) c &= 0xFF;
+        }
+        if (std::any_of(raw.begin(), raw.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
+            auto bytes = std::make_unique<std::vector<uint8_t>>(raw.begin(), raw.end());
+            h->raw_items[key] = sa_meta_item{SA_ITEM_DATA, 0, 0, int32_t(bytes->size()),
+                                             intptr_t(bytes->data()), 0};
+            h->blobs.push_back(std::move(bytes));
+        }
+    }
+    put_text(h, key, std::move(text));
+}
+
 int64_t leading_number(const std::u16string& text) {
     int64_t n = 0;
     size_t i = 0;
@@ -112,7 +158,7 @@ void put_tag_items(meta_handle* h) {
         {SA_IMETA_ALBUM, "ALBUM", "album"},       {SA_IMETA_GENRE, "GENRE", "genre"},
         {SA_IMETA_ALBUM_ARTIST, "ALBUMARTIST", "album_artist"},
     };
-    for (const text_row& row : kTexts) put_text(h, row.key, tag_text(h, row.taglib, row.ffmpeg));
+    for (const text_row& row : kTexts) put_tag_text(h, row.key, row.taglib, row.ffmpeg);
 
     struct number_row {
         int32_t key;
@@ -260,9 +306,13 @@ intptr_t meta_start(const char* kind, const char16_t* path, uint32_t) {
     return meta_start_source(open_any_source(kind, path), true);
 }
 
-const sa_meta_item* meta_get(intptr_t handle, int32_t key, int32_t) {
+const sa_meta_item* meta_get(intptr_t handle, int32_t key, int32_t variant) {
     meta_handle* h = find_handle(handle);
     if (!h) return nullptr;
+    if (variant == SA_META_TAG_BYTES) {
+        auto it = h->raw_items.find(key);
+        return it == h->raw_items.end() ? nullptr : &it->second;
+    }
     if (key == SA_IMETA_PICTURE && !h->picture_done) put_picture_item(h);
     auto it = h->items.find(key);
     return it == h->items.end() ? nullptr : &it->second;

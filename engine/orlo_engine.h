@@ -106,7 +106,12 @@ struct sa_capture {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Meta items (sa_meta_get). Variants 4, 2 and 0 answer the same item.
+// Meta items (sa_meta_get). Variants 4, 2 and 0 answer the same item. Variant
+// SA_META_TAG_BYTES answers, for a text item, the bytes its tag holds (SA_ITEM_DATA), where the
+// tag fixes no encoding (Vorbis comment, APE, RIFF INFO) and the text is not plain ASCII: the
+// text item then reads them as UTF-8 when they are valid UTF-8, else byte for byte, and the
+// caller may decode them by its own code page instead.
+enum : int32_t { SA_META_TAG_BYTES = 1 };
 enum : int32_t {
     SA_IMETA_CONTAINER = 1,
     SA_IMETA_LEVEL = 5,          // decoder level (APE compression level), else 0

@@ -13,6 +13,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace {
@@ -402,6 +403,49 @@ int64_t mp3_audio_start(AVIOContext* io, const uint8_t* head) {
     return found ? at : -1;
 }
 
+// Whether the sample tables of an MP4 file can hold what they claim. A table of samples of one
+// size states only their count, and the demuxer builds an index entry for every sample it is
+// told of: a made-up count (millions of samples in a file of a few kilobytes) costs seconds and
+// hundreds of megabytes before anything is read. Samples of one size cannot together be larger
+// than the file. Only box headers and the tables' first words are read; the context is left at
+// the start. Anything that is not a plain MP4 box tree passes.
+bool mp4_sample_tables_fit(AVIOContext* io) {
+    const int64_t file_size = avio_size(io);
+    if (file_size <= 0) return true;
+    bool fits = true;
+    // The boxes between `at` and `end`, descending into the ones that lead to sample tables.
+    auto walk = [&](auto& self, int64_t at, int64_t end, int depth) -> void {
+        for (int boxes = 0; fits && at + 8 <= end && boxes < 4096; ++boxes) {
+            uint8_t head[16];
+            if (avio_seek(io, at, SEEK_SET) != at || avio_read(io, head, 8) != 8) return;
+            int64_t size = int64_t(AV_RB32(head));
+            int64_t header = 8;
+            if (size == 1) {
+                if (avio_read(io, head + 8, 8) != 8) return;
+                size = int64_t(AV_RB64(head + 8) & uint64_t(INT64_MAX));
+                header = 16;
+            } else if (size == 0) {
+                size = end - at;  // to the end of what holds it
+            }
+            if (size < header || size > end - at) return;
+            const uint32_t type = AV_RB32(head + 4);
+            if (type == MKBETAG('s', 't', 's', 'z') && size >= header + 12) {
+                uint8_t table[12];  // version and flags, sample size, sample count
+                if (avio_read(io, table, 12) != 12) return;
+                const uint64_t sample_size = AV_RB32(table + 4), count = AV_RB32(table + 8);
+                if (sample_size && sample_size * count > uint64_t(file_size)) fits = false;
+            } else if (depth < 6 && (type == MKBETAG('m', 'o', 'o', 'v') || type == MKBETAG('t', 'r', 'a', 'k') ||
+                                     type == MKBETAG('m', 'd', 'i', 'a') || type == MKBETAG('m', 'i', 'n', 'f') ||
+                                     type == MKBETAG('s', 't', 'b', 'l'))) {
+                self(self, at + header, at + size, depth + 1);
+            }
+            at += size;
+        }
+    };
+    walk(walk, 0, file_size, 0);
+    return avio_seek(io, 0, SEEK_SET) == 0 && fits;
+}
+
 // The demuxer that a file's first bytes name beyond doubt: these signatures are the ones
 // FFmpeg's own probe gives its highest score, and MPEG layer III frames (behind an ID3v2 tag or
 // not) when two of them follow one another. Anything else (raw streams, ADTS, an ID3 tag in
@@ -470,12 +514,14 @@ bool aac_fixed_by_header(const AVCodecParameters* par) {
     return par->sample_rate > 24000 && layout >= 2;
 }
 
-// MPEG layer III facts from the first frame, and whether it is an "Info" header: the frame count
-// of a stream of one bit rate throughout (LAME writes "Xing" for one whose rate varies, where the
-// decoder would report the rate of the frames it met, not the average the header gives).
+// MPEG layer III facts from the first frame, and whether it is a header frame that counts the
+// stream's frames: "Info" for a stream of one bit rate throughout, "Xing" (LAME, and most
+// encoders) or "VBRI" (Fraunhofer) for one whose rate varies. The demuxer takes the duration from
+// that count either way, and for a varying rate the average bit rate from the stated size.
 struct mp3_facts {
     mp3_frame frame;
     bool info = false;
+    bool vbr = false;
 };
 
 bool read_mp3_facts_at_start(AVIOContext* io, mp3_facts* out) {
@@ -489,8 +535,15 @@ bool read_mp3_facts_at_start(AVIOContext* io, mp3_facts* out) {
     const bool read = avio_seek(io, start, SEEK_SET) == start &&
                       avio_read(io, first, sizeof first) == int(sizeof first);
     if (!read || !parse_mp3_frame(first, &out->frame)) return false;
-    const uint8_t* tag = first + 4 + out->frame.side_info;
-    out->info = std::memcmp(tag, "Info", 4) == 0 && (tag[7] & 1);
+    const uint8_t* tag = first + 4 + out->frame.side_info;  // at most 36 bytes in, 8 read
+    const bool counted = tag[7] & 1;
+    out->info = std::memcmp(tag, "Info", 4) == 0 && counted;
+    out->vbr = std::memcmp(tag, "Xing", 4) == 0 && counted;
+    // VBRI: 32 bytes after the header; version 1, then the byte count and the frame count.
+    const uint8_t* vbri = first + 4 + 32;
+    if (!out->info && !out->vbr && std::memcmp(vbri, "VBRI", 4) == 0 && vbri[4] == 0 && vbri[5] == 1) {
+        out->vbr = (vbri[14] | vbri[15] | vbri[16] | vbri[17]) != 0;
+    }
     return true;
 }
 
@@ -517,6 +570,7 @@ bool complete_from_header(AVFormatContext* ctx) {
     AVStream* st = ctx->streams[audio];
     AVCodecParameters* par = st->codecpar;
     int channels = par->ch_layout.nb_channels, rate = par->sample_rate, bits = 0;
+    bool average_bit_rate = false;
     if (std::strcmp(name, "flac") == 0 && par->codec_id == AV_CODEC_ID_FLAC) {
         // STREAMINFO: rate (20 bits), channels - 1 (3), bits - 1 (5), from byte 10.
         if (par->extradata_size < 34) return false;
@@ -528,17 +582,25 @@ bool complete_from_header(AVFormatContext* ctx) {
                pcm_fixed_by_header(par)) {
     } else if (std::strncmp(name, "mov,", 4) == 0 && par->codec_id == AV_CODEC_ID_AAC &&
                aac_fixed_by_header(par)) {
+    } else if (std::strcmp(name, "ogg") == 0 && par->codec_id == AV_CODEC_ID_VORBIS) {
+        // The identification header gave rate and channels, the last page the length; the
+        // decoder gives planar floats.
+        if (st->duration == AV_NOPTS_VALUE) return false;
+        par->format = AV_SAMPLE_FMT_FLTP;
     } else if (std::strcmp(name, "mp3") == 0 && par->codec_id == AV_CODEC_ID_MP3) {
         // The demuxer counted the frames from the "Info" header; the first frame gives the rest.
         mp3_facts mp3;
-        if (st->duration == AV_NOPTS_VALUE || !read_mp3_facts(ctx->pb, &mp3) || !mp3.info) {
+        if (st->duration == AV_NOPTS_VALUE || !read_mp3_facts(ctx->pb, &mp3) ||
+            !(mp3.info || mp3.vbr)) {
             return false;
         }
         rate = mp3.frame.sample_rate;
         channels = mp3.frame.channels;
-        // What the decoder reports: planar floats, and the bit rate of the frames.
+        // What the decoder reports: planar floats, and the bit rate of the frames; for a varying
+        // rate the demuxer's average (or, lacking it, the file's, set below).
         par->format = AV_SAMPLE_FMT_FLTP;
-        par->bit_rate = mp3.frame.bit_rate;
+        if (mp3.info) par->bit_rate = mp3.frame.bit_rate;
+        average_bit_rate = mp3.vbr;
         // The stream starts after the encoder's delay; the file lasts as long as the stream.
         if (ctx->duration == AV_NOPTS_VALUE)
             ctx->duration = av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q);
@@ -571,7 +633,16 @@ bool complete_from_header(AVFormatContext* ctx) {
         const double bit_rate = double(size) * 8.0 * AV_TIME_BASE / double(duration);
         if (bit_rate >= 0 && bit_rate <= double(INT64_MAX)) ctx->bit_rate = int64_t(bit_rate);
     }
+    if (average_bit_rate && par->bit_rate <= 0) par->bit_rate = ctx->bit_rate;
     return true;
+}
+
+// An MP4 file (an "ftyp" box first) whose sample tables claim more than it holds.
+bool mp4_lies_about_its_samples(AVIOContext* io) {
+    uint8_t head[8];
+    const bool mp4 = avio_read(io, head, 8) == 8 && std::memcmp(head + 4, "ftyp", 4) == 0;
+    if (avio_seek(io, 0, SEEK_SET) != 0) return true;
+    return mp4 && !mp4_sample_tables_fit(io);
 }
 
 }  // namespace
@@ -579,12 +650,16 @@ bool complete_from_header(AVFormatContext* ctx) {
 int open_demuxer(byte_source* source, AVIOContext* io, const char* kind, const std::string& url,
                  AVIOInterruptCB* interrupt,
                  std::unique_ptr<AVFormatContext, format_deleter>* out) {
+    // Local files only: the walk would cost a network stream requests of its own.
+    const bool local = source && kind && std::strcmp(kind, "file") == 0;
+    if (local && mp4_lies_about_its_samples(io)) return AVERROR_INVALIDDATA;
     int rc = open_input(source, io, kind, url, interrupt, nullptr, out);
     return rc < 0 ? rc : find_stream_info(out->get());
 }
 
 int open_meta_demuxer(byte_source* source, AVIOContext* io, bool quick,
                       std::unique_ptr<AVFormatContext, format_deleter>* out) {
+    if (mp4_lies_about_its_samples(io)) return AVERROR_INVALIDDATA;
     const AVInputFormat* format = quick ? demuxer_by_signature(io) : nullptr;
     int rc = open_input(source, io, "file", "", nullptr, format, out);
     if (rc < 0) return rc;

@@ -15,9 +15,11 @@
 #include <taglib/xiphcomment.h>
 
 #include "engine/tags.h"
+#include "engine/tag_bytes.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -297,6 +299,8 @@ struct tag_file::impl {
     std::unique_ptr<TagLib::File> file;
     // Built once: a file's property map is assembled anew on every call to properties().
     TagLib::PropertyMap properties;
+    // The tag's own bytes of the texts the properties took from a tag without a fixed encoding.
+    tag_bytes raw;
     explicit impl(byte_source* source) : stream(source) {}
 };
 
@@ -326,6 +330,44 @@ tag_file::tag_file(byte_source* source, int32_t container, int codec)
     if (impl_->file && !impl_->file->isValid()) impl_->file.reset();
     if (impl_->file) impl_->properties = impl_->file->properties();
     if (impl_->file && container == SA_CONTAINER_AIFF) add_aiff_text_chunks(source, impl_->properties);
+    if (impl_->file) {
+        read_raw_texts(source);
+    } else if (container == SA_CONTAINER_APE || container == SA_CONTAINER_WAVPACK ||
+               container == SA_CONTAINER_MPC) {
+        // The demuxer reads an APE tag only at the very end of the file, not before an ID3v1 tag.
+        impl_->raw = ape_tag_bytes(source);
+    }
+}
+
+// Where TagLib took a text from a Vorbis comment, an APE tag or a RIFF INFO chunk, the bytes of
+// that text as the file has them.
+void tag_file::read_raw_texts(byte_source* source) {
+    TagLib::File* f = impl_->file.get();
+    tag_bytes raw;
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(f)) {
+        if (flac->hasXiphComment()) raw = flac_comment_bytes(source);
+    } else if (auto* ogg = dynamic_cast<TagLib::Ogg::File*>(f)) {
+        const TagLib::ByteVector packet = ogg->packet(1);
+        const std::string bytes(packet.data(), packet.size());
+        const size_t skip = bytes.compare(0, 7, "\x03vorbis") == 0 ? 7 : bytes.compare(0, 8, "OpusTags") == 0 ? 8 : 0;
+        if (skip) read_vorbis_comment(bytes.substr(skip), raw);
+    } else if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(f)) {
+        // TagLib reads the APE tag only when there is no ID3v2 tag.
+        if (!mp3->hasID3v2Tag() && mp3->hasAPETag()) raw = ape_tag_bytes(source);
+    } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(f)) {
+        // An ID3v2 chunk's texts come first.
+        if (wav->hasInfoTag()) raw = riff_info_bytes(source);
+        if (wav->hasID3v2Tag()) {
+            const TagLib::PropertyMap id3 = wav->ID3v2Tag()->properties();
+            for (auto it = raw.begin(); it != raw.end();) it = id3.contains(it->first) ? raw.erase(it) : std::next(it);
+        }
+    }
+    impl_->raw = std::move(raw);
+}
+
+std::string tag_file::raw_text(const char* key) const {
+    auto it = impl_->raw.find(key);
+    return it == impl_->raw.end() ? std::string() : it->second;
 }
 
 tag_file::~tag_file() = default;

@@ -15,10 +15,14 @@ public:
     bool valid() const;
     // The first value of a property ("TITLE", "REPLAYGAIN_TRACK_GAIN", "LYRICS"), or empty.
     std::u16string text(const char* key) const;
+    // The bytes of a text property as the file holds them, when it came from a tag that fixes no
+    // encoding (Vorbis comment, APE, RIFF INFO); else empty.
+    std::string raw_text(const char* key) const;
     // The front cover, else the first picture; empty when there is none.
     std::vector<uint8_t> picture() const;
 
 private:
+    void read_raw_texts(byte_source* source);
     struct impl;
     std::unique_ptr<impl> impl_;
 };

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "engine/orlo_engine.h"
 
@@ -158,6 +159,14 @@ int32_t qn_scan_last_files_read(void);
 
 // ---- Readers ---------------------------------------------------------------------------------
 const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key);
+// A tag text of the file. Where the engine gives the tag's own bytes (a tag that fixes no
+// encoding), they are decoded here: as UTF-8 when they are valid UTF-8, else by the UI
+// language's code page, into `keep`. Else the engine's text; null when there is none.
+const char16_t* qn_scan_tag_text(intptr_t meta, int32_t key, std::u16string* keep);
+// The decoding above, for every reader of tag texts (the library scan, now playing, recent
+// files): `raw` is the engine's SA_META_TAG_BYTES item of a text. True with the text in `out`;
+// false when `raw` holds no bytes or no code page is loaded (take the engine's text then).
+bool qn_tag_bytes_decode(const sa_meta_item* raw, std::u16string* out);
 int32_t qn_scan_add_song(intptr_t meta, qn_scan_state* state);
 int32_t qn_scan_add_cue_image(intptr_t meta, qn_scan_state* state);
 qn_cue_sheet* qn_scan_find_cue_sheet(qn_scan_state* state);

@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <string>
 
 #include "musicdb/db_private.h"
 #include "musicdb/library_scan.h"
 #include "musicdb/musicdb.h"
 #include "quarn/system/list.h"
+#include "quarn/unicode/unicode.h"
 
 const qn_scan_engine* qn_scan_engine_table();
 
@@ -35,7 +37,21 @@ const char16_t* item_text(const sa_meta_item* item) {
 // The trimmed text of a tag item into out (kNameChars).
 void tag_text(intptr_t meta, int32_t key, char16_t* out) {
     out[0] = 0;
-    if (meta) qn_scan_trim_copy(out, item_text(qn_scan_meta_get(meta, key)), kNameChars);
+    std::u16string decoded;
+    if (meta) qn_scan_trim_copy(out, qn_scan_tag_text(meta, key, &decoded), kNameChars);
+}
+
+// Strict UTF-8: every sequence whole, of two to four bytes with its continuation bytes.
+bool strict_utf8(const std::string& b) {
+    for (size_t i = 0; i < b.size();) {
+        const uint8_t c = uint8_t(b[i]);
+        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        if (extra == 9 || i + extra >= b.size()) return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((uint8_t(b[i + k]) & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
 }
 
 bool item_number(intptr_t meta, int32_t key, int32_t* out) {
@@ -196,6 +212,26 @@ void qn_scan_trim_copy(char16_t* out, const char16_t* text, int32_t limit) {
     if (skipped + n >= limit && n > 0) --n;  // the limit reached: the last one goes
     while (n > 0 && out[n - 1] == u' ') --n;
     out[n] = 0;
+}
+
+bool qn_tag_bytes_decode(const sa_meta_item* raw, std::u16string* out) {
+    if (!raw || raw->type != SA_ITEM_DATA || !raw->value || raw->size <= 0) return false;
+    // The decoders stop at a zero byte; the tag's bytes have none (a value ends at its first).
+    const std::string bytes(reinterpret_cast<const char*>(raw->value), size_t(raw->size));
+    out->assign(bytes.size() + 1, u'\0');
+    const int32_t capacity = int32_t(out->size());
+    const int32_t n = strict_utf8(bytes) ? qn_utf8_to_ucs2(bytes.c_str(), out->data(), capacity)
+                                         : qn_mbcs_to_ucs2(QN_CP_DEFAULT, bytes.c_str(), out->data(), capacity);
+    if (n < 0) return false;  // no code page to decode by
+    out->resize(size_t(length16(out->c_str())));
+    return true;
+}
+
+const char16_t* qn_scan_tag_text(intptr_t meta, int32_t key, std::u16string* keep) {
+    if (!meta) return nullptr;
+    if (qn_tag_bytes_decode(qn_scan_engine_table()->meta_get(meta, key, SA_META_TAG_BYTES), keep))
+        return keep->c_str();
+    return item_text(qn_scan_meta_get(meta, key));
 }
 
 const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key) {

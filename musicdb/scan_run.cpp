@@ -466,9 +466,8 @@ int32_t qn_scan_open_file(const char* source, const char16_t* path, qn_scan_stat
         stamp_file(s, meta);
         ++s->opened_files;
         if (s->title_from_tags == 1) {
-            const sa_meta_item* title = qn_scan_meta_get(meta, SA_IMETA_TITLE);
-            const auto* text =
-                title ? reinterpret_cast<const char16_t*>(title->value) : nullptr;
+            std::u16string decoded;
+            const char16_t* text = qn_scan_tag_text(meta, SA_IMETA_TITLE, &decoded);
             char16_t trimmed[260] = {};
             if (text) qn_scan_trim_copy(trimmed, text, 260);
             if (trimmed[0]) {

@@ -4,6 +4,7 @@
 // differs on purpose from the player's audio-name test (MP1 and OGA in, WAVE out).
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/explorer/explorer.h"
@@ -40,14 +41,25 @@ const sa_meta_item* meta_get(intptr_t meta, int32_t key) {
     return nullptr;
 }
 
-void copy_text(char16_t* field, const sa_meta_item* item) {
-    if (!item || item->type != SA_ITEM_TEXT || !item->value) return;
-    const auto* text = reinterpret_cast<const char16_t*>(item->value);
-    if (!text[0]) return;
+void copy_text(char16_t* field, const char16_t* text) {
+    if (!text || !text[0]) return;
     size_t n = 0;
     while (text[n] && n < 127) ++n;
     std::copy_n(text, n, field);
     field[n] = 0;
+}
+
+// A tag text: where the tag fixes no encoding its bytes, decoded as the library scan decodes
+// them; else the engine's text.
+void copy_tag_text(char16_t* field, intptr_t meta, int32_t key) {
+    std::u16string decoded;
+    if (qn_tag_bytes_decode(sa_meta_get(meta, key, SA_META_TAG_BYTES), &decoded)) {
+        copy_text(field, decoded.c_str());
+        return;
+    }
+    const sa_meta_item* item = meta_get(meta, key);
+    if (item && item->type == SA_ITEM_TEXT && item->value)
+        copy_text(field, reinterpret_cast<const char16_t*>(item->value));
 }
 
 // A missing item leaves the field at its start value.
@@ -120,9 +132,9 @@ int32_t qn_explorer_add_recent(const char16_t* path, int64_t ctime, int64_t mtim
     std::copy_n(name.data(), std::min<size_t>(name.size(), 259), r.name);
     r.end_time = -1;
     r.cue_id = -1;
-    copy_text(r.album, meta_get(meta, SA_IMETA_ALBUM));
-    copy_text(r.artist, meta_get(meta, SA_IMETA_ARTIST));
-    copy_text(r.genre, meta_get(meta, SA_IMETA_GENRE));
+    copy_tag_text(r.album, meta, SA_IMETA_ALBUM);
+    copy_tag_text(r.artist, meta, SA_IMETA_ARTIST);
+    copy_tag_text(r.genre, meta, SA_IMETA_GENRE);
     r.ck_id = item_value(meta, SA_IMETA_TRACK_NUMBER);
     r.dis_id = item_value(meta, SA_IMETA_DISC_NUMBER);
     read_format(meta, &r);

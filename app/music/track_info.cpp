@@ -1,7 +1,9 @@
 // Track information: read from a file's tags through the engine's meta items (the normal and the
 // multi-track reader), from a streaming record or from a CUE sheet, and copied into a record.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/music/music.h"
 #include "app/music/music_private.h"
@@ -40,6 +42,17 @@ char16_t* dup_text(const char16_t* text) {
     auto* copy = static_cast<char16_t*>(std::calloc(n + 1, sizeof(char16_t)));
     if (copy) std::memcpy(copy, text, n * sizeof(char16_t));
     return copy;
+}
+
+// A tag text. Where the tag fixes no encoding the engine gives its bytes, decoded as the library
+// scan decodes them (so a title reads the same in the library and in now playing); else the
+// engine's text.
+char16_t* copy_tag_text(intptr_t meta, int32_t key, size_t max_units = 0) {
+    std::u16string decoded;
+    if (!qn_tag_bytes_decode(sa_meta_get(meta, key, SA_META_TAG_BYTES), &decoded))
+        return copy_item_text(meta_any(meta, key), max_units);
+    if (max_units) decoded.resize(std::min(decoded.size(), max_units));
+    return dup_text(decoded.c_str());
 }
 
 void replace_text(char16_t** field, const char16_t* text) {
@@ -82,10 +95,10 @@ void normal_reader(intptr_t meta, qn_track_info* info) {
         info->level = uint16_t(item->value);
     if (const sa_meta_item* item = sa_meta_get(meta, SA_IMETA_CONTAINER, 0))
         info->container = uint16_t(item->value);
-    info->artist = copy_item_text(meta_any(meta, SA_IMETA_ARTIST));
-    info->album = copy_item_text(meta_any(meta, SA_IMETA_ALBUM));
-    info->genre = copy_item_text(meta_any(meta, SA_IMETA_GENRE));
-    info->title = copy_item_text(meta_any(meta, SA_IMETA_TITLE));
+    info->artist = copy_tag_text(meta, SA_IMETA_ARTIST);
+    info->album = copy_tag_text(meta, SA_IMETA_ALBUM);
+    info->genre = copy_tag_text(meta, SA_IMETA_GENRE);
+    info->title = copy_tag_text(meta, SA_IMETA_TITLE);
     if (const sa_meta_item* item = meta_any(meta, SA_IMETA_FILE_SIZE))
         if (item->value) info->file_size = uint32_t(item->value);
 }
@@ -93,15 +106,15 @@ void normal_reader(intptr_t meta, qn_track_info* info) {
 void multi_track_reader(intptr_t meta, qn_track_info* info, int32_t track) {
     info->flags = 0;
     read_format(meta, info, false);
-    info->artist = copy_item_text(meta_any(meta, SA_IMETA_ALBUM_ARTIST));
-    info->album = copy_item_text(meta_any(meta, SA_IMETA_ALBUM));
-    info->genre = copy_item_text(meta_any(meta, SA_IMETA_GENRE));
+    info->artist = copy_tag_text(meta, SA_IMETA_ALBUM_ARTIST);
+    info->album = copy_tag_text(meta, SA_IMETA_ALBUM);
+    info->genre = copy_tag_text(meta, SA_IMETA_GENRE);
     sa_meta_select_track(meta, 1, track);
     if (const sa_meta_item* item = meta_any(meta, SA_IMETA_DURATION)) {
         info->duration = int32_t(item->value);
         info->flags |= QN_TRACK_HAS_DURATION;
     }
-    info->title = copy_item_text(meta_any(meta, SA_IMETA_TITLE), 259);
+    info->title = copy_tag_text(meta, SA_IMETA_TITLE, 259);
 }
 
 // The gains stop at the first missing item; a present 0.0 keeps the field at 0.0.

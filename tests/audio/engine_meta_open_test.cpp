@@ -71,7 +71,7 @@ constexpr variant kVariants[] = {
 bool header_suffices(const variant& v) {
     const std::string kind = v.kind;
     // FFmpeg's AAC encoder states in its configuration that no SBR follows.
-    return kind == "flac" || kind == "wav" || kind == "m4a" || kind == "mp3";
+    return kind == "flac" || kind == "wav" || kind == "m4a" || kind == "mp3" || kind == "ogg";
 }
 
 TEST(EngineMetaHeader, ItemsEqualTheFullPathForEveryKind) {
@@ -143,6 +143,151 @@ TEST(EngineMetaHeader, BrokenHeadersFailLikeTheFullPath) {
         EXPECT_EQ(quick != 0, full != 0) << path;
         if (quick) meta_end(quick);
         if (full) meta_end(full);
+    }
+    fs::remove_all(dir);
+}
+
+std::string file_bytes(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string out;
+    char block[4096];
+    for (size_t n; f && (n = std::fread(block, 1, sizeof block, f)) > 0;) out.append(block, n);
+    if (f) std::fclose(f);
+    return out;
+}
+void put_file(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+int32_t item_number(intptr_t h, int32_t key) {
+    const sa_meta_item* item = meta_get(h, key, 4);
+    return item ? int32_t(item->value) : -1;
+}
+
+// An MP3 whose first frame counts the frames of a varying bit rate ("Xing", or Fraunhofer's
+// "VBRI") goes the short way too: its duration is the one the full path finds, and its bit rate
+// the average the header gives.
+TEST(EngineMetaHeader, VbrMp3CountedFramesGiveTheDurationWithoutReadingFrames) {
+    const fs::path dir = fs::temp_directory_path() / ("qn_meta_vbr_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string made = (dir / "cbr.mp3").string();
+    qn_test::tone_spec tone;
+    tone.rate = 44100;
+    tone.seconds = 2.0;
+    ASSERT_TRUE(qn_test::write_tone(made, "mp3", tone));
+    std::string cbr = file_bytes(made);
+    // The first frame: after the ID3v2 tag, MPEG-1 stereo, so the counting header is 36 bytes in.
+    size_t frame = 0;
+    if (cbr.compare(0, 3, "ID3") == 0)
+        frame = 10 + ((size_t(cbr[6] & 0x7F) << 21) | (size_t(cbr[7] & 0x7F) << 14) |
+                      (size_t(cbr[8] & 0x7F) << 7) | size_t(cbr[9] & 0x7F));
+    ASSERT_EQ(cbr.compare(frame + 36, 4, "Info"), 0);
+    const std::string frames = cbr.substr(frame + 36 + 8, 4);
+    std::string xing = cbr;
+    xing.replace(frame + 36, 4, "Xing");
+    std::string vbri = cbr;
+    vbri.replace(frame + 36, 120, std::string(120, '\0'));
+    vbri.replace(frame + 36, 26, std::string("VBRI\0\x01\0\0\0\x50", 10) + std::string(4, '\0') + frames +
+                                     std::string(8, '\0'));
+    for (const auto& [name, bytes] : {std::pair{"xing", xing}, std::pair{"vbri", vbri}}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / (std::string(name) + ".mp3")).string();
+        put_file(path, bytes);
+        std::unique_ptr<AVFormatContext, format_deleter> format;
+        auto source = open_source(path);
+        auto io = make_avio(source.get());
+        EXPECT_EQ(open_meta_demuxer(source.get(), io.get(), true, &format), 1);
+        format.reset();
+        const intptr_t quick = meta_start_source(open_source(path), true);
+        const intptr_t full = meta_start_source(open_source(path), false);
+        ASSERT_NE(quick, 0);
+        ASSERT_NE(full, 0);
+        EXPECT_EQ(item_number(quick, SA_IMETA_DURATION), item_number(full, SA_IMETA_DURATION));
+        EXPECT_NEAR(item_number(quick, SA_IMETA_DURATION), 2000, 60);
+        const auto* q = reinterpret_cast<const sa_format_record*>(meta_get(quick, SA_IMETA_FORMAT, 4)->value);
+        const auto* f = reinterpret_cast<const sa_format_record*>(meta_get(full, SA_IMETA_FORMAT, 4)->value);
+        EXPECT_EQ(q->sample_rate, f->sample_rate);
+        EXPECT_EQ(q->channels, f->channels);
+        EXPECT_NEAR(double(q->bit_rate), 192000.0, 192000.0 * 0.1);
+        meta_end(quick);
+        meta_end(full);
+    }
+    fs::remove_all(dir);
+}
+
+// A FLAC whose STREAMINFO block is shorter than its 34 bytes is refused on both paths, and
+// nothing is read past the block (the sanitizers watch).
+TEST(EngineMetaHeader, ShortFlacStreamInfoIsRefused) {
+    const fs::path dir = fs::temp_directory_path() / ("qn_meta_flac_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string made = (dir / "made.flac").string();
+    qn_test::tone_spec tone;
+    tone.seconds = 0.2;
+    ASSERT_TRUE(qn_test::write_tone(made, "flac", tone));
+    const std::string good = file_bytes(made);
+    ASSERT_EQ(good.compare(0, 5, std::string("fLaC\0", 5)), 0);
+    for (const size_t size : {0u, 10u, 18u, 33u}) {
+        SCOPED_TRACE(size);
+        std::string bytes = good;
+        bytes.erase(8 + size, 34 - size);
+        bytes[7] = char(size);
+        const std::string path = (dir / ("short" + std::to_string(size) + ".flac")).string();
+        put_file(path, bytes);
+        const intptr_t quick = meta_start_source(open_source(path), true);
+        const intptr_t full = meta_start_source(open_source(path), false);
+        EXPECT_EQ(quick, 0);
+        EXPECT_EQ(full, 0);
+        if (quick) meta_end(quick);
+        if (full) meta_end(full);
+    }
+    fs::remove_all(dir);
+}
+
+// A few kilobytes of M4A whose sample table claims millions of samples of one size: the demuxer
+// would build an index entry for each (seconds and hundreds of megabytes) before reading
+// anything. The file is refused on the metadata paths and for playback; the file as made, and
+// one whose claim still fits it, open as before.
+TEST(EngineMetaHeader, M4aClaimingMoreSamplesThanItHoldsIsRefused) {
+    const fs::path dir = fs::temp_directory_path() / ("qn_meta_m4a_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string made = (dir / "made.m4a").string();
+    qn_test::tone_spec tone;
+    tone.seconds = 0.05;
+    ASSERT_TRUE(qn_test::write_tone(made, "m4a", tone));
+    const std::string good = file_bytes(made);
+    ASSERT_LT(good.size(), 4096u);
+    const size_t stsz = good.find("stsz") - 4, stsc = good.find("stsc") - 4, stts = good.find("stts") - 4;
+    ASSERT_LT(stsz, good.size());
+    auto be32 = [](std::string& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    struct claim {
+        uint32_t samples;
+        bool opens;
+    };
+    for (const claim c : {claim{0, true}, claim{uint32_t(good.size() / 2), true}, claim{5000000, false}}) {
+        SCOPED_TRACE(c.samples);
+        std::string bytes = good;
+        if (c.samples) {
+            // Samples of one byte each, all in the one chunk, each of one tick.
+            be32(bytes, stsz + 12, 1);
+            be32(bytes, stsz + 16, c.samples);
+            be32(bytes, stsc + 20, c.samples);
+            be32(bytes, stts + 16, c.samples);
+        }
+        const std::string path = (dir / "claim.m4a").string();
+        put_file(path, bytes);
+        for (const bool quick : {true, false}) {
+            const intptr_t h = meta_start_source(open_source(path), quick);
+            EXPECT_EQ(h != 0, c.opens) << "quick " << quick;
+            if (h) meta_end(h);
+        }
+        std::unique_ptr<AVFormatContext, format_deleter> format;
+        auto source = open_source(path);
+        auto io = make_avio(source.get());
+        EXPECT_EQ(open_demuxer(source.get(), io.get(), "file", "", nullptr, &format) >= 0, c.opens);
     }
     fs::remove_all(dir);
 }

@@ -222,3 +222,60 @@ TEST_F(EngineTagRead, FlacWithShortDeclaredBlockSizesKeepsItsTags) {
 }
 
 }  // namespace
+
+namespace {
+
+bytes le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+bytes ape_item(const char* key, const bytes& value, int64_t size = -1) {
+    return le32(uint32_t(size < 0 ? int64_t(value.size()) : size)) + le32(0) + key + '\0' + value;
+}
+
+// An APE tag (footer only) after `audio`, with an ID3v1 tag after it when asked.
+bytes with_ape(const bytes& audio, const bytes& items, uint32_t count, bool id3v1) {
+    bytes out = audio + items + "APETAGEX" + le32(2000) + le32(uint32_t(items.size() + 32)) +
+                le32(count) + le32(0) + bytes(8, '\0');
+    if (id3v1) out += "TAG" + bytes(125, '\0');
+    return out;
+}
+
+}  // namespace
+
+// APE tags with long values (lyrics of hundreds of kilobytes, a title of thousands of
+// characters) keep every item after them, read through TagLib (MP3) and through the demuxer
+// (WavPack); an item claiming to run past the tag ends the reading there without reading beyond.
+TEST_F(EngineTagRead, ApeTagsWithLongValuesKeepTheirItems) {
+    qn_test::tone_spec tone;
+    tone.seconds = 0.3;
+    ASSERT_TRUE(qn_test::write_tone(path("tone.wv"), "wv", tone));
+    bytes wv = load(path("tone.wv"));
+    const bytes mp3 = mp3_audio();
+    const std::string long_title(3000, 't');
+    const bytes lyrics(300000, 'l');
+    const bytes items = ape_item("Lyrics", lyrics) + ape_item("Title", long_title) +
+                        ape_item("Artist", "Artist") + ape_item("Album", "Album") +
+                        ape_item("Genre", "Jazz");
+    for (const auto& [kind, audio] : {std::pair{"mp3", mp3}, std::pair{"wv", wv}}) {
+        for (const bool id3v1 : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (id3v1 ? " with ID3v1" : ""));
+            const std::string file = path(std::string("long.") + kind);
+            save(file, with_ape(audio, items, 5, id3v1));
+            const texts t = read(file);
+            EXPECT_EQ(t.title, std::u16string(long_title.begin(), long_title.end()));
+            EXPECT_EQ(t.artist, u"Artist");
+            EXPECT_EQ(t.album, u"Album");
+            EXPECT_EQ(t.genre, u"Jazz");
+        }
+    }
+    // The artist's value claims more than the tag holds: the items before it still count.
+    const bytes overrun = ape_item("Title", "Title") + ape_item("Artist", "Artist", 0x7FFFFFF0) +
+                          ape_item("Album", "Album");
+    for (const auto& [kind, audio] : {std::pair{"mp3", mp3}, std::pair{"wv", wv}}) {
+        SCOPED_TRACE(std::string(kind) + " overrun");
+        const std::string file = path(std::string("overrun.") + kind);
+        save(file, with_ape(audio, overrun, 3, false));
+        const intptr_t h = meta_start_source(qn_test::open_source(file), true);
+        ASSERT_NE(h, 0);
+        meta_end(h);
+    }
+}

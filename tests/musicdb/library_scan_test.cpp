@@ -12,7 +12,9 @@
 #include "quarn/system/list.h"
 #include "tests/musicdb/music_db_fixture.h"
 #include "tests/musicdb/scan_params.h"
+#include "tests/support/code_pages.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/tag_bytes.h"
 
 namespace musicdb_test {
 namespace {
@@ -243,6 +245,114 @@ TEST_F(LibraryScanEngine, LongFileWithSameNameSheetGivesTracks) {
             EXPECT_EQ(rows[0].name, "Whole");
             EXPECT_EQ(rows[0].has_child, 0);
         }
+    }
+}
+
+// ---- Tag texts in a legacy code page ---------------------------------------------------------
+using qn_test::ape_tag;
+using qn_test::file_bytes;
+using qn_test::flac_comment;
+using qn_test::le32;
+using qn_test::put_bytes;
+using qn_test::riff_info;
+
+// Ogg Vorbis: TagLib writes the comment with stand-ins of the same length, whose bytes are then
+// replaced and the page's checksum made anew.
+uint32_t ogg_crc(const std::string& page) {
+    uint32_t crc = 0;
+    for (unsigned char c : page) {
+        crc ^= uint32_t(c) << 24;
+        for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+void ogg_comment(const std::filesystem::path& p, const std::string& title, const std::string& artist) {
+    qn_test::media_tags t;
+    t.title = std::string(title.size(), '@');
+    t.artist = std::string(artist.size(), '#');
+    ASSERT_TRUE(qn_test::write_tags(p.string(), "ogg", t));
+    std::string b = file_bytes(p);
+    const size_t at_title = b.find(t.title), at_artist = b.find(t.artist);
+    ASSERT_NE(at_title, std::string::npos);
+    ASSERT_NE(at_artist, std::string::npos);
+    b.replace(at_title, title.size(), title);
+    b.replace(at_artist, artist.size(), artist);
+    for (size_t page = 0; page + 27 <= b.size() && b.compare(page, 4, "OggS") == 0;) {
+        const size_t segments = uint8_t(b[page + 26]);
+        size_t size = 27 + segments;
+        for (size_t i = 0; i < segments; ++i) size += uint8_t(b[page + 27 + i]);
+        if (page <= at_title && at_title < page + size) {
+            b.replace(page + 22, 4, le32(0));
+            b.replace(page + 22, 4, le32(ogg_crc(b.substr(page, size))));
+        }
+        page += size;
+    }
+    put_bytes(p, b);
+}
+
+class LibraryScanCodePage : public LibraryScanEngine {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(qn_test::load_code_pages(), 1); }
+    static void TearDownTestSuite() { qn_converts_release_tables(); }
+    void SetUp() override {
+        LibraryScanEngine::SetUp();
+        // A fresh data root: the first language, simplified Chinese.
+        ASSERT_EQ(qn_converts_default_code_page(), QN_CP_GB18030);
+    }
+    // Title and artist by the file's name.
+    std::map<std::string, std::pair<std::u16string, std::u16string>> titles_and_artists() {
+        std::map<std::string, std::pair<std::u16string, std::u16string>> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db(), "SELECT path,name,artist FROM MEDIA_TABLE", -1, &s, nullptr);
+        auto text = [&](int col) {
+            const auto* t = static_cast<const char16_t*>(sqlite3_column_text16(s, col));
+            return std::u16string(t ? t : u"");
+        };
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const std::string path = utf8_of(s, 0);
+            out[path.substr(path.rfind('\\') + 1)] = {text(1), text(2)};
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+};
+
+// Vorbis comments (FLAC, Ogg), RIFF INFO and APE tags (through TagLib for MP3, the engine's own for
+// WavPack, named ".ape" like the Monkey's Audio files the scan takes) fix no encoding: GB18030
+// bytes are read by the UI language's code page, UTF-8 as UTF-8.
+TEST_F(LibraryScanCodePage, TagBytesDecodeAsUtf8ElseByTheLanguageCodePage) {
+    const std::string gbk_title = "\xBA\xEC\xB6\xB9", gbk_artist = "\xCD\xF5\xB7\xC6";
+    const std::string utf8_title = "\xE7\xBA\xA2\xE8\xB1\x86", utf8_artist = "\xE7\x8E\x8B\xE8\x8F\xB2";
+    struct tag_case {
+        const char* kind;
+        const char* extension;
+        void (*write)(const std::filesystem::path&, const std::string&, const std::string&);
+        bool utf8;
+    };
+    const tag_case cases[] = {
+        {"flac", "flac", flac_comment, false}, {"flac", "flac", flac_comment, true},
+        {"wav", "wav", riff_info, false},      {"wav", "wav", riff_info, true},
+        {"mp3", "mp3", ape_tag, false},        {"wv", "ape", ape_tag, false},
+        {"wv", "ape", ape_tag, true},          {"ogg", "ogg", ogg_comment, false},
+    };
+    auto name_of = [](size_t n, const tag_case& c) { return "c" + std::to_string(n) + "." + c.extension; };
+    qn_test::tone_spec tone;  // the rate and channels every encoder takes
+    tone.seconds = 0.3;
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const tag_case& c = cases[n];
+        const auto p = music() / name_of(n, c);
+        ASSERT_TRUE(qn_test::write_tone(p.string(), c.kind, tone)) << p;
+        c.write(p, c.utf8 ? utf8_title : gbk_title, c.utf8 ? utf8_artist : gbk_artist);
+    }
+    EXPECT_EQ(scan(params()), 0);
+    const auto rows = titles_and_artists();
+    EXPECT_EQ(rows.size(), std::size(cases));
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const std::string name = name_of(n, cases[n]);
+        SCOPED_TRACE(name + (cases[n].utf8 ? " utf-8" : " gb18030"));
+        ASSERT_TRUE(rows.count(name));
+        EXPECT_EQ(rows.at(name).first, u"\u7EA2\u8C46");
+        EXPECT_EQ(rows.at(name).second, u"\u738B\u83F2");
     }
 }
 

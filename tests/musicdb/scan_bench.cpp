@@ -17,7 +17,9 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,12 +36,22 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kFiles = 3000;
+constexpr int kDefaultFiles = 3000;
+
+// The library's size: QN_SCAN_BENCH_FILES when set, else the default. A library of another size
+// is kept in a folder of its own ("scan_bench_library_<files>").
+int library_files() {
+    const char* text = std::getenv("QN_SCAN_BENCH_FILES");
+    const int files = text ? std::atoi(text) : 0;
+    return files > 0 ? files : kDefaultFiles;
+}
 
 struct bench_library {
     bench_library() {
+        const int files = library_files();
         data = fs::path(QN_SCAN_BENCH_DIR);
-        songs = qn_test::write_library((data / "sys" / "Music").string(), kFiles);
+        if (files != kDefaultFiles) data += "_" + std::to_string(files);
+        songs = qn_test::write_library((data / "sys" / "Music").string(), files);
         if (songs.empty()) std::abort();
         fs::create_directories(data / "res");
         write_unknown_texts();
@@ -241,6 +253,31 @@ void BM_UpdateNothingChanged(benchmark::State& state) {
     state.counters["read"] = double(g_files_read);
 }
 BENCHMARK(BM_UpdateNothingChanged)->Unit(benchmark::kMillisecond);
+
+// An update after 100 files were touched (a new modification time, same size): only those are
+// opened again ("read" is 100), the rest keep their rows.
+void BM_UpdateHundredTouched(benchmark::State& state) {
+    const std::vector<std::string>& songs = library().songs;
+    open_database(true);
+    scan_once();
+    const size_t touched = std::min<size_t>(100, songs.size());
+    const size_t step = songs.size() / touched;
+    auto stamp = fs::file_time_type::clock::now();
+    file_clock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stamp += std::chrono::seconds(2);  // each round a time none of them had
+        for (size_t i = 0; i < touched; ++i) fs::last_write_time(songs[i * step], stamp);
+        open_database(false);
+        state.ResumeTiming();
+        clock.start();
+        scan_once();
+        clock.stop();
+    }
+    report(state, clock);
+    state.counters["read"] = double(g_files_read);
+}
+BENCHMARK(BM_UpdateHundredTouched)->Unit(benchmark::kMillisecond);
 
 // ---- The scan's own share: items from a fixed table, no file read ----------------------------
 const std::u16string kTitle = u"Title", kArtist = u"Artist", kAlbum = u"Album";
