@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/guiservices/data_root.h"
+#include "tests/support/wait.h"
 #include "app/music/lyrics.h"
 #include "app/music/music.h"
 #include "app/playing_plane/plane_private.h"
@@ -120,11 +121,10 @@ protected:
     }
     // One refresh turn of the thread, then the GUI timer; answers what the screen logged.
     std::string turn() {
-        // Two whole turns of the refresh thread, however slow the machine.
+        // The refresh thread has done everything asked of it, however slow the machine.
         auto* record = static_cast<qn_playing_plane*>(plane);
-        const uint32_t start = record->turns;
-        for (int32_t k = 0; k < 400 && record->turns < start + 2; ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(qn_test::eventually([&] { return qn_playing_plane_caught_up(record); }))
+            << "the refresh thread did not finish its work";
         ::testing::internal::CaptureStdout();
         qn_playing_plane_on_timer(QN_PLANE_TIMER_ID, plane);
         return ::testing::internal::GetCapturedStdout();
