@@ -46,6 +46,7 @@ struct qn_playing_plane {
     std::atomic<int32_t> scene_x{0};  // the scene view's x as the GUI thread last saw it
                                       // (written through qn_playing_plane_note_x)
     int32_t on_display_below = 360;   // the root's scroll_max_x
+    uint32_t timer_period = QN_PLANE_TIMER_MS;  // the GUI timer's period now
     int32_t previous_x = 0;           // refresh thread only
     uint32_t progress_tick = 0;
     uint32_t loading_tick = 0;

@@ -832,10 +832,23 @@ qn_view* qn_playing_plane_view(void* plane, int32_t index) {
     return plane && index >= 0 && index < QN_PLANE_VIEWS ? as_plane(plane)->views[index] : nullptr;
 }
 
+namespace {
+
+// The GUI timer keeps its short period while any of the screen is on display; wholly off, it
+// only hands over loads and requests, which nobody sees before the screen moves again.
+void set_timer_period(qn_playing_plane* p, uint32_t period) {
+    if (!p || p->timer_period == period) return;
+    p->timer_period = period;
+    qn_timer_set_period(QN_PLANE_TIMER_ID, period);
+}
+
+}  // namespace
+
 void qn_playing_plane_move(qn_activity* activity, const wmt_rect* rect, int32_t value,
                            uint32_t flags) {
     if (wmt_view* view = qn_activity_find_view(activity, kRoot))
         wmt_view_set_geometry(view, rect, value, flags);
+    if (g_plane && g_plane->activity == activity) set_timer_period(g_plane, QN_PLANE_TIMER_MS);
 }
 
 void qn_playing_plane_post(void* plane, int32_t code, intptr_t argument) {
@@ -937,6 +950,8 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
     } else if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
         bar->touch_enabled = 0;  // away from its place the bar takes no touches
     }
+    set_timer_period(p, x >= p->on_display_below ? uint32_t(QN_PLANE_HIDDEN_TIMER_MS)
+                                                 : uint32_t(QN_PLANE_TIMER_MS));
 }
 
 void qn_playing_plane_set_page_drag(qn_view_gesture_fn drag) { g_page_drag = drag; }
