@@ -6,6 +6,7 @@
 // device path, when asked) can keep a copy of everything it played, for tests.
 //
 //   decoder --output_push--> [chunk][chunk]... --pull--> fade, factor, eq, tuning, volume --> sink
+#include <pthread.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -163,6 +164,7 @@ void sdl_callback(void*, Uint8* stream, int len) {
 // to wait itself, kicks it (so a fast sink and the decoder hand over whole queues, not chunks);
 // otherwise it takes what the clock says is due and sleeps until the next buffer is.
 void silent_sink() {
+    pthread_setname_np(pthread_self(), "sa_silent_sink");
     using clock = std::chrono::steady_clock;
     std::vector<float> buffer(kSilentPullFrames * 2);
     auto base = clock::now();

@@ -9,6 +9,7 @@
 //                  |             |
 //                  +--(fail)--> error (1285 [1298 first for an HTTP status])
 //   close (any state) --> 1283; the engine thread frees the source later
+#include <pthread.h>
 #include <chrono>
 #include <condition_variable>
 #include <algorithm>
@@ -617,6 +618,7 @@ void step_current(std::unique_lock<std::mutex>& hold) {
 }
 
 void worker_main() {
+    pthread_setname_np(pthread_self(), "sa_decoder");
     std::unique_lock<std::mutex> hold(g_engine.lock);
     while (!g_engine.quit) {
         if (!g_engine.closed.empty()) {

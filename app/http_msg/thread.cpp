@@ -99,14 +99,16 @@ void run(const qn_http_msg_req& req) {
 
 void thread_main(void*) {
     qn_module_thread_enter(&g.thread, "qn_http_msg");
+    // Sleeps until a request is posted or a stop wakes it.
     while (g.thread.quit.load() == 0) {
         qn_http_msg_req req{};
         if (qn_messager_read(g.queue, &req, sizeof req) == 0) {
             system_lister_set(kListerBusy, 1);
             run(req);
             system_lister_set(kListerBusy, 0);
+            continue;
         }
-        qn_sleep(10);
+        qn_messager_wait_unless(g.queue, &g.thread.quit, QN_WAIT_FOREVER);
     }
     qn_module_thread_leave(&g.thread);
 }
@@ -144,6 +146,8 @@ void qn_http_msg_init(void) {
 
 void qn_http_msg_deinit(void) {
     if (!g.running.exchange(false)) return;
+    g.thread.quit = 1;
+    qn_messager_wake(g.queue);
     qn_module_thread_stop(&g.thread);
     free_lists();
     qn_messager_close(g.queue);

@@ -41,6 +41,7 @@ bool starts_with(const char16_t* text, const char16_t* prefix) {
 
 // Serves the player's messages in order until asked to quit.
 void player_thread() {
+    qn_thread_set_name("qn_music_player");
     {
         std::lock_guard<std::mutex> hold(g_start_lock);
         g_started = true;
@@ -48,9 +49,11 @@ void player_thread() {
     g_started_signal.notify_all();
     qn_player_msg message;
     while (!g_player.quit.load()) {
-        if (qn_messager_read(g_player.queue, &message, sizeof message) == 0)
+        if (qn_messager_read(g_player.queue, &message, sizeof message) == 0) {
             qn_music_player_dispatch(&message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        qn_messager_wait_unless(g_player.queue, &g_player.quit, QN_WAIT_FOREVER);
     }
 }
 
@@ -203,6 +206,7 @@ void qn_music_player_done(void) {
     }
     qn_list_destroy(p.requests);
     p.requests = nullptr;
+    qn_messager_wake(p.queue);  // it sleeps until a message or this
     if (p.thread.joinable()) p.thread.join();
     std::free(p.stack);
     p.stack = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,13 +27,15 @@ struct qn_playing_plane {
     std::thread thread;
     std::atomic<bool> quit{false};
     std::mutex lock;  // guards the mailbox, the reload flag and the hand-over below
+    std::condition_variable wake;  // the refresh thread sleeps on it until there is work
+    uint64_t asked = 1;            // work asked of the refresh thread so far (the first load)
+    uint64_t handled = 0;          // of which the thread has finished (under `lock`)
     int32_t pending_code = -1;
     intptr_t pending_argument = 0;
     int32_t reload = 1;
     // Handed from the refresh thread to the GUI thread.
     std::vector<int32_t> requests;
     bool load_ready = false;
-    std::atomic<uint32_t> turns{0};  // finished turns of the refresh thread
     bool edge_refresh = false;
     qn_plane_track facts{};
 
@@ -41,7 +44,9 @@ struct qn_playing_plane {
     qn_view* root = nullptr;
     qn_view* views[QN_PLANE_VIEWS] = {};
     std::atomic<int32_t> scene_x{0};  // the scene view's x as the GUI thread last saw it
+                                      // (written through qn_playing_plane_note_x)
     int32_t on_display_below = 360;   // the root's scroll_max_x
+    uint32_t timer_period = QN_PLANE_TIMER_MS;  // the GUI timer's period now
     int32_t previous_x = 0;           // refresh thread only
     uint32_t progress_tick = 0;
     uint32_t loading_tick = 0;
@@ -92,3 +97,8 @@ void qn_plane_cover_create(qn_playing_plane* p);
 void qn_plane_cover_free(qn_playing_plane* p);
 // Asks the loader for the cover of the record; `wait` leaves the start to the timer (MQA).
 void qn_plane_request_cover(qn_playing_plane* p, const qn_media_record& record, bool wait);
+
+// The GUI thread tells the refresh thread where the scene stands; a change wakes it.
+void qn_playing_plane_note_x(qn_playing_plane* p, int32_t x);
+// True once the refresh thread has finished everything asked of it so far.
+bool qn_playing_plane_caught_up(qn_playing_plane* p);

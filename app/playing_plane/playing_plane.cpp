@@ -457,12 +457,17 @@ void read_facts(qn_plane_track* f) {
     f->collected = collect_state(f->record, f->key);
 }
 
+// Sleeps until asked: a reload, a request for the play key, a move of the scene, or the end.
 void refresh_thread(qn_playing_plane* p) {
     qn_thread_set_name("qn_playing_plane_create");
-    while (!p->quit.load()) {
+    for (;;) {
         bool load = false;
+        uint64_t seen = 0;
         {
-            std::lock_guard<std::mutex> hold(p->lock);
+            std::unique_lock<std::mutex> hold(p->lock);
+            p->wake.wait(hold, [p] { return p->quit.load() || p->asked != p->handled; });
+            if (p->quit.load()) break;
+            seen = p->asked;
             load = p->reload != 0;
             p->reload = 0;
         }
@@ -484,10 +489,15 @@ void refresh_thread(qn_playing_plane* p) {
             if (p->previous_x >= p->on_display_below && x < p->on_display_below)
                 p->edge_refresh = true;
             p->previous_x = x;
+            p->handled = seen;
         }
-        ++p->turns;
-        qn_sleep(20);
     }
+}
+
+// Under the lock: one more piece of work for the refresh thread.
+void ask(qn_playing_plane* p) {
+    ++p->asked;
+    p->wake.notify_one();
 }
 
 int32_t point_in(const qn_view* view, wmt_event* e) {
@@ -784,7 +794,11 @@ int32_t qn_playing_plane_destroy(void* plane) {
         g_plane = nullptr;
         g_cover_parser = nullptr;
     }
-    p->quit = true;
+    {
+        std::lock_guard<std::mutex> hold(p->lock);
+        p->quit = true;
+        p->wake.notify_one();
+    }
     if (p->thread.joinable()) p->thread.join();
     qn_timer_kill(QN_PLANE_TIMER_ID);
     qn_plane_cover_free(p);
@@ -818,10 +832,23 @@ qn_view* qn_playing_plane_view(void* plane, int32_t index) {
     return plane && index >= 0 && index < QN_PLANE_VIEWS ? as_plane(plane)->views[index] : nullptr;
 }
 
+namespace {
+
+// The GUI timer keeps its short period while any of the screen is on display; wholly off, it
+// only hands over loads and requests, which nobody sees before the screen moves again.
+void set_timer_period(qn_playing_plane* p, uint32_t period) {
+    if (!p || p->timer_period == period) return;
+    p->timer_period = period;
+    qn_timer_set_period(QN_PLANE_TIMER_ID, period);
+}
+
+}  // namespace
+
 void qn_playing_plane_move(qn_activity* activity, const wmt_rect* rect, int32_t value,
                            uint32_t flags) {
     if (wmt_view* view = qn_activity_find_view(activity, kRoot))
         wmt_view_set_geometry(view, rect, value, flags);
+    if (g_plane && g_plane->activity == activity) set_timer_period(g_plane, QN_PLANE_TIMER_MS);
 }
 
 void qn_playing_plane_post(void* plane, int32_t code, intptr_t argument) {
@@ -830,6 +857,18 @@ void qn_playing_plane_post(void* plane, int32_t code, intptr_t argument) {
     std::lock_guard<std::mutex> hold(p->lock);
     p->pending_code = code;
     p->pending_argument = argument;
+    ask(p);
+}
+
+void qn_playing_plane_note_x(qn_playing_plane* p, int32_t x) {
+    if (!p || p->scene_x.exchange(x) == x) return;
+    std::lock_guard<std::mutex> hold(p->lock);
+    ask(p);
+}
+
+bool qn_playing_plane_caught_up(qn_playing_plane* p) {
+    std::lock_guard<std::mutex> hold(p->lock);
+    return p->handled == p->asked;
 }
 
 void qn_playing_plane_on_broadcast(qn_view* group, wmt_view*, int32_t value, int32_t code,
@@ -838,6 +877,7 @@ void qn_playing_plane_on_broadcast(qn_view* group, wmt_view*, int32_t value, int
     if (!p || code != 0 || value != 0) return;
     std::lock_guard<std::mutex> hold(p->lock);
     p->reload = 1;
+    ask(p);
 }
 
 namespace {
@@ -867,7 +907,7 @@ void show_mqa(qn_playing_plane* p, const char16_t* key) {
 void qn_playing_plane_on_timer(intptr_t, void* plane) {
     qn_playing_plane* p = as_plane(plane);
     if (!p) return;
-    if (wmt_view* scene = qn_playing_plane_get_view(p)) p->scene_x = scene->x;
+    if (wmt_view* scene = qn_playing_plane_get_view(p)) qn_playing_plane_note_x(p, scene->x);
     std::vector<int32_t> requests;
     bool load = false, edge = false;
     auto* facts = new qn_plane_track;
@@ -910,6 +950,8 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
     } else if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
         bar->touch_enabled = 0;  // away from its place the bar takes no touches
     }
+    set_timer_period(p, x >= p->on_display_below ? uint32_t(QN_PLANE_HIDDEN_TIMER_MS)
+                                                 : uint32_t(QN_PLANE_TIMER_MS));
 }
 
 void qn_playing_plane_set_page_drag(qn_view_gesture_fn drag) { g_page_drag = drag; }

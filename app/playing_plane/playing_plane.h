@@ -20,6 +20,7 @@ enum : int32_t {
     QN_PLANE_VIEWS = 21,
     QN_PLANE_TIMER_ID = 10,
     QN_PLANE_TIMER_MS = 100,
+    QN_PLANE_HIDDEN_TIMER_MS = 1000,  // the timer's period while the screen is wholly off
 };
 
 // Indexes of the view table (the names are looked up under the root group at creation).

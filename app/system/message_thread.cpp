@@ -1,8 +1,10 @@
 // The system message thread's life and its mailbox, the one-time Wi-Fi check and the paired
 // Bluetooth device list.
 //
-//   source: take `taken` -> write text -> pending := 1
-//   thread (every 10 ms): pending? handle, pending := 0, raise `taken`; then the time-outs
+//   source: take `taken` -> write text -> pending := 1 -> raise `arrived`
+//   thread: pending? handle, pending := 0, raise `taken`; then the time-outs; then it sleeps on
+//           `arrived` until the next pending operation runs out (for ever while none is
+//           pending; marking one raises `arrived` too)
 //
 // The paired list is refilled by this thread and read by screens: one lock guards it, and
 // look-ups hand out records that stay put until the next refill.
@@ -45,11 +47,15 @@ void message_thread(void*) {
             qn_mutex_unlock(box->taken);
         }
         qn_message_thread_check_timeouts();
-        qn_sleep(10);
+        qn_mutex_lock(box->arrived, qn_message_thread_next_timeout());
     }
     g_thread.exited = 1;
-    qn_sleep(10);
     qn_module_thread_leave(&g_thread.thread);
+}
+
+// A pending operation was marked: its time-out is due sooner than the thread's sleep.
+void wake_thread() {
+    if (qn_message_mailbox* box = g_thread.mailbox) qn_mutex_unlock(box->arrived);
 }
 
 void pair_list_create() {
@@ -72,26 +78,34 @@ void qn_message_thread_init(void) {
     g_thread.exited = 1;
     auto* box = new qn_message_mailbox;
     box->taken = qn_mutex_create(1);
+    box->arrived = qn_mutex_create(0);
     bluetooth_list_init();
     pair_list_create();
     g_thread.mailbox = box;
-    if (!box->taken ||
+    if (!box->taken || !box->arrived ||
         qn_module_thread_start(&g_thread.thread, kTag, message_thread, nullptr, kPriority) != 0) {
         // Without the thread, slots are still marked but never time out.
-        if (!box->taken) qn_log_error(kTag, "create thread mutex error.\n");
+        if (!box->taken || !box->arrived) qn_log_error(kTag, "create thread mutex error.\n");
         qn_mutex_destroy(box->taken);
+        qn_mutex_destroy(box->arrived);
         delete box;
         g_thread.mailbox = nullptr;
         return;
     }
     g_mailbox = box;
+    qn_message_thread_set_begin_notify(&wake_thread);
 }
 
 int32_t qn_message_thread_done(void) {
     g_mailbox = nullptr;
+    qn_message_thread_set_begin_notify(nullptr);
     if (g_thread.mailbox) {
+        // `arrived` keeps a raise made before the thread sleeps: one wake-up is enough.
+        g_thread.thread.quit = 1;
+        qn_mutex_unlock(g_thread.mailbox->arrived);
         qn_module_thread_stop(&g_thread.thread);
         qn_mutex_destroy(g_thread.mailbox->taken);
+        qn_mutex_destroy(g_thread.mailbox->arrived);
         delete g_thread.mailbox;
         g_thread.mailbox = nullptr;
     }

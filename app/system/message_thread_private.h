@@ -1,5 +1,6 @@
-// The mailbox of the system message thread: the device event source writes one text and sets
-// the pending flag; the thread handles it, clears the flag and raises the taken signal.
+// The mailbox of the system message thread: the device event source writes one text, sets the
+// pending flag and raises `arrived`; the thread handles it, clears the flag and raises the taken
+// signal.
 #pragma once
 
 #include <atomic>
@@ -10,7 +11,8 @@
 
 struct qn_message_mailbox {
     std::atomic<int32_t> pending{0};
-    qn_mutex taken = nullptr;  // created raised; a writer takes it before it writes
+    qn_mutex taken = nullptr;    // created raised; a writer takes it before it writes
+    qn_mutex arrived = nullptr;  // created lowered; a writer raises it after the flag
     char text[QN_DEVICE_EVENT_BYTES] = {};
 };
 

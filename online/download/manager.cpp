@@ -99,7 +99,7 @@ void turn(qn_download_manager* m) {
     if (m->multi == nullptr) {
         // Stopped: a one-shot manager has nothing more to wait for.
         if (m->one_shot) m->thread.quit = 1;
-        qn_download_wait(m, 10);
+        else qn_download_wait(m, -1);  // until a job or the stop
         return;
     }
     if (m->thread.quit) return log_exit(m, __LINE__);
@@ -118,10 +118,19 @@ void turn(qn_download_manager* m) {
         m->last_check = now;
     }
     if (m->running == 0) curl_multi_perform(m->multi, &m->running);
-    if (active_count(m) > 0)
+    if (active_count(m) > 0) {
         qn_download_transfer_step(m);
-    else
-        qn_download_wait(m, 10);
+        return;
+    }
+    // Nothing moves: asleep until a job, a queued download or the stop wakes it, or until the
+    // next look at the queue when downloads wait there.
+    bool queued;
+    {
+        std::lock_guard<std::mutex> lock(m->list_lock);
+        queued = !m->pending.empty();
+    }
+    const uint32_t since = qn_get_tick_count() - m->last_check;
+    qn_download_wait(m, queued ? int32_t(since >= 1000 ? 1 : 1001 - since) : -1);
 }
 
 // The last steps of the worker: no job is taken any more, transfers stop, and with overwrite
@@ -176,6 +185,7 @@ int32_t add(qn_download_manager* m, const char* url, const char16_t* path, const
     if (m->option) m->pending.clear();
     e.serial = m->next_serial++;
     m->pending.push_back(e);
+    wake(m);
     return 0;
 }
 
@@ -432,6 +442,8 @@ void qn_download_destroy(qn_download_manager* m) {
     {
         // Waits for a command in flight; commands after a destroy are the caller's fault.
         std::lock_guard<std::mutex> lock(m->command_lock);
+        m->thread.quit = 1;
+        wake(m);  // the count stays until read: the worker cannot sleep through it
         qn_module_thread_stop(&m->thread);
     }
     release(m);

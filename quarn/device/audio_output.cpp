@@ -34,6 +34,7 @@ int32_t system_if_get_headset_status(void) { return qn_device_host_state().heads
 
 int32_t system_if_set_headset_status(int32_t in) {
     qn_device_host_state().headset_in = in;
+    qn_device_state_changed();
     return in;
 }
 

@@ -155,6 +155,9 @@ int32_t system_if_get_balance(void);
 int32_t system_if_set_lock_volume(int32_t locked);
 
 int32_t system_if_get_output_device(void);
+// Called after the headset, the charger or the backlight changed (from the changing thread), so
+// a watcher of this state can sleep between changes; null for none.
+void system_if_set_state_notify(void (*notify)(void));
 int32_t system_if_get_headset_status(void);
 int32_t system_if_set_headset_status(int32_t in);
 void system_if_select_output_target(const char* target);

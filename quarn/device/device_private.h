@@ -35,6 +35,8 @@ struct qn_device_state {
 };
 
 qn_device_state& qn_device_host_state(void);
+// Tells the watcher set by system_if_set_state_notify that the state changed.
+void qn_device_state_changed(void);
 // Back to the start values (tests only; the running system never resets its state).
 void qn_device_reset_state(void);
 

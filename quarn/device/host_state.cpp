@@ -16,6 +16,16 @@ qn_device_state g_state;
 
 qn_device_state& qn_device_host_state(void) { return g_state; }
 
+namespace {
+std::atomic<void (*)(void)> g_state_notify{nullptr};
+}  // namespace
+
+void system_if_set_state_notify(void (*notify)(void)) { g_state_notify.store(notify); }
+
+void qn_device_state_changed(void) {
+    if (auto notify = g_state_notify.load()) notify();
+}
+
 void qn_device_reset_state(void) {
     g_state.backlight_on = 1;
     g_state.asleep = 0;

@@ -19,12 +19,14 @@ void system_if_open_backlight(void) {
     qn_log_debug(kDeviceTag, "%s.\n", __func__);
     qn_device_host_state().backlight_on = 1;
     qn_window_set_dark(0);
+    qn_device_state_changed();
 }
 
 void system_if_close_backlight(void) {
     qn_log_debug(kDeviceTag, "%s.\n", __func__);
     qn_device_host_state().backlight_on = 0;
     qn_window_set_dark(1);
+    qn_device_state_changed();
 }
 
 void system_if_set_backlight(int32_t percent) {
@@ -75,7 +77,10 @@ void system_if_charge_status(int32_t* charger, int32_t* a, int32_t* b) {
     if (b) *b = 1;
 }
 
-void system_if_set_charger(int32_t in) { qn_device_host_state().charger_in = in; }
+void system_if_set_charger(int32_t in) {
+    qn_device_host_state().charger_in = in;
+    qn_device_state_changed();
+}
 
 void system_if_charge_control(int32_t enable, int32_t /*voltage_mv*/, int32_t /*a*/,
                               int32_t current, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/,

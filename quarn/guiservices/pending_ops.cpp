@@ -47,6 +47,8 @@ int32_t any_pending(int32_t first, int32_t last) {
     return 0;
 }
 
+std::atomic<void (*)(void)> g_begin_notify{nullptr};
+
 void call_row(int32_t row) {
     qn_message_callback_entry e{};
     if (qn_message_thread_get_callback(row, &e)) e.callback(e.data, e.buffer);
@@ -62,6 +64,7 @@ uint32_t qn_message_thread_req_begin(int32_t slot) {
     do {
         next = (uint64_t(tick) << 32) | state_of(old) | QN_PENDING_BIT;
     } while (!g_slots[slot].compare_exchange_weak(old, next, std::memory_order_acq_rel));
+    if (auto notify = g_begin_notify.load()) notify();
     return tick;
 }
 
@@ -135,6 +138,26 @@ void qn_message_thread_check_timeouts(void) {
         if (row >= 0) call_row(row);
     }
 }
+
+uint32_t qn_message_thread_next_timeout(void) {
+    // A test clock may jump by seconds at once: keep the short turn while one stands in.
+    constexpr uint32_t kTestClockTurnMs = 10;
+    uint32_t soonest = QN_WAIT_FOREVER;
+    for (const auto& slot : g_slots) {
+        const uint64_t word = slot.load(std::memory_order_acquire);
+        if (!(state_of(word) & QN_PENDING_BIT)) continue;
+        const uint32_t elapsed = qn_get_tick_count() - start_of(word);
+        // The check completes a slot once more than the time-out has passed.
+        const uint32_t left = elapsed > uint32_t(QN_PENDING_TIMEOUT_MS)
+                                  ? 0
+                                  : uint32_t(QN_PENDING_TIMEOUT_MS) - elapsed + 1;
+        if (left < soonest) soonest = left;
+    }
+    if (qn_tick_source_replaced() && soonest > kTestClockTurnMs) return kTestClockTurnMs;
+    return soonest;
+}
+
+void qn_message_thread_set_begin_notify(void (*notify)(void)) { g_begin_notify.store(notify); }
 
 void qn_message_thread_reset_slots(void) {
     for (auto& s : g_slots) s.store(0, std::memory_order_release);

@@ -49,8 +49,13 @@ int32_t qn_message_thread_get_callback(int32_t row, qn_message_callback_entry* o
 // The row whose callback completes slot 0..24, or -1 (slot 24 has none).
 int32_t qn_message_thread_slot_row(int32_t slot);
 
-// The time-out check the system message thread runs every 10 ms: every slot pending for more
-// than 2000 ms becomes done and its row's callback, when set, is called.
+// The time-out check the system message thread runs: every slot pending for more than 2000 ms
+// becomes done and its row's callback, when set, is called.
 void qn_message_thread_check_timeouts(void);
+// Milliseconds until the next check can find a slot run out (QN_WAIT_FOREVER: none pending).
+uint32_t qn_message_thread_next_timeout(void);
+// Called after a slot is marked (the thread that checks the time-outs sleeps until then); null
+// for none.
+void qn_message_thread_set_begin_notify(void (*notify)(void));
 // Forgets every slot and callback (start of the system message thread).
 void qn_message_thread_reset_slots(void);

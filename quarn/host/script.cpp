@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,8 @@ struct script_state {
     std::deque<step> steps;
     std::atomic<bool> active{false};
     std::atomic<bool> quit{false};
+    std::atomic<size_t> queued{0};  // steps waiting (the loop checks them at every tick)
+    int stop_fd = -1;               // raised to end the reader's sleep
     std::thread reader;
     uint32_t guard_ms = 30000;
     std::string shot_dir;
@@ -212,8 +215,12 @@ void add_line(const std::string& line) {
         qn_log_warn(kTag, "unknown: %s\n", line.c_str());
         return;
     }
-    std::lock_guard<std::mutex> hold(g_script.lock);
-    for (step& s : parsed) g_script.steps.push_back(std::move(s));
+    {
+        std::lock_guard<std::mutex> hold(g_script.lock);
+        for (step& s : parsed) g_script.steps.push_back(std::move(s));
+        g_script.queued.store(g_script.steps.size());
+    }
+    qn_window_wake();  // the loop may be asleep with nothing queued
 }
 
 // Reads the script until its end (a file) or the program's end (a pipe, held open for writing
@@ -229,9 +236,10 @@ void read_script(std::string path) {
     std::string pending;
     char buffer[4096];
     while (!g_script.quit.load()) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, 100);
-        if (ready <= 0) continue;
+        // Asleep until a command comes or the stop signal does.
+        pollfd p[2] = {{fd, POLLIN, 0}, {g_script.stop_fd, POLLIN, 0}};
+        int ready = ::poll(p, g_script.stop_fd >= 0 ? 2 : 1, g_script.stop_fd >= 0 ? -1 : 100);
+        if (ready <= 0 || !(p[0].revents & (POLLIN | POLLHUP))) continue;
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) continue;
         if (n == 0) break;  // a file's end
@@ -282,6 +290,7 @@ bool log_seen(const std::string& needle) {
 // The current step is finished: what is logged from now on counts for the next wait_log.
 void finish_front() {
     g_script.steps.pop_front();
+    g_script.queued.store(g_script.steps.size());
     std::lock_guard<std::mutex> hold(g_script.log_lock);
     g_script.window_from = g_script.next_seq;
 }
@@ -296,6 +305,7 @@ void qn_script_start(void) {
     g_script.quit = false;
     g_script.guard_ms = 30000;
     g_script.last_present = qn_get_tick_count();
+    g_script.stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     g_script.active = true;
     g_script.reader = std::thread(read_script, std::string(path));
     qn_log_info(kTag, "reading %s\n", path);
@@ -304,9 +314,18 @@ void qn_script_start(void) {
 void qn_script_stop(void) {
     if (!g_script.active.load()) return;
     g_script.quit = true;
+    if (g_script.stop_fd >= 0) {
+        const uint64_t one = 1;
+        if (::write(g_script.stop_fd, &one, sizeof one) < 0) {
+            // Full counter: the reader is already woken.
+        }
+    }
     if (g_script.reader.joinable()) g_script.reader.join();
+    if (g_script.stop_fd >= 0) ::close(g_script.stop_fd);
+    g_script.stop_fd = -1;
     std::lock_guard<std::mutex> hold(g_script.lock);
     g_script.steps.clear();
+    g_script.queued = 0;
     g_script.active = false;
 }
 
@@ -322,7 +341,9 @@ void qn_script_note_present(void) {
         g_script.last_present = qn_get_tick_count();
 }
 
-bool qn_script_running(void) { return g_script.active.load(std::memory_order_relaxed); }
+bool qn_script_running(void) {
+    return g_script.active.load(std::memory_order_relaxed) && g_script.queued.load() != 0;
+}
 
 bool qn_script_next(qn_host_msg* msg) {
     if (!g_script.active.load(std::memory_order_relaxed)) return false;

@@ -16,7 +16,8 @@ void qn_script_stop(void);
 // (for time, a log line, a quiet screen) or has nothing more. Actions such as screenshots run
 // here, between the messages around them.
 bool qn_script_next(qn_host_msg* msg);
-// True while a script feeds the host: its waits and log matches are checked at every turn.
+// True while script steps wait: their times and log matches are checked at every turn (a
+// command that arrives wakes the loop).
 bool qn_script_running(void);
 // Every log record, so that the script can wait for one.
 void qn_script_note_log(const char* record, size_t length);

@@ -295,12 +295,18 @@ void do_sleep(system_lister_state* s) {
     bt_restart();
 }
 
+// The device state changed (headset, charger, backlight): the output and the counts are
+// looked at now rather than at the next second.
+void device_changed() {
+    if (system_lister_state* s = system_lister_state_get()) system_lister_wake(s);
+}
+
 void lister_thread(void* arg) {
     auto* s = static_cast<system_lister_state*>(arg);
     qn_module_thread_enter(&s->thread, kListerTag);
     while (!s->thread.quit.load()) {
         system_lister_turn(s);
-        qn_sleep(kTurnMs);
+        qn_mutex_lock(s->wake, system_lister_pause_ms(s));
     }
     qn_module_thread_leave(&s->thread);
 }
@@ -367,7 +373,9 @@ void system_lister_turn(system_lister_state* s) {
 
 void system_lister_stop_thread(system_lister_state* s) {
     if (!s || s->thread.handle == -1) return;
+    system_if_set_state_notify(nullptr);
     s->thread.quit = 1;
+    system_lister_wake(s);
     // The thread may be held in a device sleep: wake it until it has left, since a wake-up
     // given just before it fell asleep would be lost.
     while (s->thread.done_signal && qn_mutex_lock(s->thread.done_signal, kWakeRetryMs) == 1)
@@ -379,6 +387,16 @@ void system_lister_stop_thread(system_lister_state* s) {
 }  // namespace qn_sysdata
 
 using namespace qn_sysdata;
+
+uint32_t system_lister_pause_ms(const system_lister_state* s) {
+    if (qn_tick_source_replaced() || s->rotation == kRotationSensor) return kTurnMs;
+    // One past the second's end, so the next turn counts it.
+    return 1000u - qn_get_tick_count() % 1000u + 1u;
+}
+
+void system_lister_wake(system_lister_state* s) {
+    if (s && s->wake) qn_mutex_unlock(s->wake);
+}
 
 void system_lister_install_hooks(const system_lister_hooks* h) {
     if (!h) return;
@@ -397,11 +415,14 @@ void system_lister_clear_hooks(void) { g_hooks = {}; }
 system_lister_state* system_lister_start(void) {
     system_lister_state* s = system_lister_state_create();
     if (!s) return nullptr;
+    if (!s->wake) s->wake = qn_mutex_create(0);
     if (s->thread.handle == -1 &&
-        qn_module_thread_start(&s->thread, kListerTag, lister_thread, s, kPriority) != 0) {
+        (!s->wake ||
+         qn_module_thread_start(&s->thread, kListerTag, lister_thread, s, kPriority) != 0)) {
         system_lister_state_destroy();
         return nullptr;
     }
+    system_if_set_state_notify(&device_changed);
     // The audio side is told the rate it should report; the answer comes through
     // system_lister_sample_rate_changed.
     sys_param_set("all", "sample_rate", 240);

@@ -93,6 +93,7 @@ system_lister_state* system_lister_state_create(void) {
 
 void system_lister_state_destroy(void) {
     qn_sysdata::system_lister_stop_thread(g_state.get());
+    if (g_state) qn_mutex_destroy(g_state->wake);
     g_state.reset();
 }
 
@@ -167,6 +168,8 @@ int32_t system_lister_get_param(system_lister_state* s, int32_t id, int32_t* res
 void system_lister_set_param(system_lister_state* s, int32_t id, int32_t value) {
     if (!s) return;
     std::lock_guard<std::mutex> guard(s->lock);
+    // A storage refresh is wanted at once; the other values are read on the second.
+    if (id == SYSTEM_LISTER_STORAGE_REFRESH && value != 0) system_lister_wake(s);
     if (write(s, id, value, true)) return;
     if (id == SYSTEM_LISTER_BLOCKING) {
         s->blocking = value;

@@ -12,6 +12,7 @@
 
 struct system_lister_state {
     qn_module_thread thread;
+    qn_mutex wake = nullptr;  // raised to run a turn before the next second
     std::mutex lock;  // guards every field below but the sample rate
     // Timers: switches, allowed seconds, counted seconds and the second each step last looked.
     int32_t backlight_on = 1;
@@ -104,3 +105,9 @@ void system_lister_turn(system_lister_state* state);
 void system_lister_stop_thread(system_lister_state* state);
 
 }  // namespace qn_sysdata
+
+// The thread's pause after a turn: to the next whole second of the tick, or a short turn while
+// the rotation follows the sensor (it has no change signal) or a test clock stands in.
+uint32_t system_lister_pause_ms(const system_lister_state* s);
+// Runs the next turn now (a change the turn acts on happened).
+void system_lister_wake(system_lister_state* s);

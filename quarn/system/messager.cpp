@@ -125,8 +125,16 @@ int32_t qn_messager_write(qn_messager* queue, const void* message, int32_t lengt
 }
 
 int32_t qn_messager_wait(qn_messager* queue, uint32_t timeout_ms) {
+    return qn_messager_wait_unless(queue, nullptr, timeout_ms);
+}
+
+int32_t qn_messager_wait_unless(qn_messager* queue, const std::atomic<int32_t>* stop,
+                                uint32_t timeout_ms) {
     if (!queue) return 0;
     const uint32_t seen = queue->posted.load(std::memory_order_acquire);
+    // Looked at after `seen`: a stop set before the wake-up that changed the word is seen here,
+    // and one set later changes the word the sleep compares.
+    if (stop && stop->load(std::memory_order_acquire) != 0) return 0;
     {
         guard_hold hold(queue);
         if (queue->read_index != queue->write_index) return 1;

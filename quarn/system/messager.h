@@ -27,6 +27,11 @@ void qn_messager_close(qn_messager* queue);
 // Blocks until a message waits or `timeout_ms` passes (QN_WAIT_FOREVER: no limit); returns at
 // once when one already waits. 1 a message waits, 0 none (time-out or qn_messager_wake).
 int32_t qn_messager_wait(qn_messager* queue, uint32_t timeout_ms);
+// The same, but also returns 0 at once when `*stop` is non-zero: a reader that sleeps until a
+// message or its stop. The stopper sets `*stop`, then calls qn_messager_wake; a wake-up that
+// comes between the reader's look at `*stop` and its sleep is not lost.
+int32_t qn_messager_wait_unless(qn_messager* queue, const std::atomic<int32_t>* stop,
+                                uint32_t timeout_ms);
 // Ends a reader's qn_messager_wait without a message (used when its thread is asked to stop).
 void qn_messager_wake(qn_messager* queue);
 // A function called after every successful write, from the writing thread (wakes a reader that

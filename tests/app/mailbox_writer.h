@@ -17,6 +17,7 @@ inline void post_event(const char* text) {
     ASSERT_EQ(qn_mutex_lock(box->taken, 5000), 0);
     std::snprintf(box->text, sizeof box->text, "%s", text);
     box->pending.store(1, std::memory_order_release);
+    qn_mutex_unlock(box->arrived);
     ASSERT_EQ(qn_mutex_lock(box->taken, 5000), 0);
     qn_mutex_unlock(box->taken);
 }

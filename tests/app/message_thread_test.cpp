@@ -249,6 +249,27 @@ TEST_F(MessageThread, WifiStatusConnectedAndLost) {
     smb_list_done();
 }
 
+// On the real clock the thread sleeps between events: a marked slot still runs out on time
+// (the mark wakes it to take the deadline), and a text is still handled as it is written.
+TEST(MessageThreadLife, SleepsUntilADeadlineOrAText) {
+    qn_gui_queue_create();
+    qn_message_thread_init();
+    register_all_rows();
+    drain();
+    EXPECT_EQ(qn_message_thread_next_timeout(), QN_WAIT_FOREVER) << "nothing pending";
+    qn_message_thread_req_begin(0);
+    const uint32_t left = qn_message_thread_next_timeout();
+    EXPECT_GT(left, 1900u);
+    EXPECT_LE(left, 2001u);
+    ASSERT_TRUE(eventually([] { return qn_message_thread_req_state(1, 0) == 1; }))
+        << "the slot never ran out";
+    EXPECT_TRUE(eventually([] { return g_calls[10].load() == 1; }));
+    post_event("WIFI:STATUS:DISCONNECTED");  // returns once the thread took and handled it
+    drain();
+    EXPECT_EQ(qn_message_thread_done(), 0);
+    qn_gui_queue_destroy();
+}
+
 TEST(MessageThreadLife, StopsPromptlyAndStartsAgain) {
     for (int i = 0; i < 20; ++i) {
         qn_message_thread_init();

@@ -1,10 +1,13 @@
 // qn_messager: the N-1 capacity, FIFO order, reads that ask for more or less than was written,
-// the error answers, and several writers against one reader through a small queue.
+// the error answers, several writers against one reader through a small queue, and a reader
+// that sleeps until a post or its stop.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -128,6 +131,64 @@ TEST(Messager, ManyWritersOneReaderEveryMessageOnceAndWhole) {
     EXPECT_EQ(received, kWriters * kEach);
     stress_msg left;
     EXPECT_EQ(qn_messager_read(q, &left, sizeof left), -1);  // nothing doubled
+    qn_messager_close(q);
+}
+
+// A reader that sleeps in the queue between messages, as the worker threads do.
+struct sleeping_reader {
+    qn_messager* queue;
+    std::atomic<int32_t> stop{0};
+    std::atomic<int32_t> received{0};
+    std::future<void> done;
+
+    explicit sleeping_reader(qn_messager* q) : queue(q) {
+        done = std::async(std::launch::async, [this] {
+            int32_t m = 0;
+            while (stop.load() == 0) {
+                if (qn_messager_read(queue, &m, sizeof m) == 0) {
+                    ++received;
+                    continue;
+                }
+                qn_messager_wait_unless(queue, &stop, QN_WAIT_FOREVER);
+            }
+        });
+    }
+    bool stopped() {
+        stop = 1;
+        qn_messager_wake(queue);
+        return done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    }
+};
+
+bool eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(Messager, ASleepingReaderWakesForEachPostAndForItsStop) {
+    qn_messager* q = qn_messager_open(4);
+    sleeping_reader reader(q);
+    for (int32_t i = 1; i <= 20; ++i) {
+        ASSERT_EQ(qn_messager_write(q, &i, sizeof i), 0);
+        ASSERT_TRUE(eventually([&] { return reader.received.load() == i; }))
+            << "post " << i << " was not taken";
+    }
+    EXPECT_TRUE(reader.stopped()) << "the stop did not wake the reader";
+    qn_messager_close(q);
+}
+
+TEST(Messager, AStopRightAfterTheStartIsNeverLost) {
+    qn_messager* q = qn_messager_open(4);
+    for (int32_t round = 0; round < 300; ++round) {
+        sleeping_reader reader(q);
+        if (round % 2) std::this_thread::yield();  // stops before and after the reader sleeps
+        ASSERT_TRUE(reader.stopped()) << "round " << round;
+    }
+    EXPECT_EQ(qn_messager_wait_unless(q, nullptr, 0), 0);
     qn_messager_close(q);
 }
 

@@ -165,11 +165,10 @@ protected:
 
     qn_playing_plane* record() { return static_cast<qn_playing_plane*>(plane); }
     static void advance_clock(uint32_t ms) { g_clock_ahead += ms; }
-    // Two whole turns of the refresh thread, then the GUI timer.
+    // The refresh thread's work done, then the GUI timer.
     void turn() {
-        const uint32_t start = record()->turns;
-        EXPECT_TRUE(qn_test::eventually([&] { return record()->turns >= start + 2; }))
-            << "the refresh thread stopped turning";
+        EXPECT_TRUE(qn_test::eventually([&] { return qn_playing_plane_caught_up(record()); }))
+            << "the refresh thread did not finish its work";
         ::testing::internal::CaptureStdout();
         qn_playing_plane_on_timer(QN_PLANE_TIMER_ID, plane);
         log += ::testing::internal::GetCapturedStdout();

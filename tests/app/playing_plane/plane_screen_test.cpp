@@ -123,11 +123,10 @@ protected:
     }
     // One refresh turn of the thread, then the GUI timer; answers what the screen logged.
     std::string turn() {
-        // Two whole turns of the refresh thread, however slow the machine.
+        // The refresh thread has done everything asked of it, however slow the machine.
         auto* record = static_cast<qn_playing_plane*>(plane);
-        const uint32_t start = record->turns;
-        EXPECT_TRUE(qn_test::eventually([&] { return record->turns >= start + 2; }))
-            << "the refresh thread stopped turning";
+        EXPECT_TRUE(qn_test::eventually([&] { return qn_playing_plane_caught_up(record); }))
+            << "the refresh thread did not finish its work";
         ::testing::internal::CaptureStdout();
         qn_playing_plane_on_timer(QN_PLANE_TIMER_ID, plane);
         return ::testing::internal::GetCapturedStdout();
