@@ -1,8 +1,8 @@
 // The GUI thread: the thread that opened the GUI queue is its one reader, and views, their
 // dirty rectangles and the scene belong to it. Other threads post QN_MSG_GUI_CALL instead of
-// touching a view. Test builds check the view calls and log each call made elsewhere once, with
-// its name; with QN_GUI_THREAD_STRICT=1 in the environment they stop there, since such a race
-// shows up only rarely as a crash.
+// touching a view. Test builds check the view calls: each call made elsewhere is logged once,
+// with its name, and the program stops there, since such a race shows up only rarely as a crash.
+// QN_GUI_THREAD_STRICT=0 in the environment keeps the log line and lets the program go on.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +43,7 @@ void qn_gui_thread_check(const char* call) {
     }
     if (first) qn_log_error("guiservices\\gui_thread", "%s called off the GUI thread\n", name.c_str());
     const char* strict = std::getenv("QN_GUI_THREAD_STRICT");
-    if (strict && std::strcmp(strict, "1") == 0) std::abort();
+    if (!strict || std::strcmp(strict, "0") != 0) std::abort();
 #else
     (void)call;
 #endif

@@ -2,6 +2,8 @@
 // the queue is closed under the posters.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -198,6 +200,30 @@ TEST_F(GuiQueue, ListNamesTravelAsOwnedCopiesInTheNamedArgument) {
     qn_gui_msg plain{};
     ASSERT_EQ(qn_messager_read(qn_gui_queue(), &plain, sizeof plain), 0);
     EXPECT_EQ(qn_gui_msg_name(&plain), nullptr);
+}
+
+// Test builds stop at a view call made on another thread; QN_GUI_THREAD_STRICT=0 only logs it,
+// once per call name. The GUI thread itself is never stopped.
+TEST_F(GuiQueue, AViewCallOffTheGuiThreadStopsTheProgramUnlessTurnedOff) {
+    const auto elsewhere = [](const char* call) { std::thread([call] { qn_gui_thread_check(call); }).join(); };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            unsetenv("QN_GUI_THREAD_STRICT");
+            elsewhere("wmt_view_invalidate");
+        },
+        "");
+    setenv("QN_GUI_THREAD_STRICT", "0", 1);
+    ::testing::internal::CaptureStdout();
+    qn_gui_thread_check("wmt_view_destroy");
+    elsewhere("wmt_view_set_scroll");
+    elsewhere("wmt_view_set_scroll");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    unsetenv("QN_GUI_THREAD_STRICT");
+    EXPECT_EQ(log.find("wmt_view_destroy"), std::string::npos);
+    const size_t first = log.find("wmt_view_set_scroll called off the GUI thread");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("wmt_view_set_scroll", first + 1), std::string::npos);
 }
 
 }  // namespace
