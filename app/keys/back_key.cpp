@@ -1,8 +1,9 @@
 // Back on a page: the key does what the page's back arrow does. The page is the highest layer
 // on screen whose view group holds a shown back arrow ("<prefix>_iv_back", copies "##n") with a
 // click handler; the arrow's own click closes it, so a page leaves by Back exactly as by a tap.
-// Nothing happens while a dialog is open (it has the user's attention) or when no page on
-// screen has an arrow (the tab lists, the first-run language list).
+// Nothing happens while a dialog is open (it has the user's attention), while the screen saver
+// covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
+// (the tab lists, the first-run language list).
 #include <cstring>
 
 #include "app/keys/keys.h"
@@ -33,6 +34,8 @@ qn_view* shown_arrow(qn_view* view) {
     return nullptr;
 }
 
+constexpr const char* kScreenSaver = "vg_screensavers_orlo";
+
 // A layer counts while most of it lies on screen: a page slid aside by the side menu or by now
 // playing does not.
 bool on_screen(const qn_layer_facts& f) { return f.w > 0 && f.x > -f.w / 2 && f.x < f.w / 2; }
@@ -51,6 +54,7 @@ int32_t qn_back_key(qn_activity* activity) {
     const int32_t count = qn_activity_layers_by_z(activity, layers, kMaxLayers);
     for (int32_t i = 0; i < count; ++i) {
         if (!on_screen(layers[i])) continue;
+        if (std::strcmp(layers[i].name, kScreenSaver) == 0) return 0;
         qn_view* group =
             qn_layout_find_view(activity->layout, layers[i].name, QN_LAYOUT_KIND_VIEWGROUP);
         qn_view* arrow = shown_arrow(group);
