@@ -96,12 +96,12 @@ protected:
         }
         ::testing::internal::GetCapturedStdout();
     }
-    // The activity with a page of the theme's background colour beneath the bars.
+    // The activity with a page of the theme's background colour beneath the bars and the lists.
     void open_page(uint32_t colour = 0x111317) {
         char text[512];
         std::snprintf(text, sizeof text,
                       R"({"viewgroup": {"name": "vg_backdrop", "type": "wmt_view", "wmtview_w": 360,
-                          "wmtview_h": 480, "w": 360, "h": 480, "color": "0x%06X", "zorder": 100,
+                          "wmtview_h": 480, "w": 360, "h": 480, "color": "0x%06X", "zorder": 0,
                           "viewgroup": true}, "add_layout": true})",
                       colour);
         tree.write("layout/theme1/backdrop.view", text);
