@@ -8,9 +8,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "app/music/lyrics.h"
+#include "app/music/music.h"
 #include "quarn/activity/activity.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/text_res.h"
@@ -139,6 +141,27 @@ bool open_page(qn_song_info_view_state* state, qn_activity* activity) {
     return true;
 }
 
+// A library row may lack what only the file knows (its size, its codec): a local file fills
+// them in from its own header before the page shows them.
+qn_media_record completed(const qn_media_record& r) {
+    qn_media_record out = r;
+    const std::u16string_view path(r.path);
+    const char* codec = sa_get_codec_name(r.format);
+    const bool local = !path.empty() && !path.starts_with(u"http");
+    if (!local || (r.size > 0 && codec && codec[0])) return out;
+    qn_track_info info{};
+    if (qn_track_info_read(r.path, &info, r.cue_id) == 0) {
+        if (out.size <= 0) out.size = int32_t(info.file_size);
+        if (!codec || !codec[0]) out.format = info.codec_kind;
+        if (out.sample_rate <= 0) out.sample_rate = info.sample_rate;
+        if (out.bit <= 0) out.bit = info.bits;
+        if (out.bit_rate <= 0) out.bit_rate = info.bit_rate;
+        if (out.channel <= 0) out.channel = info.channels;
+    }
+    qn_track_info_free(&info);
+    return out;
+}
+
 }  // namespace
 
 std::string qn_song_info_size_text(int32_t bytes) {
@@ -223,8 +246,9 @@ qn_song_info_view_state* qn_song_info_view_create(qn_activity* activity, const c
         }
         return nullptr;
     }
-    qn_song_info_view_fill(state, record);
-    if (record->mqa == 0) start_worker(state, record);
+    const qn_media_record shown = completed(*record);
+    qn_song_info_view_fill(state, &shown);
+    if (record->mqa == 0) start_worker(state, &shown);
     return state;
 }
 

@@ -1,6 +1,6 @@
 // Library pages: multi-select checks the rows it is given and all of them, the Formats tab opens
 // the format list under the label bar, and the category page's underline stands under the music
-// tab.
+// tab, and song information shows over the bars.
 #include "tests/journey/journey.h"
 
 namespace {
@@ -63,5 +63,16 @@ TEST(Journey, LibraryPagesSelectOpenAndMark) {
     const qn_test::image category = p.shot("category");
     EXPECT_GT(qn_journey::drawn_pixels(category, 78, 70, 24, 10), 20);
     EXPECT_EQ(qn_journey::drawn_pixels(category, 104, 70, 32, 10), 0);
+
+    // Song information from a row's menu: the file's size and format are known.
+    p.mark();
+    p.tap(92, 150);  // "All songs"
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
+    p.tap(340, kSongRowY[0]);
+    p.shot("row_menu");
+    p.tap(150, 447);
+    ASSERT_TRUE(p.wait_log("create wmtview=lv_vg_info_orlo"));
+    const qn_test::image info = p.shot("song_info");
+    EXPECT_GT(qn_journey::drawn_pixels(info, 0, 80, 360, 60), 200) << "its top rows above the bars";
     EXPECT_EQ(p.quit(), 0);
 }
