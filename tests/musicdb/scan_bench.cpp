@@ -52,7 +52,10 @@ struct bench_library {
     bench_library() {
         const int files = library_files();
         data = fs::path(QN_SCAN_BENCH_DIR);
-        if (files != kDefaultFiles) data += "_" + std::to_string(files);
+        if (files != kDefaultFiles) {
+            data += "_";
+            data += std::to_string(files);
+        }
         songs = qn_test::write_library((data / "sys" / "Music").string(), files);
         if (songs.empty()) std::abort();
         fs::create_directories(data / "res");
