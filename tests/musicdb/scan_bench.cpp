@@ -1,10 +1,12 @@
-// The library scan over a generated library of a few thousand small tagged files (flac, mp3, ogg,
-// m4a, wav in artist/album folders; made once in the build tree and kept), in files per second,
+// The library scan over a generated library of small tagged files (flac, mp3, ogg, m4a, wav in
+// artist/album folders; 3,000, or QN_SCAN_BENCH_FILES; made once in the build tree and kept), in
+// files per second,
 // next to two baselines measured in the same run:
 //  - TagLib reading the same files' tags and audio properties alone;
 //  - a plain walk of the tree through the file layer (listing only).
-// The scan is run as a first scan (a new database) and as an update of the unchanged library
-// (every file keeps its rows without being read), both through the real engine, and once with a
+// The scan is run as a first scan (a new database), as an update of the unchanged library
+// (every file keeps its rows without being read) and as an update after 100 files were touched,
+// all through the real engine, and once with a
 // fake engine answering fixed items without reading any file, every file read: that is the
 // scan's own share (walk, rows, merge, counts). The run's fixed pauses are set to 0.
 //
@@ -50,7 +52,10 @@ struct bench_library {
     bench_library() {
         const int files = library_files();
         data = fs::path(QN_SCAN_BENCH_DIR);
-        if (files != kDefaultFiles) data += "_" + std::to_string(files);
+        if (files != kDefaultFiles) {
+            data += "_";
+            data += std::to_string(files);
+        }
         songs = qn_test::write_library((data / "sys" / "Music").string(), files);
         if (songs.empty()) std::abort();
         fs::create_directories(data / "res");
