@@ -15,6 +15,7 @@
 #include "quarn/graphics/image_ops.h"
 #include "quarn/system/timer.h"
 #include "tests/app/topbar_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -456,7 +457,9 @@ protected:
     // One second of the fake clock: the dialog's thread counts, the GUI timer shows it.
     void second() {
         dev().tick += 1001;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const uint32_t now = dev().tick;
+        EXPECT_TRUE(qn_test::eventually([now] { return periods_ran_at(now); }))
+            << "a dialog's thread never ran its period";
         ::testing::internal::CaptureStdout();
         for (int32_t i = 0; i < 5; ++i) {
             dev().tick += 10;
@@ -464,6 +467,20 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ::testing::internal::GetCapturedStdout();
+    }
+    // Every open dialog with a period has run it at `now` (its thread notes the tick after the
+    // callback).
+    static bool periods_ran_at(uint32_t now) {
+        qn_list* l = qn_touch_dialog_list_get();
+        for (int32_t k = 0; l && k < qn_list_get_count(l); ++k) {
+            auto* d = *static_cast<qn_touch_dialog**>(qn_list_get(l, k));
+            if (!d || !d->on_period || d->thread.quit.load()) continue;
+            qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
+            const uint32_t last = d->last_period_tick;
+            qn_mutex_unlock(d->lock);
+            if (last != now) return false;
+        }
+        return true;
     }
     qn_touch_dialog* open_power_save() {
         return quietly([&] { return static_cast<qn_touch_dialog*>(qn_power_save_shutdown_timer_dialog_show(nullptr, a)); });

@@ -55,7 +55,7 @@ protected:
         const fs::path z = fs::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL";
         const fs::path from = staged() / "res/MIREL";
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
-            const fs::path to = z / fs::relative(e.path(), from);
+            const fs::path to = z / e.path().lexically_relative(from);
             if (e.is_directory())
                 fs::create_directories(to);
             else if (!fs::exists(to))

@@ -78,7 +78,7 @@ protected:
         // Hard links: the drives refuse paths that lead out of the data tree.
         const fs::path from = staged() / "res/MIREL";
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
-            const fs::path to = z / fs::relative(e.path(), from);
+            const fs::path to = z / e.path().lexically_relative(from);
             if (e.is_directory())
                 fs::create_directories(to);
             else if (!fs::exists(to))

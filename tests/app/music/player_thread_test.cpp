@@ -243,8 +243,7 @@ TEST_F(PlayerThreadTest, NextCueTrackOfThePlayingFileIsNotReopened) {
         r.end_time = (i + 1) * 60000;
     }
     tap(0);
-    for (int32_t waited = 0; renders() < 1 && waited < 2000; waited += 5)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(qn_test::eventually([&] { return renders() >= 1; }));
     ASSERT_EQ(renders(), 1u);
     playing();
     // The fourth report beyond the track's end moves on.
@@ -252,8 +251,7 @@ TEST_F(PlayerThreadTest, NextCueTrackOfThePlayingFileIsNotReopened) {
     settle();
     EXPECT_EQ(get(QN_PLAYER_PARAM_CUE_TRACK), 0);
     qn_audio_recorder_inject(SA_NC_POSITION, 60900, nullptr);
-    for (int32_t waited = 0; get(QN_PLAYER_PARAM_CUE_TRACK) != 1 && waited < 2000; waited += 5)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(qn_test::eventually([] { return get(QN_PLAYER_PARAM_CUE_TRACK) == 1; }));
     EXPECT_EQ(get(QN_PLAYER_PARAM_CUE_TRACK), 1);
     EXPECT_EQ(get(QN_PLAYER_PARAM_END), 120000);
     settle();
@@ -438,11 +436,7 @@ protected:
         }
     }
     static bool wait_state(int32_t state) {
-        for (int32_t waited = 0; waited < 5000; waited += 5) {
-            if (qn_music_player_get_state() == state) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return qn_test::eventually([state] { return qn_music_player_get_state() == state; });
     }
 };
 
