@@ -1,9 +1,10 @@
 // The system start-up: the program's services in their fixed order, the data and GUI part, and
 // the saved streaming logins. No step's failure stops start-up: it is logged (by the step or
 // here) and the next step runs. Everything before the boot animation happens while nothing is
-// drawn; everything after it, after the animation.
+// drawn; the services, the data and the GUI part while it plays; the main screen after it.
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "app/explorer/explorer.h"
 #include "app/link/link.h"
@@ -20,6 +21,7 @@
 #include "quarn/device/device.h"
 #include "quarn/fs/fs.h"
 #include "quarn/graphics/graphics.h"
+#include "quarn/guiservices/gui_msg.h"
 #include "quarn/platform/platform.h"
 #include "quarn/sysdata/sysdata.h"
 
@@ -56,9 +58,32 @@ void create_scene(qn_system* system) {
     wmt_scene_set_display(system->scene, 0);
 }
 
-void show_boot_animation() {
+// The services, the data and the GUI part come up while the boot animation plays: the window
+// may only be presented from this thread, so it shows the frames and a helper thread does the
+// work. The main screen follows when both are done; this thread is the GUI thread again then.
+void start_beside_animation(qn_system* system, void (*work)(qn_system*)) {
     qn_boot_animation_start(0);
+    std::thread helper([system, work] {
+        qn_thread_set_name("qn_system_start");
+        work(system);
+    });
     qn_boot_animation_wait();
+    helper.join();
+    qn_gui_thread_claim();
+}
+
+void start_services(qn_system* system) {
+    system->folder_scanner = qn_explorer_scan_create(u"a:");
+    // The saved share logins exist before the message thread, which replays them.
+    smb_list_init();
+    qn_message_thread_init();
+    qn_dlna_init();
+    system_if_seed_random();
+    system_if_usb_init();
+    sys_data_init();
+    qfmount_table_create();
+    qn_system_data_init(system);
+    qn_skin_list_load();
 }
 
 // One service's saved login becomes a login request when both user and password are known;
@@ -120,18 +145,7 @@ qn_system* qn_system_init(void) {
     qn_http_msg_init();
     qn_http_msg_ota_setup();
     qn_log_debug(kTag, "qn_platform_init\n");
-    show_boot_animation();
-    system->folder_scanner = qn_explorer_scan_create(u"a:");
-    // The saved share logins exist before the message thread, which replays them.
-    smb_list_init();
-    qn_message_thread_init();
-    qn_dlna_init();
-    system_if_seed_random();
-    system_if_usb_init();
-    sys_data_init();
-    qfmount_table_create();
-    qn_system_data_init(system);
-    qn_skin_list_load();
+    start_beside_animation(system, start_services);
     qn_activity_mng_go_player();
     bluetooth_orlo_init();
     qn_airplay_init();

@@ -36,6 +36,8 @@ void copy_text16(char16_t* out, size_t room, const char16_t* text) {
     out[n] = 0;
 }
 
+constexpr uint32_t kIdleLookMs = 1000;  // the queue is looked at once a second
+
 void wake(qn_download_manager* m) {
     const uint64_t one = 1;
     if (m->wake_fd >= 0) (void)!write(m->wake_fd, &one, sizeof one);
@@ -99,7 +101,7 @@ void turn(qn_download_manager* m) {
     if (m->multi == nullptr) {
         // Stopped: a one-shot manager has nothing more to wait for.
         if (m->one_shot) m->thread.quit = 1;
-        else qn_download_wait(m, -1);  // until a job or the stop
+        else qn_download_wait(m, kIdleLookMs);  // a job or the stop wakes it sooner
         return;
     }
     if (m->thread.quit) return log_exit(m, __LINE__);
@@ -123,14 +125,15 @@ void turn(qn_download_manager* m) {
         return;
     }
     // Nothing moves: asleep until a job, a queued download or the stop wakes it, or until the
-    // next look at the queue when downloads wait there.
+    // next look at the queue (at the latest a second on).
     bool queued;
     {
         std::lock_guard<std::mutex> lock(m->list_lock);
         queued = !m->pending.empty();
     }
     const uint32_t since = qn_get_tick_count() - m->last_check;
-    qn_download_wait(m, queued ? int32_t(since >= 1000 ? 1 : 1001 - since) : -1);
+    qn_download_wait(m, queued ? int32_t(since >= kIdleLookMs ? 1 : kIdleLookMs + 1 - since)
+                               : int32_t(kIdleLookMs));
 }
 
 // The last steps of the worker: no job is taken any more, transfers stop, and with overwrite

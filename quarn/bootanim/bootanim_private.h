@@ -33,6 +33,7 @@ struct qn_boot_animation_state {
     int32_t frame_count = 0;
     std::vector<std::string> frames;  // device paths in showing order
     bool started = false;
+    uint32_t start_tick = 0;  // when the thread was started
 };
 
 qn_boot_animation_state& qn_boot_animation(void);

@@ -1,6 +1,7 @@
 // The animation thread and its presenter.
 //
-//   start ──> thread "boot_animation": for each frame: decode ─> stage in the slot ─> 50 ms
+//   start ──> thread "boot_animation": for each frame: decode ─> its time (50 ms a frame from
+//             the start) ─> stage in the slot
 //   wait  ──> presenter (the caller's thread): present each staged frame, keep the window
 //             answering, until the done signal; then release everything.
 //
@@ -58,21 +59,35 @@ void stage(const qn_bitmap& picture) {
     }
 }
 
-void show_frame(const std::string& path) {
+bitmap_handle decode(const std::string& path) {
     bitmap_handle picture(qn_bitmap_load_mem(path.c_str(), 0));
     qn_render_get_surface();
-    if (picture && picture->format == QN_FORMAT_ARGB8888 && picture->pixels) stage(*picture);
+    if (picture && (picture->format != QN_FORMAT_ARGB8888 || !picture->pixels)) picture.reset();
+    return picture;
 }
 
+// Sleeps until `ms` after `start` on the tick (not at all once that has passed).
+void sleep_until(uint32_t start, uint32_t ms) {
+    const uint32_t passed = qn_get_tick_count() - start;
+    if (passed < ms) qn_sleep(ms - passed);
+}
+
+// Frame k is decoded ahead and shown k frame times after the start, so decoding never
+// stretches the animation; the last frame stays one frame time.
 void animation_thread(void*) {
     qn_boot_animation_state& s = qn_boot_animation();
     qn_module_thread_enter(&s.thread, "boot_animation");
+    const uint32_t start = qn_get_tick_count();
+    uint32_t due = 0;
     for (const std::string& frame : s.frames) {
         if (s.thread.quit) break;
-        show_frame(frame);
+        bitmap_handle picture = decode(frame);
+        sleep_until(start, due);
+        if (picture) stage(*picture);
         qn_render_flush();
-        qn_sleep(QN_BOOT_ANIMATION_FRAME_PAUSE_MS);
+        due += QN_BOOT_ANIMATION_FRAME_PAUSE_MS;
     }
+    if (!s.thread.quit) sleep_until(start, due);
     s.finished = 1;
     qn_sleep(kEndPauseMs);
     qn_module_thread_leave(&s.thread);
@@ -122,6 +137,7 @@ void qn_boot_animation_start(int32_t type) {
     s.type = type;
     s.finished = 0;
     s.frame_count = qn_boot_animation_load_frames();
+    s.start_tick = qn_get_tick_count();
     if (qn_module_thread_start(&s.thread, kBootAnimationTag, animation_thread, nullptr,
                                kPriority) != 0) {
         s.frames.clear();
@@ -145,6 +161,8 @@ void qn_boot_animation_wait(void) {
         }
     }
     set_presenter(false);
+    qn_log_debug(kBootAnimationTag, "boot animation: %d frames in %u ms\n", s.frame_count,
+                 qn_get_tick_count() - s.start_tick);
     qn_mutex_unlock(s.thread.done_signal);
     qn_mutex_destroy(s.thread.done_signal);
     s.thread.done_signal = nullptr;
