@@ -54,7 +54,12 @@ void message_thread(void*) {
 }
 
 // A pending operation was marked: its time-out is due sooner than the thread's sleep.
+// A marker may still hold the wake-up when the thread is being stopped: the mailbox is freed
+// under the same lock, so a late wake-up finds it gone rather than freed.
+std::mutex g_wake_lock;
+
 void wake_thread() {
+    std::lock_guard<std::mutex> guard(g_wake_lock);
     if (qn_message_mailbox* box = g_thread.mailbox) qn_mutex_unlock(box->arrived);
 }
 
@@ -104,6 +109,7 @@ int32_t qn_message_thread_done(void) {
         g_thread.thread.quit = 1;
         qn_mutex_unlock(g_thread.mailbox->arrived);
         qn_module_thread_stop(&g_thread.thread);
+        std::lock_guard<std::mutex> guard(g_wake_lock);
         qn_mutex_destroy(g_thread.mailbox->taken);
         qn_mutex_destroy(g_thread.mailbox->arrived);
         delete g_thread.mailbox;
