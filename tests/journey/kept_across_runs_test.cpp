@@ -11,7 +11,6 @@ namespace {
 using qn_journey::changed_pixels;
 
 // Screen places of the default theme.
-constexpr const char* kToSideMenu = "drag 40 300 330 300 300 8";
 constexpr const char* kFromSideMenu = "drag 345 300 40 300 300 8";  // on the list's edge
 constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
 constexpr int kSystemRowY = 80 + 5 * 56 + 28;   // "System", sixth entry
@@ -44,11 +43,9 @@ TEST(Journey, ThemePlayModeAndResumeKeptAcrossRuns) {
         qn_journey::player p(tree, "changes");
         ASSERT_TRUE(qn_journey::open_library(p));
         const qn_test::image first_theme = p.shot("first_theme");
-        p.send(kToSideMenu);
-        p.send("settle 300");
         // Resume playback: track and position.
-        p.tap(150, kPlaySetRowY);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_play_set"));
+        ASSERT_TRUE(qn_journey::open_side_menu_entry(p, kPlaySetRowY,
+                                                     "qn_listview_create vg_listview_play_set"));
         p.send("settle 300");
         p.tap(180, kResumeRowY);
         ASSERT_TRUE(p.wait_log("settings_break_play"));
