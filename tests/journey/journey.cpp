@@ -315,6 +315,17 @@ int player::quit(std::chrono::seconds limit) {
     return wait_exit(limit);
 }
 
+bool open_side_menu_entry(player& p, int entry_y, const std::string& log_line) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        p.send("drag 40 300 330 300 300 8");
+        p.send("settle 500 5000");
+        p.tap(150, entry_y);
+        if (p.wait_log(log_line, std::chrono::seconds(attempt == 0 ? 15 : 40))) return true;
+        p.shot("side_menu_missed");
+    }
+    return false;
+}
+
 bool open_library(player& p) {
     if (!p.wait_log("create wmtview=vg_listview_language")) return false;
     p.tap(180, 245);  // English, the third row

@@ -103,6 +103,9 @@ private:
 // update from the empty song list, and the song list with the six songs. False when a step's
 // log line did not come.
 bool open_library(player& p);
+// From the song list: a swipe to the right brings the side menu, then a tap on the entry at
+// `entry_y` until `log_line` comes (the swipe is made again when the first tap missed the menu).
+bool open_side_menu_entry(player& p, int entry_y, const std::string& log_line);
 // Screen places of the default theme on the song list and on now playing.
 constexpr int kSongRowY[] = {137, 201, 265, 329, 393, 457};  // rows by title
 constexpr int kBar[] = {24, 394, 312, 16};        // now playing: the progress bar

@@ -13,7 +13,6 @@ using qn_journey::kBar;
 using qn_journey::kElapsed;
 
 // Screen places of the default theme.
-constexpr const char* kToSideMenu = "drag 40 300 330 300 300 8";
 constexpr const char* kFromSideMenu = "drag 345 300 40 300 300 8";  // on the list's edge
 constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
 constexpr int kResumeRowY = 336;                // fifth row of the play settings
@@ -48,10 +47,8 @@ TEST(Journey, ResumeAfterARestart) {
         qn_journey::player p(tree, "first");
         ASSERT_TRUE(qn_journey::open_library(p));
         // Play settings: Resume playback, "Track and position".
-        p.send(kToSideMenu);
-        p.send("settle 300");
-        p.tap(150, kPlaySetRowY);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_play_set"));
+        ASSERT_TRUE(qn_journey::open_side_menu_entry(p, kPlaySetRowY,
+                                                     "qn_listview_create vg_listview_play_set"));
         p.send("settle 300");
         p.tap(180, kResumeRowY);
         ASSERT_TRUE(p.wait_log("settings_break_play"));
