@@ -94,8 +94,10 @@ void skip_after_error(const snapshot& s, int32_t flags, int32_t open_mode) {
 
 void give_up(bool clear_instance) {
     qn_music_player_state& p = P();
+    auto* lock = p.lock;  // the mutex itself is static: only the pointer goes at shutdown
+    if (!lock) return;    // the player has been shut down
     {
-        std::lock_guard<std::mutex> hold(*p.lock);
+        std::lock_guard<std::mutex> hold(*lock);
         p.play_result = 3;
         if (clear_instance) p.instance = 0;
     }
@@ -105,6 +107,7 @@ void give_up(bool clear_instance) {
 
 void on_error(int32_t error) {
     qn_music_player_state& p = P();
+    if (!p.lock) return;  // an engine event that outlived the player's shutdown
     const snapshot s = take_snapshot();
     if (qn_music_key_starts(s.key, u"net_radio")) {
         // A station that fails is tried again after a pause, within the same limits as a list
@@ -411,6 +414,7 @@ int32_t qn_music_player_stop_trying(void) {
 
 void qn_music_player_on_open_failed(void) {
     qn_music_player_state& p = P();
+    if (!p.lock) return;
     const int32_t errors = ++p.error_count;
     const int32_t in_row = ++p.errors_in_row;
     const snapshot s = take_snapshot();

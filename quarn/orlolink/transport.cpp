@@ -332,6 +332,12 @@ int32_t orlolink_transport_read(int32_t connection, void* buffer, int32_t count)
             const int32_t rc = t->ops.read(connection, p + got, n - got);
             if (rc <= 0) return rc;
             got += rc;
+            // A large first message that keeps coming (a loaded machine, a slow link) is not a
+            // trickle: each GREETING_STEP_BYTES read give it the time limit again.
+            if (!t->greeted && (t->greeting_bytes += rc) >= GREETING_STEP_BYTES) {
+                t->greeting_bytes = 0;
+                t->greeting_deadline = greeting_clock_ms() + GREETING_LIMIT_S * 1000;
+            }
         }
         return n;
     };

@@ -37,11 +37,13 @@ struct transport {
     // (greeting_clock_ms) by which it must have. Other connections count as greeted.
     std::atomic<bool> greeted;
     int64_t greeting_deadline;
+    int64_t greeting_bytes;  // read since the deadline last moved
 };
 
 // A peer accepted by a server must send a whole message within this time (its first request
 // follows its connect at once); until then it holds the server that every controller waits on.
 constexpr int32_t GREETING_LIMIT_S = 2;
+constexpr int64_t GREETING_STEP_BYTES = 64 * 1024;  // a first message still arriving
 
 extern transport transports[ORLOLINK_TRANSPORTS];
 extern pthread_mutex_t transport_table_mutex;

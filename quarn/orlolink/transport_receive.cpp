@@ -98,6 +98,7 @@ void accept_one(transport* t) {
     t->state = ORLOLINK_KIND_CONNECTION;
     t->greeted = false;
     t->greeting_deadline = greeting_clock_ms() + GREETING_LIMIT_S * 1000;
+    t->greeting_bytes = 0;
     pthread_mutex_unlock(&transport_table_mutex);
     if (t->handler) t->handler(listening, connection, t->handler_data);
 }
