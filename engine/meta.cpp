@@ -85,19 +85,6 @@ std::u16string tag_text(meta_handle* h, const char* taglib_key, const char* ffmp
     return e ? utf16_of(e->value) : std::u16string();
 }
 
-bool valid_utf8(const std::string& b) {
-    for (size_t i = 0; i < b.size();) {
-        const uint8_t c = uint8_t(b[i]);
-        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (extra == 9 || i + extra >= b.size()) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((uint8_t(b[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
 // A text item with, where its tag fixes no encoding and it is not plain ASCII, the tag's own
 // bytes beside it (variant SA_META_TAG_BYTES). Those bytes come from the tag reader, or from the
 // demuxer's metadata when they are not UTF-8 (FFmpeg passes APE tags through as they stand).

@@ -191,19 +191,6 @@ std::string mended_id3_head(byte_source* source) {
     return id3_mender(read_at(source, 0, size)).mend();
 }
 
-bool valid_utf8(const std::string& b) {
-    for (size_t i = 0; i < b.size();) {
-        const uint8_t c = uint8_t(b[i]);
-        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (extra == 9 || i + extra >= b.size()) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((uint8_t(b[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
 // The texts of an AIFF's own chunks ("NAME", "AUTH"), which TagLib leaves aside: it reads only
 // an ID3 chunk. Their bytes are UTF-8 when they are valid UTF-8, else taken byte for byte.
 void add_aiff_text_chunks(byte_source* source, TagLib::PropertyMap& properties) {
@@ -411,4 +398,18 @@ std::vector<uint8_t> tag_file::picture() const {
         if (aiff->hasID3v2Tag()) bytes = id3_picture(aiff->tag());
     }
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Whether the bytes are well-formed UTF-8 (lead bytes and their continuation bytes).
+bool valid_utf8(const std::string& b) {
+    for (size_t i = 0; i < b.size();) {
+        const uint8_t c = uint8_t(b[i]);
+        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        if (extra == 9 || i + extra >= b.size()) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((uint8_t(b[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += extra + 1;
+    }
+    return true;
 }

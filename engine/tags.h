@@ -46,6 +46,9 @@ int64_t bio_seek(intptr_t handle, int32_t origin, int64_t offset);
 int32_t bio_read(intptr_t handle, void* buffer, int32_t count);
 void bio_done(intptr_t handle);
 
+// Whether the bytes are well-formed UTF-8 (tags.cpp).
+bool valid_utf8(const std::string& bytes);
+
 // Playback (render.cpp).
 void render_start(void);
 void render_stop(void);
