@@ -172,11 +172,18 @@ TEST_F(PlaneTest, ReloadOnlyOnBroadcastZeroWithValueZero) {
 
 TEST_F(PlaneTest, ASecondPostReplacesOneStillPending) {
     turn();
-    qn_playing_plane_post(plane, 2, 0);
-    qn_playing_plane_post(plane, 3, 0);
-    const std::string log = turn();
-    EXPECT_EQ(log.find("request 2\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("request 3\n"), std::string::npos) << log;
+    // The refresh thread wakes at a post, so it may take the first before the second comes: a
+    // round counts only when both posts found it asleep. A screen that kept every post never
+    // gets such a round.
+    bool replaced = false;
+    for (int round = 0; round < 50 && !replaced; ++round) {
+        qn_playing_plane_post(plane, 2, 0);
+        qn_playing_plane_post(plane, 3, 0);
+        const std::string log = turn();
+        EXPECT_NE(log.find("request 3\n"), std::string::npos) << log;
+        replaced = log.find("request 2\n") == std::string::npos;
+    }
+    EXPECT_TRUE(replaced) << "the first post was never replaced by the second";
 }
 
 TEST_F(PlaneTest, AnEmptyListShowsNoTitleNorPositionAndKeysPostNothing) {
