@@ -1,6 +1,8 @@
 // Back on a page: the key does what the page's back arrow does. The page is the highest layer
 // on screen whose view group holds a shown back arrow ("<prefix>_iv_back", copies "##n") with a
 // click handler; the arrow's own click closes it, so a page leaves by Back exactly as by a tap.
+// The song information popups have no arrow (a tap beside them closes them): Back closes them the
+// same way, before any page under them.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
 // (the tab lists, the first-run language list).
@@ -35,6 +37,13 @@ qn_view* shown_arrow(qn_view* view) {
 }
 
 constexpr const char* kScreenSaver = "vg_screensavers_orlo";
+constexpr const char* kInfoPopups[] = {"lv_vg_info_orlo", "lv_vg_tidal_track_info_orlo"};
+
+bool is_info_popup(const char* name) {
+    for (const char* popup : kInfoPopups)
+        if (std::strcmp(name, popup) == 0) return true;
+    return false;
+}
 
 // A layer counts while most of it lies on screen: a page slid aside by the side menu or by now
 // playing does not.
@@ -55,6 +64,11 @@ int32_t qn_back_key(qn_activity* activity) {
     for (int32_t i = 0; i < count; ++i) {
         if (!on_screen(layers[i])) continue;
         if (std::strcmp(layers[i].name, kScreenSaver) == 0) return 0;
+        if (is_info_popup(layers[i].name)) {
+            qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
+            qn_activity_close_view(activity, layers[i].name);
+            return 1;
+        }
         qn_view* group =
             qn_layout_find_view(activity->layout, layers[i].name, QN_LAYOUT_KIND_VIEWGROUP);
         qn_view* arrow = shown_arrow(group);

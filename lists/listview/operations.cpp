@@ -292,8 +292,11 @@ int32_t qn_listview_scroll_to_end(qn_activity* a, const wmt_event* e, int32_t fl
     qn_listview* top = nullptr;
     if (!a || qn_activity_top_listview(a, &top) != 0 || !top || !top->view) return 0;
     wmt_view* view = top->view;
-    // The rows' group holds no view of the page's own name in every layout: the page slides
-    // all the same, since the tab that asked for it must bring its screen in.
+    // The animation's steps reach only views marked as touched, and the tab that asked was
+    // touched on another layer: mark the page's own group (the root of its touch walk), so the
+    // slide runs on the animation's frames instead of waiting for the next touch on the list.
+    if (qn_view* page = qn_layout_find_view(a->layout, view->name, QN_LAYOUT_KIND_VIEWGROUP))
+        qn_view_set_hit(page, 1);
     qn_view* pressed = top->touch && top->touch->inner ? qn_viewgroup_find_child(top->touch->inner, view->name)
                                                        : nullptr;
     if (pressed) qn_view_set_hit(pressed, 1);

@@ -118,3 +118,47 @@ TEST(Journey, Back) {
 
     EXPECT_EQ(p.quit(), 0);
 }
+
+// Song information has no back arrow: Back closes it, from a library row's menu and on now
+// playing, and leaves the page under it as it was (the song list, now playing's cover).
+TEST(Journey, BackClosesSongInformation) {
+    qn_journey::tree tree("back_song_info");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(tree.write_music(90.0));
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(qn_journey::open_library(p));
+
+    const qn_test::image songs = p.shot("songs");
+    p.tap(340, qn_journey::kSongRowY[0]);  // the row's menu
+    ASSERT_TRUE(p.wait_log("vg_listview_menu"));
+    p.shot("row_menu");
+    p.tap(150, 447);  // "Song information"
+    ASSERT_TRUE(p.wait_log("create wmtview=lv_vg_info_orlo"));
+    EXPECT_GT(differs(songs, p.shot("list_song_info")), kOpened);
+    p.press(kBackKey);
+    ASSERT_TRUE(p.wait_log("remove wmtview=lv_vg_info_orlo"));
+    EXPECT_LT(differs(songs, p.shot("list_song_info_back")), kSame);
+
+    // Now playing: its menu lays the information page over the cover.
+    constexpr int kCover[] = {0, 44, 360, 246};
+    auto cover_differs = [&](const qn_test::image& a, const qn_test::image& b) {
+        return qn_journey::changed_pixels(a, b, kCover[0], kCover[1], kCover[2], kCover[3]);
+    };
+    p.tap(120, qn_journey::kSongRowY[2]);
+    ASSERT_TRUE(p.wait_log("av player source change."));
+    p.send(qn_journey::kToNowPlaying);
+    const qn_test::image playing = p.shot("playing");
+    EXPECT_GT(differs(songs, playing), kOpened) << "now playing did not come";
+    p.tap(322, 450);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_play_menu_orlo"));
+    p.shot("play_menu");
+    p.tap(180, 394);  // "Song information"
+    EXPECT_GT(cover_differs(playing, p.shot("playing_song_info")), kOpened);
+    p.mark();
+    p.press(kBackKey);
+    ASSERT_TRUE(p.wait_log("qn_key_handler 2 0x20"));
+    const qn_test::image closed = p.shot("playing_song_info_back");
+    EXPECT_LT(cover_differs(playing, closed), 500) << "Back left the information page open";
+    EXPECT_EQ(p.quit(), 0);
+}

@@ -50,3 +50,30 @@ TEST(Journey, SideMenuOpensAndLeads) {
     EXPECT_EQ(log.find("(GUI:E)Layout: no find theme 3"), std::string::npos);
     EXPECT_EQ(p.quit(), 0);
 }
+
+// With songs in the library the same single tap brings the menu at once: the slide runs on its
+// own frames, not on the next touch, and the menu's entries answer.
+TEST(Journey, SideMenuOpensOverSongs) {
+    qn_journey::tree tree("side_menu_songs");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(tree.write_music());
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(qn_journey::open_library(p));
+    const qn_test::image songs = p.shot("songs");
+
+    p.tap(kSettingsTab[0], kSettingsTab[1]);
+    ASSERT_TRUE(p.wait_log("qn_settings_set_geometry"));
+    const qn_test::image menu = p.shot("menu");
+    EXPECT_GT(qn_journey::changed_pixels(songs, menu, kMenuLeft[0], kMenuLeft[1], kMenuLeft[2],
+                                         kMenuLeft[3]),
+              5000)
+        << "one tap on the settings tab did not bring the side menu";
+    EXPECT_EQ(qn_journey::drawn_pixels(menu, 0, 80, 8, 400), 0);
+
+    p.mark();
+    p.tap(150, kSystemRowY);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set", std::chrono::seconds(15)))
+        << "the tap after the settings tab did not reach the menu";
+    EXPECT_EQ(p.quit(), 0);
+}

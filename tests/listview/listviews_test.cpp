@@ -755,6 +755,14 @@ TEST_F(ListScenes, NoticesTabsCanvasesAndSlides) {
     EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_genre"), -1);
     EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_all"), 0);
 
+    // The animation's steps reach the page only through its touched group: the slide marks it
+    // although the touch that asked for it came on another layer.
+    qn_view* page = qn_layout_find_view(a->layout, "vg_listview_all", QN_LAYOUT_KIND_VIEWGROUP);
+    ASSERT_NE(page, nullptr);
+    qn_view_clear_hit(page);
+    EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 1);
+    EXPECT_EQ(qn_view_get_hit(page, 1), 1);
+
     // The page slides whether or not a row view is named like the layer; such a view is
     // pressed first. Row views change on the GUI thread only (this one): a load running
     // meanwhile leaves them alone.
