@@ -11,6 +11,7 @@ constexpr int kSongs = 1000;
 constexpr int kEnglishRowY = 245;      // third row of the language list
 constexpr int kUpdateButtonY = 377;    // "Update library" on the empty song list
 constexpr int kThirdSongRowY = 265;    // third song of the list, by title
+constexpr int kDialog[] = {24, 140, 312, 200};  // the update dialog
 
 }  // namespace
 
@@ -33,7 +34,26 @@ TEST(Journey, FirstStart) {
     // Every song is read, none is lost.
     ASSERT_TRUE(p.wait_log("library update: " + std::to_string(kSongs) +
                            " files read, 0 kept, 0 failed"));
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
+    // Once the songs are saved the dialog shows how many the library holds and closes by itself
+    // a moment later: pictures until it is gone; the last one taken while it was open shows it.
+    qn_test::image counted;
+    size_t removed = std::string::npos;
+    for (int i = 0; i < 600 && removed == std::string::npos; ++i) {
+        qn_test::image img = p.shot("update", 100);
+        const std::string log = p.log();
+        removed = log.find("remove wmtview=vg_dialog_music_update");
+        if (removed == std::string::npos || removed > log.rfind("script: shot")) counted = img;
+    }
+    ASSERT_NE(removed, std::string::npos);
+    ASSERT_FALSE(counted.pixels.empty());
+    qn_test::write_png((tree.shots() / "run_update_count.png").string(), counted);
+    EXPECT_GT(qn_journey::changed_pixels(empty, counted, kDialog[0], kDialog[1], kDialog[2],
+                                         kDialog[3]),
+              10000);
+    // The song list comes back after the dialog (the pictures above may have passed its line).
+    if (p.log().find("qn_listview_create vg_listview_all all", removed) == std::string::npos) {
+        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
+    }
     const qn_test::image songs = p.shot("songs");
     // Rows of titles and artists where the empty-library notice was.
     EXPECT_GT(qn_journey::changed_pixels(empty, songs, 0, 120, 360, 360), 10000);
