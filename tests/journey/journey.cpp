@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,46 @@ bool tree::write_music(double seconds) {
     {
         std::ofstream book(sys / "book" / "Harbour Tales.txt");
         for (int i = 1; i <= 200; ++i) book << "Line " << i << " of the harbour tales.\n";
+    }
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    return true;
+}
+
+tree::bulk_song tree::bulk_song_at(int i) {
+    char title[32], artist[32], album[32], file[128];
+    std::snprintf(title, sizeof title, "Track %04d", i + 1);
+    std::snprintf(artist, sizeof artist, "Artist %02d", i / 50 + 1);
+    std::snprintf(album, sizeof album, "Album %03d", i / 10 + 1);
+    std::snprintf(file, sizeof file, "%s/%s/%02d %s.flac", artist, album, i % 10 + 1, title);
+    return {title, artist, album, file};
+}
+
+bool tree::write_bulk_music(int songs, double seconds) {
+    const fs::path music = root_ / "data" / "sys" / "Music";
+    const fs::path scratch = root_ / "scratch";
+    fs::create_directories(scratch);
+    const fs::path tone_file = scratch / "tone.flac";
+    qn_test::tone_spec tone;
+    tone.seconds = seconds;
+    tone.frequency = 440.0;
+    tone.amplitude = 0.2;
+    tone.rate = 22050;
+    tone.channels = 1;
+    if (!qn_test::write_tone(tone_file.string(), "flac", tone)) return false;
+    for (int i = 0; i < songs; ++i) {
+        const bulk_song s = bulk_song_at(i);
+        const fs::path p = music / s.file;
+        std::error_code ec;
+        fs::create_directories(p.parent_path(), ec);
+        if (!fs::copy_file(tone_file, p, fs::copy_options::overwrite_existing, ec)) return false;
+        qn_test::media_tags tags;
+        tags.title = s.title;
+        tags.artist = s.artist;
+        tags.album = s.album;
+        tags.genre = i % 2 ? "Rock" : "Jazz";
+        tags.year = 1990 + i % 30;
+        if (!qn_test::write_tags(p.string(), "flac", tags)) return false;
     }
     std::error_code ignored;
     fs::remove_all(scratch, ignored);

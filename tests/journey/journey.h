@@ -38,6 +38,17 @@ public:
     bool write_music(double seconds = 30.0);
     // Titles of the songs write_music made, in file-name order.
     static const std::vector<std::string>& song_titles();
+    // A card-sized library on drive A: `songs` tagged FLAC songs of `seconds` each in
+    // "Music/<artist>/<album>/<nn> <title>.flac", ten songs an album, fifty an artist. One tone is
+    // encoded and every song is a copy of it with tags of its own. False when a file could not
+    // be made.
+    bool write_bulk_music(int songs, double seconds = 2.0);
+    // The title, artist, album and file of song `i` (from 0) of write_bulk_music; titles sort
+    // in the order of `i`.
+    struct bulk_song {
+        std::string title, artist, album, file;  // file: relative to "Music", '/' between parts
+    };
+    static bulk_song bulk_song_at(int i);
 
 private:
     fs::path root_;
