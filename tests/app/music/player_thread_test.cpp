@@ -279,7 +279,7 @@ TEST_F(PlayerThreadTest, OpenChecksAndSourceElements) {
     qn_audio_recorder_set_meta(nullptr, 0);
 
     // A station address ending ".m3u8" opens as "hls", another as "http".
-    for (const char16_t* url : {u"http://radio.test/live.m3u8", u"http://radio.test/live.mp3"}) {
+    for (const char16_t* url : {u"http://127.0.0.1:9/live.m3u8", u"http://127.0.0.1:9/live.mp3"}) {
         qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY,
                                   reinterpret_cast<intptr_t>(u"net_radio_list"), 0);
         qn_music_player_set_param(QN_PLAYER_PARAM_COUNT, 1, 0);

@@ -146,7 +146,7 @@ inline std::vector<Reply> base_routes() {
                   ",\"tracks\":" + tidal_page(many(2, [](int i) { return tidal_track(i); })) +
                   ",\"videos\":" + tidal_page({}) + "}"),
         route(kTidal + "tracks/1/urlpostpaywall",
-              "{\"urls\":[\"http://media.invalid/t1.flac\"],\"codec\":\"flac\"}"),
+              "{\"urls\":[\"http://127.0.0.1:9/t1.flac\"],\"codec\":\"flac\"}"),
         // Qobuz: every list path answers all four kinds.
         route(kQobuz + "favorite/getUserFavorites", qobuz_all(3)),
         route(kQobuz + "playlist/getUserPlaylists", qobuz_all(2)),
