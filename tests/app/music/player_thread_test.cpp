@@ -315,7 +315,9 @@ TEST_F(PlayerThreadTest, AStationThatKeepsFailingStopsWhenAsked) {
         qn_music_player_state* p = qn_music_player_get_instance();
         const int32_t errors = p->error_count.load();
         std::atomic<bool> reported{false};
-        if (!stop_in_pause) EXPECT_EQ(qn_music_player_stop_trying(), 1);
+        if (!stop_in_pause) {
+            EXPECT_EQ(qn_music_player_stop_trying(), 1);
+        }
         std::thread engine([&] {
             qn_audio_recorder_inject(SA_NC_ERROR, SAE_IO, nullptr);
             reported = true;
