@@ -119,6 +119,7 @@ const system_lister_hooks kFakeHooks = {
     .link_connected = [] { return 0; },
     .screen_off = [] { ++g->screen_offs; },
     .storage_info_refresh = [] {},
+    .insert_step_row = nullptr,
 };
 
 class StateThread : public qn_test::settings_store {
