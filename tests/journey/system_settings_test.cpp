@@ -50,6 +50,19 @@ bool rows_drawn(const qn_test::image& img) {
     return all;
 }
 
+// How far the rows of `top` (the list at rest at its top) moved up in `scrolled`: the shift
+// under which the rows both pictures show match, or 0 when none does.
+int scrolled_by(const qn_test::image& top, const qn_test::image& scrolled) {
+    for (int s = 56; s <= 480 - 88 - 40; ++s) {
+        int differ = 0;
+        for (int y = 88; y + s < 480 && differ == 0; ++y)
+            for (int x = 16; x < 320; ++x)
+                differ += top.pixels[size_t((y + s) * top.width + x)] != scrolled.pixels[size_t(y * scrolled.width + x)];
+        if (differ == 0) return s;
+    }
+    return 0;
+}
+
 // The strip left of the rows' texts and lines holds only the list's colour unless a row is lit.
 int lit_pixels(const qn_test::image& img) { return qn_journey::drawn_pixels(img, 0, 88, 12, 392); }
 
@@ -90,7 +103,10 @@ TEST(Journey, SystemSettingsRowsLeadToTheirDialogs) {
     EXPECT_TRUE(rows_drawn(scrolled));
     EXPECT_LT(unfilled_pixels(scrolled), 20);
     EXPECT_LT(lit_pixels(scrolled), 20) << "the row the drag started on is not left lit";
-    p.tap(150, 365);  // the drag moves the rows 255 px up: row 9 (date and time) stands here
+    // How far the rows went varies with the fling the drag ends in: found from the pictures.
+    const int moved = scrolled_by(list, scrolled);
+    ASSERT_GT(moved, 0);
+    p.tap(150, row_y(9, moved));  // date and time
     ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_settings_time_set"));
     p.shot("time_set");
     p.tap(180, 200);
