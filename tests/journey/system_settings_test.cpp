@@ -41,7 +41,8 @@ bool rows_drawn(const qn_test::image& img) {
     bool all = true;
     for (int y = 88; y + 56 <= 480; y += 56) {
         int text_rows = 0;
-        for (int yy = y; yy < y + 56; ++yy) text_rows += qn_journey::drawn_pixels(img, 20, yy, 150, 1) > 2;
+        for (int yy = y; yy < y + 56; ++yy)
+            text_rows += qn_journey::drawn_pixels(img, 20, yy, 150, 1) > 2;
         if (text_rows < 6) {
             ADD_FAILURE() << "no text at screen rows " << y << ".." << y + 56 << ": " << text_rows;
             all = false;
@@ -56,8 +57,10 @@ int scrolled_by(const qn_test::image& top, const qn_test::image& scrolled) {
     for (int s = 56; s <= 480 - 88 - 40; ++s) {
         int differ = 0;
         for (int y = 88; y + s < 480 && differ == 0; ++y)
-            for (int x = 16; x < 320; ++x)
-                differ += top.pixels[size_t((y + s) * top.width + x)] != scrolled.pixels[size_t(y * scrolled.width + x)];
+            for (int x = 16; x < 320; ++x) {
+                differ += top.pixels[size_t((y + s) * top.width + x)] !=
+                          scrolled.pixels[size_t(y * scrolled.width + x)];
+            }
         if (differ == 0) return s;
     }
     return 0;
