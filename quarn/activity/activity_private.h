@@ -28,6 +28,10 @@ inline bool contains(const char* text, const char* part) {
     return text && part && std::strstr(text, part) != nullptr;
 }
 
+// Asks the layer again for the rows its group's content grew over since its surface was last
+// drawn (the surface's margin drew them in the group's colour while the content was shorter).
+void qn_activity_redraw_grown_rows(wmt_view* layer, const qn_view* group);
+
 // The view group of the layer's name in the activity's layout, or null.
 qn_view* group_of(qn_activity* activity, const char* name);
 qn_layout_viewgroup_node* group_node(qn_activity* activity, const char* name);

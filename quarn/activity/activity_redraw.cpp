@@ -70,6 +70,41 @@ void store_piece(qn_draw_piece* pieces, int32_t maximum, const qn_draw_piece& pi
 
 }  // namespace
 
+// The content height each layer's surface was last drawn for (GUI thread only). A surface keeps
+// a margin beyond the view, and rows of that margin drawn while the content was shorter hold
+// the group's colour; once the content grows over them they are asked again, else a scroll
+// would show them blank. A layer that lost its slot to others only misses that request.
+namespace {
+
+struct drawn_extent {
+    const wmt_view* layer;
+    int32_t bottom;
+};
+drawn_extent g_drawn[16];
+size_t g_next_slot = 0;
+
+}  // namespace
+
+void qn_activity_impl::qn_activity_redraw_grown_rows(wmt_view* layer, const qn_view* group) {
+    if (!layer || !group) return;
+    const int32_t bottom = std::max(group->content_rect.h, group->rect.h);
+    drawn_extent* slot = nullptr;
+    for (drawn_extent& d : g_drawn) {
+        if (d.layer == layer) slot = &d;
+    }
+    if (!slot) {
+        slot = &g_drawn[g_next_slot];
+        g_next_slot = (g_next_slot + 1) % std::size(g_drawn);
+        *slot = {layer, bottom};
+        return;
+    }
+    const int32_t before = slot->bottom;
+    slot->bottom = bottom;
+    if (bottom <= before) return;
+    wmt_rect grown = {0, before, std::max(group->content_rect.w, group->rect.w), bottom - before};
+    wmt_view_invalidate(layer, &grown, 0);
+}
+
 void qn_activity_canvas_ready(qn_activity* a, qn_canvas* canvas) {
     if (!a || !canvas) return;
     qn_canvas* expected = canvas;
@@ -192,6 +227,7 @@ void qn_activity_redraw_area(wmt_view* layer, qn_view* group, uint32_t colour,
     const wmt_rect& dst = *request->destination;
     const wmt_rect whole = {0, 0, std::max(group->content_rect.w, group->rect.w),
                             std::max(group->content_rect.h, group->rect.h)};
+    qn_activity_redraw_grown_rows(layer, group);
     wmt_rect clipped;
     if (!wmt_rect_intersect(&clipped, &area, &whole)) {
         if (qn_activity_test_log()) no_redraw(__LINE__);

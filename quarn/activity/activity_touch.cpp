@@ -114,6 +114,8 @@ int32_t qn_activity_on_touch(wmt_view* layer, wmt_event* e) {
     a->gesture_x = e->x;
     a->gesture_y = e->y;
     qn_view* group = group_of(a, layer->name);
+    // A drag may scroll rows into view that the surface drew before the content reached them.
+    if (e->type == WMT_EV_ACTION_DOWN) qn_activity_redraw_grown_rows(layer, group);
     if (qn_activity_on_topbar_touch(a, e)) return 0;
     if (qn_activity_modal_filter(a, layer, e)) return 0;
     if (e->type == WMT_EV_ACTION_DOWN) qn_view_clear_hit(group);

@@ -52,8 +52,11 @@ void qn_activity_draw_tree(wmt_view* layer, const qn_draw_piece* piece, qn_activ
     if (!piece || !view || !canvas || view->hidden) return;
     if (view->on_draw) {
         const wmt_rect area = {piece->x, piece->first_row, piece->w, piece->h};
+        // A view's place covers its content: a group taller than its view, drawn on a page
+        // below its first, still lays its background there.
         const wmt_rect place = {canvas->origin_x, canvas->first_row + canvas->origin_y,
-                                view->rect.w, view->rect.h};
+                                std::max(view->rect.w, view->content_rect.w),
+                                std::max(view->rect.h, view->content_rect.h)};
         wmt_rect part;
         if (wmt_rect_intersect(&part, &area, &place)) {
             if (view->on_draw_rect) {

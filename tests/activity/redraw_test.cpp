@@ -146,6 +146,44 @@ TEST_F(TallPage, AreaOutsideTheContentTakesTheGroupColour) {
               0xABCDEFu);
 }
 
+uint32_t screen_at(int x, int y) { return qn_window_get_front_buffer()[y * 360 + x] & 0xFFFFFFu; }
+
+// The surface keeps a margin below the view, drawn in advance. A group whose content was one
+// page at the first draw and grew afterwards (a list whose rows came in) shows its new rows
+// once a drag scrolls them in, not the colour its margin took while it was short.
+TEST_F(TallPage, RowsTheContentGrewOverAreDrawnWhenScrolledIn) {
+    group->content_rect.h = 480;
+    render();
+    group->content_rect.h = 960;
+    wmt_event down{};  // the drag's start
+    down.type = WMT_EV_ACTION_DOWN;
+    down.x = 180;
+    down.y = 400;
+    qn_activity_on_touch(layer, &down);
+    scroll_to(240);
+    // Content rows 480..720 are the third band; on screen from y 240.
+    for (int y : {250, 400, 470}) {
+        EXPECT_EQ(screen_at(10, y), 0x7E3E5Bu) << "screen row " << y;
+    }
+    EXPECT_EQ(screen_at(10, 100), 0x3E7E5Bu) << "the second band, drawn before, still shows";
+}
+
+// A group taller than its view lays its colour on every page, not only on the first: pages
+// below it that no child covers are never left unfilled (black).
+TEST_F(TallPage, TheGroupColourFillsPagesBelowItsFirst) {
+    for (const char* band : {"vg_band2", "vg_band3"}) {
+        qn_view* v = qn_layout_find_view(a->layout, band, "viewgroup");
+        ASSERT_NE(v, nullptr);
+        qn_view_set_hidden(v, 1);
+    }
+    render();
+    scroll_to(480);
+    for (int y : {10, 240, 470}) EXPECT_EQ(screen_at(10, y), 0x101418u) << "screen row " << y;
+    scroll_to(240);
+    EXPECT_EQ(screen_at(10, 100), 0x3E7E5Bu);
+    EXPECT_EQ(screen_at(10, 300), 0x101418u);
+}
+
 // ---- the canvas-ready wait ----------------------------------------------------------------------
 
 struct slow_workers {
