@@ -367,10 +367,14 @@ bool open_side_menu_entry(player& p, int entry_y, const std::string& log_line) {
     return false;
 }
 
-bool open_library(player& p) {
+bool choose_english(player& p) {
     if (!p.wait_log("create wmtview=vg_listview_language")) return false;
     p.tap(180, 245);  // English, the third row
-    if (!p.wait_log("qn_listview_create vg_listview_all all")) return false;
+    return p.wait_log("qn_listview_create vg_listview_all all");
+}
+
+bool open_library(player& p) {
+    if (!choose_english(p)) return false;
     p.tap(180, 377);  // "Update library" on the empty song list
     return p.wait_log("create wmtview=vg_dialog_music_update") &&
            p.wait_log("qn_listview_create vg_listview_all all");

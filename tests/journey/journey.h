@@ -110,6 +110,8 @@ private:
     size_t cursor_ = 0;
 };
 
+// The first-run language question answered with English, up to the (empty or filled) song list.
+bool choose_english(player& p);
 // From a first start on a tree with music: English at the language question, the library
 // update from the empty song list, and the song list with the six songs. False when a step's
 // log line did not come.

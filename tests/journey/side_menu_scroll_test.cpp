@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kEnglishRowY = 245;
 constexpr int kSettingsTab[] = {30, 56};
 constexpr int kBack[] = {24, 59};               // back arrow of the settings pages
 constexpr int kMenuRows[] = {0, 72, 300, 408};  // the menu's rows below its title
@@ -64,9 +63,7 @@ TEST(Journey, SideMenuScrollsToEveryEntry) {
     ASSERT_TRUE(tree.staged());
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_language"));
-    p.tap(180, kEnglishRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
+    ASSERT_TRUE(qn_journey::choose_english(p));
     p.shot("library");
 
     p.tap(kSettingsTab[0], kSettingsTab[1]);

@@ -6,7 +6,6 @@
 namespace {
 
 // Screen places of the default theme.
-constexpr int kEnglishRowY = 245;     // third row of the language list
 constexpr int kSettingsTab[] = {30, 56};
 constexpr int kMenuLeft[] = {0, 80, 300, 400};  // the menu's rows on screen, left of the list
 constexpr int kSystemRowY = 80 + 5 * 56 + 28;  // "System", sixth entry
@@ -20,9 +19,7 @@ TEST(Journey, SideMenuOpensAndLeads) {
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
 
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_language"));
-    p.tap(180, kEnglishRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
+    ASSERT_TRUE(qn_journey::choose_english(p));
     const qn_test::image library = p.shot("library");
 
     // One tap, and the list slides right over the menu's rows.

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kEnglishRowY = 245;
 constexpr int kSettingsTab[] = {30, 56};
 constexpr int kSystemRowY = 80 + 5 * 56 + 28;  // "System", sixth entry of the side menu
 constexpr int kRowY0 = 88 + 28;                 // middle of the list's first row; rows of 56
@@ -17,9 +16,7 @@ constexpr const char* kDragUp = "drag 180 400 180 150 400 8";
 int row_y(int row, int scrolled = 0) { return kRowY0 + row * 56 - scrolled; }
 
 bool open_system_settings(qn_journey::player& p) {
-    if (!p.wait_log("create wmtview=vg_listview_language")) return false;
-    p.tap(180, kEnglishRowY);
-    if (!p.wait_log("qn_listview_create vg_listview_all all")) return false;
+    if (!qn_journey::choose_english(p)) return false;
     p.tap(kSettingsTab[0], kSettingsTab[1]);
     p.shot("menu");  // the menu at rest
     p.tap(150, kSystemRowY);
