@@ -125,17 +125,23 @@ void qn_plane_fill_song_info(qn_playing_plane* p, const qn_mqa_info* mqa) {
     if (span < 1) std::snprintf(text, sizeof text, "%s", unknown);
     else qn_plane_time_text(text, sizeof text, span);
     set_text(g, "song_info_tv_duration_val", text);
+    // A library row may lack the stream facts; the cover page's own facts (read from the file)
+    // fill them in.
     const char* codec = state == 2 ? "MQA Studio" : state == 1 ? "MQA" : sa_get_codec_name(r.format);
+    if ((!codec || !codec[0]) && p->shown.codec) codec = p->shown.codec;
     if (codec) set_text(g, "song_info_tv_format_val", codec);
-    if (state < 1) qn_plane_rate_text(text, sizeof text, r.sample_rate, unknown);
+    const int32_t rate = r.sample_rate > 0 ? r.sample_rate : p->shown.sample_rate;
+    const int32_t bits = r.bit > 0 ? r.bit : p->shown.bits;
+    const int32_t bit_rate = r.bit_rate > 0 ? r.bit_rate : p->shown.bit_rate;
+    if (state < 1) qn_plane_rate_text(text, sizeof text, rate, unknown);
     else if (mqa->text[0]) std::snprintf(text, sizeof text, "%s", mqa->text);
     else qn_plane_rate_text(text, sizeof text, mqa->source_rate ? mqa->source_rate : r.sample_rate, unknown);
     set_text(g, "song_info_tv_sample_rate_val", text);
-    if (state < 1) qn_plane_bits_text(text, sizeof text, r.bit, unknown);
+    if (state < 1) qn_plane_bits_text(text, sizeof text, bits, unknown);
     else std::snprintf(text, sizeof text, "%d bits", mqa->source_rate <= 48000 && r.bit == 16 ? 16 : 24);
     set_text(g, "song_info_tv_bit_val", text);
-    if (r.bit_rate < 1) std::snprintf(text, sizeof text, "%s", unknown);
-    else std::snprintf(text, sizeof text, "%d kbps", r.bit_rate / 1000);
+    if (bit_rate < 1) std::snprintf(text, sizeof text, "%s", unknown);
+    else std::snprintf(text, sizeof text, "%d kbps", bit_rate / 1000);
     set_text(g, "song_info_tv_bit_rate_val", text);
     if (r.channel < 1) std::snprintf(text, sizeof text, "%s", unknown);
     else std::snprintf(text, sizeof text, "%d", r.channel);
