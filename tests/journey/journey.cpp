@@ -332,6 +332,24 @@ qn_test::image player::shot(const std::string& name, int settle_ms) {
     return img;
 }
 
+// A run that did not end cleanly: what the player wrote last (a sanitizer's report among it)
+// goes to the test's output, since the scratch tree is removed with the test.
+void player::report_end() const {
+    const std::string text = read_log();
+    size_t from = text.find("Sanitizer");
+    if (from == std::string::npos) from = text.find("runtime error");
+    if (from == std::string::npos) {
+        from = text.size();
+        for (int lines = 0; lines < 40 && from > 0; ++lines) from = text.rfind('\n', from - 1);
+        if (from == std::string::npos) from = 0;
+    } else {
+        from = text.rfind('\n', from);
+        from = from == std::string::npos ? 0 : from;
+    }
+    std::printf("--- the end of %s's log ---\n%s\n---\n", name_.c_str(),
+                text.substr(from, 12000).c_str());
+}
+
 int player::wait_exit(std::chrono::seconds limit) {
     if (pid_ <= 0) return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -341,7 +359,9 @@ int player::wait_exit(std::chrono::seconds limit) {
         if (done == pid_) {
             pid_ = -1;
             status_ = status;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (code != 0) report_end();
+            return code;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -99,6 +99,7 @@ public:
 
 private:
     std::string read_log() const;
+    void report_end() const;
 
     const tree& tree_;
     std::string name_;
