@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "app/music/music.h"
 
@@ -47,3 +48,6 @@ bool qn_music_key_starts(const char16_t* text, const char16_t* prefix);
 void qn_online_cache_set_free_space(int32_t (*free_mb)(char drive));
 // Hands the device layer's sound-tuning calls to the engine (at player start).
 void qn_music_player_install_tuning(void);
+
+// Held while a message is written to the player's queue and while the queue is closed.
+std::mutex& qn_music_player_queue_lock(void);

@@ -210,8 +210,11 @@ void qn_music_player_done(void) {
     if (p.thread.joinable()) p.thread.join();
     std::free(p.stack);
     p.stack = nullptr;
-    if (p.queue) qn_messager_close(p.queue);
-    p.queue = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(qn_music_player_queue_lock());
+        if (p.queue) qn_messager_close(p.queue);
+        p.queue = nullptr;
+    }
     p.request_lock = nullptr;
     p.lock = nullptr;
 }

@@ -302,9 +302,17 @@ void qn_music_player_broadcast_track(int32_t number) {
     qn_broadcast_send(QN_BROADCAST_TRACK, text, 0);
 }
 
+std::mutex& qn_music_player_queue_lock(void) {
+    static std::mutex lock;
+    return lock;
+}
+
 int32_t qn_music_player_post(int32_t code, intptr_t value) {
     qn_music_player_state& p = P();
     qn_log_debug(kTag, "qn_music_player_post %d 0x%lx\n", code, long(value));
+    // Engine events post from the engine's own thread: the queue is closed under the same lock,
+    // so a late event finds it gone rather than freed.
+    std::lock_guard<std::mutex> hold(qn_music_player_queue_lock());
     if (!p.queue) return -1;
     const qn_player_msg message{code, int32_t(value)};
     return qn_messager_write(p.queue, &message, sizeof message);
