@@ -17,7 +17,7 @@ constexpr const char* kMaskedSecret = "***";
 }  // namespace
 
 int32_t system_if_get_ip(char* buffer) {
-    if (buffer) std::strcpy(buffer, "192.168.1.1");
+    if (buffer) std::strcpy(buffer, "127.0.0.1");
     return 0;
 }
 
@@ -28,7 +28,7 @@ void system_if_get_hostname(char* buffer) {
 }
 
 void system_if_get_dns(char16_t* buffer) {
-    static const char16_t kDns[] = u"192.168.1.1";
+    static const char16_t kDns[] = u"127.0.0.1";
     if (buffer) std::memcpy(buffer, kDns, sizeof kDns);
 }
 

@@ -143,10 +143,10 @@ TEST(Network, FixedIdentity) {
     system_if_get_wifi_mac(text);
     EXPECT_STREQ(text, "94:A1:A2:8A:C5:E0");
     EXPECT_EQ(system_if_get_ip(text), 0);
-    EXPECT_STREQ(text, "192.168.1.1");
+    EXPECT_STREQ(text, "127.0.0.1");
     char16_t dns[32];
     system_if_get_dns(dns);
-    EXPECT_EQ(std::u16string(dns), u"192.168.1.1");
+    EXPECT_EQ(std::u16string(dns), u"127.0.0.1");
     EXPECT_EQ(system_if_check_dns("8.8.8.8"), 0);
     EXPECT_EQ(system_if_wifi_connect_status(), 1);
     EXPECT_EQ(system_if_get_net_signal(), 1);
