@@ -1,16 +1,20 @@
 // The fixed-layout form of the system settings ("vg_sys_settings_orlo"): one row per setting,
 // value texts refreshed one at a time by attribute name. The dialogs and the pull-down menu
-// refresh it after every change; while the page is not shown a refresh does nothing.
+// refresh it after every change; while the page is not shown a refresh does nothing. The page is
+// taller than the screen: it scrolls vertically with elastic ends, and a sideways drag takes it
+// and its title bar aside; released at the right end it closes with its title bar.
 #include <cstdio>
 #include <cstring>
 
 #include "app/settings/settings.h"
 #include "app/settings/settings_private.h"
+#include "app/topbar/topbar.h"
 #include "quarn/activity/activity.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/graphics/graphics.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
+#include "quarn/layout/scroll.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
 #include "quarn/sysdata/sys_data_side.h"
@@ -22,6 +26,11 @@ namespace {
 
 constexpr const char* kGroup = "vg_sys_settings_orlo";
 constexpr const char* kLayouts[] = {"orlo_sys_settings.view"};
+constexpr int32_t kSnapMs = 180;
+constexpr int32_t kSpringMs = 180;
+constexpr int32_t kGlideSlowdown = 3;
+constexpr int32_t kReleaseFraction = 391;
+constexpr float kAxisRatio = 0.55f;
 
 struct page_record {
     wmt_view* view;
@@ -143,6 +152,66 @@ int32_t on_row(qn_view* view, wmt_view* layer, wmt_event*) {
     return 1;
 }
 
+// ---- Scrolling and sideways closing ---------------------------------------------------------
+
+page_record* record_of(wmt_view* layer) {
+    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
+    qn_view* group = a && a->layout ? qn_layout_find_view(a->layout, kGroup, QN_LAYOUT_KIND_VIEWGROUP) : nullptr;
+    return group ? static_cast<page_record*>(group->user_data) : nullptr;
+}
+
+int32_t on_drag(qn_view* group, wmt_view* layer, wmt_event* event) {
+    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
+    if (!a || !event || !qn_scroll_is_free(layer)) return 1;
+    int32_t dx = 0, dy = 0;
+    qn_scroll_axis_pick(a, event, &dx, &dy, kAxisRatio);
+    if (a->drag_axis != 1) {
+        // The steps of the page's own spring-back or glide move it at full pace.
+        if (layer->x == 0) qn_scroll_drag_y_elastic(layer, group, dy, qn_scroll_page_animating(a, layer));
+        return 1;
+    }
+    int32_t min = 0, max = 0, step = 0;
+    qn_scroll_get_range_x(a, layer, &min, &max);
+    qn_scroll_clamp_x(layer, min, max, dx, &step);
+    const wmt_rect by = {step, 0, 0, 0};
+    wmt_view_set_geometry(layer, &by, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
+    qn_set_sub_back_set_geometry(a, &by, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
+    qn_topbar_update(a);
+    return 1;
+}
+
+// Pushed fully right: the bar goes, and with it the page (on the activity's next turn).
+void close_at_right_end(qn_activity* a, wmt_view* layer) {
+    int32_t min = 0, max = 0;
+    qn_scroll_get_range_x(a, layer, &min, &max);
+    page_record* p = record_of(layer);
+    if (p && p->title_bar && max > 0 && layer->x >= max)
+        if (wmt_view* bar = qn_set_sub_back_get_view(p->title_bar)) qn_activity_schedule_close(a, bar->name);
+}
+
+int32_t on_fling(qn_view* group, wmt_view* layer, wmt_event* event) {
+    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
+    if (!a || !event || !qn_scroll_is_free(layer)) return 1;
+    if (a->drag_axis == 1) {
+        qn_scroll_snap2(layer, event, 1, 1, kSnapMs);
+        // Dragged all the way, it has nowhere to snap to: no scroll end follows.
+        if (wmt_scene_scroll_finished(a->scene)) close_at_right_end(a, layer);
+    } else if (layer->x == 0) {
+        qn_scroll_page_fling_y(a, layer, group, event, kSpringMs, kGlideSlowdown);
+    }
+    return 1;
+}
+
+int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
+    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
+    if (!a || !event || a->drag_axis != 1) return 1;
+    qn_scroll_snap2(layer, event, kReleaseFraction, 1, kSnapMs);
+    close_at_right_end(a, layer);
+    return 1;
+}
+
+int32_t consumed(qn_view*, wmt_view*, wmt_event*) { return 1; }
+
 }  // namespace
 
 void qn_sys_settings_refresh(qn_activity* a, wmt_view* page, const char* name) {
@@ -190,10 +259,17 @@ void* qn_sys_settings_create(qn_activity* a, const char* name) {
     if (!p) return nullptr;
     std::memset(p, 0, sizeof *p);
     p->activity = a;
-    if (!qn_settings_open_page(a, kLayouts, 1, name, kGroup, destroy_live, p, true, &p->layout, &p->view)) {
+    qn_view* root = qn_settings_open_page(a, kLayouts, 1, name, kGroup, destroy_live, p, true, &p->layout, &p->view);
+    if (!root) {
         qn_free(p);
         return nullptr;
     }
+    qn_view_set_user_data(root, p);
+    qn_view_gestures& page = p->layout.handler.handlers;
+    page.drag = on_drag;
+    page.fling = on_fling;
+    page.scroll_end = on_scroll_end;
+    page.up = consumed;
     qn_activity_bind_handlers(a, &p->layout.handler, 1);
     qn_view_handler rows[std::size(kDialogs) + std::size(kSwitches) + 2] = {};
     size_t n = 0;

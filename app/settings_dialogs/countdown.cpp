@@ -120,7 +120,8 @@ void on_close(qn_touch_dialog* d, void*) {
     const bool power_off = c->power_off.load() == 1 && c->remaining.load() <= 0;
     free_state(c);
     d->user = 0;
-    if (power_off) qn_power_off();
+    // The count's last second stood for the power-off's pause: off now.
+    if (power_off) qn_power_off_at_once();
 }
 
 qn_touch_dialog* show(const countdown_def& def, qn_activity* activity) {

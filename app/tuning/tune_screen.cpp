@@ -37,6 +37,8 @@ const qn_tune::slider_names qn_tune::kSliders[QN_TUNE_SLIDERS] = {
 namespace {
 
 constexpr float kAxisRatio = 0.55f;
+constexpr int32_t kSpringMs = 180;
+constexpr int32_t kGlideSlowdown = 3;  // a fling glides on at a third of its speed
 constexpr int32_t kSegmentGap = 2;
 
 int32_t range() { return int32_t(sys_data_get(SYS_DATA_VSEF_RANGE)); }
@@ -231,12 +233,18 @@ int32_t on_drag(qn_view* group, wmt_view* layer, wmt_event* event) {
             wmt_view_set_geometry(t->title->view, &move, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
         return 1;
     }
-    if (layer) qn_scroll_drag_y_elastic(layer, group, dy, 0);
+    // The steps of the page's own spring-back or glide move it at full pace.
+    if (layer) qn_scroll_drag_y_elastic(layer, group, dy, qn_scroll_page_animating(a, layer));
     return 1;
 }
 
-int32_t on_fling(qn_view*, wmt_view* layer, wmt_event* event) {
-    qn_scroll_page_fling(layer ? qn_activity_of(layer) : nullptr, layer, event);
+int32_t on_fling(qn_view* group, wmt_view* layer, wmt_event* event) {
+    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
+    if (!a || !event) return 1;
+    if (a->drag_axis == 1 || layer->x != 0)
+        qn_scroll_page_fling(a, layer, event);
+    else
+        qn_scroll_page_fling_y(a, layer, group, event, kSpringMs, kGlideSlowdown);
     return 1;
 }
 

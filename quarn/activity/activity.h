@@ -92,6 +92,9 @@ qn_activity* qn_activity_mng_current(void);
 const char* qn_activity_mng_current_name(void);
 int32_t qn_activity_mng_start_if_other(const qn_activity_intent* intent);
 void qn_power_off(void);
+// The same power-off without the preparation's closing pause: for the shutdown countdowns, whose
+// last second on screen is that pause, and whose power-off-now button means now.
+void qn_power_off_at_once(void);
 
 // ---------------------------------------------------------------------------------------------
 // The record and its views.
@@ -187,6 +190,7 @@ void qn_activity_bind_named_handlers(qn_activity* activity, const char* name,
 int32_t qn_activity_toggle_test_log(void);
 int32_t qn_activity_test_log(void);  // the verbose-touch flag
 void qn_activity_prepare_power_off(void);
+void qn_activity_prepare_power_off_at_once(void);  // the same without the closing pause
 
 // ---------------------------------------------------------------------------------------------
 // The redraw through canvases.

@@ -235,12 +235,20 @@ int32_t qn_activity_toggle_test_log(void) {
 
 int32_t qn_activity_test_log(void) { return g_test_log.load(); }
 
-void qn_activity_prepare_power_off(void) {
+namespace {
+
+void prepare_power_off(uint32_t pause_ms) {
     const qn_activity_hooks& h = hooks();
     if (h.answer_name_conflict) h.answer_name_conflict(4);
     system_if_open_backlight();
     system_if_bluetooth_set_ble_cfg(0);
     if (h.link_close_wait) h.link_close_wait();
-    qn_sleep(kPowerOffPauseMs);
+    if (pause_ms) qn_sleep(pause_ms);
     if (h.music_update_stop) h.music_update_stop();
 }
+
+}  // namespace
+
+void qn_activity_prepare_power_off(void) { prepare_power_off(kPowerOffPauseMs); }
+
+void qn_activity_prepare_power_off_at_once(void) { prepare_power_off(0); }

@@ -164,6 +164,12 @@ void qn_power_off(void) {
     qn_log_debug(kTag, "qn_power_off\n");
 }
 
+void qn_power_off_at_once(void) {
+    qn_activity_prepare_power_off_at_once();
+    qn_activity_mng_switch(nullptr);
+    qn_log_debug(kTag, "qn_power_off at once\n");
+}
+
 qn_window* qn_activity_lock_window(void) {
     qn_activity* a = g_running.load();
     if (!a || !a->window || !a->window->lock) return nullptr;

@@ -72,3 +72,11 @@ int32_t qn_scroll_drag_x(qn_view* unused, wmt_view* view, wmt_event* drag);
 int32_t qn_scroll_page_drag(qn_ui_frame* activity, wmt_view* layer, const wmt_event* event, int32_t* dy);
 void qn_scroll_page_fling(qn_ui_frame* activity, wmt_view* layer, const wmt_event* event);
 int32_t qn_scroll_page_release(qn_ui_frame* activity, wmt_view* layer, const wmt_event* event);
+// A page's vertical fling: pulled beyond its top or bottom it springs back in `spring_ms`, else it
+// glides on at the fling's speed divided by `slowdown`, within its view group's content. The
+// animation's steps come back as drags, which move the page at full pace
+// (`qn_scroll_page_animating`).
+void qn_scroll_page_fling_y(qn_ui_frame* activity, wmt_view* layer, const qn_view* group,
+                            const wmt_event* event, int32_t spring_ms, int32_t slowdown);
+// 1 while the layer's own spring-back or glide runs, else 0.
+int32_t qn_scroll_page_animating(qn_ui_frame* activity, wmt_view* layer);

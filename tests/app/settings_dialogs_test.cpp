@@ -501,7 +501,8 @@ TEST_F(Countdowns, CountsTenToOneThenPowersOff) {
     EXPECT_EQ(qn_touch_dialog_reap(), 1) << "still open at 1";
     dev().tick += 1001;
     const std::string log = reap();
-    EXPECT_NE(log.find("qn_power_off"), std::string::npos) << log;
+    // Off as the dialog goes: the count's last second was the power-off's pause.
+    EXPECT_NE(log.find("qn_power_off at once"), std::string::npos) << log;
 }
 
 TEST_F(Countdowns, ButtonsLogTheirTouchesPowerOffNowOrCancel) {
@@ -528,7 +529,7 @@ TEST_F(Countdowns, ButtonsLogTheirTouchesPowerOffNowOrCancel) {
         EXPECT_NE(touches.find("qn_power_save_shutdown_timer_dialog"), std::string::npos) << touches;
         EXPECT_NE(touches.find("on_touch  7  ("), std::string::npos) << touches;
         const std::string log = reap();
-        EXPECT_EQ(log.find("qn_power_off") != std::string::npos, r.off) << log;
+        EXPECT_EQ(log.find("qn_power_off at once") != std::string::npos, r.off) << log;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/settings/settings.h"
 #include "quarn/activity/activity.h"
 #include "quarn/guifonts/guifonts.h"
+#include "quarn/layout/layout.h"
 #include "quarn/sysdata/sysdata.h"
 #include "tests/activity/activity_fixture.h"
 #include "tests/support/refimage.h"
@@ -75,6 +76,15 @@ TEST_F(SettingsPictures, SystemSettingsPageDarkAndLight) {
         ASSERT_NE(qn_sys_settings_create(a, "orlo_sys_settings"), nullptr);
         ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(shot("settings_sys_page_theme" + std::to_string(theme + 1)));
+        if (theme == 0) {
+            // Scrolled to its end: the last rows, drawn like the first.
+            wmt_view* layer = qn_activity_find_view(a, "vg_sys_settings_orlo");
+            qn_view* group = qn_layout_find_view(a->layout, "vg_sys_settings_orlo", QN_LAYOUT_KIND_VIEWGROUP);
+            ASSERT_TRUE(layer && group);
+            const wmt_rect end = {0, group->content_rect.h - layer->h, 0, 0};
+            wmt_view_set_scroll(layer, &end, WMT_GEOM_Y);
+            EXPECT_TRUE(shot("settings_sys_page_end"));
+        }
         ::testing::internal::CaptureStdout();
         qn_activity_close_view(a, "vg_set_sub_back_orlo");
         ::testing::internal::GetCapturedStdout();

@@ -12,6 +12,7 @@
 
 #include "app/settings/settings.h"
 #include "quarn/activity/activity.h"
+#include "quarn/graphics/graphics.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/layout/layout.h"
 #include "quarn/sysdata/sysdata.h"
@@ -337,6 +338,82 @@ TEST_F(SettingsTest, PageRefreshDoesNothingWhileThePageIsNotShown) {
     qn_activity_close_view(a, "vg_set_sub_back_orlo");
     EXPECT_EQ(qn_activity_find_view(a, "vg_sys_settings_orlo"), nullptr);
     ::testing::internal::GetCapturedStdout();
+}
+
+// The page is taller than the screen: a drag scrolls it, past its ends at a third of the finger's
+// pace, a fling springs back from beyond an end or glides on inside, and a sideways drag takes it
+// and its title bar aside; left at the right end, both close.
+TEST_F(SettingsTest, PageScrollsWithElasticEndsAndClosesBySwipe) {
+    ::testing::internal::CaptureStdout();
+    void* page = qn_sys_settings_create(a, "orlo_sys_settings");
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(page, nullptr);
+    wmt_view* layer = qn_activity_find_view(a, "vg_sys_settings_orlo");
+    qn_view* group = qn_layout_find_view(a->layout, "vg_sys_settings_orlo", QN_LAYOUT_KIND_VIEWGROUP);
+    wmt_view* bar = qn_activity_find_view(a, "vg_set_sub_back_orlo");
+    ASSERT_TRUE(layer && group && bar && layer->on_event);
+    const int32_t end = group->content_rect.h - layer->h;
+    ASSERT_GT(end, 0) << "24 rows do not fit the screen";
+    uint32_t now = 1000;
+    // Events through the page's own road, as the scene delivers them (drags carry the move).
+    auto send = [&](int32_t type, int32_t x = 0, int32_t y = 0, float vx = 0.0f, float vy = 0.0f) {
+        wmt_event e{};
+        e.type = type;
+        e.time = now;
+        e.x = x;
+        e.y = y;
+        e.v[0] = wmt_event_word(vx);
+        e.v[1] = wmt_event_word(vy);
+        layer->on_event(layer, &e);
+    };
+    auto run = [&](uint32_t ms) {
+        for (const uint32_t stop = now + ms; now < stop;) {
+            now += 10;
+            wmt_event tick{};
+            tick.type = WMT_EV_TICK;
+            tick.time = now;
+            wmt_scene_dispatch_event(system.scene, &tick);
+        }
+    };
+    auto lift = [&](float vx, float vy) {
+        send(WMT_EV_ACTION_UP, 180, 100);
+        send(WMT_EV_GESTURE_FLING, 180, 100, vx, vy);
+        run(3000);
+    };
+    // Up by 200 px: the rows follow the finger. A slow lift leaves them there, a quick one
+    // glides on, never past the end.
+    send(WMT_EV_ACTION_DOWN, 180, 100);
+    send(WMT_EV_GESTURE_DRAG, 0, -200);
+    EXPECT_EQ(layer->scroll_y, 200);
+    lift(0.0f, 0.0f);
+    EXPECT_EQ(layer->scroll_y, 200);
+    send(WMT_EV_ACTION_DOWN, 180, 100);
+    send(WMT_EV_GESTURE_DRAG, 0, -20);
+    lift(0.0f, -1500.0f);
+    EXPECT_GT(layer->scroll_y, 220);
+    EXPECT_LE(layer->scroll_y, end);
+    // Pulled beyond either end, at a third of the finger's pace, it springs back to that end.
+    for (const int32_t pull : {-3000, 3000}) {
+        SCOPED_TRACE(pull);
+        send(WMT_EV_ACTION_DOWN, 180, 100);
+        send(WMT_EV_GESTURE_DRAG, 0, pull);
+        EXPECT_TRUE(pull < 0 ? layer->scroll_y > end : layer->scroll_y < 0) << layer->scroll_y;
+        lift(0.0f, 0.0f);
+        EXPECT_EQ(layer->scroll_y, pull < 0 ? end : 0);
+    }
+    // Sideways: page and title bar move together; at the right end both close.
+    send(WMT_EV_ACTION_DOWN, 180, 100);
+    send(WMT_EV_GESTURE_DRAG, 120, 0);
+    EXPECT_EQ(layer->x, 120);
+    EXPECT_EQ(bar->x, 120);
+    send(WMT_EV_GESTURE_DRAG, 400, 0);
+    send(WMT_EV_ACTION_UP, 180, 100);
+    send(WMT_EV_GESTURE_FLING, 180, 100, 2000.0f, 0.0f);
+    run(1000);
+    qn_activity_run_scheduled_close(a);
+    qn_activity_run_scheduled_close(a);
+    EXPECT_EQ(qn_activity_find_view(a, "vg_set_sub_back_orlo"), nullptr);
+    EXPECT_EQ(qn_activity_find_view(a, "vg_sys_settings_orlo"), nullptr);
 }
 
 TEST_F(SettingsTest, CertificateViewIsReplacedAndSwipedAway) {

@@ -253,7 +253,7 @@ TEST_F(StagedTree, ThemeSheets) {
         }
         put(&canvas, theme_picture(theme, qn_theme_image[23]).get(), 24, 280);
         put(&canvas, theme_picture(theme, qn_theme_image[24]).get(), 64, 280);
-        put(&canvas, theme_picture(theme, qn_theme_image[144]).get(), 104, 274);
+        // The certificate mark is a full screen of its own (settings_certificate).
         put(&canvas, theme_picture(theme, qn_theme_image[6]).get(), 160, 285);
         put(&canvas, theme_picture(theme, qn_theme_image[18]).get(), 210, 285);
         // Texts in the lyric colours: the current line in the focus colour and size.

@@ -223,7 +223,8 @@ def sys_page(c):
     top = STATUS_H + TITLE_H
     return page("vg_sys_settings_orlo", children, top, H - top, 10, c, content_h=len(rows) * ROW_H,
                 extra={"flag": "v_scroll", "scroll_min_x": 0, "scroll_max_x": W,
-                       "scroll_min_y": -((H - top) // 3), "scroll_max_y": len(rows) * ROW_H - (H - top)})
+                       "scroll_min_y": -((H - top) // 3), "scroll_max_y": len(rows) * ROW_H - (H - top),
+                       "content_x": 0, "content_y": 0, "content_w": W, "content_h": len(rows) * ROW_H})
 
 
 def certificate(c):

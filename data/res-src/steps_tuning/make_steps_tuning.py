@@ -174,9 +174,11 @@ def tune_page(c):
         children.append(("progress_bar", bar))
     h = H - TITLE_H
     content = 16 + len(SLIDERS) * step
+    # Pulled beyond its ends it follows at a third of the finger's pace, up to a third of its height.
     return screen("vg_tune_orlo", children, TITLE_H, h, PAGE_Z, c, content_h=max(h, content),
                   extra={"flag": "v_scroll", "scroll_min_x": 0, "scroll_max_x": W,
-                         "scroll_min_y": 0, "scroll_max_y": max(0, content - h)})
+                         "scroll_min_y": -(h // 3), "scroll_max_y": max(0, content - h),
+                         "content_x": 0, "content_y": 0, "content_w": W, "content_h": max(h, content)})
 
 
 def list_layout(short, views, c):

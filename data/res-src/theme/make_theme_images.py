@@ -6,7 +6,8 @@ which have scripts of their own) and writes each theme's config.ini.txt and no_s
   eq/hz/*.png, eq/db/*.png the equalizer's band frequencies and level figures (numerals only)
   eq/slider.png, eq/slider_s.png  the band slider's knob, normal and held
   genre/*.png             the genre pictures, 32 x 32 line drawings from ../icons/genre_*.svg
-  certificate/japan.png   the high-resolution audio badge, a plate with a wave (no words)
+  certificate/japan.png   the certification mark, full screen (360 x 480): the plate with a wave
+                          (no words) large on the theme's background
   icons/*.png             the 24 px line icons of ../icons/*.svg, for the screens
   charge/battery_shell.png, charge/battery.png  the battery screen: the empty battery and the
                           charge that the screen draws from the left up to the level
@@ -98,6 +99,26 @@ def badge():
             'stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>')
 
 
+CERTIFICATE_PLATE = 192
+
+
+def certificate(c):
+    # The mark shown on its own screen: the plate at 4.8 times its size, a little below the middle
+    # so that the status bar stays clear; the page's background is the theme's.
+    w, h = 360, 480
+    _, _, plate = badge()
+    scale = CERTIFICATE_PLATE / BADGE
+    x = (w - CERTIFICATE_PLATE) / 2
+    y = (h - CERTIFICATE_PLATE) / 2 + 16
+    return (w, h,
+            '<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/>'
+            '</linearGradient></defs>'
+            '<rect width="%d" height="%d" fill="url(#g)"/>'
+            '<g transform="translate(%g %g) scale(%g)">%s</g>'
+            % (c["background"], c["background_end"], w, h, x, y, scale, plate))
+
+
 BATTERY_FILL = (200, 88)
 BATTERY_SHELL = (232, 112)
 
@@ -167,7 +188,7 @@ def draw_theme(theme, out):
     for genre in GENRES:
         render_icon("genre_" + genre, c["icon"], GENRE_PX, target("genre", genre + ".png"),
                     stroke=1.5)
-    render(*badge(), target("certificate", "japan.png"))
+    render(*certificate(c), target("certificate", "japan.png"))
     render(*battery_shell(c), target("charge", "battery_shell.png"))
     render(*battery_fill(c), target("charge", "battery.png"))
     for path in sorted(glob.glob(os.path.join(ICON_DIR, "*.svg"))):

@@ -3,6 +3,7 @@
 // switch, and the screen opened from the settings page by name.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/settings/settings.h"
@@ -124,6 +125,43 @@ TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {
     EXPECT_EQ(qn_tune_values()[4], 120);
     close_all();
     EXPECT_EQ(sys_data_get(SYS_DATA_VSEF), 0);
+}
+
+// The page pulled beyond its top or bottom follows at a third of the finger's pace and, let go,
+// springs back within 180 ms; the springing steps move it at full pace, to exactly its rest.
+TEST_F(TuneScreen, PulledPageSpringsBackOnRelease) {
+    ASSERT_NE(open(), nullptr);
+    wmt_view* layer = qn_activity_find_view(a, "vg_tune_orlo");
+    ASSERT_TRUE(layer && layer->on_event);
+    uint32_t now = 1000;
+    auto send = [&](int32_t type, int32_t x = 0, int32_t y = 0, float vy = 0.0f) {
+        wmt_event e{};
+        e.type = type;
+        e.time = now;
+        e.x = x;
+        e.y = y;
+        e.v[1] = wmt_event_word(vy);
+        layer->on_event(layer, &e);
+    };
+    for (const int32_t pull : {150, -150}) {
+        SCOPED_TRACE(pull);
+        send(WMT_EV_ACTION_DOWN, 10, 20);  // the page's margin, off the sliders
+        for (int32_t step = 0; step < 10; ++step) send(WMT_EV_GESTURE_DRAG, 0, pull / 10);
+        EXPECT_NE(layer->scroll_y, 0);
+        EXPECT_LT(std::abs(layer->scroll_y), std::abs(pull) / 2) << "slower than the finger";
+        send(WMT_EV_ACTION_UP, 10, 20 + pull);
+        send(WMT_EV_GESTURE_FLING, 10, 20 + pull, pull * 8.0f);
+        EXPECT_NE(layer->scroll_y, 0) << "not at once";
+        for (const uint32_t stop = now + 200; now < stop;) {
+            now += 10;
+            wmt_event tick{};
+            tick.type = WMT_EV_TICK;
+            tick.time = now;
+            wmt_scene_dispatch_event(system.scene, &tick);
+        }
+        EXPECT_EQ(layer->scroll_y, 0);
+    }
+    close_all();
 }
 
 TEST_F(TuneScreen, OpensFromTheSettingsPageByName) {
