@@ -37,6 +37,18 @@ int cut_covers(const qn_test::image& img, int top) {
     return cut;
 }
 
+// Pixels in the accent's blue (a lit tab, a selected label) in the rectangle.
+int accent_pixels(const qn_test::image& img, int x, int y, int w, int h) {
+    int n = 0;
+    for (int r = y; r < y + h; ++r)
+        for (int c = x; c < x + w; ++c) {
+            const uint32_t p = img.pixels[r * img.width + c];
+            const int red = (p >> 16) & 0xFF, blue = p & 0xFF;
+            if (blue > 150 && blue > red + 60) ++n;
+        }
+    return n;
+}
+
 }  // namespace
 
 TEST(Journey, ListRows) {
@@ -50,6 +62,8 @@ TEST(Journey, ListRows) {
     ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_language"));
     const qn_test::image language = p.shot("language");
     EXPECT_LT(lit_pixels(language, 88), 20);
+    // The question stands alone: no tab bar with its lit music tab shows behind it.
+    EXPECT_EQ(accent_pixels(language, 0, kStatusH, 360, 480 - kStatusH), 0);
     p.send("down 150 " + std::to_string(kEnglishY));
     const qn_test::image pressed = p.shot("language_pressed");
     EXPECT_GT(qn_journey::changed_pixels(language, pressed, 0, kEnglishTop, 360, kLanguageRowH - 2),
@@ -68,6 +82,7 @@ TEST(Journey, ListRows) {
     p.send("move 150 " + std::to_string(kEnglishY + 60));
     const qn_test::image dragging = p.shot("language_dragging");
     EXPECT_LT(lit_pixels(dragging, 88), 20);
+    EXPECT_EQ(accent_pixels(dragging, 0, kStatusH, 340, 480 - kStatusH), 0) << "nothing behind the list";
     p.send("up 150 " + std::to_string(kEnglishY + 60));
     const qn_test::image dropped = p.shot("language_dropped");
     EXPECT_LT(lit_pixels(dropped, 88), 20);
