@@ -77,7 +77,15 @@ TEST(Journey, ListRows) {
                                            pressed.pixels.data() + kStatusH * pressed.width,
                                            pressed.width, pressed.height - kStatusH,
                                            pressed.width));
-    // The finger starts to drag: the row is lit no more.
+    // Held past a long press (which this list leaves alone, so the lift chooses nothing) and
+    // lifted: the list is as it was before the press.
+    p.send("wait 600");
+    p.send("up 150 " + std::to_string(kEnglishY));
+    const qn_test::image released = p.shot("language_released");
+    EXPECT_EQ(qn_journey::changed_pixels(language, released, 0, 88, 360, 480 - 88), 0);
+
+    // Pressed again, the finger starts to drag: the row is lit no more.
+    p.send("down 150 " + std::to_string(kEnglishY));
     p.send("move 150 " + std::to_string(kEnglishY + 20));
     p.send("move 150 " + std::to_string(kEnglishY + 60));
     const qn_test::image dragging = p.shot("language_dragging");
@@ -87,7 +95,7 @@ TEST(Journey, ListRows) {
     const qn_test::image dropped = p.shot("language_dropped");
     EXPECT_LT(lit_pixels(dropped, 88), 20);
     EXPECT_EQ(p.count_since_mark("qn_listview_create vg_listview_all all"), 0u)
-        << "a drag chooses nothing";
+        << "neither the long press nor the drag chose a language";
 
     p.tap(180, kEnglishY);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
