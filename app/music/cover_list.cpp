@@ -11,6 +11,7 @@
 #include "app/music/cover_list_private.h"
 #include "app/music/music.h"
 #include "audio/audio.h"
+#include "lists/listview/gestures.h"
 #include "quarn/graphics/bitmap.h"
 #include "quarn/guiservices/system_record.h"
 #include "quarn/guiservices/text_res.h"
@@ -97,6 +98,9 @@ void thread_main(qn_cover_parser* p, qn_mutex started) {
             cover_list_log_exit(__LINE__);
         }
         p->work.clear();
+        // The list's cover timer has been answered by this wake: a pending run would only ask
+        // again for the rows just served.
+        qn_listview_kill_timer(QN_LISTVIEW_COVER_TIMER);
     }
 }
 

@@ -193,6 +193,7 @@ int32_t on_click(qn_view* group, wmt_view* layer, wmt_event*) {
     if (row < 0 || qn_get_list_record(lv->key, row, &rec) != 0 || !rec.path[0]) return 1;
     if (r) r->played = 1;
     qn_listview_play_online_row(lv, &rec, row, layer);
+    qn_listview_start_cover_timer(lv);
     return 1;
 }
 

@@ -18,6 +18,8 @@
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/theme.h"
+#include "quarn/graphics/image_load.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "lists/listview/descriptors.h"
@@ -41,6 +43,7 @@ namespace {
 constexpr char kTag[] = "qn_listview_create";
 constexpr int32_t kDefaultRowHeight = 60;
 constexpr wmt_rect kListRect = {0, 0, 360, 480};
+constexpr char kPressPicture[] = "listview\\pressed.png";  // in the theme's folder
 
 qn_layout* activity_layout(qn_activity* a) {
     const qn_listview_hooks* h = qn_listview_get_hooks();
@@ -562,6 +565,12 @@ int32_t build_rows(qn_listview* lv, const qn_listview_desc& desc) {
     std::snprintf(v->list_name, sizeof v->list_name, "%s", under ? under + 1 : lv->name);
     if (!under) std::strncat(v->list_name, "root", sizeof v->list_name - std::strlen(v->list_name) - 1);
     qn_view_set_rect(&v->base, &lv->rect);
+    // The rows take the list's highlight colour and the theme's look of a pressed row.
+    if (lv->root && v->inner && lv->root->focus_color)
+        qn_view_set_focus_color(v->inner, lv->root->focus_color);
+    char press_path[QN_THEME_PATH_BYTES];
+    if (!lv->press_picture && qn_theme_root(press_path, kPressPicture) == 0)
+        lv->press_picture = qn_bitmap_load_theme(press_path, QN_FORMAT_ARGB8888, 0);
     const int32_t page = (lv->rect.h / lv->row_height) * 64;
     qn_listview_lock_page(lv);
     const int32_t rows = desc.loader(v, &lv->page_list, page, &lv->row_total);

@@ -360,6 +360,9 @@ void qn_listview_drag_rows(qn_listview* lv, qn_view* group, wmt_view* layer, int
     if (lv->kind == 20 && layer->scroll_y == 0 && dy > 0) return;
     if (lv->view && lv->view != layer) return;
     lv->touch_state.rows_dragged = 1;
+    // Rows that move under the finger are no longer pressed: the press look goes with the drag
+    // even when no touch move reached the rows area first.
+    clear_highlight(lv);
     qn_view* rows = group ? group : lv->root;
     if (!rows) return;
     // The rows are the content the drag scrolls through, however many the layout expected.

@@ -103,6 +103,7 @@ struct qn_listview {
 
     // Row drawing: the row templates, cover and MQA slots (rows.h).
     int32_t press_row;
+    qn_bitmap* press_picture;  // the theme's look of a pressed row, or null (a plain tint)
     int32_t multi_select_mode;
     qn_row_template row_templates[QN_ROW_TEMPLATES];
     int32_t image_templates, text_templates;

@@ -38,6 +38,7 @@ int32_t qn_listview_bind_rows_with(wmt_view* layer, qn_view* view, qn_canvas* ca
     const int32_t first = y / lv->row_height;
     const int32_t last =
         std::min((y + rect->h + lv->row_height - 1) / lv->row_height, lv->touch->row_count);
+    qn_listview_draw_press(lv, view, canvas);
     for (int32_t n = first; n < last; ++n) draw(lv, layer, canvas, n);
     return 0;
 }

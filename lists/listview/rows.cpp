@@ -54,6 +54,22 @@ constexpr int32_t kMenuKinds[] = {1, 22, 24, 33, 39, 40, 57, 58, 59, 60};
 
 qn_listview_row_services g_services{};
 
+// Draws a row picture at its place. A row that straddles the top of a canvas page starts above
+// the canvas: the part of its picture that falls inside is drawn, as the row's texts are, so no
+// seam cuts a row's icons where one page meets the next.
+void draw_picture(qn_canvas* canvas, const qn_bitmap* picture, const wmt_rect& at) {
+    const int32_t left = std::max(0, -at.x);
+    const int32_t top = std::max(0, -at.y);
+    if (left == 0 && top == 0) {
+        qn_draw_image_at(canvas, picture, &at);
+        return;
+    }
+    if (left >= picture->width || top >= picture->height) return;
+    const wmt_rect src = {left, top, picture->width - left, picture->height - top};
+    const wmt_rect dst = {at.x + left, at.y + top, src.w, src.h};
+    qn_draw_image_rect(canvas, picture, &dst, &src);
+}
+
 qn_layout* layout_of(qn_listview* lv) {
     const qn_listview_hooks* h = qn_listview_get_hooks();
     return h && h->activity_layout ? h->activity_layout(lv->activity) : nullptr;
@@ -311,6 +327,8 @@ void qn_listview_rows_free(qn_listview* lv) {
         s.picture = nullptr;
         s.valid = 0;
     }
+    qn_bitmap_release(lv->press_picture);
+    lv->press_picture = nullptr;
     lv->genre_pictures = 0;
     if (lv->genre_words) qn_list_destroy(lv->genre_words);
     lv->genre_words = nullptr;
@@ -348,21 +366,39 @@ int32_t qn_listview_row_record(qn_listview* lv, int32_t n, qn_media_record* out)
     return 0;
 }
 
+void qn_listview_draw_press(qn_listview* lv, qn_view* view, qn_canvas* canvas) {
+    if (!lv || !view || !canvas || !lv->touch || lv->row_height <= 0) return;
+    const uint32_t tint = view->focus_color ? view->focus_color : 0x16FFFFFFu;
+    if (view->highlight) {
+        wmt_rect h = view->highlight_rect;
+        if (canvas->height > 0) h.y = ((h.y % canvas->height) + canvas->height) % canvas->height;
+        qn_draw_blend_rect(canvas, &h, &h, tint);
+        return;
+    }
+    if (lv->press_row < 0 || lv->press_row >= lv->touch->row_count) return;
+    // The touched row, in the canvas's content coordinates, less its bottom line.
+    const int32_t w = lv->row_width > 0 ? lv->row_width : canvas->width;
+    wmt_rect h = {canvas->origin_x, canvas->origin_y + lv->press_row * lv->row_height, w,
+                  lv->row_height - 2};
+    const qn_bitmap* picture = lv->press_picture;
+    if (!picture || picture->width < w || picture->height < h.h) {
+        qn_draw_blend_rect(canvas, &h, &h, tint);
+        return;
+    }
+    // The theme's picture, cut to the row.
+    const wmt_rect cut = {h.x, h.y, w, h.h};
+    const int32_t top = std::max(0, -cut.y);
+    if (top >= cut.h) return;
+    const wmt_rect src = {0, top, cut.w, cut.h - top};
+    const wmt_rect dst = {cut.x, cut.y + top, src.w, src.h};
+    qn_draw_image_rect(canvas, picture, &dst, &src);
+}
+
 int32_t qn_listview_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
                                       const wmt_rect* rect) {
     qn_listview* lv = listview_of(view);
     if (!lv || !canvas || !rect || lv->row_height <= 0 || !lv->touch) return -1;
-    if (view->highlight) {
-        wmt_rect h = view->highlight_rect;
-        if (canvas->height > 0) h.y = ((h.y % canvas->height) + canvas->height) % canvas->height;
-        qn_draw_blend_rect(canvas, &h, &h, view->focus_color ? view->focus_color : 0x16FFFFFFu);
-    } else if (lv->press_row >= 0 && lv->press_row < lv->touch->row_count) {
-        // The press highlight of the touched row, in the canvas's content coordinates.
-        const int32_t w = lv->row_width > 0 ? lv->row_width : canvas->width;
-        wmt_rect h = {canvas->origin_x, canvas->origin_y + lv->press_row * lv->row_height, w,
-                      lv->row_height - 2};
-        qn_draw_blend_rect(canvas, &h, &h, view->focus_color ? view->focus_color : 0x16FFFFFFu);
-    }
+    qn_listview_draw_press(lv, view, canvas);
     const int32_t top = canvas->first_row + canvas->origin_y;  // the rows view's first content row
     const int32_t y = std::max(0, rect->y - top);
     const int32_t first = y / lv->row_height;
@@ -417,7 +453,7 @@ int32_t qn_listview_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas, 
                 const wmt_rect dirty = {t.rect.x, n * lv->row_height + t.rect.y, frame->width, frame->height};
                 qn_activity_invalidate_view(lv->activity, layer, &dirty, 0);
             }
-            qn_draw_image_at(canvas, frame, &dst);
+            draw_picture(canvas, frame, dst);
             ++lv->spinner_draws;
             continue;
         }
@@ -428,9 +464,9 @@ int32_t qn_listview_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas, 
         const wmt_rect dst = {x, row_y + t.rect.y, picture->width, picture->height};
         if (t.binding == QN_BIND_COVER) {
             std::lock_guard<qn_slot_lock> guard(lv->slot_lock);
-            qn_draw_image_at(canvas, picture, &dst);
+            draw_picture(canvas, picture, dst);
         } else {
-            qn_draw_image_at(canvas, picture, &dst);
+            draw_picture(canvas, picture, dst);
         }
     }
     return 0;

@@ -187,6 +187,9 @@ void qn_listview_cover_timer(intptr_t id, void* user_data);
 // "qn_touch_listview" ancestor), or null; one template's text drawn at row offset `y`; and the
 // walk that calls `draw` for each row the redraw rectangle touches (0, or -1).
 qn_listview* qn_listview_of_row_view(qn_view* view);
+// The look of the row under the finger (the theme's pressed picture, else the rows view's tint),
+// drawn under the rows; nothing when no row is pressed.
+void qn_listview_draw_press(qn_listview* listview, qn_view* rows, qn_canvas* canvas);
 void qn_listview_draw_template_text(wmt_view* layer, qn_canvas* canvas, const qn_row_template& t,
                                     int32_t y, const char16_t* text, uint32_t colour);
 using qn_listview_row_draw = void (*)(qn_listview* listview, wmt_view* layer, qn_canvas* canvas,

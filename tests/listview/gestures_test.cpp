@@ -296,6 +296,27 @@ TEST_F(Gestures, APressDuringAFlingStopsItAndTheTapAndLongPressAreIgnored) {
     EXPECT_EQ(g_fake.menus, 1);
 }
 
+// The row under the finger is lit only while the finger rests on it: the lift clears it, and
+// so does the rows' first move under a drag, before any touch move reaches the rows area.
+TEST_F(Gestures, APressedRowIsLitUntilTheFingerLiftsOrDrags) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    const int32_t y = all->row_height + 5;
+    send(all, WMT_EV_ACTION_DOWN, 100, y);
+    EXPECT_EQ(all->press_row, 1);
+    send(all, WMT_EV_ACTION_UP, 100, y);
+    EXPECT_EQ(all->press_row, -1);
+    EXPECT_EQ(all->touch_state.highlighted, 0);
+
+    send(all, WMT_EV_ACTION_DOWN, 100, y);
+    ASSERT_EQ(all->press_row, 1);
+    send(all, WMT_EV_GESTURE_DRAG, 0, -20);
+    EXPECT_EQ(all->press_row, -1) << "the rows moved under the finger";
+    EXPECT_EQ(all->touch_state.highlighted, 0);
+    send(all, WMT_EV_ACTION_UP, 100, y - 20);
+    EXPECT_EQ(all->press_row, -1);
+}
+
 // A tap plays the row: the player gets the list's key, total and offsets, then the row. A song
 // whose file is gone shows "song_inexistence" and leaves the player alone.
 TEST_F(Gestures, ATapPlaysTheRowUnlessItsFileIsGone) {

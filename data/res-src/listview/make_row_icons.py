@@ -10,6 +10,8 @@ folder (res/MIREL/quarn/theme<n>/listview/):
   menu.png, enter.png          the row-menu dots and the enter chevron
   select.png, selected.png     the multi-select box, empty and ticked
   line.png                     the row separator
+  pressed.png                  the look of a row under the finger: the accent as a tint over
+                               the row (drawn at the row's size, cut to it)
 
 Line pictures take the theme's secondary text colour, marks the accent; colours come from
 ../palette.py (checked first). SVG rendered with rsvg-convert (Debian: librsvg2-bin).
@@ -22,11 +24,12 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
-from palette import THEMES, check, colours  # noqa: E402
+from palette import THEMES, check, colours, luminance  # noqa: E402
 from svg_render import render  # noqa: E402
 
 FONT = "Noto Sans"
 LINE_W = 328
+PRESSED_W, PRESSED_H = 360, 64
 
 
 def stroke(c, w=2):
@@ -101,6 +104,15 @@ def draw_theme(folder, c):
     render(24, 24, ticked, out("selected.png"))
     render(LINE_W, 1, '<rect width="%d" height="1" fill="%s"/>' % (LINE_W, c["line"]),
            out("line.png"))
+    render(PRESSED_W, PRESSED_H, pressed(c), out("pressed.png"))
+
+
+def pressed(c):
+    """A row under the finger: the accent laid thinly over the row (a little less on a light
+    background, where the same tint reads stronger)."""
+    tint = 0.24 if luminance(c["background"]) < 0.5 else 0.14
+    return ('<rect width="%d" height="%d" fill="%s" fill-opacity="%.2f"/>'
+            % (PRESSED_W, PRESSED_H, c["accent"], tint))
 
 
 def draw_all(draw, argv):

@@ -8,6 +8,8 @@
 
 #include "app/music/cover_list_private.h"
 #include "app/music/music.h"
+#include "lists/listview/gestures.h"
+#include "quarn/system/timer.h"
 #include "tests/app/music/cover_fixture.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/support/http_test_server.h"
@@ -188,6 +190,25 @@ TEST_F(ListCoverTest, StoppedLoaderHandsNothingBackAndRowsStopAtTheTargets) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(seen.calls, 0);
     EXPECT_EQ(qn_cover_parser_cache_count(loader), 0);
+}
+
+// Every wake answers the list's cover timer: a pass that ran and one that was stopped both
+// leave no timer 20 behind.
+TEST_F(ListCoverTest, EachWakeStopsTheListsCoverTimer) {
+    picture("m/One.jpg", 0xFF0000);
+    auto armed = [] { qn_timer_set(QN_LISTVIEW_COVER_TIMER, 60000, [](intptr_t, void*) {}, nullptr); };
+    auto gone = [] {
+        for (int i = 0; i < 2000 && qn_timer_exists(QN_LISTVIEW_COVER_TIMER); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !qn_timer_exists(QN_LISTVIEW_COVER_TIMER);
+    };
+    armed();
+    pass({{u"a:\\m\\One.mp3", u""}});
+    EXPECT_TRUE(gone());
+    armed();
+    qn_cover_parser_request(loader, QN_COVER_REQ_RUNNING, 0, 0);
+    qn_cover_parser_wake(loader);
+    EXPECT_TRUE(gone());
 }
 
 // The covers one streaming list received, by loader.
