@@ -20,6 +20,8 @@ namespace {
 
 constexpr float kPanelDim = 0.618f;
 constexpr float kPanelBlur = 40.0f;
+constexpr uint32_t kPanelWashShare = 72;  // percent of the page colour in a light panel
+constexpr uint32_t kLightPage = 128;       // a page at least this bright (0..255) is light
 
 qn_bitmap* copy_shape(const qn_bitmap* like, uint32_t format) {
     return like ? qn_bitmap_create(like->width, like->height, format) : nullptr;
@@ -43,8 +45,28 @@ bool page_open(const qn_playing_plane* p) {
     return false;
 }
 
+// An RGB565 picture mixed towards a colour (0xRRGGBB).
+void wash(qn_bitmap* bitmap, uint32_t colour) {
+    if (bitmap->format != QN_FORMAT_RGB565) return;
+    const uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    const uint32_t keep = 100 - kPanelWashShare;
+    auto* px = static_cast<uint16_t*>(bitmap->pixels);
+    for (int32_t i = 0; i < bitmap->width * bitmap->height; ++i) {
+        const qn_rgb c = qn_rgb565_unpack(px[i]);
+        px[i] = qn_rgb565_pack((c.r * keep + r * kPanelWashShare) / 100,
+                               (c.g * keep + g * kPanelWashShare) / 100,
+                               (c.b * keep + b * kPanelWashShare) / 100);
+    }
+}
+
+bool light(uint32_t colour) {
+    const uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    return (r * 2126 + g * 7152 + b * 722) / 10000 >= kLightPage;
+}
+
 // The panel background from the cover: upside down (the panel mirrors the cover above it),
-// darkened, then blurred. Runs on the loader's thread into the stage.
+// darkened (washed towards the page in a light theme), then blurred. Runs on the loader's
+// thread into the stage.
 void make_panel(qn_playing_plane* p) {
     const qn_bitmap* cover = p->cover;
     qn_bitmap* work = copy_shape(p->panel_stage, cover->format);
@@ -58,7 +80,10 @@ void make_panel(qn_playing_plane* p) {
                     static_cast<const uint8_t*>(cover->pixels) +
                         size_t(cover->height - 1 - i) * size_t(cover->width * bpp),
                     size_t(units));
-    qn_bitmap_scale_brightness(work, kPanelDim);
+    if (p->panel_wash)
+        wash(work, p->panel_wash);
+    else
+        qn_bitmap_scale_brightness(work, kPanelDim);
     qn_bitmap_blur(p->panel_stage, work, kPanelBlur, 1.0f, 0);
     qn_bitmap_free(work);
 }
@@ -144,6 +169,10 @@ void qn_plane_cover_create(qn_playing_plane* p) {
         p->panel = copy_shape(node->images[0], QN_FORMAT_RGB565);
         p->panel_stage = copy_shape(node->images[0], QN_FORMAT_RGB565);
     }
+    if (auto* page = static_cast<qn_layout_viewgroup_node*>(
+            qn_layout_find_node(layout, "vg_playing_plane_orlo", QN_LAYOUT_KIND_VIEWGROUP));
+        page && light(page->color))
+        p->panel_wash = page->color & 0xFFFFFFu;
     p->cover_parser = qn_album_cover_init();
 }
 

@@ -69,6 +69,9 @@ struct qn_playing_plane {
     qn_bitmap* panel = nullptr;  // the control-panel background (null without a panel view)
     qn_bitmap* cover_stage = nullptr;
     qn_bitmap* panel_stage = nullptr;
+    // A light theme's page colour, which the panel background is washed towards instead of
+    // being darkened, so that the theme's dark texts and keys stay legible on it (0: dark theme).
+    uint32_t panel_wash = 0;
     qn_bitmap* default_cover = nullptr;
     bool cover_ready = false;  // a result waits in the stage (guarded by `lock`)
     int32_t cover_found = 0;

@@ -3,13 +3,20 @@
 
 #include "quarn/activity/activity.h"
 #include "quarn/device/device.h"
+#include "quarn/widgets/numview.h"
 
 namespace {
 
 const qn_settings_dialogs_services kBuiltIn = {
     .restore = system_if_restore,
-    // Every screen is built again, from the new theme's layouts and pictures.
-    .restart_main = [] { qn_activity_mng_start("qn_activity_main", "qn_activity_main"); },
+    // Every screen is built again, from the new theme's layouts and pictures; the digits the
+    // number views share are the old theme's until they are loaded again.
+    .restart_main =
+        [] {
+            qn_numview_free_digits();
+            qn_numview_load_digits();
+            qn_activity_mng_start("qn_activity_main", "qn_activity_main");
+        },
 };
 
 qn_settings_dialogs_services g_services = kBuiltIn;

@@ -1,4 +1,4 @@
-// The theme dialog: the two built-in themes and the way to the theme packages on the card. A
+// The theme dialog: the six built-in themes and the way to the theme packages on the card. A
 // built-in choice lives in the dialog's working state and is applied only by the back area,
 // where the whole interface restarts in the new theme; a tap outside discards it. The package
 // entry opens the theme list when the card holds a package, else a notice.
@@ -21,8 +21,13 @@ namespace {
 using namespace qn_set_dialog;
 
 constexpr const char* kName = "settings_theme";
-constexpr const char* kMarks[] = {"settings_theme_iv_1_select", "settings_theme_iv_2_select"};
-constexpr const char* kGroups[] = {"settings_theme_vg_1", "settings_theme_vg_2"};
+constexpr int32_t kBuiltins = 6;
+constexpr const char* kMarks[kBuiltins] = {
+    "settings_theme_iv_1_select", "settings_theme_iv_2_select", "settings_theme_iv_3_select",
+    "settings_theme_iv_4_select", "settings_theme_iv_5_select", "settings_theme_iv_6_select"};
+constexpr const char* kGroups[kBuiltins] = {"settings_theme_vg_1", "settings_theme_vg_2",
+                                            "settings_theme_vg_3", "settings_theme_vg_4",
+                                            "settings_theme_vg_5", "settings_theme_vg_6"};
 constexpr const char* kSelf = "settings_theme_iv_self";
 constexpr const char* kPreview = "settings_theme_iv_detail";
 constexpr const char* kSelfLabel = "settings_theme_tv_attr_self";
@@ -52,9 +57,19 @@ void show_package_name(qn_touch_dialog* d) {
     tv->set_text(tv, name);
 }
 
+// While a package is in use no built-in theme is marked (the package shares its theme number
+// with a built-in one).
 void show_builtin(qn_touch_dialog* d, int32_t theme, bool draw) {
-    for (int32_t i = 0; i < 2; ++i) select(d, kMarks[i], theme == i ? 1 : 0, draw);
-    if (theme == 0 || theme == 1) select(d, kPreview, theme, draw);
+    const char16_t* path = extern_path();
+    if (path && path[0]) theme = -1;
+    for (int32_t i = 0; i < kBuiltins; ++i) select(d, kMarks[i], theme == i ? 1 : 0, draw);
+    if (theme >= 0 && theme < kBuiltins) select(d, kPreview, theme, draw);
+}
+
+int32_t builtin_of(const char* group) {
+    for (int32_t i = 0; i < kBuiltins; ++i)
+        if (std::strcmp(group, kGroups[i]) == 0) return i;
+    return 0;
 }
 
 int32_t on_builtin(wmt_view*, qn_view* view, wmt_event* event) {
@@ -62,7 +77,7 @@ int32_t on_builtin(wmt_view*, qn_view* view, wmt_event* event) {
     if (!event || !d) return 1;
     if (event->type == WMT_EV_ACTION_DOWN) redraw(d, view);
     if (event->type != WMT_EV_GESTURE_CLICK) return 1;
-    const int32_t theme = std::strcmp(view->name, kGroups[1]) == 0 ? 1 : 0;
+    const int32_t theme = builtin_of(view->name);
     for (const char* mark : kMarks) select(d, mark, 0);
     select(d, kMarks[theme], 1);
     select(d, kSelf, 0);

@@ -396,7 +396,10 @@ protected:
         return narrow(reinterpret_cast<const char16_t*>(sys_data_get(SYS_DATA_EXTERN_THEME_PATH)));
     }
     std::vector<std::string> marks() {
-        return marked({"settings_theme_iv_1_select", "settings_theme_iv_2_select", "settings_theme_iv_self"});
+        return marked({"settings_theme_iv_1_select", "settings_theme_iv_2_select",
+                       "settings_theme_iv_3_select", "settings_theme_iv_4_select",
+                       "settings_theme_iv_5_select", "settings_theme_iv_6_select",
+                       "settings_theme_iv_self"});
     }
 };
 
@@ -410,6 +413,8 @@ TEST_F(ThemeDialog, ABuiltInThemeIsAppliedOnlyThroughTheBackAreaAndOnlyWhenItCha
         {"there and back", {"settings_theme_vg_2", "settings_theme_vg_1"}, true, 0, 0},
         {"tap outside", {"settings_theme_vg_2"}, false, 0, 0},
         {"another theme", {"settings_theme_vg_2"}, true, 1, 1},
+        {"a light theme", {"settings_theme_vg_4"}, true, 3, 1},
+        {"the last theme", {"settings_theme_vg_3", "settings_theme_vg_6"}, true, 5, 1},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -421,6 +426,9 @@ TEST_F(ThemeDialog, ABuiltInThemeIsAppliedOnlyThroughTheBackAreaAndOnlyWhenItCha
         EXPECT_EQ(image("settings_theme_iv_detail")->state, 0);
         for (const char* t : r.taps) group_tap(d, t);
         EXPECT_EQ(sys_data_get(SYS_DATA_THEME), 0) << "nothing stored while choosing";
+        const std::string last = r.taps.back();
+        EXPECT_EQ(image("settings_theme_iv_detail")->state, last.back() - '1') << "the preview";
+        EXPECT_EQ(marks(), std::vector<std::string>{"settings_theme_iv_" + last.substr(last.size() - 1) + "_select"});
         if (r.back)
             group_tap(d, "settings_theme_vg_back");
         else
@@ -432,6 +440,14 @@ TEST_F(ThemeDialog, ABuiltInThemeIsAppliedOnlyThroughTheBackAreaAndOnlyWhenItCha
 }
 
 TEST_F(ThemeDialog, WithAPackageInUseNoBuiltInMarkShowsAndChoosingOneDropsThePackage) {
+    // The third built-in theme shares its number with a package: without one it is marked.
+    sys_data_set_theme(2);
+    qn_touch_dialog* builtin = open_row(4, "settings_theme");
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_EQ(marks(), std::vector<std::string>{"settings_theme_iv_3_select"});
+    EXPECT_EQ(image("settings_theme_iv_detail")->state, 2);
+    qn_touch_dialog_control(builtin, QN_DIALOG_CTRL_CLOSE);
+    reap();
     put("theme/blue.t", package(kGoodVersion));
     ::testing::internal::CaptureStdout();
     use_package(u"a:\\theme\\blue.t");

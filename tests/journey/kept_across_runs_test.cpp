@@ -63,11 +63,11 @@ TEST(Journey, ThemePlayModeAndResumeKeptAcrossRuns) {
         p.tap(180, kThemeRowY);
         ASSERT_TRUE(p.wait_log("settings_theme"));
         p.shot("theme_dialog");
-        p.tap(150, 64 + 148 + 22);  // "Night blue", the other built-in theme
+        p.tap(100, 208);  // "Night blue", the first built-in theme
         p.send("settle 300");
         p.shot("theme_chosen");
         p.mark();
-        p.tap(150, 64 + 296 + 22);  // back: applies it
+        p.tap(180, 404);  // back: applies it
         ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
         p.send("settle 500");
         const qn_test::image second_theme = p.shot("second_theme");

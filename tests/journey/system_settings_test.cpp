@@ -9,7 +9,7 @@ namespace {
 constexpr int kSettingsTab[] = {30, 56};
 constexpr int kSystemRowY = 80 + 5 * 56 + 28;  // "System", sixth entry of the side menu
 constexpr int kRowY0 = 88 + 28;                 // middle of the list's first row; rows of 56
-constexpr int kThemeMarks[][4] = {{284, 219, 32, 28}, {284, 267, 32, 28}};  // the two built-ins
+constexpr int kThemeMarks[][4] = {{144, 194, 32, 28}, {288, 194, 32, 28}};  // the first two built-ins
 
 constexpr const char* kDragUp = "drag 180 400 180 150 400 8";
 
@@ -93,7 +93,7 @@ TEST(Journey, SystemSettingsRowsLeadToTheirDialogs) {
                                                 kThemeMarks[1][2], kThemeMarks[1][3]);
     EXPECT_GT(std::abs(first - second), 20) << "one built-in theme is marked: " << first << " "
                                             << second;
-    p.tap(180, 381);  // Done: the same theme, nothing restarts
+    p.tap(180, 404);  // Done: the same theme, nothing restarts
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_settings_theme"));
 
     // Date and time lies below the first screen: up the list, then its dialog and the date.

@@ -92,6 +92,10 @@ TEXTS = {
     "theme": ("Theme", "主题"),
     "theme_1": ("Night blue", "夜蓝"),
     "theme_2": ("Classic dark", "经典深色"),
+    "theme_3": ("Teal night", "青色夜晚"),
+    "theme_4": ("Warm paper", "暖色纸张"),
+    "theme_5": ("Amber night", "琥珀夜晚"),
+    "theme_6": ("Violet day", "紫色白昼"),
     "theme_self": ("Theme packages", "主题包"),
     "no_theme": ("No theme package in the folder \"theme\" of the memory card",
                  "存储卡的 \"theme\" 文件夹中没有主题包"),
@@ -321,27 +325,42 @@ def restore_dialog():
 PREVIEW_W, PREVIEW_H = 120, 84
 
 
+BUILTIN_THEMES = sorted(THEMES)
+THEME_COLUMNS = 2
+THEME_CELL_W = (BODY_W - 8) // THEME_COLUMNS
+THEME_TOP, THEME_ROW = 144, 48
+
+
 def theme_dialog():
+    """Every built-in theme as a cell of a two-column grid under the preview, then the way to
+    the theme packages and the back area."""
     base = "settings_theme"
 
-    def row(word, y, key, mark_name, pictures):
-        return md.group("%s_vg_%s" % (base, word), md.PAD, y, BODY_W, 44, C["surface"], [
-            tv("%s_tv_%s" % (base, word), 8, 0, BODY_W - MARK - 24, 44, key, align="left"),
-            md.image_view(mark_name, BODY_W - MARK - 8, 10, MARK, MARK, pictures)])
+    def cell(word, x, y, w, key, mark_name, pictures):
+        return md.group("%s_vg_%s" % (base, word), x, y, w, 44, C["surface"], [
+            tv("%s_tv_%s" % (base, word), 8, 0, w - MARK - 12, 44, key, align="left"),
+            md.image_view(mark_name, w - MARK - 4, 10, MARK, MARK, pictures)])
 
     marks = [pic("mark_off"), pic("mark_on")]
-    self_row = row("self", 244, None, base + "_iv_self", [pic("enter"), pic("enter")])
+    cells = []
+    for i, theme in enumerate(BUILTIN_THEMES):
+        row, column = divmod(i, THEME_COLUMNS)
+        cells.append(cell(str(theme), md.PAD + column * (THEME_CELL_W + 8),
+                          THEME_TOP + row * THEME_ROW, THEME_CELL_W, "theme_%d" % theme,
+                          "%s_iv_%d_select" % (base, theme), marks))
+    self_y = THEME_TOP + THEME_ROW * -(-len(BUILTIN_THEMES) // THEME_COLUMNS)
+    self_row = cell("self", md.PAD, self_y, BODY_W, None, base + "_iv_self",
+                    [pic("enter"), pic("enter")])
     # The package in use names itself here; the layout's text stands while there is none.
     self_row["children"][0] = tv(base + "_tv_attr_self", 8, 0, BODY_W - MARK - 24, 44,
                                  "theme_self", align="left")
-    return md.card(base, 352, [
+    return md.card(base, self_y + 108, [
         title(base, "theme"),
         md.image_view(base + "_iv_detail", (md.CARD_W - PREVIEW_W) // 2, 52, PREVIEW_W,
-                      PREVIEW_H, [pic("theme_preview_1"), pic("theme_preview_2")]),
-        row("1", 148, "theme_1", base + "_iv_1_select", marks),
-        row("2", 196, "theme_2", base + "_iv_2_select", marks),
+                      PREVIEW_H, [pic("theme_preview_%d" % t) for t in BUILTIN_THEMES]),
+        *cells,
         self_row,
-        plate(base + "_vg_back", 296, "done")])
+        plate(base + "_vg_back", self_y + 52, "done")])
 
 
 def notice_dialog(base, icon, key, h=144):
@@ -494,9 +513,9 @@ def draw_pictures(theme):
     put("check_on", MARK, MARK, check_box(c, True))
     put("check_off", MARK, MARK, check_box(c, False))
     put("enter", MARK, MARK, enter_arrow(c))
-    # The previews show the two built-in themes in their own colours, whatever theme is on.
-    put("theme_preview_1", *theme_preview(1))
-    put("theme_preview_2", *theme_preview(2))
+    # The previews show the built-in themes in their own colours, whatever theme is on.
+    for shown in BUILTIN_THEMES:
+        put("theme_preview_%d" % shown, *theme_preview(shown))
     put("slider_track", TRACK_W, TRACK_H, rounded(TRACK_W, TRACK_H, c["line"]))
     put("slider_fill", TRACK_W, TRACK_H, rounded(TRACK_W, TRACK_H, c["accent"]))
     put("slider_fill_off", TRACK_W, TRACK_H, rounded(TRACK_W, TRACK_H, c["text_secondary"], 0.5))

@@ -1,0 +1,96 @@
+// The walk of the theme journeys: built-in themes chosen one after the other in the theme
+// dialog, and in each the song list, now playing, the system settings list and the theme dialog
+// against their reference pictures (the parts of the screen that hold no clock and no moving
+// time).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/journey/journey.h"
+
+namespace qn_theme_walk {
+
+constexpr int kSystemRowY = 80 + 5 * 56 + 28;  // "System", sixth entry of the side menu
+constexpr int kThemeRowY = 120 + 4 * 56;        // fifth row of the system settings
+constexpr int kStatusH = 32;                    // the status bar, whose clock moves
+constexpr int kDoneY = 404;                     // the theme dialog's back area
+constexpr int kBack = 27;
+constexpr int kPlayingH = 390;  // now playing above its progress bar and times
+constexpr int kDefaultTheme = 2;
+
+// The theme dialog's cell of built-in theme `n` (1..6): two columns, three rows.
+inline int cell_x(int n) { return n % 2 ? 100 : 244; }
+inline int cell_y(int n) { return 208 + (n - 1) / 2 * 48; }
+
+inline ::testing::AssertionResult matches(const qn_test::image& img, const std::string& name,
+                                          int top, int bottom) {
+    return qn_test::matches_reference(name, img.pixels.data() + top * img.width, img.width,
+                                      bottom - top, img.width, 2, 40);
+}
+
+inline bool open_theme_dialog(qn_journey::player& p) {
+    if (!qn_journey::open_side_menu_entry(p, kSystemRowY, "qn_listview_create vg_listview_sys_set"))
+        return false;
+    p.send("settle 500");
+    return true;
+}
+
+inline bool tap_theme_row(qn_journey::player& p) {
+    p.tap(180, kThemeRowY);
+    return p.wait_log("create wmtview=vg_dialog_settings_theme");
+}
+
+// In the open theme dialog: theme `n` and Done; the screens come again in it.
+inline bool choose(qn_journey::player& p, int n) {
+    p.tap(cell_x(n), cell_y(n));
+    p.send("settle 300");
+    p.mark();
+    p.tap(180, kDoneY);
+    if (!p.wait_log("qn_listview_create vg_listview_all all")) return false;
+    p.send("settle 500");
+    return true;
+}
+
+// From the song list in the default theme, through `themes` in order (the first may be the
+// default one); a song plays from the first theme's now playing on. Ends with the theme dialog
+// closed over the system settings of the last theme.
+inline void walk(qn_journey::player& p, const std::vector<int>& themes) {
+    bool playing = false;
+    bool dialog_open = false;
+    int current = kDefaultTheme;
+    for (int theme : themes) {
+        SCOPED_TRACE(theme);
+        if (theme != current) {
+            if (!dialog_open) {
+                ASSERT_TRUE(open_theme_dialog(p));
+                ASSERT_TRUE(tap_theme_row(p));
+            }
+            ASSERT_TRUE(choose(p, theme));
+            current = theme;
+        }
+        const std::string name = "journey_theme" + std::to_string(theme) + "_";
+        EXPECT_TRUE(matches(p.shot(name + "songs"), name + "songs", kStatusH, 480));
+
+        if (!playing) {
+            p.tap(120, qn_journey::kSongRowY[2]);  // Morning Road
+            ASSERT_TRUE(p.wait_log("av player source change."));
+            playing = true;
+        }
+        p.send(qn_journey::kToNowPlaying);
+        p.send("wait 800");
+        EXPECT_TRUE(matches(p.shot(name + "playing"), name + "playing", kStatusH, kPlayingH));
+        p.press(kBack);
+        p.send("settle 500");
+
+        ASSERT_TRUE(open_theme_dialog(p));
+        EXPECT_TRUE(matches(p.shot(name + "settings"), name + "settings", kStatusH, 480));
+        ASSERT_TRUE(tap_theme_row(p));
+        EXPECT_TRUE(matches(p.shot(name + "dialog"), name + "dialog", kStatusH, 480));
+        dialog_open = true;
+    }
+    p.tap(180, kDoneY);  // the same theme: nothing restarts
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_settings_theme"));
+}
+
+}  // namespace qn_theme_walk

@@ -1,0 +1,15 @@
+// The dark built-in themes (the default one, then the first, third and fifth), each chosen in
+// the theme dialog: the song list, now playing, the system settings and the theme dialog in the
+// theme's own colours, against their reference pictures.
+#include "tests/journey/theme_walk.h"
+
+TEST(Journey, DarkThemesHaveTheirOwnLook) {
+    qn_journey::tree tree("themes_dark");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(tree.write_music(600.0));  // no song ends while the journey lasts
+    qn_journey::player p(tree, "themes");
+    ASSERT_TRUE(qn_journey::open_library(p));
+    p.send("settle 500");
+    qn_theme_walk::walk(p, {2, 1, 3, 5});
+    EXPECT_EQ(p.quit(), 0);
+}

@@ -1,0 +1,27 @@
+// The light built-in themes (the fourth and the sixth), each chosen in the theme dialog: the song
+// list, now playing, the system settings and the theme dialog light, against their reference
+// pictures; the last one chosen comes back after a restage and a restart.
+#include "tests/journey/theme_walk.h"
+#include "tests/support/stage.h"
+
+TEST(Journey, LightThemesHaveTheirOwnLookAndAreKept) {
+    qn_journey::tree tree("themes_light");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(tree.write_music(600.0));  // no song ends while the journey lasts
+    {
+        qn_journey::player p(tree, "themes");
+        ASSERT_TRUE(qn_journey::open_library(p));
+        p.send("settle 500");
+        qn_theme_walk::walk(p, {4, 6});
+        EXPECT_EQ(p.quit(), 0);
+    }
+    ASSERT_TRUE(qn_test::stage_data(tree.data("").string()));
+    qn_journey::player p(tree, "again");
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
+    p.send("settle 500");
+    ASSERT_TRUE(qn_theme_walk::open_theme_dialog(p));
+    EXPECT_TRUE(qn_theme_walk::matches(p.shot("settings_again"), "journey_theme6_settings",
+                                       qn_theme_walk::kStatusH, 480))
+        << "the theme was not kept";
+    EXPECT_EQ(p.quit(), 0);
+}
