@@ -15,10 +15,16 @@ constexpr int kBackKey = 27;
 constexpr const char* kSwipeRight = "drag 40 300 330 300 300 8";
 // The text of the page, below the title bars.
 constexpr int kPage[] = {0, 88, 360, 392};
+constexpr int kTitle[] = {40, 40, 200, 40};
+constexpr int kProgress[] = {240, 40, 80, 40};
 // The bookmark menu, a dialog in the middle of the screen, and its first two buttons.
 constexpr int kMenu[] = {24, 168, 312, 144};
 constexpr int kAddMark[] = {76, 240};
 constexpr int kMarkList[] = {180, 240};
+
+int differs(const qn_test::image& a, const qn_test::image& b, const int (&r)[4]) {
+    return qn_journey::changed_pixels(a, b, r[0], r[1], r[2], r[3]);
+}
 
 int page_change(const qn_test::image& a, const qn_test::image& b) {
     return qn_journey::changed_pixels(a, b, kPage[0], kPage[1], kPage[2], kPage[3]);
@@ -59,6 +65,10 @@ TEST(Journey, EbookReader) {
     p.tap(320, 300);  // the right of the page: forward
     const qn_test::image second = p.shot("reader_tap_forward");
     EXPECT_GT(page_change(first, second), 2000);
+    // The reader's own title bar is in view, over the book list's: the book's name, and the
+    // progress that follows the page.
+    EXPECT_GT(differs(books, first, kTitle), 500) << "the book list's title bar covers the reader's";
+    EXPECT_GT(differs(first, second, kProgress), 20);
     p.send("drag 250 300 200 300 100 3");  // a short swipe to the left: forward
     const qn_test::image third = p.shot("reader_swipe_forward");
     EXPECT_GT(page_change(second, third), 2000);
@@ -68,6 +78,7 @@ TEST(Journey, EbookReader) {
 
     // Closed by Back, opened again: the same page.
     p.press(kBackKey);
+    ASSERT_TRUE(p.wait_log("back closes vg_set_sub_back_orlo"));
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book"));
     EXPECT_LT(page_change(books, p.shot("reader_closed")), 300);
     ASSERT_TRUE(open_reader(p));
