@@ -6,9 +6,7 @@
 
 namespace {
 
-constexpr int kSettingsTab[] = {30, 56};
-constexpr const char* kSlowUp = "drag 150 420 150 120 600 12";
-constexpr int kBooksEntryY = 380;  // the side menu scrolled to its end
+constexpr int kBooksEntryY = 380;  // the side menu at its end
 constexpr int kBookMenuRowY[] = {108, 172, 236, 300, 364};
 constexpr int kFirstBookY = 120;
 constexpr int kBackKey = 27;
@@ -45,9 +43,7 @@ TEST(Journey, EbookReader) {
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
 
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    p.send(kSlowUp);
-    p.send(kSlowUp);
+    qn_journey::open_side_menu_at_end(p);
     p.tap(150, kBooksEntryY);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_main_book"));
     p.shot("book_menu");

@@ -11,9 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSettingsTab[] = {30, 56};
-constexpr const char* kSlowUp = "drag 150 420 150 120 600 12";
-constexpr int kHomeRowY = 436;  // the side menu scrolled to its end
+constexpr int kHomeRowY = 436;  // the side menu at its end
 constexpr int kRecorderIcon[] = {246, 308};  // the launcher's second page
 constexpr int kRecordButton[] = {180, 188};
 constexpr int kDuration[] = {0, 100, 360, 40};
@@ -93,9 +91,7 @@ TEST(Journey, RecorderRecordsThreeSeconds) {
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
 
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    p.send(kSlowUp);
-    p.send(kSlowUp);
+    qn_journey::open_side_menu_at_end(p);
     p.tap(150, kHomeRowY);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_launcher_orlo"));
     p.send("drag 300 240 40 240 300 8");

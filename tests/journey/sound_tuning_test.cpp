@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr int kSettingsTab[] = {30, 56};
-constexpr const char* kSlowUp = "drag 150 420 150 120 600 12";
-constexpr int kTuningEntryY = 268;  // the side menu scrolled to its end
+constexpr int kTuningEntryY = 268;  // the side menu at its end
 constexpr int kSwitch[] = {328, 48};
 constexpr int kSetIcon[] = {268, 48};
 constexpr int kSave[] = {108, 376};  // in the "tune_set" dialog
@@ -56,9 +54,7 @@ TEST(Journey, SoundTuningPresets) {
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
 
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    p.send(kSlowUp);
-    p.send(kSlowUp);
+    qn_journey::open_side_menu_at_end(p);
     const qn_test::image menu = p.shot("menu_end");
     ASSERT_TRUE(open_tuning(p));
     const qn_test::image off = p.shot("tuning");
