@@ -29,8 +29,15 @@ using qn_book_row_draw = void (*)(qn_listview* listview, wmt_view* layer, qn_can
 int32_t qn_book_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect,
                           qn_book_row_draw draw);
 
-// ---- Buttons of the book dialogs ----------------------------------------------------------
+// ---- Title bars ------------------------------------------------------------------------------
 struct qn_activity;
+struct qn_set_sub_back;
+// Lifts the title bar of the reader or the bookmark list above every other list title bar on
+// screen: the bar of a book list under it sits higher than a settings bar, and would cover the
+// book's name, its progress and its settings icon.
+void qn_book_lift_title_bar(qn_activity* activity, qn_set_sub_back* bar);
+
+// ---- Buttons of the book dialogs ----------------------------------------------------------
 struct qn_touch_dialog;
 struct wmt_event;
 using qn_book_dialog_action = void (*)(qn_touch_dialog* dialog);

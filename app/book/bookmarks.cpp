@@ -267,7 +267,8 @@ int32_t qn_bookmark_list_open(qn_activity* a, const char16_t* key) {
     const std::u16string_view k(key);
     if (const size_t cut = k.rfind(u'\\'); cut != k.npos) {
         const std::u16string title(k.substr(cut + 1));
-        qn_set_sub_back_create(a, "orlo_set_sub_back", title.c_str(), 1, QN_BOOKMARK_LIST);
+        qn_book_lift_title_bar(
+            a, qn_set_sub_back_create(a, "orlo_set_sub_back", title.c_str(), 1, QN_BOOKMARK_LIST));
     }
     return 0;
 }

@@ -168,6 +168,24 @@ int32_t qn_book_recent_add(const char16_t* path) {
     return qn_insert_record(kRecentInsert, nullptr, &r, 0);
 }
 
+void qn_book_lift_title_bar(qn_activity* a, qn_set_sub_back* bar) {
+    wmt_view* view = qn_set_sub_back_get_view(bar);
+    if (!a || !view) return;
+    constexpr int32_t kRoom = 64;
+    qn_layer_facts layers[kRoom];
+    const int32_t count = qn_activity_layers_by_z(a, layers, kRoom);
+    int32_t z = view->z;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string_view name(layers[i].name);
+        if (name == view->name) continue;
+        if (name.starts_with("vg_sub_back_orlo") || name.starts_with("vg_set_sub_back_orlo"))
+            z = std::max(z, layers[i].z + 1);
+    }
+    if (z == view->z) return;
+    const wmt_rect unused = {0, 0, 0, 0};
+    wmt_view_set_geometry(view, &unused, z, WMT_GEOM_Z);
+}
+
 int32_t qn_book_reader_open(qn_activity* a, const char16_t* path) {
     if (!a || !path) return 0;
     if (qn_listview* old = qn_book_reader_find(a)) {
@@ -181,7 +199,8 @@ int32_t qn_book_reader_open(qn_activity* a, const char16_t* path) {
     const std::u16string_view p(path);
     if (const size_t cut = p.rfind(u'\\'); cut != p.npos) {
         const std::u16string title(p.substr(cut + 1));
-        qn_set_sub_back_create(a, "orlo_set_sub_back", title.c_str(), 1, QN_BOOK_READER);
+        qn_book_lift_title_bar(
+            a, qn_set_sub_back_create(a, "orlo_set_sub_back", title.c_str(), 1, QN_BOOK_READER));
     }
     if (qn_view* group =
             qn_layout_find_view(a->layout, "vg_listview_item_book", QN_LAYOUT_KIND_VIEWGROUP))

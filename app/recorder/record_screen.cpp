@@ -404,6 +404,7 @@ void qn_record_tick(qn_record_instance* r) {
         return;
     }
     ++r->elapsed;
+    qn_log_debug(kRecordTag, "recorded %d s\n", r->elapsed);
     if (r->elapsed % kHeartbeatSeconds == 0) sys_record_tick();
     qn_record_show_duration(r);
 }

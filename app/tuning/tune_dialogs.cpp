@@ -174,7 +174,7 @@ void on_reset_create(qn_touch_dialog* d, void*) {
 
 std::u16string* name_of(qn_touch_dialog* d) { return static_cast<std::u16string*>(d->create_data); }
 
-void close_save_list(qn_touch_dialog* d, void*) { qn_activity_close_view(d->activity, qn_tune::kSaveList); }
+void close_save_list(qn_touch_dialog* d, void*) { qn_tune::close_list(d->activity, qn_tune::kSaveList); }
 
 void on_cover_yes(qn_touch_dialog* d) {
     qn_list* rows = qn_tune_preset_rows(true);
@@ -194,7 +194,7 @@ void after_remove(qn_touch_dialog* d, void*) {
     if (sys_data_vsef_list_count() > 0 || save)
         qn_listview_refresh(a, save ? qn_tune::kSaveList : qn_tune::kLoadList);
     else
-        qn_activity_close_view(a, qn_tune::kLoadList);
+        qn_tune::close_list(a, qn_tune::kLoadList);
 }
 
 void on_remove_yes(qn_touch_dialog* d) {

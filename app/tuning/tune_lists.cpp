@@ -118,7 +118,7 @@ int32_t on_click(qn_view* group, wmt_view* layer, wmt_event*) {
     qn_list_destroy(rows);
     if (loaded == 0) {
         qn_tune::refresh(a);
-        qn_activity_close_view(a, qn_tune::kLoadList);
+        qn_tune::close_list(a, qn_tune::kLoadList);
     }
     return 1;
 }
@@ -134,7 +134,7 @@ int32_t on_long_press(qn_view* group, wmt_view* layer, wmt_event*) {
 void close_name_entry(qn_touch_dialog* d, void*) {
     qn_activity_close_view(d->activity, "vg_keyboard_orlo");
     qn_activity_close_view(d->activity, "vg_vsef_name_orlo");
-    qn_activity_close_view(d->activity, qn_tune::kSaveList);
+    qn_tune::close_list(d->activity, qn_tune::kSaveList);
 }
 
 }  // namespace
@@ -143,6 +143,15 @@ qn_listview* qn_tune::find_list(qn_activity* a, const char* name) {
     qn_listview* lv = nullptr;
     if (a) qn_activity_find_listview(a, name, &lv);
     return lv;
+}
+
+void qn_tune::close_list(qn_activity* a, const char* name) {
+    // The title bar closes the list it belongs to; a list closed alone would leave its bar over
+    // the tuning's own.
+    if (qn_set_sub_back* bar = qn_settings_list_title_bar(find_list(a, name)))
+        qn_set_sub_back_destroy(bar);
+    else if (a)
+        qn_activity_close_view(a, name);
 }
 
 void qn_tune::open_save_list(qn_activity* a) {

@@ -40,6 +40,8 @@ void open_cover_dialog(qn_activity* activity, const char16_t* name);
 void open_remove_dialog(qn_activity* activity, const char16_t* name);
 // The open save or load list (null when none).
 qn_listview* find_list(qn_activity* activity, const char* name);
+// Closes the save or load list together with its title bar.
+void close_list(qn_activity* activity, const char* name);
 
 }  // namespace qn_tune
 

@@ -387,6 +387,33 @@ bool open_side_menu_entry(player& p, int entry_y, const std::string& log_line) {
     return false;
 }
 
+void open_side_menu_at_end(player& p) {
+    p.tap(30, 56);
+    for (int i = 0; i < 2; ++i) p.send("drag 150 420 150 120 600 12");
+}
+
+bool open_now_playing(player& p) {
+    if (!open_library(p)) return false;
+    p.tap(120, kSongRowY[2]);  // Morning Road, with a cover and a lyric
+    if (!p.wait_log("av player source change.")) return false;
+    p.send(kToNowPlaying);
+    return true;
+}
+
+bool set_resume_track_and_position(player& p) {
+    constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
+    if (!open_side_menu_entry(p, kPlaySetRowY, "qn_listview_create vg_listview_play_set"))
+        return false;
+    p.send("settle 300");
+    p.tap(180, 336);  // "Resume playback", fifth row
+    if (!p.wait_log("settings_break_play")) return false;
+    p.send("settle 300");
+    p.tap(120, 275);  // "Track and position", third choice of its dialog
+    p.send("settle 300");
+    p.tap(180, 327);  // Done
+    return true;
+}
+
 bool choose_english(player& p) {
     if (!p.wait_log("create wmtview=vg_listview_language")) return false;
     p.tap(180, 245);  // English, the third row

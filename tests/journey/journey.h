@@ -120,6 +120,15 @@ bool open_library(player& p);
 // From the song list: a swipe to the right brings the side menu, then a tap on the entry at
 // `entry_y` until `log_line` comes (the swipe is made again when the first tap missed the menu).
 bool open_side_menu_entry(player& p, int entry_y, const std::string& log_line);
+// From the first-run song list: one tap on the settings tab brings the side menu, slow drags
+// carry it to its end (Steps down to Home screen in view).
+void open_side_menu_at_end(player& p);
+// From a first start on a tree with music (open_library): "Morning Road" played from the song
+// list and now playing brought in by its swipe. False when a step's log line did not come.
+bool open_now_playing(player& p);
+// From the song list: the play settings from the side menu and their resume row set to "Track
+// and position"; the play settings stay open. False when a step's log line did not come.
+bool set_resume_track_and_position(player& p);
 // Screen places of the default theme on the song list and on now playing.
 constexpr int kSongRowY[] = {137, 201, 265, 329, 393, 457};  // rows by title
 constexpr int kBar[] = {24, 394, 312, 16};        // now playing: the progress bar

@@ -12,9 +12,7 @@ using qn_journey::changed_pixels;
 
 // Screen places of the default theme.
 constexpr const char* kFromSideMenu = "drag 345 300 40 300 300 8";  // on the list's edge
-constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
 constexpr int kSystemRowY = 80 + 5 * 56 + 28;   // "System", sixth entry
-constexpr int kResumeRowY = 336;                // fifth row of the play settings
 constexpr int kThemeRowY = 120 + 4 * 56;        // fifth row of the system settings
 constexpr int kModeKey[] = {16, 428, 44, 44};
 constexpr int kCover[] = {0, 44, 360, 246};
@@ -43,16 +41,7 @@ TEST(Journey, ThemePlayModeAndResumeKeptAcrossRuns) {
         qn_journey::player p(tree, "changes");
         ASSERT_TRUE(qn_journey::open_library(p));
         const qn_test::image first_theme = p.shot("first_theme");
-        // Resume playback: track and position.
-        ASSERT_TRUE(qn_journey::open_side_menu_entry(p, kPlaySetRowY,
-                                                     "qn_listview_create vg_listview_play_set"));
-        p.send("settle 300");
-        p.tap(180, kResumeRowY);
-        ASSERT_TRUE(p.wait_log("settings_break_play"));
-        p.send("settle 300");
-        p.tap(120, 275);  // "Track and position"
-        p.send("settle 300");
-        p.tap(180, 327);  // Done
+        ASSERT_TRUE(qn_journey::set_resume_track_and_position(p));
         p.send("settle 300");
         p.tap(22, 60);  // back to the side menu
         p.send("settle 300");

@@ -34,11 +34,7 @@ TEST(Journey, NowPlaying) {
     ASSERT_TRUE(tree.write_music(90.0));  // no song ends while the journey lasts
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
-    ASSERT_TRUE(qn_journey::open_library(p));
-
-    p.tap(120, qn_journey::kSongRowY[2]);  // Morning Road, with a cover and a lyric
-    ASSERT_TRUE(p.wait_log("av player source change."));
-    p.send(qn_journey::kToNowPlaying);
+    ASSERT_TRUE(qn_journey::open_now_playing(p));  // Morning Road, with a cover and a lyric
     p.send("wait 1200");
     const qn_test::image first = p.shot("playing");
     p.send("wait 2200");

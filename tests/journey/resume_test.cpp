@@ -14,10 +14,6 @@ using qn_journey::kElapsed;
 
 // Screen places of the default theme.
 constexpr const char* kFromSideMenu = "drag 345 300 40 300 300 8";  // on the list's edge
-constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
-constexpr int kResumeRowY = 336;                // fifth row of the play settings
-constexpr int kTrackAndPositionY = 275;         // third choice of its dialog
-constexpr int kDoneY = 327;
 
 int in(const qn_test::image& a, const qn_test::image& b, const int (&r)[4]) {
     return changed_pixels(a, b, r[0], r[1], r[2], r[3]);
@@ -46,16 +42,7 @@ TEST(Journey, ResumeAfterARestart) {
     {
         qn_journey::player p(tree, "first");
         ASSERT_TRUE(qn_journey::open_library(p));
-        // Play settings: Resume playback, "Track and position".
-        ASSERT_TRUE(qn_journey::open_side_menu_entry(p, kPlaySetRowY,
-                                                     "qn_listview_create vg_listview_play_set"));
-        p.send("settle 300");
-        p.tap(180, kResumeRowY);
-        ASSERT_TRUE(p.wait_log("settings_break_play"));
-        p.send("settle 300");
-        p.tap(120, kTrackAndPositionY);
-        p.send("settle 300");
-        p.tap(180, kDoneY);
+        ASSERT_TRUE(qn_journey::set_resume_track_and_position(p));
         p.shot("resume_set");
         p.tap(22, 60);  // the title bar's back arrow
         p.send("settle 300");

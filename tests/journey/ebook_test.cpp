@@ -1,0 +1,119 @@
+// The e-book reader: the side menu's Books, the book update and the list of all books; a book
+// opened, paged forward by a tap and a swipe and back by a tap, closed by Back and opened again
+// at the page it was left on; the bookmark menu of a long press against its reference, a
+// bookmark added and the bookmark list; the book list left by Back and by its swipe.
+#include "tests/journey/journey.h"
+
+namespace {
+
+constexpr int kBooksEntryY = 380;  // the side menu at its end
+constexpr int kBookMenuRowY[] = {108, 172, 236, 300, 364};
+constexpr int kFirstBookY = 120;
+constexpr int kBackKey = 27;
+constexpr const char* kSwipeRight = "drag 40 300 330 300 300 8";
+// The text of the page, below the title bars.
+constexpr int kPage[] = {0, 88, 360, 392};
+constexpr int kTitle[] = {40, 40, 200, 40};
+constexpr int kProgress[] = {240, 40, 80, 40};
+// The bookmark menu, a dialog in the middle of the screen, and its first two buttons.
+constexpr int kMenu[] = {24, 168, 312, 144};
+constexpr int kAddMark[] = {76, 240};
+constexpr int kMarkList[] = {180, 240};
+
+int differs(const qn_test::image& a, const qn_test::image& b, const int (&r)[4]) {
+    return qn_journey::changed_pixels(a, b, r[0], r[1], r[2], r[3]);
+}
+
+int page_change(const qn_test::image& a, const qn_test::image& b) {
+    return qn_journey::changed_pixels(a, b, kPage[0], kPage[1], kPage[2], kPage[3]);
+}
+
+bool open_reader(qn_journey::player& p) {
+    p.tap(150, kFirstBookY);
+    return p.wait_log("qn_listview_create vg_listview_book a:\\book\\Harbour Tales.txt");
+}
+
+}  // namespace
+
+TEST(Journey, EbookReader) {
+    qn_journey::tree tree("ebook");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(tree.write_music());
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(qn_journey::choose_english(p));
+
+    qn_journey::open_side_menu_at_end(p);
+    p.tap(150, kBooksEntryY);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_main_book"));
+    p.shot("book_menu");
+    // The books of the card are found by the menu's own update.
+    p.tap(150, kBookMenuRowY[0]);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_music_update"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_music_update"));
+    p.tap(150, kBookMenuRowY[1]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_book_list"));
+    const qn_test::image books = p.shot("book_list");
+
+    ASSERT_TRUE(open_reader(p));
+    const qn_test::image first = p.shot("reader");
+    EXPECT_GT(qn_journey::drawn_pixels(first, kPage[0], kPage[1], kPage[2], kPage[3]), 2000);
+    p.tap(320, 300);  // the right of the page: forward
+    const qn_test::image second = p.shot("reader_tap_forward");
+    EXPECT_GT(page_change(first, second), 2000);
+    // The reader's own title bar is in view, over the book list's: the book's name, and the
+    // progress that follows the page.
+    EXPECT_GT(differs(books, first, kTitle), 500) << "the book list's title bar covers the reader's";
+    EXPECT_GT(differs(first, second, kProgress), 20);
+    p.send("drag 250 300 200 300 100 3");  // a short swipe to the left: forward
+    const qn_test::image third = p.shot("reader_swipe_forward");
+    EXPECT_GT(page_change(second, third), 2000);
+    p.tap(40, 300);  // the left of the page: back
+    const qn_test::image back = p.shot("reader_tap_back");
+    EXPECT_EQ(page_change(second, back), 0);
+
+    // Closed by Back, opened again: the same page.
+    p.press(kBackKey);
+    ASSERT_TRUE(p.wait_log("back closes vg_set_sub_back_orlo"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book"));
+    EXPECT_LT(page_change(books, p.shot("reader_closed")), 300);
+    ASSERT_TRUE(open_reader(p));
+    EXPECT_EQ(page_change(second, p.shot("reader_reopened")), 0);
+
+    // A long press brings the bookmark menu.
+    p.send("tap 180 300 1200");
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_bookmark_menu"));
+    const qn_test::image menu = p.shot("bookmark_menu");
+    std::vector<uint32_t> part;
+    for (int y = kMenu[1]; y < kMenu[1] + kMenu[3]; ++y)
+        for (int x = kMenu[0]; x < kMenu[0] + kMenu[2]; ++x) part.push_back(menu.pixels[y * 360 + x]);
+    EXPECT_TRUE(qn_test::matches_reference("journey_bookmark_menu", part.data(), kMenu[2],
+                                           kMenu[3], kMenu[2]));
+    p.tap(kAddMark[0], kAddMark[1]);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_add_success"));
+    p.shot("bookmark_added");
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_add_success"));
+    p.send("tap 180 300 1200");
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_bookmark_menu"));
+    p.tap(kMarkList[0], kMarkList[1]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_bookmark"));
+    p.shot("bookmark_list");
+    p.press(kBackKey);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_bookmark"));
+    p.shot("bookmark_list_closed");
+
+    // The reader, then the book list by Back; the book list again, left by its swipe.
+    p.press(kBackKey);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book"));
+    p.press(kBackKey);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book_list"));
+    const qn_test::image menu_again = p.shot("book_list_back");
+    p.tap(150, kBookMenuRowY[1]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_book_list"));
+    p.shot("book_list_again");
+    p.send(kSwipeRight);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book_list"));
+    EXPECT_LT(qn_journey::changed_pixels(menu_again, p.shot("book_list_swiped"), 0, 32, 360, 448),
+              300);
+    EXPECT_EQ(p.quit(), 0);
+}
