@@ -181,6 +181,12 @@ int32_t qn_textview_break_lines(qn_textview* view, qn_object* font_object, int32
         int32_t k = std::min(estimate(vw, s.rest_width, s.rest_length) + 1, s.rest_length);
         int32_t width = qn_text::measure(font, s.rest, k, nullptr);
         while (k > 0 && width > vw) width = qn_text::measure(font, s.rest, --k, nullptr);
+        // The estimate runs short when the rest mixes narrow and wide characters: the line takes
+        // as many as fit, so that a word that fits is never cut.
+        for (int32_t more = 0; k < s.rest_length; ++k, width = more) {
+            more = qn_text::measure(font, s.rest, k + 1, nullptr);
+            if (more > vw) break;
+        }
         ++s.lines;
         if (!line_fits(s, view_height)) {
             cut(s);

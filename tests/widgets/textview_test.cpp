@@ -154,6 +154,9 @@ TEST_F(TextView, WrapTable) {
         {u"一二三四五六。七", 200, {u"一二三四五", u"六。七"}},
         {u"一二三四五六, 七", 200, {u"一二三四五", u"六, 七"}},
         {u"Hi 一二三四五六七", 200, {u"Hi 一二三四五", u"六七"}},
+        // Wide characters further on do not shorten a line of narrow ones.
+        {u"ABCDEFGHIJKL 一二三四五六七八九十", 200,
+         {u"ABCDEFGHIJKL", u"一二三四五六", u"七八九十"}},
         // Ten lines' worth: eight are kept, the eighth ends in "...".
         {many_a.c_str(),
          200,
