@@ -1,6 +1,7 @@
 // Text on the real screens: an artist name in a script none of the built-in faces has (and
-// ideographs beside it) shows its own letters on the song list, not boxes; and the sound-effect
-// preset's name field takes no more characters than a preset keeps, saying so with "max_count".
+// ideographs beside it) shows its own letters on the song list, not boxes; the empty library's
+// help text wraps between words; and the sound-effect preset's name field takes no more
+// characters than a preset keeps, saying so with "max_count".
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,7 +12,18 @@
 
 namespace {
 
+// The pixels of a rectangle of a picture, opaque.
+std::vector<uint32_t> area(const qn_test::image& img, const int (&r)[4]) {
+    std::vector<uint32_t> out;
+    for (int y = r[1]; y < r[1] + r[3]; ++y)
+        for (int x = r[0]; x < r[0] + r[2]; ++x)
+            out.push_back(img.pixels[size_t(y * img.width + x)] | 0xFF000000u);
+    return out;
+}
+
 constexpr int kRowArea[] = {0, 120, 300, 64};  // the song list's first row, left of the time
+// The empty library's help text, two lines under the card picture.
+constexpr int kHelpText[] = {0, 276, 360, 52};
 
 // The side menu's end and its Sound effects entry, then the tuning's settings icon, the save
 // button of its dialog and the save list's first row ("add").
@@ -49,10 +61,7 @@ TEST(Journey, ArtistInAScriptTheBuiltInFacesLackShowsItsLetters) {
     ASSERT_TRUE(qn_journey::open_library(p));
     const qn_test::image list = p.shot("song_list");
     ASSERT_EQ(list.width, 360);
-    std::vector<uint32_t> row;
-    for (int y = kRowArea[1]; y < kRowArea[1] + kRowArea[3]; ++y)
-        for (int x = kRowArea[0]; x < kRowArea[0] + kRowArea[2]; ++x)
-            row.push_back(list.pixels[size_t(y * list.width + x)] | 0xFF000000u);
+    const std::vector<uint32_t> row = area(list, kRowArea);
     EXPECT_TRUE(qn_test::matches_reference("journey_text_fallback_artist", row.data(),
                                            kRowArea[2], kRowArea[3], kRowArea[2], 2, 40));
     EXPECT_EQ(p.quit(), 0);
@@ -64,6 +73,12 @@ TEST(Journey, PresetNameFieldRefusesMoreThanAPresetKeeps) {
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
+    // The empty library's help text wraps at a space, its "(drive A:)," kept whole.
+    const qn_test::image empty = p.shot("empty_library");
+    ASSERT_EQ(empty.width, 360);
+    const std::vector<uint32_t> help = area(empty, kHelpText);
+    EXPECT_TRUE(qn_test::matches_reference("journey_text_wrapped_help", help.data(), kHelpText[2],
+                                           kHelpText[3], kHelpText[2], 2, 40));
     p.tap(kSettingsTab[0], kSettingsTab[1]);
     p.shot("menu");
     p.send(kSlowUp);
