@@ -195,6 +195,21 @@ int32_t glyph_cache_insert(glyph_cache* cache, font_slot* font, const glyph_info
 int32_t ttf_register(void);
 extern const fontdrv_ops ttf_ops;
 
+// The driver's FreeType holder: one library and one face (face 0 of the file).
+struct ft_holder;
+// Null (and one line printed) when the library or the face cannot be made.
+ft_holder* ft_face_open(const char* path);
+void ft_face_close(ft_holder* holder);
+// Renders one character at a pixel size: its metrics always, and when `copy` is set and both
+// bitmaps exist, at most `capacity` bytes of its coverage, rows of exactly `width` bytes.
+void ft_render_char(ft_holder* holder, char16_t character, int32_t pixel_size, uint8_t* bitmap,
+                    int32_t capacity, glyph_info* metrics, bool copy);
+// The same glyph's metrics, nothing copied.
+void ft_render_char_metrics(ft_holder* holder, char16_t character, int32_t pixel_size,
+                            glyph_info* metrics);
+// The face's family name as FreeType reports it (null when the face has none, or for null).
+const char* ft_face_family(const ft_holder* holder);
+
 // ---------------------------------------------------------------------------------------------
 // Bookmark store: a file of 256-byte records, one shared reference-counted instance.
 

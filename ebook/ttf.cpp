@@ -13,14 +13,14 @@
 #include "ebook/ebook.h"
 #include "quarn/graphics/ft_render.h"
 
-namespace {
-
 struct ft_holder {
     FT_Library library;
     FT_Memory memory;
     ft2_face_slot face;
     int32_t pixel_size;  // last set on the face, 0 none yet
 };
+
+namespace {
 
 struct ttf_font {
     int32_t reserved;
@@ -29,6 +29,8 @@ struct ttf_font {
     int32_t busy;
     ft_holder* ft;
 };
+
+}  // namespace
 
 void ft_face_close(ft_holder* h) {
     if (!h) return;
@@ -56,7 +58,6 @@ ft_holder* ft_face_open(const char* path) {
     return h;
 }
 
-// Renders one character at a pixel size; metrics always, the bitmap copied when asked for.
 void ft_render_char(ft_holder* h, char16_t character, int32_t pixel_size, uint8_t* bitmap,
                     int32_t capacity, glyph_info* metrics, bool copy) {
     FT_Face face = h->face.face;
@@ -82,6 +83,17 @@ void ft_render_char(ft_holder* h, char16_t character, int32_t pixel_size, uint8_
         done += n;
     }
 }
+
+void ft_render_char_metrics(ft_holder* h, char16_t character, int32_t pixel_size,
+                            glyph_info* metrics) {
+    ft_render_char(h, character, pixel_size, nullptr, 0, metrics, false);
+}
+
+const char* ft_face_family(const ft_holder* h) {
+    return h && h->face.face ? h->face.face->family_name : nullptr;
+}
+
+namespace {
 
 void* ttf_open(const char* path, int32_t) {
     auto* font = static_cast<ttf_font*>(std::calloc(1, sizeof(ttf_font)));
@@ -121,7 +133,11 @@ int32_t ttf_render(void* handle, char16_t character, glyph_info* glyph) {
     auto* font = static_cast<ttf_font*>(handle);
     if (!font || !glyph) return -1;
     ebook::busy_take(font->busy);
-    ft_render_char(font->ft, character, font->size, glyph->bitmap, glyph->capacity, glyph, true);
+    if (glyph->bitmap)
+        ft_render_char(font->ft, character, font->size, glyph->bitmap, glyph->capacity, glyph,
+                       true);
+    else
+        ft_render_char_metrics(font->ft, character, font->size, glyph);
     ebook::busy_give(font->busy);
     return 0;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache python3 lld
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libcjson-dev
+  libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libcjson-dev libfontconfig-dev
   libsqlite3-dev
   unicode-data
   fonts-noto-core fonts-wqy-microhei fonts-nanum

@@ -135,6 +135,8 @@ qn_record_new_name* qn_record_new_name_create(qn_activity* a, const char* name,
     std::snprintf(k.cursor, sizeof k.cursor, "%s", "record_new_name_iv_cursor");
     k.text = n->name;
     k.done = done;
+    // The keys type ASCII only: one character, one byte of the stored name.
+    k.max_length = QN_RECORD_NAME_BYTES - 1;
     qn_keyboard_create(a, "orlo_keyboard", &k);
     return n;
 }

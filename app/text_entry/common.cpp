@@ -124,7 +124,8 @@ void take_down(qn_activity* a, wmt_view* view) {
 }
 
 qn_keyboard* open_keyboard(qn_activity* a, const char* group, const char* field, const char* cursor,
-                           char16_t* buffer, void (*done)(int32_t), int32_t page, int32_t locks) {
+                           char16_t* buffer, void (*done)(int32_t), int32_t page, int32_t locks,
+                           int32_t max_length) {
     qn_keyboard_desc d{};
     std::snprintf(d.text_view, sizeof d.text_view, "%s", field);
     std::snprintf(d.view_group, sizeof d.view_group, "%s", group);
@@ -133,6 +134,7 @@ qn_keyboard* open_keyboard(qn_activity* a, const char* group, const char* field,
     d.done = done;
     d.page = page;
     d.flags = locks;
+    d.max_length = max_length;
     return qn_keyboard_create(a, kKeyboardLayout, &d);
 }
 

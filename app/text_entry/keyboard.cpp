@@ -72,6 +72,7 @@ void make_widget(qn_keyboard* kb, const qn_keyboard_desc* d, qn_view* group) {
     b.write_back = kb->text;
     b.page = d->page;
     b.flags = d->flags;
+    b.max_length = d->max_length;
     w->bind(w, &b, d->text);
     qn_view_set_rect_xywh(&w->base, 0, 0, group->rect.w, group->rect.h);
     view_add_view(group, &w->base);

@@ -18,12 +18,14 @@ struct name_def {
     const char* cursor;
     const char* icon;
     const char* empty_notice;  // null: an empty name does nothing
+    int32_t max_length;        // 0: the keyboard's own
 };
 
 constexpr name_def kPlaylist = {"vg_playlist_name_orlo", "playlist_name_tv_name", "playlist_name_iv_cursor",
-                                "playlist_name_iv_code_hide", nullptr};
+                                "playlist_name_iv_code_hide", nullptr, 0};
+// A sound-effect preset keeps 63 characters of its name.
 constexpr name_def kPreset = {"vg_vsef_name_orlo", "vsef_name_tv_name", "vsef_name_iv_cursor",
-                              "vsef_name_iv_code_hide", "name_empty"};
+                              "vsef_name_iv_code_hide", "name_empty", 63};
 
 template <const name_def& D>
 int32_t on_yes(qn_view* view, wmt_view*, wmt_event*) {
@@ -77,7 +79,8 @@ qn_name_screen* create(qn_activity* a, const char* layout, const screen_def& scr
     auto* s = static_cast<qn_name_screen*>(open_screen(a, layout, screen, sizeof(qn_name_screen)));
     if (!s) return nullptr;
     s->done = done;
-    open_keyboard(a, def.group, def.field, def.cursor, s->name, done);
+    open_keyboard(a, def.group, def.field, def.cursor, s->name, done, QN_KEYBOARD_LOWER, 0,
+                  def.max_length);
     return s;
 }
 

@@ -63,10 +63,12 @@ void take_down(qn_activity* activity, wmt_view* view);
 // The canvas refresh of the keyboard and of every entry screen: the group's colour.
 int32_t fill_canvas(qn_view* group, wmt_view* layer, qn_canvas* canvas);
 
-// Opens the keyboard on a field of a screen (the entry screens: page 0, no locks).
+// Opens the keyboard on a field of a screen (the entry screens: page 0, no locks, the
+// keyboard's own maximum length).
 qn_keyboard* open_keyboard(qn_activity* activity, const char* group, const char* field,
                            const char* cursor, char16_t* buffer, void (*done)(int32_t),
-                           int32_t page = QN_KEYBOARD_LOWER, int32_t locks = 0);
+                           int32_t page = QN_KEYBOARD_LOWER, int32_t locks = 0,
+                           int32_t max_length = 0);
 
 // The pressed look of the yes and no texts: down marks and redraws (consumed), a move with the
 // mark clears it (not consumed), up with the mark clears it (consumed).

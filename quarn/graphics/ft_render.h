@@ -36,6 +36,8 @@ enum : int32_t {
 
 enum : int32_t {
     FT2_MAX_FACES = 12,
+    FT2_MAX_FALLBACKS = 8,        // installed faces taken in for characters no loaded face has
+    FT2_FALLBACK_FONT_ID = 256,   // glyph-cache font key of the first fallback face
     FT2_PATH_BYTES = 256,
     FT2_TARGET_RGB565 = 1,
     FT2_TARGET_RGB24 = 3,  // rows stored bottom row first
@@ -48,6 +50,15 @@ struct ft2_face_slot {
     int32_t charmap;  // index of the character map chosen for the character set, -1 none
     char path[FT2_PATH_BYTES];
     int32_t font_id;  // load number; the glyph cache's font key
+};
+
+// A face found among the system's installed fonts for a character the loaded faces lack, with
+// the size last applied to it (applied again only when the attributes change).
+struct ft2_fallback {
+    ft2_face_slot slot;
+    int32_t size_mode;
+    int32_t width;
+    int32_t height;
 };
 
 struct ft2_render {
@@ -72,6 +83,9 @@ struct ft2_render {
     uint32_t color_table[256];
     FT_Memory memory;      // the heap bridge the library was made with
     uint32_t glyph_loads;  // glyphs FreeType loaded and rasterised since set-up
+    ft2_fallback fallbacks[FT2_MAX_FALLBACKS];  // 0 .. fallback_count - 1 in use
+    int32_t fallback_count;
+    uint8_t fallback_tried[8192];  // one bit a character: already looked for among the fonts
 };
 
 extern const int32_t ft2_degree_sine_table[91];
@@ -97,6 +111,14 @@ int32_t ft2_render_measure(ft2_render* render, const char16_t* text, int32_t cou
 int32_t ft2_render_draw(ft2_render* render, const char16_t* text, int32_t count, int32_t* x,
                         int32_t* y);
 int32_t ft2_render_fixed_width(ft2_render* render, int32_t count, int32_t* width, int32_t* height);
+
+// The face for a character that none of the loaded faces has: a fallback face already taken in,
+// or the best installed font that has it (Noto families first, from the system's font folder),
+// opened and sized now. Null when no installed font has it; each character is looked for once.
+// *glyph receives the glyph index.
+const ft2_face_slot* ft2_render_fallback(ft2_render* render, char16_t character, uint32_t* glyph);
+// The file (and face index) of the installed font chosen for a character: false when none.
+bool ft2_fallback_file(char32_t character, char* path, int32_t path_bytes, int32_t* face_index);
 
 // Pixel work, shared by the run: a coverage bitmap (one byte a pixel, `pitch` bytes a row)
 // blended in the text colour with its top-left pixel at (left, top), cut to the clip.

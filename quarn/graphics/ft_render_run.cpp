@@ -1,7 +1,7 @@
 // Measuring and drawing a run of 16-bit characters. The pen moves in 1/64 pixel with y upwards
 // from the target's bottom row, FreeType's convention; the baseline lies 0.83125 x the height
-// below the y handed in. Every character takes the first face that has it (the last face's
-// missing-glyph shape when none has), then either the cached bitmap or a freshly loaded glyph:
+// below the y handed in. Every character takes the first face that has it (else an installed
+// font that has it, else the last face's missing-glyph shape), then either the cached bitmap or a freshly loaded glyph:
 //
 //   character -> face -> cache hit ? blit cached bitmap
 //                                  : load -> embolden / shear -> rotate -> place at pen
@@ -35,14 +35,18 @@ bool ends_run(const run& s, int64_t advance_x) {
            s.pen_x + advance_x > int64_t{s.r->clip_right} * 64;
 }
 
-// The first face that has the character; the last face with glyph 0 when none has it.
-int32_t pick_face(const ft2_render* r, const char16_t* text, int32_t position, uint32_t* glyph) {
+// The first face that has the character, then an installed font that has it; the last face
+// with glyph 0 (its missing-glyph box) when none has it.
+const ft2_face_slot& pick_face(ft2_render* r, const char16_t* text, int32_t position,
+                               uint32_t* glyph) {
     for (int32_t i = 0; i < r->loaded; ++i) {
         *glyph = ft2_render_glyph_index(&r->slots[i], text, position);
-        if (*glyph != 0) return i;
+        if (*glyph != 0) return r->slots[i];
     }
+    if (const ft2_face_slot* fallback = ft2_render_fallback(r, text[position], glyph))
+        return *fallback;
     *glyph = 0;
-    return r->loaded - 1;
+    return r->slots[r->loaded - 1];
 }
 
 int32_t target_row(const ft2_render* r, int64_t y_up) { return int32_t(r->height - y_up); }
@@ -172,7 +176,7 @@ int32_t walk(ft2_render* r, const char16_t* text, int32_t count, int32_t* x, int
     for (; done < count; ++done) {
         if (drawing && s.rotation == 0 && s.pen_x > int64_t{r->clip_right} * 64) break;
         uint32_t glyph = 0;
-        const ft2_face_slot& slot = r->slots[pick_face(r, text, done, &glyph)];
+        const ft2_face_slot& slot = pick_face(r, text, done, &glyph);
         ft2_cached_glyph cached;
         const outcome o = ft2_cache_get(r->cache, uint16_t(slot.font_id), uint16_t(glyph),
                                         r->attr.width, r->attr.height, s.variant, &cached) == 0

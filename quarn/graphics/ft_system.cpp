@@ -83,6 +83,13 @@ void end_faces(ft2_render* render) {
         if (slot.face) FT_Done_Face(slot.face);
         slot.face = nullptr;
     }
+    // Fallback faces are looked for again from the start with the next faces.
+    for (int32_t i = 0; i < render->fallback_count; ++i) {
+        if (render->fallbacks[i].slot.face) FT_Done_Face(render->fallbacks[i].slot.face);
+        render->fallbacks[i].slot.face = nullptr;
+    }
+    render->fallback_count = 0;
+    std::memset(render->fallback_tried, 0, sizeof render->fallback_tried);
 }
 
 void end_library(ft2_render* render) { ft2_library_end(&render->library, &render->memory); }

@@ -152,6 +152,9 @@ int32_t qn_keyboardview_bind(qn_keyboardview* kb, const qn_keyboard_binding* bin
     kb->write_back = binding->write_back;
     kb->page = binding->page;
     kb->flags = binding->flags;
+    kb->max_length = binding->max_length > 0 && binding->max_length < QN_KEYBOARD_TEXT_CHARS
+                         ? binding->max_length
+                         : QN_KEYBOARD_TEXT_CHARS - 1;
     name_after(kb, kb->text_view);
     const int32_t n = text_length(text);
     std::copy(text ? text : u"", (text ? text : u"") + n, kb->text);

@@ -46,6 +46,7 @@ struct qn_keyboard_binding {
     char16_t* write_back;  // the screen's buffer of 260 characters, or null
     int32_t page;
     int32_t flags;
+    int32_t max_length;  // characters the field takes; 0 (or above 259): 259
 };
 
 // What a text-entry screen fills to open the keyboard on one of its fields.
@@ -57,6 +58,7 @@ struct qn_keyboard_desc {
     void (*done)(int32_t value);  // called by the screen with 0 on the done key
     int32_t page;
     int32_t flags;
+    int32_t max_length;  // characters the field takes; 0 (or above 259): 259
 };
 
 struct qn_keyboardview {
@@ -81,6 +83,7 @@ struct qn_keyboardview {
     char cursor_view[QN_KEYBOARD_NAME_SIZE];
     char16_t text[QN_KEYBOARD_TEXT_CHARS];
     char16_t* write_back;
+    int32_t max_length;  // a key that would make the text longer is refused (1 .. 259)
 
     int32_t (*set_show_password)(qn_keyboardview* keyboard, int32_t value);
     int32_t (*bind)(qn_keyboardview* keyboard, const qn_keyboard_binding* binding,
@@ -91,8 +94,8 @@ int32_t qn_keyboardview_register(void);
 // -5 (logged "Can't unload %d.") while keyboards live.
 int32_t qn_keyboardview_unregister(void);
 
-// Takes the names, the write-back buffer, the cursor position, page and flags and a copy of
-// the text, names the keyboard after the text view and starts timer 21. 0, -1 for null.
+// Takes the names, the write-back buffer, the cursor position, page, flags and maximum length
+// and a copy of the text, names the keyboard after the text view and starts timer 21. 0, -1 for null.
 int32_t qn_keyboardview_bind(qn_keyboardview* keyboard, const qn_keyboard_binding* binding,
                              const char16_t* text);
 // 1 shows a password field in plain text, 0 masks it; the field is redrawn at once.

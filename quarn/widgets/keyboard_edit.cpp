@@ -86,7 +86,7 @@ int32_t type_char(qn_keyboardview* kb, const targets& t, int32_t code, const cha
         kb->tap_index = (kb->tap_index + 1) % text_length(chars);
         kb->text[kb->cursor - 1] = chars[kb->tap_index];
     } else {
-        if (n > kMaxChars - 1) {
+        if (n >= std::min(kMaxChars, kb->max_length > 0 ? kb->max_length : kMaxChars)) {
             qn_gui_post_message(QN_MSG_MAX_COUNT);
             return 1;
         }

@@ -1,7 +1,8 @@
 // Fitting text into a text view: the "..." shortening, which starts from a proportional estimate
 // of the characters that fit and then measures prefixes, and the wrap into at most eight lines,
-// which breaks at any character (no word or script rule) and ends a text that does not fit in
-// "...". Stored texts hold at most 259 characters and a 0.
+// which ends a text that does not fit in "...". Lines break at spaces and next to CJK characters
+// (which may break anywhere); a Latin word is cut only when it alone is wider than the line, and
+// no line starts with closing punctuation. Stored texts hold at most 259 characters and a 0.
 #include <algorithm>
 
 #include "quarn/widgets/textview_private.h"
@@ -83,6 +84,56 @@ struct wrap_state {
     int32_t lines;
 };
 
+// Ideographs, kana, Hangul, CJK punctuation and full-width forms: a line may break before or
+// after any of them.
+bool breaks_anywhere(char16_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Marks that close what comes before them and so never start a line.
+bool closes(char16_t c) {
+    static constexpr char16_t kClosing[] =
+        u".,!?;:)]}%\u2019\u201D\u2026\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015"
+        u"\u3017\u3019\u301B\u301E\u30FB\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F"
+        u"\uFF3D\uFF5D\uFF60\uFF61\uFF64";
+    for (char16_t k : kClosing)
+        if (k != 0 && k == c) return true;
+    return false;
+}
+
+bool is_space(char16_t c) { return c == u' ' || c == 0x3000 || c == u'\t'; }
+
+// Where the next line starts when the line ends before `p`: spaces there are dropped.
+int32_t skip_spaces(const char16_t* text, int32_t n, int32_t p) {
+    while (p < n && is_space(text[p])) ++p;
+    return p;
+}
+
+// Whether a line may end before position p (0 < p < n) of the text.
+bool may_break(const char16_t* text, int32_t n, int32_t p) {
+    const int32_t next = skip_spaces(text, n, p);
+    if (next < n && closes(text[next])) return false;
+    if (is_space(text[p]) || is_space(text[p - 1])) return true;
+    return breaks_anywhere(text[p - 1]) || breaks_anywhere(text[p]);
+}
+
+// Where to end a line of which the first `fit` characters fit: the last break opportunity,
+// else (one word wider than the line) after `fit` characters, moved back so that no closing
+// mark starts the next line. Answers the line's characters, spaces at its end not counted.
+int32_t line_end(const char16_t* text, int32_t n, int32_t fit) {
+    for (int32_t p = fit; p > 0; --p) {
+        if (!may_break(text, n, p)) continue;
+        while (p > 0 && is_space(text[p - 1])) --p;
+        if (p > 0) return p;
+        break;
+    }
+    int32_t p = std::max(fit, 1);
+    while (p > 1 && p < n && closes(text[std::min(skip_spaces(text, n, p), n - 1)])) --p;
+    return p;
+}
+
 // Pitch of a wrapped line.
 int32_t pitch_of(const qn_textview* v) { return v->font_height + 3; }
 
@@ -130,14 +181,23 @@ int32_t qn_textview_break_lines(qn_textview* view, qn_object* font_object, int32
         int32_t k = std::min(estimate(vw, s.rest_width, s.rest_length) + 1, s.rest_length);
         int32_t width = qn_text::measure(font, s.rest, k, nullptr);
         while (k > 0 && width > vw) width = qn_text::measure(font, s.rest, --k, nullptr);
+        // The estimate runs short when the rest mixes narrow and wide characters: the line takes
+        // as many as fit, so that a word that fits is never cut.
+        for (int32_t more = 0; k < s.rest_length; ++k, width = more) {
+            more = qn_text::measure(font, s.rest, k + 1, nullptr);
+            if (more > vw) break;
+        }
         ++s.lines;
         if (!line_fits(s, view_height)) {
             cut(s);
             break;
         }
-        append_line(s, s.rest, k, width);
-        s.rest += k;
-        s.rest_length -= k;
+        const int32_t end = line_end(s.rest, s.rest_length, k);
+        if (end != k) width = qn_text::measure(font, s.rest, end, nullptr);
+        append_line(s, s.rest, end, width);
+        const int32_t next = skip_spaces(s.rest, s.rest_length, end);
+        s.rest += next;
+        s.rest_length -= next;
         s.rest_width = qn_text::measure(font, s.rest, s.rest_length, nullptr);
         if (s.rest_width == 0) break;
         if (s.rest_width <= vw) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 #include "ebook/ebook.h"
@@ -192,6 +193,30 @@ TEST_F(TrueType, RendersAGlyphThroughTheFileLayer) {
     EXPECT_EQ(w, g.advance);
     EXPECT_LT(font_char_width(f, u'i'), w);
     EXPECT_EQ(font_close(f), 0);
+}
+
+TEST_F(TrueType, HolderNamesItsFamilyAndGivesMetricsAlone) {
+    std::filesystem::create_directories(root_ / "sys");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                               root_ / "sys/book.ttf");
+    EXPECT_EQ(ft_face_family(nullptr), nullptr);
+    ft_holder* h = ft_face_open("a:\\book.ttf");
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(ft_face_family(h), nullptr);
+    EXPECT_STREQ(ft_face_family(h), "Noto Sans");
+    // The metrics alone equal those of a copying render, at a new size and at the same one.
+    uint8_t pixels[24 * 24];
+    for (int32_t size : {24, 24, 13}) {
+        glyph_info copied{}, alone{};
+        ft_render_char(h, u'g', size, pixels, sizeof pixels, &copied, true);
+        ft_render_char_metrics(h, u'g', size, &alone);
+        EXPECT_GT(alone.advance, 0);
+        EXPECT_EQ(alone.bitmap, nullptr);
+        EXPECT_EQ(std::tie(alone.width, alone.rows, alone.left, alone.top, alone.advance),
+                  std::tie(copied.width, copied.rows, copied.left, copied.top, copied.advance))
+            << size;
+    }
+    ft_face_close(h);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The FreeType renderer: the settings (rotation matrix, size limits, clip), the baseline, the
-// face fallback, damaged font files, and runs whose warm and cold, measured and drawn forms
+// face fallback (to the installed fonts at last), damaged font files, and runs whose warm and cold, measured and drawn forms
 // must all agree.
 #include <ft2build.h>
 #include <gtest/gtest.h>
@@ -130,17 +130,50 @@ TEST_F(FtRender, MissingCharacterFallsBackToTheNextFaceAndFinallyToTheLastFacesS
     {
         renderer r(&t, {font_test::kLatin, font_test::kThai, font_test::kCjk});
         EXPECT_EQ(draw(r.get(), u"\u0E20\u4E2D").count, 2);   // Thai, then Han
-        EXPECT_EQ(draw(r.get(), u"\u1234", 40, 0).count, 1);  // no face has it
+        EXPECT_EQ(draw(r.get(), u"\u0378", 40, 0).count, 1);  // no font at all has it
     }
     {
         renderer thai(&expect, {font_test::kThai});
         const run_result end = draw(thai.get(), u"\u0E20");
         renderer cjk(&expect, {font_test::kCjk});
         draw(cjk.get(), u"\u4E2D", end.x);
-        draw(cjk.get(), u"\u1234", 40, 0);  // the last face's missing-glyph shape
+        draw(cjk.get(), u"\u0378", 40, 0);  // the last face's missing-glyph shape
     }
     EXPECT_GT(t.count_not(0xFF000000u), 100);
     EXPECT_EQ(t.pixels, expect.pixels);
+}
+
+// Characters none of the loaded faces has come from the installed fonts (Noto first) before the
+// box: each draws its own shape, not the box, and measuring agrees with drawing.
+TEST_F(FtRender, CharactersNoLoadedFaceHasComeFromInstalledFonts) {
+    target box(48, 32), t(48, 32);
+    renderer r(&t, {font_test::kLatin});
+    {
+        renderer plain(&box, {font_test::kLatin});
+        draw(plain.get(), u"\u0378");  // unassigned: no font has it
+    }
+    ASSERT_GT(box.count_not(0xFF000000u), 20);
+    for (const char16_t* c : {u"\u058E", u"\u4E2D", u"\u1234"}) {
+        t.clear();
+        const run_result drawn = draw(r.get(), c);
+        EXPECT_EQ(drawn.count, 1);
+        EXPECT_EQ(measure(r.get(), c), drawn);
+        EXPECT_GT(t.count_not(0xFF000000u), 20) << int(c[0]);
+        EXPECT_NE(t.pixels, box.pixels) << int(c[0]);
+    }
+    ASSERT_EQ(r.get()->fallback_count, 3);
+    char path[FT2_PATH_BYTES];
+    int32_t index = -1;
+    ASSERT_TRUE(ft2_fallback_file(U'\u058E', path, sizeof path, &index));
+    EXPECT_STREQ(path, "/usr/share/fonts/truetype/noto/NotoSansArmenian-Regular.ttf");
+    EXPECT_STREQ(r.get()->fallbacks[0].slot.path, path);
+
+    // A character the fallbacks lack is looked for once; the box stays the last face's.
+    t.clear();
+    draw(r.get(), u"\u0378");
+    EXPECT_EQ(t.pixels, box.pixels);
+    EXPECT_FALSE(ft2_fallback_file(U'\u0378', path, sizeof path, &index));
+    EXPECT_EQ(r.get()->fallback_count, 3);
 }
 
 TEST_F(FtRender, DamagedFontFilesFailCleanly) {

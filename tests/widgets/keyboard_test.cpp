@@ -63,7 +63,7 @@ protected:
     }
 
     void bind(const char* text_view_name, const char16_t* text, int32_t page = 0,
-              int32_t flags = 0) {
+              int32_t flags = 0, int32_t max_length = 0) {
         qn_keyboard_binding b{};
         snprintf(b.text_view, sizeof b.text_view, "%s", text_view_name);
         snprintf(b.view_group, sizeof b.view_group, "vg_entry");
@@ -72,6 +72,7 @@ protected:
         b.write_back = buffer;
         b.page = page;
         b.flags = flags;
+        b.max_length = max_length;
         ASSERT_EQ(kb->bind(kb, &b, text), 0);
         snprintf(text_view->base.name, sizeof text_view->base.name, "%s", text_view_name);
     }
@@ -249,6 +250,22 @@ TEST_F(Bound, TheLengthLimitRefusesAndPosts) {
     ASSERT_EQ(qn_messager_read(qn_gui_queue(), &msg, sizeof msg), 0);
     EXPECT_EQ(msg.code, QN_MSG_MAX_COUNT);
     EXPECT_EQ(qn_messager_read(qn_gui_queue(), &msg, sizeof msg), -1);
+    qn_gui_queue_destroy();
+}
+
+TEST_F(Bound, AFieldsOwnMaximumLengthRefusesTheSameWay) {
+    ASSERT_NE(qn_gui_queue_create(), nullptr);
+    bind("tv_name", u"ab", 0, 0, 3);
+    EXPECT_EQ(press(3), 1);
+    EXPECT_EQ(text(), u"abd");
+    EXPECT_EQ(press(2), 1);  // refused: the field is full, and the screen's buffer too
+    EXPECT_EQ(text(), u"abd");
+    qn_gui_msg msg{};
+    ASSERT_EQ(qn_messager_read(qn_gui_queue(), &msg, sizeof msg), 0);
+    EXPECT_EQ(msg.code, QN_MSG_MAX_COUNT);
+    EXPECT_EQ(press(kDelete), 1);  // room again after a delete
+    EXPECT_EQ(press(2, 1000), 1);
+    EXPECT_EQ(text(), u"aba");
     qn_gui_queue_destroy();
 }
 

@@ -1,4 +1,5 @@
-// The text view: its text buffer, "..." shortening and the wrap into lines checked to the
+// The text view: its text buffer, "..." shortening and the wrap into lines (at spaces and
+// between ideographs, never before a closing mark) checked to the
 // character with a fake monospace font, the marquee's steps, rests and pause, the life of the
 // shared roll timer, and reference pictures drawn with Noto Sans.
 #include <gtest/gtest.h>
@@ -139,11 +140,23 @@ TEST_F(TextView, WrapTable) {
     const std::u16string many_a(120, u'A');
     const wrap_case cases[] = {
         {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 200, {u"ABCDEFGHIJKL", u"MNOPQRSTUVWX", u"YZ"}},
-        // No word rule: lines break inside words.
-        {u"Hello wonderful world", 200, {u"Hello wonderf", u"ul world"}},
+        // Lines break at spaces, which are dropped at the break.
+        {u"Hello wonderful world", 200, {u"Hello", u"wonderful", u"world"}},
+        {u"Hello   wonderful", 200, {u"Hello", u"wonderful"}},
+        // A full stop that alone passes the edge takes its word to the next line.
+        {u"AB ABCDEFGHIJ.", 200, {u"AB", u"ABCDEFGHIJ."}},
+        // A word wider than the line is cut, but never right before a closing mark.
+        {u"ABCDEFGHIJKL!", 200, {u"ABCDEFGHIJK", u"L!"}},
+        // Ideographs break anywhere, even beside Latin text, but not before "。" or "，".
         {u"一二三四五六七八九十一二三四五六七八九十",
          200,
          {u"一二三四五六", u"七八九十一二", u"三四五六七八", u"九十"}},
+        {u"一二三四五六。七", 200, {u"一二三四五", u"六。七"}},
+        {u"一二三四五六, 七", 200, {u"一二三四五", u"六, 七"}},
+        {u"Hi 一二三四五六七", 200, {u"Hi 一二三四五", u"六七"}},
+        // Wide characters further on do not shorten a line of narrow ones.
+        {u"ABCDEFGHIJKL 一二三四五六七八九十", 200,
+         {u"ABCDEFGHIJKL", u"一二三四五六", u"七八九十"}},
         // Ten lines' worth: eight are kept, the eighth ends in "...".
         {many_a.c_str(),
          200,
@@ -368,9 +381,9 @@ TEST_F(TextPictures, ShortenedAndWrapped) {
         u"A very long song title that does not fit", 0x24272D);
     qn_textview* body =
         add(root, "tv_body", {12, 42, 216, 80}, QN_TEXT_STATIC | QN_TEXT_LEFT | QN_TEXT_TOP,
-            u"Lines break at any character, with no rule for words or "
-            u"scripts; what does not fit in the view ends in dots, however "
-            u"long the text runs on.",
+            u"Lines break at spaces and between ideographs, never inside a "
+            u"word or before a full stop. 这是一段中文，可以在任何汉字之间换行。"
+            u"What does not fit ends in dots.",
             0x24272D);
     body->set_font_size_plain(body, 15, 15);
     body->set_multi_line(body, 1);
