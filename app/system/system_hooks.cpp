@@ -363,6 +363,7 @@ void install_list_chrome_services() {
         },
         .record_on_back = nullptr,
         .record_set_open = nullptr,
+        .record_setting = nullptr,
     };
     qn_set_sub_back_services(&chrome);
 }
