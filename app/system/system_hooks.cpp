@@ -300,6 +300,9 @@ void install_list_hooks() {
     };
     // A tap in a row's menu zone opens the row menu.
     touch.row_menu = qn_listview_row_menu_tap;
+    // Folder and playlist-file rows of the explorer open only when they hold something to play.
+    touch.folder_is_empty = qn_explorer_folder_is_empty;
+    touch.playlist_song_count = qn_m3ulist_get_song_count;
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;

@@ -117,6 +117,12 @@ def row_views(short, c):
     return views
 
 
+# A playlist's songs open from the playlist page and from a playlist file among the folders: they
+# lie above the folder lists of the first six levels ("##n" copies stack 4n + 1 above 10) and
+# under the scrollbars (40).
+ZORDER = {"m3ulist": 36}
+
+
 def layout(name, c):
     if name in TABS:
         top = STATUS_H + MODULE_H + LABEL_H
@@ -140,7 +146,7 @@ def layout(name, c):
         # right edge.
         ("scroll_max_x", SIDE_MENU_W if name in TABS + MENUS else W),
         ("scroll_min_y", -(height // 3)), ("scroll_max_y", 0),
-        ("zorder", 10), ("color", "0x" + c["background"].lstrip("#"))], [template])
+        ("zorder", ZORDER.get(name, 10)), ("color", "0x" + c["background"].lstrip("#"))], [template])
     return "{\n" + root + ',\n  "add_layout": true\n}\n'
 
 
