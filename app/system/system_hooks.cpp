@@ -141,7 +141,7 @@ const system_lister_hooks kListerHooks = {
             const qn_activity_hooks* h = qn_activity_get_hooks();
             return h && h->music_update_is_done ? h->music_update_is_done() : 1;
         },
-    .http_msg_is_busy = nullptr,
+    .http_msg_is_busy = qn_http_msg_is_busy,
     .dlna_state = qn_dlna_get_state,
     .link_connected = [] { return bluetooth_orlo_get(0); },
     .screen_off = [] { qn_activity_screen_off(); },
