@@ -89,12 +89,19 @@ def row_views(short, c):
     p = "listview_%s_" % short
     # The selection box stays put in multi-select mode; everything else moves 26 px right.
     views = [image(p + "iv_select", 8, 20, 24, 24, ["select", "selected"])]
-    if short in PLAYLISTS:
-        views = [image(p + "iv_cover", 16, 16, 32, 32, ["cover32_" + n for n in COVER]),
+    if short == "m3u":
+        # The page's own rows (one picture each, in row order) have a title alone, 10 px lower;
+        # a playlist (the last picture) has its song count under the title and a menu.
+        views = [image(p + "iv_cover", 16, 16, 32, 32,
+                       ["cover32_" + n for n in ["create", "save", "load", "radio", "playlist"]]),
+                 text(p + "tv_title", 60, 10, 250, 24, 16, c["text"]),
+                 text(p + "tv_count", 60, 34, 250, 20, 13, c["text_secondary"]),
+                 image(p + "iv_menu", 320, 20, 24, 24, ["menu"])]
+    elif short in PLAYLISTS:
+        views = [image(p + "iv_cover", 16, 16, 32, 32,
+                       ["cover32_" + n for n in ["create", "collect", "playlist"]]),
                  text(p + "tv_title", 60, 20, 200, 24, 16, c["text"]),
                  text(p + "tv_count", 236, 20, 76, 24, 13, c["text_secondary"], "right")]
-        if short == "m3u":
-            views.append(image(p + "iv_menu", 320, 20, 24, 24, ["menu"]))
     elif short in COVERED:
         views += [image(p + "iv_cover", 16, 8, 48, 48, ["cover48_" + n for n in COVER]),
                   text(p + "tv_title", 76, 10, 196, 24, 16, c["text"]),
