@@ -1,6 +1,7 @@
 // The playlist page: its own rows (new playlist, save, load, radio stations) each with a picture
 // of its own and no menu; a playlist loaded from the card's saved files under them with its
-// picture, song count and menu; the playlist that plays in the accent colour.
+// picture, song count and menu; the playlist that plays in the accent colour; the add-to-playlist
+// list over a playlist's songs with its own pictures.
 #include <fstream>
 
 #include "tests/journey/journey.h"
@@ -89,5 +90,19 @@ TEST(Journey, PlaylistPage) {
     const qn_test::image marked = p.shot("playing_playlist");
     EXPECT_TRUE(title_in_accent(marked, 4)) << "the playing playlist is not marked";
     EXPECT_FALSE(title_in_accent(marked, 0));
+
+    // The add-to-playlist list from a song's menu: new playlist, favourites, then the playlist.
+    p.tap(150, kRowY[4]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3ulist"));
+    const qn_test::image songs = p.shot("songs_again");
+    p.tap(332, kRowY[0]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_menu"));
+    p.tap(150, 336);  // "Add to playlist"
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_add_m3u"));
+    const qn_test::image add = p.shot("add_to_playlist");
+    EXPECT_GT(cover_difference(add, 0, 1), 20);
+    EXPECT_GT(cover_difference(add, 1, 2), 20);
+    EXPECT_GT(qn_journey::changed_pixels(songs, add, 0, 32, 360, 64), 200)
+        << "the list's title bar lies under the songs' one";
     EXPECT_EQ(p.quit(), 0);
 }

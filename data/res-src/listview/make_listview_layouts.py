@@ -124,10 +124,11 @@ def row_views(short, c):
     return views
 
 
-# A playlist's songs open from the playlist page and from a playlist file among the folders: they
-# lie above the folder lists of the first six levels ("##n" copies stack 4n + 1 above 10) and
-# under the scrollbars (40).
-ZORDER = {"m3ulist": 36}
+# Lists that open over others below the scrollbars (40): a playlist's songs from the playlist
+# page or from a playlist file among the folders (above the first three folder levels: "##n"
+# copies stack 4n + 1 above 10), and the add-to-playlist list over them, its title bar (10 above
+# it) over theirs (20 above the list).
+ZORDER = {"m3ulist": 26, "add_m3u": 38}
 
 
 def layout(name, c):
