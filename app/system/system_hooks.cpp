@@ -266,6 +266,9 @@ void install_list_hooks() {
     };
     list.topbar_update = [](qn_activity* activity) { qn_topbar_update(activity); };
     list.open_notice_view = qn_library_open_notice;
+    // `created` stays empty, so every slide moves only the top list: the start-up restores its
+    // lists before it slides to now playing, and a list under the top one that slid with it then
+    // would stay a page aside when the top one slides back.
     qn_listview_set_hooks(&list);
     // Sideways drags of the library lists slide the module pages; the player's track change
     // holds the streaming lists' touches.
