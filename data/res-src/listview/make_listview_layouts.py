@@ -115,6 +115,9 @@ def row_views(short, c):
                   image(p + "iv_loading", 320, 20, 24, 24, ["spinner%d" % i for i in range(8)])]
     elif short in PLAIN:
         views = [text(p + "tv_title", 20, 20, W - 40, 24, 16, c["text"])]
+        if short == "sys_set_language":  # the language in use is marked
+            views = [text(p + "tv_title", 20, 20, W - 76, 24, 16, c["text"]),
+                     image(p + "iv_cover", 320, 20, 24, 24, ["mark"])]
     else:
         views += [image(p + "iv_cover", 16, 16, 32, 32, ["cover32_" + n for n in COVER]),
                   text(p + "tv_title", 60, 20, 220, 24, 16, c["text"]),

@@ -9,6 +9,7 @@ folder (res/MIREL/quarn/theme<n>/listview/):
   playing.png, paused.png      the playing mark and its paused form
   spinner0..7.png              the loading spinner's eight frames
   menu.png, enter.png          the row-menu dots and the enter chevron
+  mark.png                     the check mark of the choice in use
   select.png, selected.png     the multi-select box, empty and ticked
   line.png                     the row separator
 
@@ -119,6 +120,8 @@ def draw_theme(folder, c):
                    for y in (6, 12, 18))
     render(24, 24, dots, out("menu.png"))
     render(24, 24, '<path d="M9 6l6 6-6 6" %s/>' % stroke(c["text_secondary"]), out("enter.png"))
+    render(24, 24, '<path d="M5 12.5l4.5 4.5 9.5-10" %s/>' % stroke(c["accent_text"], 2.5),
+           out("mark.png"))
     box = '<rect x="3" y="3" width="18" height="18" rx="4" %s/>' % stroke(c["text_secondary"])
     render(24, 24, box, out("select.png"))
     ticked = ('<rect x="3" y="3" width="18" height="18" rx="4" fill="%s"/>'
