@@ -168,6 +168,8 @@ int32_t bluetooth_orlo_parse_list_key(const char16_t* key, char16_t* first_out,
     put(second_out, second, kNameUnits);
     if (db_key) {
         if (code == BLUETOOTH_ORLO_LIST_FOLDER) {
+            // The storage list ("\" alone) names no folder: its key is empty, never what the
+            // caller's buffer held before.
             db_key[0] = 0;
             bluetooth_orlo_folder_pattern(first.c_str(), db_key);
         } else {

@@ -19,6 +19,11 @@ void install_recorder(void) {
     chrome.record_set_open = [](qn_activity* a) {
         qn_record_set_listview_create(a, u"record_set");
     };
+    chrome.record_setting = [](qn_activity* a) -> int32_t {
+        qn_record_instance* r = qn_record_get_instance();
+        if (!r || !a || !qn_activity_find_view(a, "vg_record_orlo")) return -1;
+        return r->settings_row < 0 ? 4 : r->settings_row;
+    };
     qn_set_sub_back_services(&chrome);
 
     static qn_song_op_services ops{};

@@ -141,7 +141,7 @@ const system_lister_hooks kListerHooks = {
             const qn_activity_hooks* h = qn_activity_get_hooks();
             return h && h->music_update_is_done ? h->music_update_is_done() : 1;
         },
-    .http_msg_is_busy = nullptr,
+    .http_msg_is_busy = qn_http_msg_is_busy,
     .dlna_state = qn_dlna_get_state,
     .link_connected = [] { return bluetooth_orlo_get(0); },
     .screen_off = [] { qn_activity_screen_off(); },
@@ -266,6 +266,9 @@ void install_list_hooks() {
     };
     list.topbar_update = [](qn_activity* activity) { qn_topbar_update(activity); };
     list.open_notice_view = qn_library_open_notice;
+    // `created` stays empty, so every slide moves only the top list: the start-up restores its
+    // lists before it slides to now playing, and a list under the top one that slid with it then
+    // would stay a page aside when the top one slides back.
     qn_listview_set_hooks(&list);
     // Sideways drags of the library lists slide the module pages; the player's track change
     // holds the streaming lists' touches.
@@ -300,6 +303,9 @@ void install_list_hooks() {
     };
     // A tap in a row's menu zone opens the row menu.
     touch.row_menu = qn_listview_row_menu_tap;
+    // Folder and playlist-file rows of the explorer open only when they hold something to play.
+    touch.folder_is_empty = qn_explorer_folder_is_empty;
+    touch.playlist_song_count = qn_m3ulist_get_song_count;
     qn_listview_set_touch_hooks(&touch);
     static qn_gui_list_hooks gui{};
     gui.tidal_error_text = qn_tidal_error_text;
@@ -363,6 +369,7 @@ void install_list_chrome_services() {
         },
         .record_on_back = nullptr,
         .record_set_open = nullptr,
+        .record_setting = nullptr,
     };
     qn_set_sub_back_services(&chrome);
 }

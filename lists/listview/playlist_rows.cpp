@@ -1,5 +1,6 @@
-// The rows of the playlist page and the add-to-playlist list: the framework's row drawing, then
-// each row's song count ("12 songs"; nothing for the action rows).
+// The rows of the playlist page and the add-to-playlist list, drawn by the lists themselves: the
+// own rows' pictures, each playlist's song count ("12 songs"), the menu on playlists only and the
+// playlist that plays in the focus colour.
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -10,39 +11,78 @@
 #include "lists/listview/listview.h"
 #include "lists/listview/song_dialogs.h"
 #include "lists/listview/song_dialogs_private.h"
+#include "lists/listview/rows.h"
+#include "quarn/graphics/draw.h"
+#include "quarn/graphics/draw_image.h"
 #include "quarn/widgets/textview.h"
 
 namespace {
 
-qn_listview* listview_of(qn_view* rows) {
-    for (qn_view* v = rows; v; v = v->parent)
-        if (v->head.name && std::strcmp(v->head.name, "qn_touch_listview") == 0)
-            return reinterpret_cast<qn_touch_listview*>(v)->listview;
-    return nullptr;
+constexpr int32_t kOwnRowDrop = 10;  // the page's own rows have no count: their title sits lower
+
+bool same(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == b; }
+
+// The picture a row's cover shows: on the playlist page one per own row, in row order, and the
+// last picture for every playlist; on the add-to-playlist list "create", "collect", then the last.
+const qn_bitmap* cover_picture(const qn_row_template& t, bool page, int32_t row, int32_t own_rows,
+                               const qn_media_record& r) {
+    int32_t last = -1;
+    for (int32_t i = 0; i < QN_ROW_TEMPLATE_IMAGES; ++i)
+        if (t.images[i]) last = i;
+    if (last < 0) return nullptr;
+    int32_t frame = last;
+    if (page && row < own_rows)
+        frame = row;
+    else if (!page && same(r.path, u"orlo_create"))
+        frame = 0;
+    else if (!page && same(r.path, u"orlo_collect"))
+        frame = 1;
+    return t.images[std::min(frame, last)] ? t.images[std::min(frame, last)] : t.images[last];
 }
 
-const qn_row_template* count_template(qn_listview* lv) {
-    for (int32_t i = 0; i < QN_ROW_TEMPLATES; ++i) {
-        const qn_row_template& t = lv->row_templates[i];
-        if (t.view && std::strstr(t.name, "tv_count")) return &t;
-    }
-    return nullptr;
+// 1 when the player has a track open from this playlist.
+bool plays_from(const qn_media_record& r) {
+    const qn_listview_row_services& s = qn_listview_row_services_get();
+    if (!r.path[0] || !s.player_open || !s.player_open() || !s.player_list) return false;
+    char16_t key[260] = {};
+    qn_media_record current{};
+    s.player_list(key, nullptr, &current);
+    return same(key, r.path);
 }
 
-void draw_count(qn_listview* lv, const qn_row_template& t, wmt_view* layer, qn_canvas* canvas, int32_t row) {
+void draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas, int32_t row) {
     qn_media_record r{};
     if (qn_listview_row_record(lv, row, &r) != 0) return;
-    const std::u16string text = qn_playlist_row_count_text(&r);
-    if (text.empty()) return;
-    auto* tv = reinterpret_cast<qn_textview*>(t.view);
-    tv->set_text(tv, text.c_str());
-    tv->set_font_color(tv, t.color);
-    const wmt_rect at = {t.rect.x, row * lv->row_height + t.rect.y, t.rect.w, t.rect.h};
-    qn_view_set_rect(t.view, &at);
-    qn_canvas moved = *canvas;
-    moved.origin_x += at.x;
-    moved.origin_y += at.y;
-    if (t.view->on_draw) t.view->on_draw(layer, t.view, &moved);
+    const bool page = std::u16string_view(lv->key) == u"m3u";
+    const int32_t own_rows = page ? qn_m3u_page_fixed_rows() : 0;
+    const bool own_row = page && row < own_rows;
+    const bool playing = page && !own_row && plays_from(r);
+    const int32_t y = row * lv->row_height;
+    for (const qn_row_template& t : lv->row_templates) {
+        if (!t.kind[0]) break;
+        const std::string_view name(t.name);
+        if (std::strcmp(t.kind, "textview") == 0) {
+            const uint32_t colour = playing ? t.focus_color : t.color;
+            if (name.ends_with("tv_title")) {
+                qn_listview_draw_template_text(layer, canvas, t, y + (own_row ? kOwnRowDrop : 0), r.name, colour);
+            } else if (name.ends_with("tv_count") && !own_row) {
+                const std::u16string count = qn_playlist_row_count_text(&r);
+                if (!count.empty()) qn_listview_draw_template_text(layer, canvas, t, y, count.c_str(), colour);
+            }
+            continue;
+        }
+        const qn_bitmap* picture = nullptr;
+        if (name.ends_with("iv_cover"))
+            picture = cover_picture(t, page, row, own_rows, r);
+        else if (name.ends_with("iv_menu"))
+            picture = page && !own_row ? t.images[0] : nullptr;
+        else if (name.ends_with("iv_line"))
+            picture = t.images[0];
+        if (!picture) continue;
+        const wmt_rect dst = {canvas->origin_x + t.rect.x, canvas->origin_y + y + t.rect.y,
+                              picture->width, picture->height};
+        qn_draw_image_at(canvas, picture, &dst);
+    }
 }
 
 }  // namespace
@@ -60,14 +100,13 @@ std::u16string qn_playlist_row_count_text(const qn_media_record* r) {
 }
 
 int32_t qn_playlist_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {
-    const int32_t drawn = qn_listview_bind_visible_rows(layer, view, canvas, rect);
-    qn_listview* lv = listview_of(view);
-    if (drawn != 0 || !lv || !lv->touch || lv->row_height <= 0) return drawn;
-    const qn_row_template* t = count_template(lv);
-    if (!t) return drawn;
-    const int32_t top = canvas->first_row + canvas->origin_y;
-    const int32_t y = rect->y - top > 0 ? rect->y - top : 0;
-    const int32_t last = std::min((y + rect->h + lv->row_height - 1) / lv->row_height, lv->touch->row_count);
-    for (int32_t n = y / lv->row_height; n < last; ++n) draw_count(lv, *t, layer, canvas, n);
-    return drawn;
+    qn_listview* lv = qn_listview_of_row_view(view);
+    if (!lv || !canvas || !rect || !lv->touch || lv->row_height <= 0) return -1;
+    if (lv->press_row >= 0 && lv->press_row < lv->touch->row_count) {
+        // The press highlight of the touched row.
+        const int32_t w = lv->row_width > 0 ? lv->row_width : canvas->width;
+        wmt_rect h = {canvas->origin_x, canvas->origin_y + lv->press_row * lv->row_height, w, lv->row_height - 2};
+        qn_draw_blend_rect(canvas, &h, &h, view->focus_color ? view->focus_color : 0x16FFFFFFu);
+    }
+    return qn_listview_bind_rows_with(layer, view, canvas, rect, draw_row);
 }

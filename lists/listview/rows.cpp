@@ -21,6 +21,7 @@
 #include "lists/listview/operations.h"
 #include "lists/listview/radio_row.h"
 #include "lists/listview/rows.h"
+#include "quarn/sysdata/sys_data_side.h"
 #include "quarn/system/list.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
@@ -169,6 +170,11 @@ qn_bitmap* pick_image(qn_listview* lv, const qn_row_template& t, const qn_media_
     const bool multi = lv->multi_select_mode != 0;
     switch (t.binding) {
     case QN_BIND_COVER: {
+        // The system language list marks the language in use only (by its table index: asking
+        // the row's language would load that language's fonts).
+        if (lv->kind == 32 &&
+            n != sys_data_language_to_index(int32_t(sys_data_get(SYS_DATA_LANGUAGE))))
+            return nullptr;
         qn_bitmap* p = nullptr;
         {
             std::lock_guard<qn_slot_lock> guard(lv->slot_lock);

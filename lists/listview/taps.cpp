@@ -147,7 +147,7 @@ int32_t qn_listview_on_storage_click(qn_view* group, wmt_view* layer, wmt_event*
         qn_log_debug(kTag, "no tf card\n");
         return 1;
     }
-    if (h.folder_is_empty && h.folder_is_empty(kRoots[row])) {
+    if (h.folder_is_empty && h.folder_is_empty(kPatterns[row])) {
         notice(lv->activity, "no_song");
         qn_log_debug(kTag, "no tf card\n");
         return 1;

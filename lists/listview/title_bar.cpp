@@ -188,6 +188,11 @@ void qn_sub_back_texts_for(int32_t kind, const char16_t* key_text, qn_sub_back_t
     }
 }
 
+const char* qn_sub_back_record_setting_key(int32_t setting) {
+    static const char* const kKeys[] = {"format", "rate", "channel", "bits"};
+    return setting >= 0 && setting < int32_t(std::size(kKeys)) ? kKeys[setting] : "record_set";
+}
+
 void qn_set_settings_title_hooks(const qn_settings_title_hooks* hooks) {
     g_hooks = hooks ? *hooks : qn_settings_title_hooks{};
 }

@@ -25,6 +25,9 @@ int32_t qn_sub_back_z_order(const char* list_name, int32_t list_z);
 void qn_sub_back_suffix(int32_t highest, char* out, int32_t room);
 // Fills the texts for a list kind and data key.
 void qn_sub_back_texts_for(int32_t kind, const char16_t* key, qn_sub_back_texts* out);
+// The "record.ini" key of the recorder's choices list title for its chosen setting: "format",
+// "rate", "channel", "bits", and "record_set" for any other value.
+const char* qn_sub_back_record_setting_key(int32_t setting);
 // A share folder name with up to four trailing "_" parts cut ("music_192_168_1_5" → "music").
 void qn_sub_back_share_name(const char16_t* share, char16_t* out, int32_t room);
 
@@ -57,6 +60,9 @@ struct qn_sub_back_services {
     int32_t (*record_on_back)(qn_activity* activity);
     // Opens the recording settings list.
     void (*record_set_open)(qn_activity* activity);
+    // The recorder's chosen setting (0 format, 1 rate, 2 channels, 3 bits) while its page
+    // "vg_record_orlo" is open, else -1: the choices list is titled by it.
+    int32_t (*record_setting)(qn_activity* activity);
 };
 void qn_set_sub_back_services(const qn_sub_back_services* services);
 const qn_sub_back_services& qn_sub_back_services_get(void);

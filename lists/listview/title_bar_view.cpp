@@ -249,6 +249,11 @@ void fill_views(qn_sub_back* bar, const char16_t* key, int32_t list_z, const cha
     if (key) {
         qn_sub_back_texts texts;
         qn_sub_back_texts_for(bar->listview->kind, key, &texts);
+        // The recorder's choices are titled by the setting they choose, while its page is open.
+        if (bar->listview->kind == 66 && g_services.record_setting) {
+            const int32_t setting = g_services.record_setting(bar->listview->activity);
+            if (setting >= 0) texts.file = "record.ini", texts.key = qn_sub_back_record_setting_key(setting);
+        }
         char16_t text[260] = u"";
         if (texts.file)
             qn_get_text_from_ini(texts.file, texts.key, text, 260);

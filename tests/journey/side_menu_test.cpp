@@ -41,6 +41,10 @@ TEST(Journey, SideMenuOpensAndLeads) {
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set_language"));
     const qn_test::image language = p.shot("system_language");
     EXPECT_GT(qn_journey::changed_pixels(system, language, 0, 100, 360, 300), 5000);
+    // The language in use, English (the third row), is marked; no other row is.
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(qn_journey::drawn_pixels(language, 320, 96 + row * 64 + 20, 24, 24) > 10, row == 2)
+            << "row " << row;
 
     const std::string log = p.log();
     EXPECT_EQ(log.find("add ui fail"), std::string::npos);

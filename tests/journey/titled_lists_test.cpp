@@ -1,12 +1,13 @@
 // Lists under a title bar: a folder of the card covers the tab bar and the label bar with its
 // title bar (back arrow, title, one status bar) and shows its first row; a scrolled folder list
-// keeps its rows whole.
+// keeps its rows whole; a playlist file among the folders opens its songs.
 #include "tests/journey/journey.h"
 
 namespace {
 
 constexpr int kFoldersLabel[] = {90, 100};
 constexpr int kFirstRowY = 120;
+constexpr int kPlaylistRowY = 248;  // "evening.m3u", after the two artists' folders
 constexpr int kStatusH = 32;
 constexpr int kBackArrow[] = {8, 48, 24, 24};
 constexpr int kBarRight[] = {200, 32, 120, 56};  // tabs on the library, empty on a title bar
@@ -73,6 +74,13 @@ TEST(Journey, TitledListsShowTheirBar) {
     p.send("up 180 100");
     const qn_test::image rest = p.shot("scrolled_back");
     EXPECT_EQ(qn_journey::changed_pixels(music, rest, 0, kStatusH, 360, 480 - kStatusH), 0);
+
+    p.mark();
+    p.tap(180, kPlaylistRowY);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3ulist")) << "the playlist file said it holds no songs";
+    const qn_test::image playlist = p.shot("playlist_file");
+    EXPECT_GT(qn_journey::changed_pixels(rest, playlist, 0, kStatusH, 360, 480 - kStatusH), 2000)
+        << "the playlist's songs lie under the folder list";
 
     EXPECT_EQ(p.log().find("add ui fail"), std::string::npos);
     EXPECT_EQ(p.quit(), 0);

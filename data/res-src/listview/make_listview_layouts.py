@@ -89,12 +89,19 @@ def row_views(short, c):
     p = "listview_%s_" % short
     # The selection box stays put in multi-select mode; everything else moves 26 px right.
     views = [image(p + "iv_select", 8, 20, 24, 24, ["select", "selected"])]
-    if short in PLAYLISTS:
-        views = [image(p + "iv_cover", 16, 16, 32, 32, ["cover32_" + n for n in COVER]),
+    if short == "m3u":
+        # The page's own rows (one picture each, in row order) have a title alone, 10 px lower;
+        # a playlist (the last picture) has its song count under the title and a menu.
+        views = [image(p + "iv_cover", 16, 16, 32, 32,
+                       ["cover32_" + n for n in ["create", "save", "load", "radio", "playlist"]]),
+                 text(p + "tv_title", 60, 10, 250, 24, 16, c["text"]),
+                 text(p + "tv_count", 60, 34, 250, 20, 13, c["text_secondary"]),
+                 image(p + "iv_menu", 320, 20, 24, 24, ["menu"])]
+    elif short in PLAYLISTS:
+        views = [image(p + "iv_cover", 16, 16, 32, 32,
+                       ["cover32_" + n for n in ["create", "collect", "playlist"]]),
                  text(p + "tv_title", 60, 20, 200, 24, 16, c["text"]),
                  text(p + "tv_count", 236, 20, 76, 24, 13, c["text_secondary"], "right")]
-        if short == "m3u":
-            views.append(image(p + "iv_menu", 320, 20, 24, 24, ["menu"]))
     elif short in COVERED:
         views += [image(p + "iv_cover", 16, 8, 48, 48, ["cover48_" + n for n in COVER]),
                   text(p + "tv_title", 76, 10, 196, 24, 16, c["text"]),
@@ -108,6 +115,9 @@ def row_views(short, c):
                   image(p + "iv_loading", 320, 20, 24, 24, ["spinner%d" % i for i in range(8)])]
     elif short in PLAIN:
         views = [text(p + "tv_title", 20, 20, W - 40, 24, 16, c["text"])]
+        if short == "sys_set_language":  # the language in use is marked
+            views = [text(p + "tv_title", 20, 20, W - 76, 24, 16, c["text"]),
+                     image(p + "iv_cover", 320, 20, 24, 24, ["mark"])]
     else:
         views += [image(p + "iv_cover", 16, 16, 32, 32, ["cover32_" + n for n in COVER]),
                   text(p + "tv_title", 60, 20, 220, 24, 16, c["text"]),
@@ -115,6 +125,13 @@ def row_views(short, c):
                   image(p + "iv_enter", 324, 20, 24, 24, ["enter"])]
     views.append(image(p + "iv_line", 16, ROW_H - 1, W - 32, 1, ["line"]))
     return views
+
+
+# Lists that open over others below the scrollbars (40): a playlist's songs from the playlist
+# page or from a playlist file among the folders (above the first three folder levels: "##n"
+# copies stack 4n + 1 above 10), and the add-to-playlist list over them, its title bar (10 above
+# it) over theirs (20 above the list).
+ZORDER = {"m3ulist": 26, "add_m3u": 38}
 
 
 def layout(name, c):
@@ -140,7 +157,7 @@ def layout(name, c):
         # right edge.
         ("scroll_max_x", SIDE_MENU_W if name in TABS + MENUS else W),
         ("scroll_min_y", -(height // 3)), ("scroll_max_y", 0),
-        ("zorder", 10), ("color", "0x" + c["background"].lstrip("#"))], [template])
+        ("zorder", ZORDER.get(name, 10)), ("color", "0x" + c["background"].lstrip("#"))], [template])
     return "{\n" + root + ',\n  "add_layout": true\n}\n'
 
 

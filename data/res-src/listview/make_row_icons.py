@@ -3,11 +3,13 @@
 folder (res/MIREL/quarn/theme<n>/listview/):
 
   cover48_*.png, cover32_*.png  the cover template's pictures in the two row sizes: the default
-                                cover (a note on a plate), folder, playlist and book
+                                cover (a note on a plate), folder, playlist and book; in 32 also
+                                the playlist lists' own rows (create, save, load, radio, collect)
   level1..3.png, dsd.png, mqa.png  the quality badges (SQ, HR, HR+, DSD, MQA)
   playing.png, paused.png      the playing mark and its paused form
   spinner0..7.png              the loading spinner's eight frames
   menu.png, enter.png          the row-menu dots and the enter chevron
+  mark.png                     the check mark of the choice in use
   select.png, selected.png     the multi-select box, empty and ticked
   line.png                     the row separator
   pressed.png                  the look of a row under the finger: the accent as a tint over
@@ -55,6 +57,28 @@ def cover_bodies(s, c):
     return [("default", g(note)), ("folder", g(folder)), ("playlist", g(playlist)), ("book", g(book))]
 
 
+def playlist_row_bodies(c):
+    """The 32-pixel pictures of the playlist lists' own rows: new playlist, save as files, load
+    files, the user's radio stations (playlist page) and the favourites (add-to-playlist list)."""
+    s, k = 32, 32 / 48.0
+    plate = '<rect x="0" y="0" width="%d" height="%d" rx="%g" fill="%s"/>' % (s, s, 6 * k, c["surface"])
+
+    def g(body):
+        return plate + '<g transform="scale(%g)">%s</g>' % (k, body)
+    ink, accent = c["text_secondary"], c["accent_text"]
+    create = '<path d="M24 14v20M14 24h20" %s/>' % stroke(accent, 2.5)
+    tray = '<path d="M13 28v6h22v-6" %s/>' % stroke(ink)
+    save = tray + '<path d="M24 12v15M18 21l6 6 6-6" %s/>' % stroke(ink)
+    load = tray + '<path d="M24 27V12M18 18l6-6 6 6" %s/>' % stroke(ink)
+    radio = ('<rect x="12" y="18" width="24" height="16" rx="3" %s/><path d="M16 18l14-6" %s/>'
+             '<circle cx="29" cy="26" r="3" %s/><path d="M16 24h6M16 28h6" %s/>'
+             % (stroke(ink), stroke(ink), stroke(ink), stroke(ink)))
+    heart = ('<path d="M24 34s-10-6-10-13a5 5 0 0 1 10-1 5 5 0 0 1 10 1c0 7-10 13-10 13z" %s/>'
+             % stroke(accent))
+    return [("create", g(create)), ("save", g(save)), ("load", g(load)), ("radio", g(radio)),
+            ("collect", g(heart))]
+
+
 def badge(text, w, c):
     return ('<rect x="0.5" y="0.5" width="%d" height="13" rx="3" fill="none" stroke="%s"/>'
             '<text x="%g" y="10.5" font-family="%s" font-size="9" font-weight="bold" '
@@ -81,6 +105,8 @@ def draw_theme(folder, c):
     for size in (48, 32):
         for name, body in cover_bodies(size, c):
             render(size, size, body, out("cover%d_%s.png" % (size, name)))
+    for name, body in playlist_row_bodies(c):
+        render(32, 32, body, out("cover32_%s.png" % name))
     for name, text, w in [("level1", "SQ", 20), ("level2", "HR", 20), ("level3", "HR+", 26),
                           ("dsd", "DSD", 26), ("mqa", "MQA", 26)]:
         render(w, 14, badge(text, w, c), out(name + ".png"))
@@ -97,6 +123,8 @@ def draw_theme(folder, c):
                    for y in (6, 12, 18))
     render(24, 24, dots, out("menu.png"))
     render(24, 24, '<path d="M9 6l6 6-6 6" %s/>' % stroke(c["text_secondary"]), out("enter.png"))
+    render(24, 24, '<path d="M5 12.5l4.5 4.5 9.5-10" %s/>' % stroke(c["accent_text"], 2.5),
+           out("mark.png"))
     box = '<rect x="3" y="3" width="18" height="18" rx="4" %s/>' % stroke(c["text_secondary"])
     render(24, 24, box, out("select.png"))
     ticked = ('<rect x="3" y="3" width="18" height="18" rx="4" fill="%s"/>'

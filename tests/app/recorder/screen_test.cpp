@@ -12,6 +12,7 @@
 #include "app/recorder/recorder.h"
 #include "quarn/fs/fs.h"
 #include "lists/listview/rows.h"
+#include "lists/listview/title_bar.h"
 #include "tests/app/book/book_fixture.h"
 
 namespace {
@@ -149,6 +150,32 @@ TEST_F(RecorderScreen, AChosenRateShowsAtOnceAndIsWrittenWhenTheSettingsListClos
     record(r, 1);
     EXPECT_EQ(qn_record_set_listview_create(a, u"record_set"), -1);
     EXPECT_EQ(qn_activity_find_view(a, "vg_listview_record_set"), nullptr);
+}
+
+// The choices list is titled by the setting it chooses, while the recorder's page is open.
+TEST_F(RecorderScreen, TheChoicesListIsTitledByItsSetting) {
+    qn_record_instance* r = open();
+    ASSERT_NE(r, nullptr);
+    auto title = [&] {
+        qn_listview* lv = list("vg_listview_record_params");
+        wmt_view* bar = lv ? qn_sub_back_get_view(lv->sub_back) : nullptr;
+        const std::string suffix = bar && bar->name ? std::string(bar->name).substr(16) : "";
+        return bar ? shown(("sub_back_tv_title" + suffix).c_str()) : "(no title bar)";
+    };
+    const struct {
+        int32_t setting;
+        const char* title;
+    } rows[] = {{0, "Format"}, {1, "Sample rate"}, {2, "Channels"}, {3, "Sample format"}};
+    for (const auto& row : rows) {
+        r->settings_row = row.setting;
+        ::testing::internal::CaptureStdout();
+        ASSERT_EQ(qn_record_params_listview_create(a, u"record_params"), 0);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(title(), row.title) << row.setting;
+        if (row.setting == 1) {
+            EXPECT_TRUE(shot("recorder_choices_rate"));
+        }
+    }
 }
 
 TEST_F(RecorderScreen, ANameGivenWhileRecordingNamesThatFile) {
