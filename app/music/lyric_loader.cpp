@@ -50,7 +50,8 @@ std::u16string with_extension(const std::u16string& path, const char16_t* ext) {
 }
 
 // Loads the lyric of the request; answers true when a newer path came meanwhile and must be
-// loaded in its place.
+// loaded in its place, else ends the request (under the same lock as that check, so a path
+// asked for at any moment is either the newer one or a new request, never lost).
 bool find_and_load(lrc_loader& l) {
     std::u16string song;
     {
@@ -75,6 +76,9 @@ bool find_and_load(lrc_loader& l) {
             l.has_newer = false;
             return true;
         }
+        // Done: a path asked for from here on is a new request.
+        l.pending = false;
+        l.request.clear();
         callback = l.callback;
         argument = l.argument;
     }
@@ -92,8 +96,6 @@ void loader_main(lrc_loader* l) {
         while (find_and_load(*l)) {
         }
         hold.lock();
-        l->pending = false;
-        l->request.clear();
     }
 }
 
