@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -924,6 +925,14 @@ void ask_link_for_lyric() {
     qn_lrc_link_send(path, r.name, r.has_child_file, r.cue_id, nullptr, 0);
 }
 
+// A text set again only when it changed: setting it restarts a long text's scrolling.
+void renew_text16(qn_view* view, const char16_t* text) {
+    if (!view) return;
+    const auto* t = reinterpret_cast<const qn_textview*>(view);
+    if (t->text && std::u16string_view(t->text, size_t(t->length)) == std::u16string_view(text)) return;
+    set_text16(view, text);
+}
+
 // The DLNA renderer's title and artist, for the kinds of stream that carry them.
 void refresh_dlna_texts(qn_playing_plane* p, const char16_t* key) {
     if (!qn_music_player_is_open() || std::char_traits<char16_t>::compare(key, u"dlna", 4) != 0)
@@ -932,13 +941,13 @@ void refresh_dlna_texts(qn_playing_plane* p, const char16_t* key) {
     if (!track || (track->source != QN_DLNA_SOURCE_SECOND_APP && track->source != QN_DLNA_SOURCE_OTHER))
         return;
     const bool empty = p->shown.count == 0;
-    set_text16(p->views[QN_PLANE_TITLE], empty ? u"" : track->title);
+    renew_text16(p->views[QN_PLANE_TITLE], empty ? u"" : track->title);
     if (empty) {
         char16_t about[64] = {};
         qn_get_text_from_ini("about_dev.ini", "orlo_music", about, 64);
-        set_text16(p->views[QN_PLANE_ARTIST], about);
+        renew_text16(p->views[QN_PLANE_ARTIST], about);
     } else {
-        set_text16(p->views[QN_PLANE_ARTIST], track->artist);
+        renew_text16(p->views[QN_PLANE_ARTIST], track->artist);
     }
 }
 

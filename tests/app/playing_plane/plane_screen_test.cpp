@@ -298,6 +298,11 @@ TEST_F(PlaneTest, DlnaTitleAndArtistFromTheRendererForTheKindsThatCarryThem) {
         EXPECT_EQ(text(QN_PLANE_TITLE), r.shown_title);
         EXPECT_EQ(text(QN_PLANE_ARTIST), r.shown_artist);
     }
+    // The same title again leaves its scrolling where it is.
+    auto* title = reinterpret_cast<qn_textview*>(qn_playing_plane_view(plane, QN_PLANE_TITLE));
+    title->roll_offset = 5;
+    turn();
+    EXPECT_EQ(title->roll_offset, 5);
     {
         qn_music_player_state* p = qn_music_player_get_instance();
         std::lock_guard<std::mutex> hold(*p->lock);
