@@ -96,6 +96,24 @@ int32_t av_set_tuning_preset(int32_t preset);
 // The "file" source lent to the engine: reads device paths through the file layer.
 extern qn_media_module file_stdio;
 
+// Two modules of the same make that nothing hands to the engine: "Dumper" (filter "ES Dumper",
+// copies what passes into the host files "DUMP.ES" and "DUMP.PCM") and "waveout" (sink
+// "Waveout", waits each buffer's playing time). Their pins pass this 32-byte format record.
+struct qn_media_format_record {
+    uint16_t type;
+    uint8_t channels;
+    uint8_t bits;
+    uint32_t word;
+    uint32_t rate;
+    uint32_t more[5];
+};
+static_assert(sizeof(qn_media_format_record) == 32);
+extern qn_media_module qn_dumper_module;
+extern qn_media_module qn_waveout_module;
+// The playing time in ms of a buffer: bytes / (rate/1000 * bits/8 * channels), or for rates
+// above 384000 (DSD) bytes * 8 / (rate/1000 * channels); -1 without a usable format.
+int64_t qn_waveout_buffer_ms(int32_t rate, int32_t bits, int32_t channels, int32_t bytes);
+
 // ---------------------------------------------------------------------------------------------
 // Track tests.
 intptr_t qn_meta_open(const char16_t* path, uint32_t flags);  // "http" or "file" by the path

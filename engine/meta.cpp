@@ -249,7 +249,7 @@ int64_t find_bytes(byte_source* source, const std::vector<uint8_t>& needle) {
 
 void put_picture_item(meta_handle* h) {
     h->picture_done = true;
-    if (!h->tags || !h->tags->valid()) return;
+    if (!h->tags) return;
     std::vector<uint8_t> bytes = h->tags->picture();
     if (bytes.empty()) return;
     int64_t at = find_bytes(h->source.get(), bytes);

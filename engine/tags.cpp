@@ -2,6 +2,11 @@
 // (the player's "file" element, or ranged reads of a network stream). The TagLib file class is
 // chosen from the container FFmpeg found, so a file's extension does not matter.
 #include <taglib/aifffile.h>
+#include <taglib/apefile.h>
+#include <taglib/apetag.h>
+#include <taglib/asffile.h>
+#include <taglib/asfpicture.h>
+#include <taglib/asftag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2framefactory.h>
@@ -12,6 +17,7 @@
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
 #include "engine/tags.h"
@@ -279,6 +285,61 @@ TagLib::ByteVector flac_picture(const TagLib::List<TagLib::FLAC::Picture*>& list
     return first;
 }
 
+// An APE tag's picture item holds a file name, a zero byte, then the picture.
+TagLib::ByteVector ape_picture(TagLib::APE::Tag* tag) {
+    if (!tag) return {};
+    TagLib::ByteVector first;
+    for (const auto& [key, item] : tag->itemListMap()) {
+        if (item.type() != TagLib::APE::Item::Binary || !key.upper().startsWith("COVER ART")) continue;
+        const TagLib::ByteVector data = item.binaryData();
+        const int zero = data.find(TagLib::ByteVector(1, '\0'));
+        if (zero < 0 || unsigned(zero) + 1 >= data.size()) continue;
+        if (key.upper() == "COVER ART (FRONT)") return data.mid(unsigned(zero) + 1);
+        if (first.isEmpty()) first = data.mid(unsigned(zero) + 1);
+    }
+    return first;
+}
+
+TagLib::ByteVector asf_picture(TagLib::ASF::Tag* tag) {
+    if (!tag || !tag->contains("WM/Picture")) return {};
+    TagLib::ByteVector first;
+    for (const TagLib::ASF::Attribute& attribute : tag->attribute("WM/Picture")) {
+        const TagLib::ASF::Picture pic = attribute.toPicture();
+        if (!pic.isValid() || pic.picture().isEmpty()) continue;
+        if (pic.type() == TagLib::ASF::Picture::FrontCover) return pic.picture();
+        if (first.isEmpty()) first = pic.picture();
+    }
+    return first;
+}
+
+// A DSD stream file keeps an ID3v2 tag where its header's metadata pointer says; TagLib has no
+// class for the container, so the tag is read where it stands.
+class dsf_tag_file final : public TagLib::File {
+public:
+    dsf_tag_file(TagLib::IOStream* stream, long at) : TagLib::File(stream), tag_(this, at) {}
+    TagLib::Tag* tag() const override { return const_cast<TagLib::ID3v2::Tag*>(&tag_); }
+    TagLib::AudioProperties* audioProperties() const override { return nullptr; }
+    bool save() override { return false; }
+    TagLib::ID3v2::Tag* id3() { return &tag_; }
+
+private:
+    TagLib::ID3v2::Tag tag_;
+};
+
+// Where a DSF file's ID3v2 tag starts, or -1 when the header names none that fits the file.
+int64_t dsf_tag_offset(byte_source* source) {
+    const std::string head = read_at(source, 0, 28);
+    if (head.size() < 28 || head.compare(0, 4, "DSD ") != 0) return -1;
+    uint64_t at = 0;
+    for (int i = 7; i >= 0; --i) at = at << 8 | uint8_t(head[size_t(20 + i)]);
+    const int64_t size = source->size();
+    if (at < 28 || size < 10 || at > uint64_t(size - 10)) return -1;
+    const std::string tag = read_at(source, int64_t(at), 10);
+    if (tag.size() < 10 || tag.compare(0, 3, "ID3") != 0) return -1;
+    if (int64_t(at) + 10 + int64_t(syncsafe32(tag, 6)) > size) return -1;
+    return int64_t(at);
+}
+
 }  // namespace
 
 struct tag_file::impl {
@@ -288,11 +349,14 @@ struct tag_file::impl {
     TagLib::PropertyMap properties;
     // The tag's own bytes of the texts the properties took from a tag without a fixed encoding.
     tag_bytes raw;
-    explicit impl(byte_source* source) : stream(source) {}
+    byte_source* source;
+    int32_t container = SA_CONTAINER_UNKNOWN;
+    explicit impl(byte_source* source) : stream(source), source(source) {}
 };
 
 tag_file::tag_file(byte_source* source, int32_t container, int codec)
     : impl_(std::make_unique<impl>(source)) {
+    impl_->container = container;
     // Some TagLib readers start where the stream stands; the demuxer's probe left it anywhere.
     source->seek(0, 0);
     auto* factory = TagLib::ID3v2::FrameFactory::instance();
@@ -396,8 +460,39 @@ std::vector<uint8_t> tag_file::picture() const {
         if (wav->hasID3v2Tag()) bytes = id3_picture(wav->ID3v2Tag());
     } else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(f)) {
         if (aiff->hasID3v2Tag()) bytes = id3_picture(aiff->tag());
+    } else if (!f) {
+        bytes = demuxer_tag_picture();
     }
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The picture of a file whose texts the demuxer reads: TagLib opens it only when the picture is
+// asked for.
+TagLib::ByteVector tag_file::demuxer_tag_picture() const {
+    byte_source* source = impl_->source;
+    TagLib::IOStream* s = &impl_->stream;
+    source->seek(0, 0);
+    switch (impl_->container) {
+    case SA_CONTAINER_APE: {
+        TagLib::APE::File f(s, false);
+        return f.isValid() ? ape_picture(f.APETag()) : TagLib::ByteVector();
+    }
+    case SA_CONTAINER_WAVPACK: {
+        TagLib::WavPack::File f(s, false);
+        return f.isValid() ? ape_picture(f.APETag()) : TagLib::ByteVector();
+    }
+    case SA_CONTAINER_ASF: {
+        TagLib::ASF::File f(s, false);
+        return f.isValid() ? asf_picture(f.tag()) : TagLib::ByteVector();
+    }
+    case SA_CONTAINER_DSF: {
+        const int64_t at = dsf_tag_offset(source);
+        if (at < 0) return {};
+        dsf_tag_file f(s, long(at));
+        return id3_picture(f.id3());
+    }
+    default: return {};
+    }
 }
 
 // Whether the bytes are well-formed UTF-8 (lead bytes and their continuation bytes).

@@ -7,6 +7,10 @@
 
 #include "engine/engine_private.h"
 
+namespace TagLib {
+class ByteVector;
+}
+
 class tag_file {
 public:
     // `container` is an SA_CONTAINER_* code, `codec` the FFmpeg codec id of the audio stream.
@@ -23,6 +27,7 @@ public:
 
 private:
     void read_raw_texts(byte_source* source);
+    TagLib::ByteVector demuxer_tag_picture() const;
     struct impl;
     std::unique_ptr<impl> impl_;
 };

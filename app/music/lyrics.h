@@ -95,6 +95,19 @@ int32_t qn_lrc_find_index_in(const qn_lrc_record* lyric, int32_t position, int32
 int32_t qn_lrc_link_send(const char16_t* lyric_path, const char16_t* track_name, int32_t type,
                          int32_t index, const void* data, int32_t length);
 
+// The background lyric loader, thread "lrc_parser_thread" (lyric_loader.cpp): a song path asked
+// for is looked up as "<song>.lrc", then "<song>.LRC"; the first that loads becomes the current
+// lyric and the callback is called (on the loader's thread). A path asked for during a load is
+// loaded next in its place; only the newest such path is kept.
+using qn_lrc_loaded_fn = void (*)(void* argument);
+int32_t lrc_parser_thread(void);  // starts the loader: 0, or -1 when it runs or cannot start
+void qn_lrc_thread_request(const char16_t* song_path);  // an empty path starts nothing
+void qn_lrc_thread_set_callback(qn_lrc_loaded_fn callback, void* argument);
+void qn_lrc_thread_set_exit(int32_t flag);
+int32_t qn_lrc_thread_get_exit(void);
+// Ends the loader (a load under way finishes first) and unloads the current lyric.
+void qn_lrc_thread_stop(void);
+
 // The steps of a build, for tests and the fuzz target. Decodes raw lyric bytes into the
 // record's text, encoding and skip: 0, or -1 for data too large to hold.
 int32_t qn_lrc_decode(qn_lrc_record* lyric, const uint8_t* data, int32_t size, bool embedded);

@@ -11,6 +11,7 @@
 
 #include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "quarn/guiservices/bluetooth_files.h"
+#include "quarn/guiservices/context.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"
 #include "musicdb/musicdb.h"
@@ -111,6 +112,9 @@ int32_t qn_music_player_save_list_file(void) {
         r.second_offset = p->second_offset;
         std::memcpy(r.key, p->list_key, sizeof r.key);
     }
+    // The radio list's third value travels with the file; loading never reads it back.
+    int32_t a = 0, b = 0, c = 0;
+    if (qn_context_get(QN_CONTEXT_RADIO_LIST, nullptr, &a, &b, &c) == 0) r.context_word = c;
     // A streaming or DLNA list leaves the file empty.
     return replace_file(path, &r, fill ? sizeof r : 0);
 }

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "app/bluetooth_orlo/bluetooth_orlo.h"
+#include "app/dlna/dlna.h"
 #include "app/music/covers.h"
 #include "app/music/lyrics.h"
 #include "app/music/music.h"
@@ -22,6 +25,7 @@
 #include "musicdb/media_record.h"
 #include "musicdb/music_db_read.h"
 #include "musicdb/system_lists.h"
+#include "quarn/device/device.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
@@ -242,7 +246,7 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     p->lyric_requested = 0;
     qn_plane_fill_song_info(p, nullptr);
     p->progress_tick = qn_get_tick_count();
-    if (p->root) qn_view_invalidate_self(p->root);
+    if (p->root && system_if_backlight_status() != 0) qn_view_invalidate_self(p->root);
 }
 
 // The collect key: the music database's "collect" for local songs, its DLNA look on a DLNA
@@ -904,19 +908,70 @@ void show_mqa(qn_playing_plane* p, const char16_t* key) {
 
 }  // namespace
 
+namespace {
+
+// Asks a connected controller for the lyric of the current track: the song's path with the
+// extension "lrc", its name, CUE or ISO kind and track index, and no data.
+void ask_link_for_lyric() {
+    qn_media_record r{};
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+    char16_t path[260];
+    std::u16string lyric(r.path, std::char_traits<char16_t>::length(r.path));
+    const size_t dot = lyric.rfind(u'.');
+    lyric = dot == std::u16string::npos ? lyric + u".lrc" : lyric.substr(0, dot + 1) + u"lrc";
+    lyric.resize(std::min<size_t>(lyric.size(), 259));
+    std::copy(lyric.begin(), lyric.end(), path);
+    path[lyric.size()] = 0;
+    qn_lrc_link_send(path, r.name, r.has_child_file, r.cue_id, nullptr, 0);
+}
+
+// A text set again only when it changed: setting it restarts a long text's scrolling.
+void renew_text16(qn_view* view, const char16_t* text) {
+    if (!view) return;
+    const auto* t = reinterpret_cast<const qn_textview*>(view);
+    if (t->text && std::u16string_view(t->text, size_t(t->length)) == std::u16string_view(text)) return;
+    set_text16(view, text);
+}
+
+// The DLNA renderer's title and artist, for the kinds of stream that carry them.
+void refresh_dlna_texts(qn_playing_plane* p, const char16_t* key) {
+    if (!qn_music_player_is_open() || std::char_traits<char16_t>::compare(key, u"dlna", 4) != 0)
+        return;
+    const qn_dlna_track* track = qn_dlna_get_track(0);
+    if (!track || (track->source != QN_DLNA_SOURCE_SECOND_APP && track->source != QN_DLNA_SOURCE_OTHER))
+        return;
+    const bool empty = p->shown.count == 0;
+    renew_text16(p->views[QN_PLANE_TITLE], empty ? u"" : track->title);
+    if (empty) {
+        char16_t about[64] = {};
+        qn_get_text_from_ini("about_dev.ini", "orlo_music", about, 64);
+        renew_text16(p->views[QN_PLANE_ARTIST], about);
+    } else {
+        renew_text16(p->views[QN_PLANE_ARTIST], track->artist);
+    }
+}
+
+}  // namespace
+
 void qn_playing_plane_on_timer(intptr_t, void* plane) {
     qn_playing_plane* p = as_plane(plane);
     if (!p) return;
     if (wmt_view* scene = qn_playing_plane_get_view(p)) qn_playing_plane_note_x(p, scene->x);
+    // With the backlight off only track loads go on; requests and the refresh on coming into
+    // view wait for the light.
+    const bool lit = system_if_backlight_status() != 0;
     std::vector<int32_t> requests;
     bool load = false, edge = false;
     auto* facts = new qn_plane_track;
     {
         std::lock_guard<std::mutex> hold(p->lock);
-        requests.swap(p->requests);
+        if (lit) {
+            requests.swap(p->requests);
+            edge = p->edge_refresh;
+            p->edge_refresh = false;
+        }
         load = p->load_ready;
-        edge = p->edge_refresh;
-        p->load_ready = p->edge_refresh = false;
+        p->load_ready = false;
         if (load) *facts = p->facts;
     }
     if (load) apply_load(p, *facts);
@@ -926,18 +981,23 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
     char16_t key[260];
     current_key(key);
     const int32_t x = p->scene_x;
-    if (x == 0 && !p->cover_signalled && p->cover_parser) {
+    if (x == 0 && lit && !p->cover_signalled && p->cover_parser) {
         qn_album_cover_signal(p->cover_parser, 0);
         p->cover_signalled = 1;
     }
-    if (x == 0 && p->lyric && !p->lyric->hidden && !p->lyric_requested) {
-        qn_playing_plane_load_lyric(p);
+    if (bluetooth_orlo_get(0) == 1 && !p->lyric_requested) {
+        if (!qn_playing_plane_load_lyric(p)) ask_link_for_lyric();
         p->lyric_requested = 1;
     }
-    if (x < 10 || edge) {
+    if ((x < 10 && lit) || edge) {
+        if (x == 0 && p->lyric && !p->lyric->hidden && !p->lyric_requested) {
+            qn_playing_plane_load_lyric(p);
+            p->lyric_requested = 1;
+        }
         refresh_loading(p, key);
         refresh_play_key(p);
         refresh_mode_key(p);
+        refresh_dlna_texts(p, key);
         refresh_progress(p, edge && qn_music_player_is_open());
         if (qn_plane_key_is_radio(key)) {
             if (p->views[QN_PLANE_LRC]) qn_view_set_hidden(p->views[QN_PLANE_LRC], 1);

@@ -4,6 +4,7 @@
 #include "app/charge/charge.h"
 #include "app/gui_message/gui_message.h"
 #include "app/main/main_activity.h"
+#include "app/music/lyrics.h"
 #include "app/music/music.h"
 #include "app/system/system.h"
 #include "quarn/activity/activity.h"
@@ -61,6 +62,7 @@ void qn_gui_init(qn_system* system) {
     register_widgets();
     qn_dialog_list_create();
     qn_lyric_view_register();
+    qn_id3msg_view_register();
     qn_touch_listview_register();
     qn_log_debug(kTag, "qn_topbar_init\n");
     qn_activity_mng_create();
@@ -79,6 +81,7 @@ void qn_gui_done(qn_system* system) {
     qn_gui_queue_destroy();
     if (system) system->gui_queue = nullptr;
     qn_log_debug(kTag, "qn_messager_close\n");
+    qn_id3msg_view_unregister();
     qn_lyric_view_unregister();
     qn_dialog_list_destroy();
     unregister_widgets();

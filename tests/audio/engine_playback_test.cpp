@@ -162,6 +162,62 @@ TEST_P(Playback, MetaItemsAnswerWhatWasWritten) {
 INSTANTIATE_TEST_SUITE_P(Kinds, Playback, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.kind); });
 
+// Files whose texts the demuxer reads still give their embedded picture: an APE tag (WavPack),
+// an ASF picture attribute (WMA) and the ID3v2 tag a DSF header points to. A file without a
+// picture gives no picture item.
+TEST_F(EngineTest, PicturesOfApeAsfAndDsfFiles) {
+    qn_test::media_tags tags;
+    tags.title = "Pictured";
+    tags.cover = qn_test::make_cover_bytes(3000);
+    struct row {
+        const char* kind;
+        int32_t container;
+        bool with_cover;
+    } const rows[] = {
+        {"wv", SA_CONTAINER_WAVPACK, true}, {"wma", SA_CONTAINER_ASF, true},
+        {"dsf", SA_CONTAINER_DSF, true},    {"wv", SA_CONTAINER_WAVPACK, false},
+        {"dsf", SA_CONTAINER_DSF, false},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.kind) + (r.with_cover ? " with a cover" : " without"));
+        const std::string name = "pic" + std::to_string(n++) + "." + r.kind;
+        if (std::string(r.kind) == "dsf") {
+            ASSERT_TRUE(qn_test::write_dsf(host(name), 0.2, 2, 2822400, r.with_cover ? &tags : nullptr));
+        } else {
+            qn_test::tone_spec tone;
+            tone.seconds = 0.3;
+            ASSERT_TRUE(qn_test::write_tone(host(name), r.kind, tone));
+            if (r.with_cover) {
+                ASSERT_TRUE(qn_test::write_tags(host(name), r.kind, tags));
+            }
+        }
+        const std::u16string path = device(name);
+        intptr_t meta = qn_meta_open(path.c_str(), 0x80000000u);
+        ASSERT_NE(meta, 0);
+        const sa_meta_item* container = sa_meta_get(meta, SA_IMETA_CONTAINER, 0);
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->value, r.container);
+        const sa_meta_item* item = sa_meta_get(meta, SA_IMETA_PICTURE, 0);
+        if (!r.with_cover) {
+            EXPECT_EQ(item, nullptr);
+            sa_meta_end(meta);
+            continue;
+        }
+        ASSERT_NE(item, nullptr);
+        const sa_picture_record picture = *reinterpret_cast<const sa_picture_record*>(item->value);
+        sa_meta_end(meta);
+        EXPECT_EQ(picture.flag, 0);  // stored as it is
+        EXPECT_EQ(picture.container, uint16_t(r.container));
+        ASSERT_EQ(picture.size, tags.cover.size());
+        std::ifstream in(host(name), std::ios::binary);
+        in.seekg(picture.offset);
+        std::vector<uint8_t> region(picture.size);
+        in.read(reinterpret_cast<char*>(region.data()), std::streamsize(region.size()));
+        EXPECT_EQ(region, tags.cover);
+    }
+}
+
 TEST_F(EngineTest, UnreadableFileFailsRender) {
     std::ofstream(host("noise.flac"), std::ios::binary) << std::string(4096, '\x5a');
     struct row {

@@ -2,6 +2,9 @@
 #include "tests/support/media_fixtures.h"
 
 #include <taglib/aifffile.h>
+#include <taglib/apeitem.h>
+#include <taglib/asffile.h>
+#include <taglib/asfpicture.h>
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -46,6 +49,7 @@ constexpr kind_row kKinds[] = {
     {"wav", "wav", "pcm_s16le", 0},       {"flac", "flac", "flac", 0},
     {"mp3", "mp3", "libmp3lame", 192000}, {"ogg", "ogg", "libvorbis", 160000},
     {"m4a", "ipod", "aac", 192000},      {"wv", "wv", "wavpack", 0},
+    {"wma", "asf", "wmav2", 128000},
 };
 
 const kind_row* find_kind(const std::string& kind) {
@@ -294,6 +298,31 @@ bool write_tags(const std::string& path, const std::string& kind, const media_ta
         }
         return f.save();
     }
+    if (kind == "wv") {
+        TagLib::WavPack::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.APETag(true)->setProperties(map);
+        if (!cover.empty()) {
+            // An APE picture item: a file name, a zero byte, the picture.
+            TagLib::ByteVector value("cover.jpg", 10);
+            value.append(TagLib::ByteVector(reinterpret_cast<const char*>(cover.data()), unsigned(cover.size())));
+            f.APETag()->setItem("Cover Art (Front)", TagLib::APE::Item("Cover Art (Front)", value, true));
+        }
+        return f.save();
+    }
+    if (kind == "wma") {
+        TagLib::ASF::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.tag()->setProperties(map);
+        if (!cover.empty()) {
+            TagLib::ASF::Picture pic;
+            pic.setMimeType("image/jpeg");
+            pic.setType(TagLib::ASF::Picture::FrontCover);
+            pic.setPicture(TagLib::ByteVector(reinterpret_cast<const char*>(cover.data()), unsigned(cover.size())));
+            f.tag()->setAttribute("WM/Picture", TagLib::ASF::Attribute(pic));
+        }
+        return f.save();
+    }
     return false;
 }
 
@@ -322,7 +351,8 @@ bool write_trailing_tags(const std::string& path, const std::string& kind, const
     return false;
 }
 
-bool write_dsf(const std::string& path, double seconds, int channels, int rate) {
+bool write_dsf(const std::string& path, double seconds, int channels, int rate,
+               const media_tags* tags) {
     constexpr uint32_t kBlock = 4096;  // bytes per channel and block
     const uint64_t samples = uint64_t(seconds * rate);
     const uint64_t blocks = (samples / 8 + kBlock - 1) / kBlock;
@@ -336,8 +366,16 @@ bool write_dsf(const std::string& path, double seconds, int channels, int rate) 
     };
     out += "DSD ";
     u64(28);
-    u64(28 + 52 + 12 + data);  // the whole file
-    u64(0);                    // no metadata chunk
+    // An ID3v2 tag after the samples, where the header's metadata pointer names it.
+    TagLib::ByteVector id3;
+    if (tags) {
+        TagLib::ID3v2::Tag tag;
+        tag.setProperties(property_map(*tags));
+        if (!tags->cover.empty()) tag.addFrame(apic(tags->cover));
+        id3 = tag.render();
+    }
+    u64(28 + 52 + 12 + data + id3.size());  // the whole file
+    u64(id3.isEmpty() ? 0 : 28 + 52 + 12 + data);
     out += "fmt ";
     u64(52);
     u32(1);                    // version
@@ -353,6 +391,7 @@ bool write_dsf(const std::string& path, double seconds, int channels, int rate) 
     u64(12 + data);
     // 0x69 alternates ones and zeros evenly: DSD's idle pattern, silence once decoded.
     out.append(size_t(data), char(0x69));
+    out.append(id3.data(), id3.size());
     std::ofstream file(path, std::ios::binary);
     file.write(out.data(), std::streamsize(out.size()));
     return bool(file);

@@ -28,7 +28,7 @@ struct media_tags {
     std::string encoder;
 };
 
-// Kinds: "wav", "flac", "mp3", "ogg", "m4a", "wv" (WavPack). False when the encoder or muxer
+// Kinds: "wav", "flac", "mp3", "ogg", "m4a", "wv" (WavPack, an APE tag), "wma" (ASF). False when the encoder or muxer
 // is missing. A tone is encoded once per program; asked for again, the file is copied.
 bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone);
 bool write_tags(const std::string& path, const std::string& kind, const media_tags& tags);
@@ -37,8 +37,10 @@ bool write_tags(const std::string& path, const std::string& kind, const media_ta
 bool write_trailing_tags(const std::string& path, const std::string& kind, const std::string& title);
 
 // A DSD stream file (DSF): `seconds` of 1-bit samples at `rate` (2,822,400 for DSD64) per
-// channel, an idle pattern in blocks of 4,096 bytes per channel.
-bool write_dsf(const std::string& path, double seconds, int channels = 2, int rate = 2822400);
+// channel, an idle pattern in blocks of 4,096 bytes per channel; with `tags`, an ID3v2 tag
+// after the samples.
+bool write_dsf(const std::string& path, double seconds, int channels = 2, int rate = 2822400,
+               const media_tags* tags = nullptr);
 
 // A music library under `folder` (made when missing): `files` short tagged songs in the kinds
 // above, spread over artist/album folders two and three levels down, some with odd names

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/link/link.h"
+#include "app/music/lyrics.h"
 #include "app/music/music_private.h"
 #include "quarn/guiservices/music_update_state.h"
 #include "quarn/guiservices/sys_data.h"
@@ -86,6 +87,26 @@ protected:
         qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(u"all"), 0);
     }
 };
+
+// A lyric read for the playing track goes to a connected controller whole: a description with
+// the CUE kind and index, the track's name and the lyric's path, then its bytes.
+TEST_F(LinkController, ALyricReadGoesToTheController) {
+    link_setting(1);
+    controller c;
+    ASSERT_GE(c.open_session(0), 0);
+    const std::string lyric = "[00:01]la\n[00:02]lo\n";
+    tree.write("sys/album.lrc", lyric);
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->record = cue_track();
+    }
+    ASSERT_EQ(qn_lrc_load(u"a:\\album.lrc", QN_LRC_SOURCE_FILE, nullptr), 0);
+    EXPECT_TRUE(c.next(ORLOLINK_SIGNAL).equals(
+        request(0xC5031208).s("<protocol>lrc<type>cue<index>2<name>Second<url>a:\\album.lrc").u(uint32_t(lyric.size()))));
+    EXPECT_TRUE(c.next(ORLOLINK_SIGNAL).equals(request(0xC5031209).ay(link_wire::bytes(lyric.begin(), lyric.end()))));
+    qn_lrc_unload();
+}
 
 TEST_F(LinkController, SessionsOnlyWhileTheLinkIsOn) {
     controller c;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "quarn/guiservices/bluetooth_files.h"
+#include "quarn/guiservices/context.h"
+#include "quarn/guiservices/system_record.h"
 #include "quarn/guiservices/sys_data.h"
 #include "tests/app/music/music_fixture.h"
 
@@ -66,6 +68,33 @@ TEST_F(ResumeTest, FileBytesAndRoundTrip) {
     EXPECT_EQ(std::u16string(key), u"album\\Blue Train");
     EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 7);
     EXPECT_EQ(get(QN_PLAYER_PARAM_ABS_INDEX), 11);
+}
+
+// The radio list's third value is written at byte 28; with no context the word is 0, and loading
+// never takes it back.
+TEST_F(ResumeTest, ContextWordWrittenNotRead) {
+    music_test::g_counts[u"all"] = 4;
+    play_list(u"all", 2, 0, 0);
+    ASSERT_EQ(qn_music_player_save_list_file(), 0);
+    EXPECT_EQ(word_at(tree.read(kFile), 28), 0);
+
+    qn_system system{};
+    system.context = qn_context_create();
+    qn_system_set(&system);
+    qn_context_set(QN_CONTEXT_RADIO_LIST, static_cast<qn_list*>(nullptr), 5, 6, 77);
+    ASSERT_EQ(qn_music_player_save_list_file(), 0);
+    const std::string bytes = tree.read(kFile);
+    ASSERT_EQ(bytes.size(), 592u);
+    EXPECT_EQ(word_at(bytes, 28), 77);
+    EXPECT_EQ(word_at(bytes, 4), 2);
+
+    qn_context_set(QN_CONTEXT_RADIO_LIST, static_cast<qn_list*>(nullptr), 0, 0, 0);
+    EXPECT_EQ(qn_music_player_load_list_file(), 2);
+    int32_t a = -1, b = -1, c = -1;
+    qn_context_get(QN_CONTEXT_RADIO_LIST, nullptr, &a, &b, &c);
+    EXPECT_EQ(c, 0);
+    qn_system_set(nullptr);
+    qn_context_free(system.context);
 }
 
 TEST_F(ResumeTest, StreamingAndDlnaListsLeaveTheFileEmpty) {

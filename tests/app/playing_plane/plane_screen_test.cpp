@@ -21,6 +21,7 @@
 #include "musicdb/list_tables.h"
 #include "musicdb/music_db.h"
 #include "musicdb/music_db_read.h"
+#include "quarn/device/device.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/host/host.h"
 #include "quarn/guiservices/gui_msg_codes.h"
@@ -33,6 +34,11 @@
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/viewgroup.h"
 #include "tests/activity/activity_fixture.h"
+#include "app/dlna/dlna.h"
+#include "app/link/link.h"
+#include "tests/app/dlna/stand_in.h"
+#include "tests/orlolink/controller.h"
+#include "tests/orlolink/private_loopback.h"
 
 namespace {
 
@@ -184,6 +190,126 @@ TEST_F(PlaneTest, ASecondPostReplacesOneStillPending) {
         replaced = log.find("request 2\n") == std::string::npos;
     }
     EXPECT_TRUE(replaced) << "the first post was never replaced by the second";
+}
+
+// With the screen dark a new track still loads, but a key's request waits for the light.
+TEST_F(PlaneTest, WithTheBacklightOffLoadsGoOnAndRequestsWait) {
+    turn();
+    ::testing::internal::CaptureStdout();
+    system_if_close_backlight();
+    ::testing::internal::GetCapturedStdout();
+    set_track(u"all_music", u"Fourth", u"Artist D", 3, 16, 44100, "APE", 60000);
+    reload_broadcast(0);
+    turn();
+    EXPECT_EQ(text(QN_PLANE_TITLE), "Fourth");
+    qn_playing_plane_post(plane, 3, 0);
+    std::string log = turn();
+    EXPECT_EQ(log.find("request 3\n"), std::string::npos) << log;
+    ::testing::internal::CaptureStdout();
+    system_if_open_backlight();
+    ::testing::internal::GetCapturedStdout();
+    log = turn();
+    EXPECT_NE(log.find("request 3\n"), std::string::npos) << log;
+}
+
+// A connected controller is asked once per track for the lyric the player has none of: the
+// song's path with the extension "lrc", its name, its CUE track index, and no data.
+TEST_F(PlaneTest, AConnectedControllerIsAskedOnceForAMissingLyric) {
+    using link_values::request;
+    turn();
+    setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
+    qn_sys_data::store_word(sys_data_record(), 237, 1);  // the link setting on
+    ASSERT_EQ(bluetooth_orlo_init(), 0);
+    {
+        link_controller::controller c;
+        ASSERT_GE(c.open_session(0), 0);
+        // Whether `w` comes among the signals (others, like a cover, may come between); the
+        // limit is a guard, or the wait for nothing to come when `w` must not.
+        auto comes = [&c](const link_values::wire& w, std::chrono::milliseconds limit) {
+            for (;;) {
+                const link_values::message m = c.next(ORLOLINK_SIGNAL, 0, limit);
+                if (!m.type) return false;
+                if (m.equals(w)) return true;
+            }
+        };
+        auto cue = [](int32_t has_child_file, int32_t cue_id) {
+            qn_music_player_state* p = qn_music_player_get_instance();
+            std::lock_guard<std::mutex> hold(*p->lock);
+            p->record.has_child_file = has_child_file;
+            p->record.cue_id = cue_id;
+        };
+        const auto ask_third =
+            request(0xC5031208).s("<protocol>lrc<type>cue<index>2<name>Third<url>b:\\music\\x.lrc").u(0);
+        cue(1, 2);
+        turn();
+        EXPECT_TRUE(comes(ask_third, std::chrono::seconds(60)));
+        EXPECT_TRUE(comes(request(0xC5031209).ay({}), std::chrono::seconds(60)));
+        turn();
+        EXPECT_FALSE(comes(ask_third, std::chrono::milliseconds(300))) << "asked once per track";
+        // The next track asks again.
+        set_track(u"all_music", u"Fourth", u"Artist D", 3, 16, 44100, "APE", 60000);
+        cue(0, -1);
+        reload_broadcast(0);
+        turn();
+        EXPECT_TRUE(comes(request(0xC5031208).s("<protocol>lrc<name>Fourth<url>b:\\music\\x.lrc").u(0),
+                          std::chrono::seconds(60)));
+    }
+    bluetooth_orlo_deinit();
+}
+
+// On a DLNA list the renderer's title and artist replace the track's, for the kinds of stream
+// that carry them.
+TEST_F(PlaneTest, DlnaTitleAndArtistFromTheRendererForTheKindsThatCarryThem) {
+    dlna_test::StandIn renderer;
+    ASSERT_GT(renderer.report_port(), 0);
+    qn_sys_data::store_word(sys_data_record(), sys_data_item_desc(SYS_DATA_DLNA)->word, 1);
+    const bool own_queue = qn_gui_queue() == nullptr;
+    if (own_queue) {
+        ASSERT_NE(qn_gui_queue_create(), nullptr);
+    }
+    qn_dlna_set_ports("0", std::to_string(renderer.report_port()).c_str());
+    qn_dlna_init();
+    ASSERT_TRUE(qn_test::eventually([] { return qn_dlna_command_port() != 0; }));
+    const int port = qn_dlna_command_port();
+    set_track(u"dlna", u"Third", u"Artist C", 0, 16, 44100, "FLAC", 1000);
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->instance = 1;
+        p->engine_stopped = 0;
+    }
+    reload_broadcast(0);
+    struct row {
+        const char* uri;
+        const char* title;  // as the renderer sends it
+        const char* shown_title;
+        const char* shown_artist;
+    } const rows[] = {
+        {"http://m701.music.163.com/x.mp3", "A - B", "Third", "Artist C"},  // kind 0: the track's
+        {"http://dl.stream.qqmusic.qq.com/x.m4a", "Singer - Song", "Song", "Somebody"},
+        {"http://127.0.0.1:9/a.flac", "Other song", "Other song", "Somebody"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.uri);
+        renderer.send(port, std::string("set_uri:") + r.uri);
+        renderer.send(port, std::string("set_meta:title:") + r.title);
+        renderer.send(port, "set_meta:artist:Somebody");
+        turn();
+        EXPECT_EQ(text(QN_PLANE_TITLE), r.shown_title);
+        EXPECT_EQ(text(QN_PLANE_ARTIST), r.shown_artist);
+    }
+    // The same title again leaves its scrolling where it is.
+    auto* title = reinterpret_cast<qn_textview*>(qn_playing_plane_view(plane, QN_PLANE_TITLE));
+    title->roll_offset = 5;
+    turn();
+    EXPECT_EQ(title->roll_offset, 5);
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->instance = 0;
+    }
+    qn_dlna_done();
+    if (own_queue) qn_gui_queue_destroy();
 }
 
 TEST_F(PlaneTest, AnEmptyListShowsNoTitleNorPositionAndKeysPostNothing) {
