@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kNotice[] = {24, 168, 312, 144};    // where a notice dialog lies
+constexpr int kNotice[] = {24, 168, 312, 144};     // where a notice dialog lies
 constexpr int kNoticeText[] = {40, 224, 280, 64};  // its text under the icon
 constexpr int kRowY[] = {120, 184, 248};           // folder list rows under the title bar
 constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_inexistence";
@@ -45,9 +45,9 @@ TEST(Journey, CueMissingFile) {
     p.tap(150, kRowY[0]);  // its first track
     ASSERT_TRUE(p.wait_log(kNoticeShown));
     const qn_test::image notice = p.shot("song_inexistence");
-    EXPECT_GT(qn_journey::changed_pixels(list, notice, kNotice[0], kNotice[1], kNotice[2],
-                                         kNotice[3]),
-              3000)
+    EXPECT_GT(
+        qn_journey::changed_pixels(list, notice, kNotice[0], kNotice[1], kNotice[2], kNotice[3]),
+        3000)
         << "no notice on screen";
     EXPECT_GT(qn_journey::drawn_pixels(notice, kNoticeText[0], kNoticeText[1], kNoticeText[2],
                                        kNoticeText[3]),
