@@ -10,6 +10,8 @@
 #include "app/gui_message/gui_message.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
+#include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/guiservices/text_res.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/unicode/unicode.h"
 
@@ -198,10 +200,32 @@ int32_t qn_gui_msg_add_result(qn_activity* activity, const qn_gui_msg* message) 
     return 0;
 }
 
+namespace {
+
+// A station given up after its tries: its own line heads the notice (with the code), and the
+// line that announces the next song goes blank, as none follows.
+void station_gave_up_texts(qn_activity* activity, bool shown, intptr_t code) {
+    if (shown) {
+        if (qn_textview* head = text_view(activity, "tv_song_nosupport")) {
+            char16_t line[QN_ERROR_TEXT_CHARS] = {};
+            qn_get_text_from_ini("radio.ini", "station_gave_up", line, QN_ERROR_TEXT_CHARS);
+            head->set_text(head, line);
+        }
+        qn_gui_message_append_code(activity, "tv_song_nosupport", " Error:%d", code);
+    }
+    if (qn_textview* hint = text_view(activity, "tv_song_try_to")) hint->set_text(hint, u"");
+}
+
+}  // namespace
+
 int32_t qn_gui_msg_song_nosupport(qn_activity* activity, const qn_gui_msg* message) {
     const qn_gui_message_services& s = services();
     void* notice =
         s.song_nosupport_dialog_show ? s.song_nosupport_dialog_show(nullptr, activity) : nullptr;
+    if (message->second == QN_SONG_NOSUPPORT_STATION) {
+        station_gave_up_texts(activity, notice != nullptr, message->first);
+        return 0;
+    }
     if (notice)
         qn_gui_message_append_code(activity, "tv_song_nosupport", " Error:%d", message->first);
     qn_textview* hint = text_view(activity, "tv_song_try_to");

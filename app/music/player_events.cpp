@@ -129,7 +129,7 @@ void on_error(int32_t error) {
         }
         qn_log_error(kTag, "SA_NC_ERROR iparam=%d\n", error);
         qn_music_player_close_if_open();
-        qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, 0);
+        qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, QN_SONG_NOSUPPORT_STATION);
         give_up(false);
         p.busy = 0;
         return;

@@ -65,21 +65,29 @@ bool light(uint32_t colour) {
 }
 
 // The panel background from the cover: upside down (the panel mirrors the cover above it),
-// darkened (washed towards the page in a light theme), then blurred. Runs on the loader's
-// thread into the stage.
+// darkened (washed towards the page in a light theme), then blurred. Each mirrored row is
+// stretched across the panel's whole width: a cover narrower than the panel copied as it is would
+// leave the panel's right part black, a dark plate behind the keys and the heart there. Runs on
+// the loader's thread into the stage.
 void make_panel(qn_playing_plane* p) {
     const qn_bitmap* cover = p->cover;
     qn_bitmap* work = copy_shape(p->panel_stage, cover->format);
-    if (!work) return;
+    if (!work || cover->width <= 0) {
+        qn_bitmap_free(work);
+        return;
+    }
     std::memset(work->pixels, 0, size_t(work->size));
     const int32_t bpp = qn_bitmap_bytes_per_pixel(cover->format);
     const int32_t rows = work->height < cover->height ? work->height : cover->height;
-    const int32_t units = (cover->width < work->width ? cover->width : work->width) * bpp;
-    for (int32_t i = 0; i < rows; ++i)
-        std::memcpy(static_cast<uint8_t*>(work->pixels) + size_t(i) * size_t(work->width * bpp),
-                    static_cast<const uint8_t*>(cover->pixels) +
-                        size_t(cover->height - 1 - i) * size_t(cover->width * bpp),
-                    size_t(units));
+    for (int32_t i = 0; i < rows; ++i) {
+        auto* to = static_cast<uint8_t*>(work->pixels) + size_t(i) * size_t(work->width * bpp);
+        const auto* from = static_cast<const uint8_t*>(cover->pixels) +
+                           size_t(cover->height - 1 - i) * size_t(cover->width * bpp);
+        for (int32_t x = 0; x < work->width; ++x)
+            std::memcpy(to + size_t(x) * size_t(bpp),
+                        from + size_t(int64_t(x) * cover->width / work->width) * size_t(bpp),
+                        size_t(bpp));
+    }
     if (p->panel_wash)
         wash(work, p->panel_wash);
     else

@@ -113,9 +113,12 @@ int32_t qn_listview_cover_record(qn_listview* lv, int32_t row, qn_media_record* 
         if (qn_listview_row_record(lv, row, out) != 0) return -1;
     }
     if (one_of(lv->kind, kCategoryKinds)) {
+        // A category row (album, artist, genre, format) carries the id of one of its songs: the
+        // cover is that song's, read from the song table. The category's own table holds only
+        // the name in its path column, which no picture lookup can open.
         const int32_t id = out->id;
         qn_media_record song{};
-        if (qn_select_record_by_id(&song, id, lv->key) >= 0 && song.path[0]) {
+        if (qn_select_record_by_id(&song, id, u"all") >= 0 && song.path[0]) {
             *out = song;
             out->id = id;
             qn_listview_lock_page(lv);

@@ -79,3 +79,7 @@ enum : int32_t {
     QN_MSG_USB_INSERT = 0x1003,
     QN_MSG_USB_REMOVE = 0x1004,
 };
+
+// The second argument of QN_MSG_SONG_NOSUPPORT: 0 a song that failed, this value a station
+// given up after its tries (the notice then says so instead of announcing the next song).
+enum : int32_t { QN_SONG_NOSUPPORT_STATION = 1 };

@@ -195,6 +195,13 @@ TEST_F(NoticeMessages, AppendedCodesAndTheSbcHint) {
         EXPECT_EQ(text("tv_song_try_to") == "Pls set bluetooth codec to SBC try again!", r.hint);
         close("song_nosupport");
     }
+    // A station given up after its tries: the radio's own line with the code, and neither the
+    // next-song line nor the codec hint that the same code would bring for a song.
+    sys_data_set(SYS_DATA_LANGUAGE, 2);
+    turn(QN_MSG_SONG_NOSUPPORT, -13, QN_SONG_NOSUPPORT_STATION);
+    EXPECT_EQ(text("tv_song_nosupport"), "The station cannot be reached Error:-13");
+    EXPECT_EQ(text("tv_song_try_to"), "");
+    close("song_nosupport");
     struct fail {
         intptr_t http;
         const char* suffix;

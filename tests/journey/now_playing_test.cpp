@@ -14,9 +14,21 @@ using qn_journey::kNowTexts;
 
 constexpr int kCover[] = {0, 44, 360, 246};  // the cover, or the lyric or information page
 constexpr int kCount[] = {250, 294, 90, 22};  // "3/6"
+constexpr int kPanelRight[] = {290, 386, 70, 8};  // the panel between the heart and the bar
 
 int in(const qn_test::image& a, const qn_test::image& b, const int (&r)[4]) {
     return changed_pixels(a, b, r[0], r[1], r[2], r[3]);
+}
+
+// Pixels of the rectangle that are (nearly) black.
+int black_pixels(const qn_test::image& img, const int (&r)[4]) {
+    int n = 0;
+    for (int y = r[1]; y < r[1] + r[3]; ++y)
+        for (int x = r[0]; x < r[0] + r[2]; ++x) {
+            const uint32_t c = img.pixels[size_t(y) * size_t(img.width) + size_t(x)];
+            n += (c & 0xFF) < 12 && ((c >> 8) & 0xFF) < 12 && ((c >> 16) & 0xFF) < 12;
+        }
+    return n;
 }
 
 // The position of the last seek the log names.
@@ -42,6 +54,9 @@ TEST(Journey, NowPlaying) {
     EXPECT_GT(in(first, later, kElapsed), 0) << "the elapsed time did not move";
     EXPECT_GT(in(first, later, kBar), 0) << "the bar did not move";
     EXPECT_GT(drawn_pixels(later, kBar[0], kBar[1], kBar[2], kBar[3]), 300) << "no bar drawn";
+    // The panel under the cover takes the cover's colours all across: no black part behind the
+    // heart and the keys on the right.
+    EXPECT_LT(black_pixels(first, kPanelRight), 50) << "a dark plate on the panel's right";
 
     // A drag along the bar to three quarters of it seeks there (90 s: about 67 s).
     p.mark();

@@ -1,7 +1,7 @@
 // The side menu scrolls: a pull from the bottom edge still brings the pull-up menu over it, slow
 // drags and a fling carry it to its last entry and back, a sideways nudge leaves it alone, and
 // every entry opens its screen, whose back arrow brings the menu back as it was. The last entry
-// leads to the launcher, where FM radio and the recorder open.
+// leads to the launcher, whose icons carry their names, where FM radio and the recorder open.
 #include "tests/journey/journey.h"
 
 namespace {
@@ -129,14 +129,31 @@ TEST(Journey, SideMenuScrollsToEveryEntry) {
     p.mark();
     p.tap(kRowX, kHomeRowY);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_launcher_orlo"));
-    p.shot("launcher");
+    // Every icon carries its name under it, on both pages: light text on the dark wallpaper.
+    auto names_drawn = [](const qn_test::image& page) {
+        auto light = [&](int x0, int y0) {
+            int n = 0;
+            for (int y = y0; y < y0 + 26 && y < page.height; ++y)
+                for (int x = x0; x < x0 + 128 && x < page.width; ++x) {
+                    const uint32_t c = page.pixels[size_t(y) * size_t(page.width) + size_t(x)];
+                    n += ((c & 0xFF) > 0xB0 && ((c >> 8) & 0xFF) > 0xB0 &&
+                          ((c >> 16) & 0xFF) > 0xB0);
+                }
+            return n;
+        };
+        int named = 0;
+        for (const int x : {50, 182})
+            for (const int y : {214, 362}) named += light(x, y) > 20 ? 1 : 0;
+        return named;
+    };
+    EXPECT_EQ(names_drawn(p.shot("launcher")), 4);
     p.tap(246, 160);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_radio_orlo"));
     p.shot("fm_radio");
     p.tap(kBack[0], kBack[1]);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_radio_orlo"));
     p.send("drag 300 240 40 240 300 8");
-    p.shot("launcher_second_page");
+    EXPECT_EQ(names_drawn(p.shot("launcher_second_page")), 4);
     p.tap(246, 308);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_record_orlo"));
     p.shot("recorder");

@@ -8,7 +8,8 @@ namespace {
 // Screen places of the default theme.
 constexpr int kRadioTab[] = {270, 56};  // the fifth tab icon
 constexpr int kFirstStation[] = {150, 137};
-constexpr int kNotice[] = {24, 168, 312, 144};  // where a notice dialog lies
+constexpr int kNotice[] = {24, 168, 312, 144};       // where a notice dialog lies
+constexpr int kNextSongLine[] = {40, 250, 280, 28};  // the notice's line under its heading
 
 constexpr const char* kOpen = "QN_MUSIC_PLAYER_MSG_OPEN";
 constexpr const char* kGivenUp = "SA_NC_ERROR iparam";
@@ -45,6 +46,11 @@ TEST(Journey, StationGivesUp) {
                                              kNotice[3]),
                   3000)
             << "no notice on screen";
+        // The station's own line heads it; no line announces a next song.
+        EXPECT_EQ(qn_journey::drawn_pixels(notice, kNextSongLine[0], kNextSongLine[1],
+                                           kNextSongLine[2], kNextSongLine[3]),
+                  0)
+            << "a station's notice announces a next song";
         EXPECT_EQ(p.quit(), 0);
         const std::string log = p.log();
         // Tried again before it gave up; each try found the port closed.

@@ -81,7 +81,8 @@ TEST_F(StagedTree, EveryThemeIsCompleteAndConfigured) {
 
 const char* const kTextFiles[] = {
     "about_dev.ini", "bluetooth.ini", "book.ini", "category.ini", "exception.ini",
-    "explorer.ini", "firmware_update.ini", "language.ini", "listview_menu.ini", "m3u.ini",
+    "explorer.ini", "firmware_update.ini", "language.ini", "launcher.ini", "listview_menu.ini",
+    "m3u.ini",
     "music.ini", "play_menu.ini", "play_settings.ini", "radio.ini", "record.ini",
     "restore.ini", "search.ini", "settings.ini", "songlist.ini", "step.ini", "sys_set.ini",
     "tidal.ini", "tidal_collect.ini", "tidal_explorer.ini", "tidal_home.ini", "update.ini",
@@ -106,6 +107,8 @@ TEST_F(StagedTree, EveryLanguageFindsEveryTextFileAndTheKeysInUse) {
         {"update.ini", "update_handle", false},    {"update.ini", "update_finish", false},
         {"update.ini", "update_done_file", true},  {"update.ini", "update_done_msg", true},
         {"tidal.ini", "discover", false},          {"tidal.ini", "favorite", false},
+        {"launcher.ini", "record", false},         {"radio.ini", "station_gave_up", false},
+        {"exception.ini", "dlg_song_inexistence", false},
     };
     // Every language code with a folder of its own, and one without (3).
     for (int32_t language : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 17, 22}) {

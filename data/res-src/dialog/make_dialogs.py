@@ -96,6 +96,7 @@ NOTICES = {
     "usb_audio_insert": ("headphones", "USB audio device connected", "USB 音频设备已连接"),
     "usb_audio_remove": ("headphones", "USB audio device disconnected", "USB 音频设备已断开"),
     "no_song": ("music", "No songs found", "没有找到歌曲"),
+    "song_inexistence": ("music", "The song's file is missing", "找不到歌曲文件"),
     "data_dealing": ("list", "Working on it…", "正在处理…"),
     "add_fail": ("list", "Could not add", "添加失败"),
     "add_success": ("list", "Added", "添加成功"),

@@ -1,0 +1,58 @@
+// A CUE sheet whose audio file is missing: its tracks are listed, and a tap on one tells the user
+// the song's file is missing ("song_inexistence") and leaves the player alone. The library
+// update leaves such a sheet out; its tracks are met in the folder list.
+#include <fstream>
+
+#include "tests/journey/journey.h"
+
+namespace {
+
+constexpr int kNotice[] = {24, 168, 312, 144};     // where a notice dialog lies
+constexpr int kNoticeText[] = {40, 224, 280, 64};  // its text under the icon
+constexpr int kRowY[] = {120, 184, 248};           // folder list rows under the title bar
+constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_inexistence";
+
+}  // namespace
+
+TEST(Journey, CueMissingFile) {
+    qn_journey::tree tree("cue_missing_file");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(tree.write_music());
+    // Its tracks sort before every song of the library: they are the first rows.
+    const auto folder = tree.data("sys/Music/Lost");
+    qn_journey::fs::create_directories(folder);
+    std::ofstream(folder / "Lost Tapes.cue")
+        << "PERFORMER \"Nobody\"\nTITLE \"Lost Tapes\"\nFILE \"Lost Tapes.flac\" WAVE\n"
+           "  TRACK 01 AUDIO\n    TITLE \"Absent One\"\n    INDEX 01 00:00:00\n"
+           "  TRACK 02 AUDIO\n    TITLE \"Absent Two\"\n    INDEX 01 00:10:00\n";
+
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(qn_journey::open_library(p));
+    p.tap(90, 99);  // the Folders label
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_main_explorer"));
+    p.shot("drives");
+    p.tap(150, 137);  // the memory card
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo"));
+    p.shot("card");
+    p.tap(150, kRowY[0]);  // "Music"
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
+    p.shot("music");
+    p.tap(150, kRowY[2]);  // "Lost", after the two artists
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
+    const qn_test::image list = p.shot("lost");
+    p.mark();
+    p.tap(150, kRowY[0]);  // its first track
+    ASSERT_TRUE(p.wait_log(kNoticeShown));
+    const qn_test::image notice = p.shot("song_inexistence");
+    EXPECT_GT(
+        qn_journey::changed_pixels(list, notice, kNotice[0], kNotice[1], kNotice[2], kNotice[3]),
+        3000)
+        << "no notice on screen";
+    EXPECT_GT(qn_journey::drawn_pixels(notice, kNoticeText[0], kNoticeText[1], kNoticeText[2],
+                                       kNoticeText[3]),
+              150)
+        << "the notice says nothing";
+    EXPECT_EQ(p.count_since_mark("QN_MUSIC_PLAYER_MSG_OPEN"), 0u) << "the player was asked";
+    EXPECT_EQ(p.quit(), 0);
+}
