@@ -25,6 +25,13 @@ TEST(Journey, CueMissingFile) {
         << "PERFORMER \"Nobody\"\nTITLE \"Lost Tapes\"\nFILE \"Lost Tapes.flac\" WAVE\n"
            "  TRACK 01 AUDIO\n    TITLE \"Absent One\"\n    INDEX 01 00:00:00\n"
            "  TRACK 02 AUDIO\n    TITLE \"Absent Two\"\n    INDEX 01 00:10:00\n";
+    // A folder whose only entry is the sheet counts as empty; a song of its own, named to sort
+    // after the sheet, keeps it open.
+    for (const auto& entry : qn_journey::fs::directory_iterator(tree.data("sys/Music/Aria Vale"))) {
+        if (entry.path().extension() != ".flac") continue;
+        qn_journey::fs::copy_file(entry.path(), folder / "Zz Kept.flac");
+        break;
+    }
 
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
