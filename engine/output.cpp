@@ -175,9 +175,13 @@ void silent_sink() {
             g_out.sink_idle = true;
             g_out.wake.wait(hold);
             g_out.sink_idle = false;
-            // Starting again, a device takes its first buffer at once.
+            // Starting again, a device takes its first buffer at once; sped up so far that a
+            // buffer lasts less than a few milliseconds, the first take is what the clock plays
+            // in those, so a fast sink takes the whole queue in one go instead of a buffer,
+            // then a sleep of microseconds, then another.
             base = clock::now();
-            done = -kBufferFrames;
+            done = -std::max<int64_t>(kBufferFrames,
+                                      int64_t(g_out.rate) * g_out.speed.load() / 200);
             continue;
         }
         const int64_t per_second = int64_t(g_out.rate) * g_out.speed.load();
