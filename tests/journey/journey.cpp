@@ -326,6 +326,8 @@ qn_test::image player::shot(const std::string& name, int settle_ms) {
     qn_test::image img;
     if (!wait_log("script: shot " + (tree_.shots() / file).string())) {
         ADD_FAILURE() << "no picture " << file;
+        report_threads();
+        report_end();
         return img;
     }
     if (!qn_test::read_png((tree_.shots() / file).string(), &img)) ADD_FAILURE() << file;
@@ -348,6 +350,29 @@ void player::report_end() const {
     }
     std::printf("--- the end of %s's log ---\n%s\n---\n", name_.c_str(),
                 text.substr(from, 12000).c_str());
+}
+
+// A run that stopped answering: each of the player's threads with its state and where it
+// sleeps in the kernel, so a stuck GUI thread and what it waits on show in the test's output.
+void player::report_threads() const {
+    if (pid_ <= 0) return;
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid_) / "task";
+    std::error_code ec;
+    std::printf("--- the threads of %s ---\n", name_.c_str());
+    for (const auto& task : fs::directory_iterator(tasks, ec)) {
+        const auto first_line = [&](const char* file) {
+            std::ifstream in(task.path() / file);
+            std::string line;
+            std::getline(in, line);
+            return line;
+        };
+        const std::string stat = first_line("stat");
+        const size_t close = stat.rfind(')');
+        const std::string state = close == std::string::npos ? "?" : stat.substr(close + 2, 1);
+        std::printf("%s %s %s %s\n", task.path().filename().c_str(), first_line("comm").c_str(),
+                    state.c_str(), first_line("wchan").c_str());
+    }
+    std::printf("---\n");
 }
 
 int player::wait_exit(std::chrono::seconds limit) {

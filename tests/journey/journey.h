@@ -84,7 +84,8 @@ public:
     size_t count_since_mark(const std::string& needle) const;
 
     // Waits for the screen to rest (`settle_ms` without a new frame), saves it as
-    // <shots>/<run>_<name>.png and reads it back; an empty image when that failed.
+    // <shots>/<run>_<name>.png and reads it back; an empty image when that failed (the end of
+    // the player's log and the state of its threads then go to the test's output).
     qn_test::image shot(const std::string& name, int settle_ms = 300);
     // Taps and keys as script lines, for brevity.
     void tap(int x, int y) { send("tap " + std::to_string(x) + " " + std::to_string(y)); }
@@ -100,6 +101,7 @@ public:
 private:
     std::string read_log() const;
     void report_end() const;
+    void report_threads() const;
 
     const tree& tree_;
     std::string name_;

@@ -96,9 +96,12 @@ TEST(Journey, NowPlayingKeys) {
     p.send(qn_journey::kToNowPlaying);
     p.send("wait 800");
 
-    // In order, then repeat all, repeat one, shuffle and in order again: key and bar agree.
-    const int expected[] = {0, 3, 1, 2, 0};
-    for (int step = 0; step < 5; ++step) {
+    // In order, then repeat all, repeat one, shuffle, in order again and repeat all: key and bar
+    // agree. Repeat all is left on, so the songs never run out while the journey waits for the
+    // next one below (in order, the list's last song ends in silence, and a 14-second song may
+    // well be over before a slow machine gets there).
+    const int expected[] = {0, 3, 1, 2, 0, 3};
+    for (int step = 0; step < 6; ++step) {
         if (step > 0) p.tap(kModeKey[0] + 22, kModeKey[1] + 22);
         const qn_test::image s = p.shot("mode_" + std::to_string(step));
         SCOPED_TRACE("step " + std::to_string(step));
@@ -106,16 +109,18 @@ TEST(Journey, NowPlayingKeys) {
         EXPECT_EQ(shown_mode(s, kBarMode, bar_pictures), expected[step]) << "the status bar";
     }
 
-    // The menu, then the next song by itself: the menu stays, with the new title.
+    // The menu, then the next song by itself: the menu stays, with the new title. The wait
+    // starts from the menu picture's own log line, so the track change it finds is the first
+    // one after that picture, however early it comes.
     p.tap(322, 450);
     ASSERT_TRUE(p.wait_log("qn_play_menu: opened"));
     p.send("wait 800");
     const qn_test::image menu = p.shot("menu");
-    p.mark();
     ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music"));
     p.send("wait 1000");
     const qn_test::image next = p.shot("menu_next_song");
-    EXPECT_EQ(p.count_since_mark("qn_play_menu: closed"), 0u) << "the track change closed the menu";
+    EXPECT_EQ(p.log().find("qn_play_menu: closed"), std::string::npos)
+        << "the track change closed the menu";
     EXPECT_GT(changed_pixels(menu, next, kMenuTitle[0], kMenuTitle[1], kMenuTitle[2], kMenuTitle[3]),
               100)
         << "the menu kept the old title";
