@@ -82,9 +82,27 @@ TEST(Journey, SideMenuScrollsToEveryEntry) {
 
     for (const entry& e : kTopEntries) open_and_leave(p, e, top);
 
-    // Network settings also close by a swipe to the right, slow or quick, and leave nothing
-    // behind: the whole screen below the status bar is the menu again.
-    for (const char* swipe : {"drag 40 300 340 300 400 10", "drag 40 300 200 300 100 3"}) {
+    // Network settings follow a pull up or down and spring back to rest when let go.
+    p.mark();
+    p.tap(kRowX, kTopEntries[2].y);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_net_settings_orlo"));
+    const qn_test::image network = p.shot("network_at_rest");
+    for (const int to : {150, 400}) {
+        SCOPED_TRACE(to);
+        const int from = 550 - to;
+        p.send("down 150 " + std::to_string(from));
+        for (int i = 1; i <= 8; ++i) p.send("move 150 " + std::to_string(from + (to - from) * i / 8));
+        EXPECT_GT(qn_journey::changed_pixels(network, p.shot("network_pulled"), 0, 88, 360, 392), 2000);
+        p.send("up 150 " + std::to_string(to));
+        EXPECT_EQ(qn_journey::changed_pixels(network, p.shot("network_sprung_back"), 0, 88, 360, 392), 0);
+    }
+    p.tap(kBack[0], kBack[1]);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_set_sub_back_orlo"));
+
+    // Network settings also close by a swipe to the right, slow or quick, or run off the right
+    // edge, and leave nothing behind: the whole screen below the status bar is the menu again.
+    for (const char* swipe :
+         {"drag 40 300 340 300 400 10", "drag 40 300 200 300 100 3", "drag 0 300 420 300 400 10"}) {
         SCOPED_TRACE(swipe);
         p.mark();
         p.tap(kRowX, kTopEntries[2].y);
