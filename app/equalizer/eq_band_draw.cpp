@@ -4,6 +4,7 @@
 // Every redraw stores the working values as the current preset, which applies them.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/equalizer/eq_private.h"
 #include "quarn/graphics/canvas.h"
@@ -26,8 +27,21 @@ struct palette {
     rgb grid, band_line, background, curve;
 };
 
-constexpr palette kDark = {{24, 60, 67}, {32, 45, 47}, {27, 37, 39}, {255, 255, 255}};
-constexpr palette kLight = {{53, 42, 54}, {38, 25, 38}, {31, 18, 32}, {43, 203, 213}};
+// One colour set per built-in theme, by the theme setting (0 is the first theme, which has its
+// own): the others take their page's surface, line and accent, the light themes a light set.
+constexpr palette kPalettes[] = {
+    {{24, 60, 67}, {32, 45, 47}, {27, 37, 39}, {255, 255, 255}},
+    {{33, 53, 91}, {42, 46, 54}, {29, 32, 38}, {76, 141, 255}},
+    {{24, 60, 59}, {42, 46, 54}, {29, 32, 38}, {95, 212, 188}},
+    {{220, 188, 167}, {221, 216, 206}, {239, 235, 227}, {168, 74, 22}},
+    {{62, 50, 27}, {42, 46, 54}, {29, 32, 38}, {255, 181, 71}},
+    {{195, 183, 223}, {221, 216, 206}, {239, 235, 227}, {91, 63, 214}},
+};
+
+// A theme beyond the built-in ones (a package) takes the set of the theme a new player starts with.
+const palette& palette_of(intptr_t theme) {
+    return theme >= 0 && theme < intptr_t(std::size(kPalettes)) ? kPalettes[theme] : kPalettes[1];
+}
 
 struct target {
     uint32_t* pixels;
@@ -144,7 +158,7 @@ void paint_gap(const target& t, int32_t x0, const int32_t* ys, int32_t count, rg
 }
 
 void render(const target& t, const qn_eq_band_state* s) {
-    const palette& c = sys_data_get(SYS_DATA_THEME) == 0 ? kDark : kLight;
+    const palette& c = palette_of(sys_data_get(SYS_DATA_THEME));
     t.fill(0, 0, t.w, t.h, c.background);
     t.fill(0, t.h / 2 - 1, t.w, 2, c.grid);
     t.fill(0, y_of(t.h, 10), t.w, 1, c.grid);

@@ -20,7 +20,11 @@ constexpr uint32_t kBarBlack = 1;  // the view base fills background colour 1 as
 
 void destroy_live(void* instance) { qn_launcher_destroy(static_cast<qn_launcher*>(instance)); }
 
-int32_t answer_0(qn_view*, wmt_view*, wmt_event*) { return 0; }
+// The page has come to rest: the dots show the wallpaper where it stopped.
+int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event*) {
+    qn_launcher_index_follow(qn_activity_of(layer));
+    return 0;
+}
 int32_t answer_1(qn_view*, wmt_view*, wmt_event*) { return 1; }
 
 qn_view_handler root_handlers() {
@@ -28,7 +32,7 @@ qn_view_handler root_handlers() {
     std::snprintf(h.name, sizeof h.name, "%s", kRoot);
     h.handlers.drag = qn_launcher_on_drag;
     h.handlers.fling = qn_launcher_on_fling;
-    h.handlers.scroll_end = answer_0;
+    h.handlers.scroll_end = on_scroll_end;
     h.handlers.up = answer_1;
     return h;
 }
@@ -113,6 +117,7 @@ int32_t qn_launcher_on_drag(qn_view*, wmt_view* layer, wmt_event* event) {
     const wmt_rect move = {step, 0, 0, 0};
     wmt_view_set_geometry(layer, &move, 0, WMT_GEOM_SCROLL | WMT_GEOM_RELATIVE | WMT_GEOM_X);
     const int32_t x = layer->scroll_x;
+    if (step != 0) qn_launcher_index_follow(a);
     // A drag that lands right on the first page (x = min) lights its dot too.
     if (step < 0 && x >= min && x < QN_LAUNCHER_DOT_SWITCH_X) qn_launcher_index_set(a, 0);
     if (step > 0 && x > QN_LAUNCHER_DOT_SWITCH_X) qn_launcher_index_set(a, 1);

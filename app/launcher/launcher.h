@@ -31,6 +31,8 @@ qn_launcher_index* qn_launcher_index_create(qn_activity* activity, const char* n
 int32_t qn_launcher_destroy(qn_launcher* launcher);
 int32_t qn_launcher_index_destroy(qn_launcher_index* index);
 void qn_launcher_index_set(qn_activity* activity, int32_t page);
+// Draws the dots again over the part of the wallpaper now under them (the page has moved).
+void qn_launcher_index_follow(qn_activity* activity);
 
 // The page's gesture handlers (bound by name at creation).
 int32_t qn_launcher_on_drag(qn_view* view, wmt_view* layer, wmt_event* event);

@@ -1,6 +1,7 @@
 // The launcher's index dots: two image views whose focus picture marks the page in view. Their
 // view group has no background of its own: it shows the part of the launcher's wallpaper that
-// lies under it, copied from the launcher page's canvas at the page's scroll position.
+// lies under it, copied from the launcher page's canvas at the page's scroll position, and is
+// drawn again whenever the page moves.
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -98,6 +99,12 @@ int32_t qn_launcher_index_destroy(qn_launcher_index* index) {
     qn_launcher_close(index->activity, index->view, index->screen);
     qn_free(index);
     return 0;
+}
+
+void qn_launcher_index_follow(qn_activity* a) {
+    wmt_view* shown = a && a->layout ? qn_activity_find_view(a, kRoot) : nullptr;
+    qn_view* group = shown ? qn_layout_find_view(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP) : nullptr;
+    if (group) qn_view_invalidate(shown, group);
 }
 
 void qn_launcher_index_set(qn_activity* a, int32_t page) {

@@ -1,8 +1,9 @@
 // The network settings page "vg_net_settings_orlo": a Bluetooth and a Wi-Fi row showing "on" or
 // "off" and opening their lists, a row opening the network shares' server list, and three switches (DLNA renderer, AirPlay receiver, the
 // remote-control link) that store their setting and post the GUI message that does the work.
-// The page closes sideways like the other settings pages: dragged right past the snap point it
-// destroys its title bar, which closes the page.
+// The page scrolls vertically with elastic ends (it springs back when let go beyond one) and
+// closes sideways like the other settings pages: dragged right past the snap point, or all the
+// way, it destroys its title bar, which closes the page.
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,8 @@ namespace {
 constexpr const char* kGroup = "vg_net_settings_orlo";
 constexpr const char* kLayouts[] = {"orlo_net_settings.view"};
 constexpr int32_t kSnapMs = 180;
+constexpr int32_t kSpringMs = 180;
+constexpr int32_t kGlideSlowdown = 3;
 constexpr int32_t kReleaseFraction = 391;
 constexpr float kAxisRatio = 0.55f;
 constexpr int32_t kOnOffChars = 64;
@@ -101,7 +104,7 @@ int32_t on_row(qn_view* view, wmt_view* layer, wmt_event*) {
     return 1;
 }
 
-// ---- Sideways closing -----------------------------------------------------------------------
+// ---- Scrolling and sideways closing -----------------------------------------------------------------------
 
 qn_net_settings* record_of(wmt_view* layer) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
@@ -116,7 +119,8 @@ int32_t on_drag(qn_view* group, wmt_view* layer, wmt_event* event) {
     int32_t dx = 0, dy = 0;
     qn_scroll_axis_pick(a, event, &dx, &dy, kAxisRatio);
     if (a->drag_axis != 1) {
-        if (layer->x == 0) qn_scroll_drag_y_elastic(layer, group, dy, 0);
+        // The steps of the page's own spring-back or glide move it at full pace.
+        if (layer->x == 0) qn_scroll_drag_y_elastic(layer, group, dy, qn_scroll_page_animating(a, layer));
         return 1;
     }
     int32_t min = 0, max = 0, step = 0;
@@ -129,41 +133,34 @@ int32_t on_drag(qn_view* group, wmt_view* layer, wmt_event* event) {
     return 1;
 }
 
-// The content's bottom scroll position (0 when it fits the page).
-int32_t content_end(const wmt_view* layer) {
-    return layer->screen && layer->screen->h > layer->h ? layer->screen->h - layer->h : 0;
+// Pushed fully right: the bar goes, and with it the page (on the activity's next turn).
+void close_at_right_end(qn_activity* a, wmt_view* layer) {
+    int32_t min = 0, max = 0;
+    qn_scroll_get_range_x(a, layer, &min, &max);
+    qn_net_settings* p = record_of(layer);
+    if (p && p->title_bar && max > 0 && layer->x >= max)
+        if (wmt_view* bar = qn_set_sub_back_get_view(p->title_bar))
+            qn_activity_schedule_close(a, bar->name);
 }
 
-void scroll_back_inside(wmt_view* layer) {
-    const int32_t end = content_end(layer);
-    if (layer->scroll_y >= 0 && layer->scroll_y <= end) return;
-    const wmt_rect to = {layer->scroll_x, layer->scroll_y < 0 ? 0 : end, 0, 0};
-    wmt_view_set_scroll(layer, &to, WMT_GEOM_Y);
-}
-
-int32_t on_fling(qn_view*, wmt_view* layer, wmt_event* event) {
+int32_t on_fling(qn_view* group, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
     if (!a || !event || !qn_scroll_is_free(layer)) return 1;
-    if (a->drag_axis == 1)
+    if (a->drag_axis == 1) {
         qn_scroll_snap2(layer, event, 1, 1, kSnapMs);
-    else
-        scroll_back_inside(layer);
+        // Dragged all the way, it has nowhere to snap to: no scroll end follows.
+        if (wmt_scene_scroll_finished(a->scene)) close_at_right_end(a, layer);
+    } else if (layer->x == 0) {
+        qn_scroll_page_fling_y(a, layer, group, event, kSpringMs, kGlideSlowdown);
+    }
     return 1;
 }
 
 int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
-    if (!a || !event) return 1;
-    scroll_back_inside(layer);
-    if (a->drag_axis != 1) return 1;
+    if (!a || !event || a->drag_axis != 1) return 1;
     qn_scroll_snap2(layer, event, kReleaseFraction, 1, kSnapMs);
-    int32_t min = 0, max = 0;
-    qn_scroll_get_range_x(a, layer, &min, &max);
-    qn_net_settings* p = record_of(layer);
-    // Pushed fully right: the bar goes, and with it the page (on the activity's next turn).
-    if (p && p->title_bar && max > 0 && layer->x >= max)
-        if (wmt_view* bar = qn_set_sub_back_get_view(p->title_bar))
-            qn_activity_schedule_close(a, bar->name);
+    close_at_right_end(a, layer);
     return 1;
 }
 

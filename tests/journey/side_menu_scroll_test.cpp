@@ -2,6 +2,9 @@
 // drags and a fling carry it to its last entry and back, a sideways nudge leaves it alone, and
 // every entry opens its screen, whose back arrow brings the menu back as it was. The last entry
 // leads to the launcher, whose icons carry their names, where FM radio and the recorder open.
+#include <algorithm>
+#include <cstdlib>
+
 #include "tests/journey/journey.h"
 
 namespace {
@@ -82,9 +85,27 @@ TEST(Journey, SideMenuScrollsToEveryEntry) {
 
     for (const entry& e : kTopEntries) open_and_leave(p, e, top);
 
-    // Network settings also close by a swipe to the right, slow or quick, and leave nothing
-    // behind: the whole screen below the status bar is the menu again.
-    for (const char* swipe : {"drag 40 300 340 300 400 10", "drag 40 300 200 300 100 3"}) {
+    // Network settings follow a pull up or down and spring back to rest when let go.
+    p.mark();
+    p.tap(kRowX, kTopEntries[2].y);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_net_settings_orlo"));
+    const qn_test::image network = p.shot("network_at_rest");
+    for (const int to : {150, 400}) {
+        SCOPED_TRACE(to);
+        const int from = 550 - to;
+        p.send("down 150 " + std::to_string(from));
+        for (int i = 1; i <= 8; ++i) p.send("move 150 " + std::to_string(from + (to - from) * i / 8));
+        EXPECT_GT(qn_journey::changed_pixels(network, p.shot("network_pulled"), 0, 88, 360, 392), 2000);
+        p.send("up 150 " + std::to_string(to));
+        EXPECT_EQ(qn_journey::changed_pixels(network, p.shot("network_sprung_back"), 0, 88, 360, 392), 0);
+    }
+    p.tap(kBack[0], kBack[1]);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_set_sub_back_orlo"));
+
+    // Network settings also close by a swipe to the right, slow or quick, or run off the right
+    // edge, and leave nothing behind: the whole screen below the status bar is the menu again.
+    for (const char* swipe :
+         {"drag 40 300 340 300 400 10", "drag 40 300 200 300 100 3", "drag 0 300 420 300 400 10"}) {
         SCOPED_TRACE(swipe);
         p.mark();
         p.tap(kRowX, kTopEntries[2].y);
@@ -153,7 +174,22 @@ TEST(Journey, SideMenuScrollsToEveryEntry) {
     p.tap(kBack[0], kBack[1]);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_radio_orlo"));
     p.send("drag 300 240 40 240 300 8");
-    EXPECT_EQ(names_drawn(p.shot("launcher_second_page")), 4);
+    const qn_test::image second = p.shot("launcher_second_page");
+    EXPECT_EQ(names_drawn(second), 4);
+    // The band of the index dots (rows 420 to 439) shows the wallpaper under it: its edge rows
+    // match the rows beside them, left of the dots.
+    auto step_at = [&](int inside, int outside) {
+        int worst = 0;
+        for (int x = 0; x < 150; ++x) {
+            const uint32_t a = second.pixels[size_t(inside) * size_t(second.width) + size_t(x)];
+            const uint32_t b = second.pixels[size_t(outside) * size_t(second.width) + size_t(x)];
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+        return worst;
+    };
+    EXPECT_LE(step_at(420, 419), 3);
+    EXPECT_LE(step_at(439, 440), 3);
     p.tap(246, 308);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_record_orlo"));
     p.shot("recorder");

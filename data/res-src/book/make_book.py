@@ -22,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "listview"))
 from palette import THEMES, check, colours  # noqa: E402
+from texts_file import put_texts  # noqa: E402
 from svg_render import render  # noqa: E402
 import make_listview_layouts as lv  # noqa: E402
 
@@ -116,13 +117,7 @@ def write_texts(data):
     """Adds the keys this script owns to "book.ini", keeping every other line as it stands."""
     for language, rows in TEXTS.items():
         path = os.path.join(data, "res", "MIREL", "str", language, "book.ini.txt")
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().splitlines()
-        owned = {key for key, _ in rows}
-        kept = [line for line in lines if not any(line.startswith("<%s>" % k) for k in owned)]
-        kept += ["<%s>%s</%s>" % (key, text, key) for key, text in rows]
-        with open(path, "w", encoding="utf-8") as f:
-            f.write("\n".join(kept) + "\n")
+        put_texts(path, list(rows))
 
 
 def main():

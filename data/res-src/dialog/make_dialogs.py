@@ -19,6 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from palette import THEMES, check, colours  # noqa: E402
+from texts_file import put_texts  # noqa: E402
 from svg_render import render  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
@@ -82,6 +83,10 @@ OWNED_ELSEWHERE |= {"step_date", "step_reset", "tune_set", "tune_reset", "tune_p
 OWNED_ELSEWHERE |= {"airplay_exit"}  # airplay/
 OWNED_ELSEWHERE |= {"net_info", "wifi_scan", "ol_warning", "addr_fail", "set_ok"}  # wifi/
 OWNED_ELSEWHERE |= {"fm_remove", "headset_insert"}  # radio/make_fm_radio.py
+OWNED_ELSEWHERE |= {"output_select", "settings_sound_field", "settings_balance",
+                    "settings_break_play", "settings_default_vol", "settings_digital_filter",
+                    "settings_dsd_gain", "settings_dsd_output", "settings_max_vol",
+                    "settings_play_mode", "settings_replaygain"}  # play_settings/
 
 # Notices: (icon, English, Chinese). The icon is a line icon of the theme's icons\ folder.
 NOTICES = {
@@ -635,17 +640,13 @@ def layout_text(root):
 
 
 def write_texts():
+    """Puts this script's texts into both text sources: a key already there keeps its line, with
+    the text replaced; a new one is added at the end. Every other line stays as it is."""
     texts = {k: v for k, v in EXTRA_TEXTS.items()}
     for name, (_, en, zh) in NOTICES.items():
         texts["dlg_" + name] = (en, zh)
     for index, (language, path) in enumerate(TEXTS.items()):
-        with open(path, encoding="utf-8") as f:
-            kept = [line for line in f.read().splitlines()
-                    if line and not re.match(r"<dlg_", line)]
-        for key in sorted(texts):
-            kept.append("<%s>%s</%s>" % (key, texts[key][index], key))
-        with open(path, "w", encoding="utf-8") as f:
-            f.write("\n".join(kept) + "\n")
+        put_texts(path, [(key, texts[key][index]) for key in sorted(texts)])
 
 
 def spinner_frame(colour, track, step):

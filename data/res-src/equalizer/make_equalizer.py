@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "settings"))
 from palette import THEMES, check, colours  # noqa: E402
+from texts_file import put_texts  # noqa: E402
 from svg_render import render  # noqa: E402
 from make_settings import hexcolour, icon_body, layout_text, stroked, switch, text, write  # noqa: E402
 
@@ -126,11 +127,7 @@ def band_page(c):
 def write_texts():
     for column, language in ((0, "english"), (1, "simplified_chinese")):
         path = os.path.join(ROOT, "str", language, "settings.ini.txt")
-        with open(path, encoding="utf-8") as f:
-            lines = [l for l in f.read().splitlines()
-                     if l and not any(l.startswith("<%s>" % k) for k in TEXTS)]
-        lines += ["<%s>%s</%s>" % (k, v[column], k) for k, v in TEXTS.items()]
-        write(path, "\n".join(lines) + "\n")
+        put_texts(path, [(k, v[column]) for k, v in TEXTS.items()])
 
 
 def main():

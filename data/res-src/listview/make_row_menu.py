@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 import make_listview_layouts as layouts  # noqa: E402
 from make_row_icons import draw_all, stroke  # noqa: E402
 from palette import colours  # noqa: E402
+from texts_file import put_texts  # noqa: E402
 from svg_render import render  # noqa: E402
 
 W = 360
@@ -77,12 +78,7 @@ def layout(c):
 def write_texts(data):
     for index, language in enumerate(["english", "simplified_chinese"]):
         path = os.path.join(data, "res", "MIREL", "str", language, "listview_menu.ini.txt")
-        with open(path, encoding="utf-8") as f:
-            kept = [line for line in f.read().splitlines()
-                    if line and not any(re.match(r"<%s>" % k, line) for k in TEXTS)]
-        kept += ["<%s>%s</%s>" % (k, TEXTS[k][index], k) for k in TEXTS]
-        with open(path, "w", encoding="utf-8") as f:
-            f.write("\n".join(kept) + "\n")
+        put_texts(path, [(k, TEXTS[k][index]) for k in TEXTS])
 
 
 def main():

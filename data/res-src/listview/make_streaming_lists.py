@@ -25,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, ".."))
 from palette import colours  # noqa: E402
+from texts_file import put_texts  # noqa: E402
 from svg_render import render  # noqa: E402
 import make_listview_layouts as lv  # noqa: E402
 from make_row_icons import draw_all  # noqa: E402
@@ -119,14 +120,7 @@ def write_texts(data):
     for file, languages in TEXTS.items():
         for language, rows in languages.items():
             path = os.path.join(data, "res", "MIREL", "str", language, file + ".txt")
-            with open(path, encoding="utf-8") as f:
-                lines = f.read().splitlines()
-            owned = {key for key, _ in rows}
-            kept = [line for line in lines if line and
-                    not any(line.startswith("<%s>" % k) for k in owned)]
-            kept += ["<%s>%s</%s>" % (key, text, key) for key, text in rows]
-            with open(path, "w", encoding="utf-8") as f:
-                f.write("\n".join(kept) + "\n")
+            put_texts(path, list(rows))
 
 
 def main():

@@ -17,6 +17,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from palette import THEMES, check, colours  # noqa: E402
+from texts_file import put_texts  # noqa: E402
 from svg_render import render  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "res", "MIREL"))
@@ -203,18 +204,11 @@ def write_layouts(theme):
 
 def write_texts(texts=None):
     """Puts the (English, simplified Chinese) texts by text file into both text sources,
-    replacing the lines of the same keys; a text file not there yet is started."""
+    in place of the lines of the same keys; a text file not there yet is started."""
     for column, language in ((0, "english"), (1, "simplified_chinese")):
         for ini, keys in (texts or TEXTS).items():
             path = os.path.join(ROOT, "str", language, ini + ".txt")
-            lines = []
-            if os.path.exists(path):
-                with open(path, encoding="utf-8") as f:
-                    lines = [l for l in f.read().splitlines()
-                             if not any(l.startswith("<%s>" % k) for k in keys)]
-            lines += ["<%s>%s</%s>" % (k, v[column], k) for k, v in keys.items()]
-            with open(path, "w", encoding="utf-8") as f:
-                f.write("\n".join(lines) + "\n")
+            put_texts(path, [(k, v[column]) for k, v in keys.items()])
 
 
 def main():

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the now-playing screen's pictures for the six built-in themes into
-quarn/themeN/play_plane/, and writes its layout "orlo_playing_plane.view" for the layout themes:
+quarn/themeN/play_plane/, and writes its layout "orlo_playing_plane.view" for themes 1 and 2:
 
   prev, next, play, pause (+ _on pressed)       48 px transport keys
   mode_order, mode_single, mode_random, mode_loop (+ _on)   32 px play-mode keys
@@ -180,8 +180,9 @@ def main():
         os.makedirs(menu, exist_ok=True)
         play_menu_art.pictures(lambda name, picture: render(*picture, os.path.join(
             menu, name + ".png")), c)
+        # The layouts of themes 1 and 2 only: theme/make_theme_layouts.py makes the others'.
         views = os.path.join(data, "res", "MIREL", "layout", "theme%d" % theme)
-        if os.path.isdir(views):
+        if theme in (1, 2) and os.path.isdir(views):
             files = {"orlo_playing_plane.view": layout(c), **play_menu_art.layouts(c)}
             for name, text in files.items():
                 with open(os.path.join(views, name), "w", encoding="utf-8") as f:

@@ -15,6 +15,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from palette import THEMES, check, colours  # noqa: E402
+from texts_file import put_texts  # noqa: E402
 from svg_render import render  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "module_label"))
 from make_module_label import hexcolour, layout_text  # noqa: E402
@@ -281,13 +282,7 @@ def write_texts():
     for column, language in ((0, "english"), (1, "simplified_chinese")):
         for ini, keys in TEXTS.items():
             path = os.path.join(ROOT, "str", language, ini + ".txt")
-            lines = []
-            if os.path.exists(path):
-                with open(path, encoding="utf-8") as f:
-                    lines = [l for l in f.read().splitlines()
-                             if not any(l.startswith("<%s>" % k) for k in keys)]
-            lines += ["<%s>%s</%s>" % (k, v[column], k) for k, v in keys.items()]
-            write(path, "\n".join(lines) + "\n")
+            put_texts(path, [(k, v[column]) for k, v in keys.items()])
 
 
 def main():

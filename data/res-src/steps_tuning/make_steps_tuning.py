@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "dialog"))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "settings"))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "settings_dialogs"))
 from palette import THEMES, check, colours  # noqa: E402
+from texts_file import put_texts  # noqa: E402
 from svg_render import render  # noqa: E402
 import make_dialogs as md  # noqa: E402
 from make_settings import hexcolour, layout_text, stroked, text, write  # noqa: E402
@@ -281,11 +282,7 @@ DIALOGS = {
 def write_texts(file_name, texts):
     for column, language in ((0, "english"), (1, "simplified_chinese")):
         path = os.path.join(ROOT, "str", language, file_name + ".txt")
-        with open(path, encoding="utf-8") as f:
-            lines = [l for l in f.read().splitlines()
-                     if l and not any(l.startswith("<%s>" % k) for k in texts)]
-        lines += ["<%s>%s</%s>" % (k, v[column], k) for k, v in texts.items()]
-        write(path, "\n".join(lines) + "\n")
+        put_texts(path, [(k, v[column]) for k, v in texts.items()])
 
 
 def main():

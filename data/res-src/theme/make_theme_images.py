@@ -175,14 +175,14 @@ def draw_theme(theme, out):
         return path
 
     render(*background(c), target("touch_set", "bg.png"))
-    # The equalizer's band graph is dark in every colour set: its figures take the dark text.
-    graph = colours(1)
+    # The equalizer's band graph takes the theme's own colours (light in the light themes), and
+    # its figures the theme's text.
     for name, text in BANDS:
         w, h = HZ_SIZE
-        render(w, h, figure(text, 13, w, h, graph["text_secondary"]), target("eq", "hz", name + ".png"))
+        render(w, h, figure(text, 13, w, h, c["text_secondary"]), target("eq", "hz", name + ".png"))
     for name, text in LEVELS:
         w, h = DB_SIZE
-        render(w, h, figure(text, 13, w, h, graph["text"]), target("eq", "db", name + ".png"))
+        render(w, h, figure(text, 13, w, h, c["text"]), target("eq", "db", name + ".png"))
     render(*knob(c, False), target("eq", "slider.png"))
     render(*knob(c, True), target("eq", "slider_s.png"))
     for genre in GENRES:

@@ -131,7 +131,8 @@ def net_page(c):
     root = {"children": children, "name": "vg_net_settings_orlo", "type": "wmt_view", "wmtview_x": 0,
             "wmtview_y": top, "wmtview_w": W, "wmtview_h": H - top, "x": 0, "y": 0, "w": W, "h": H - top,
             "zorder": 10, "color": hexcolour(c["background"]), "flag": "v_scroll", "scroll_min_x": 0,
-            "scroll_max_x": W, "scroll_min_y": -((H - top) // 3), "scroll_max_y": 0, "viewgroup": True}
+            "scroll_max_x": W, "scroll_min_y": -((H - top) // 3), "scroll_max_y": 0,
+            "content_x": 0, "content_y": 0, "content_w": W, "content_h": len(rows) * ROW_H, "viewgroup": True}
     return layout_text(root)
 
 

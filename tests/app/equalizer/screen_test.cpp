@@ -311,7 +311,7 @@ TEST_F(EqualizerScreen, BackClosesBothPagesOnTheNextTurn) {
 }
 
 TEST_F(EqualizerScreen, Pictures) {
-    for (int32_t theme : {0, 3}) {  // the dark and the light colour set
+    for (int32_t theme : {0, 1, 3, 5}) {  // the first theme's own set, the default dark one, both light
         SCOPED_TRACE(theme);
         if (a) {
             close_all();

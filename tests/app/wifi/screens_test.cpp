@@ -66,6 +66,35 @@ struct fakes {
 };
 fakes g_fake;
 
+// Touch events through a page's own road, as the scene delivers them (drags carry the move), and
+// the scene's ticks that run its animations.
+struct page_events {
+    wmt_scene* scene;
+    wmt_view* layer;
+    uint32_t now = 1000;
+    void send(int32_t type, int32_t x = 0, int32_t y = 0, float vx = 0.0f, float vy = 0.0f) {
+        wmt_event e{};
+        e.type = type;
+        e.time = now;
+        e.x = x;
+        e.y = y;
+        e.v[0] = wmt_event_word(vx);
+        e.v[1] = wmt_event_word(vy);
+        layer->on_event(layer, &e);
+    }
+    void lift(float vx, float vy) {
+        send(WMT_EV_ACTION_UP, 180, 100);
+        send(WMT_EV_GESTURE_FLING, 180, 100, vx, vy);
+        for (const uint32_t stop = now + 3000; now < stop;) {
+            now += 10;
+            wmt_event tick{};
+            tick.type = WMT_EV_TICK;
+            tick.time = now;
+            wmt_scene_dispatch_event(scene, &tick);
+        }
+    }
+};
+
 class NetworkScreensTest : public PageTest {
 protected:
     void settings() override {
@@ -377,14 +406,37 @@ TEST_F(NetworkScreensTest, PageClosesSidewaysAndTakesTheWifiListWithIt) {
     wmt_view* page = qn_activity_find_view(a, kPage);
     const wmt_rect home = {0, page->y, page->w, page->h};
     wmt_view_set_geometry(page, &home, 0, WMT_GEOM_X);
-    a->drag_axis = 0;
-    gesture(kPage, &qn_view_gestures::drag, WMT_EV_GESTURE_DRAG, 200, 3);
-    gesture(kPage, &qn_view_gestures::drag, WMT_EV_GESTURE_DRAG, 400, 0);
-    EXPECT_EQ(qn_activity_find_view(a, kPage)->x, 360) << "clamped to the range";
-    gesture(kPage, &qn_view_gestures::scroll_end, WMT_EV_SCROLL_END, 0, 0);
+    // Dragged all the way and let go there: nothing is left to snap, no scroll end comes, and the
+    // lift alone closes both.
+    page_events events(system.scene, page);
+    events.send(WMT_EV_ACTION_DOWN);
+    events.send(WMT_EV_GESTURE_DRAG, 200, 3);
+    events.send(WMT_EV_GESTURE_DRAG, 400, 0);
+    EXPECT_EQ(page->x, 360) << "clamped to the range";
+    events.lift(2000.0f, 0.0f);
+    run_scheduled_close();
     run_scheduled_close();
     EXPECT_EQ(qn_activity_find_view(a, kPage), nullptr);
     EXPECT_EQ(qn_activity_find_view(a, "vg_set_sub_back_orlo"), nullptr);
+}
+
+// The rows fit the screen, yet the page follows a vertical pull either way and springs back to
+// rest when let go.
+TEST_F(NetworkScreensTest, PagePulledUpOrDownSpringsBack) {
+    open_page_from_side_menu();
+    wmt_view* page = qn_activity_find_view(a, kPage);
+    ASSERT_TRUE(page && page->on_event);
+    page_events events(system.scene, page);
+    for (const int32_t pull : {300, -300}) {
+        SCOPED_TRACE(pull);
+        events.send(WMT_EV_ACTION_DOWN);
+        events.send(WMT_EV_GESTURE_DRAG, 0, pull);
+        EXPECT_TRUE(pull > 0 ? page->scroll_y < 0 : page->scroll_y > 0) << page->scroll_y;
+        events.lift(0.0f, 0.0f);
+        EXPECT_EQ(page->scroll_y, 0);
+        EXPECT_EQ(page->x, 0);
+    }
+    EXPECT_NE(qn_activity_find_view(a, kPage), nullptr);
 }
 
 }  // namespace
