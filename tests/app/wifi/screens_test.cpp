@@ -298,7 +298,7 @@ TEST_F(NetworkScreensTest, SecuredNetworksAskForThePasswordAndInfoShowsTheDevice
     ASSERT_NE(find_dialog("net_info"), nullptr);
     EXPECT_EQ(view_text("tv_host_name_attr"), "Orlo_MIREL");
     EXPECT_EQ(view_text("tv_mac_attr"), "94:A1:A2:8A:C5:E0");
-    EXPECT_EQ(view_text("tv_ip_attr"), "192.168.1.1");
+    EXPECT_EQ(view_text("tv_ip_attr"), "127.0.0.1");
 
     // A long press on a saved network offers to forget it; on an unsaved one nothing.
     close_dialogs();
@@ -313,14 +313,14 @@ TEST_F(NetworkScreensTest, DnsScreenChecksTheAddress) {
     ASSERT_NE(open_list(), nullptr);
     touch_row("dns_set");
     ASSERT_NE(qn_activity_find_view(a, kDns), nullptr);
-    EXPECT_EQ(view_text("dns_set_tv_val"), "192.168.1.1");
+    EXPECT_EQ(view_text("dns_set_tv_val"), "127.0.0.1");
     qn_keyboard* k = qn_keyboard_find(a);
     ASSERT_NE(k, nullptr);
     {
         ASSERT_NE(k->widget, nullptr);
         EXPECT_EQ(k->widget->page, 2) << "digits";
         EXPECT_EQ(k->widget->flags, 17) << "letter and symbol pages locked";
-        EXPECT_EQ(k->widget->cursor, 11) << "the cursor after the shown address";
+        EXPECT_EQ(k->widget->cursor, 9) << "the cursor after the shown address";
         qn_view* field = qn_layout_find_view(a->layout, "dns_set_tv_val", QN_LAYOUT_KIND_TEXTVIEW);
         qn_view* cursor =
             qn_layout_find_view(a->layout, "dns_set_iv_cursor", QN_LAYOUT_KIND_IMAGEVIEW);
@@ -347,7 +347,7 @@ TEST_F(NetworkScreensTest, DnsScreenChecksTheAddress) {
     g_fake.accept_dns = 1;
     touch_row("dns_set");
     click("dns_set_tv_yes", QN_LAYOUT_KIND_TEXTVIEW, kDns);
-    EXPECT_EQ(g_fake.dns_set, std::vector<std::string>{"192.168.1.1"});
+    EXPECT_EQ(g_fake.dns_set, std::vector<std::string>{"127.0.0.1"});
     EXPECT_NE(find_dialog("set_ok"), nullptr);
     run_scheduled_close();
     EXPECT_EQ(qn_activity_find_view(a, kDns), nullptr);
