@@ -25,9 +25,10 @@ TEST(Journey, CueMissingFile) {
         << "PERFORMER \"Nobody\"\nTITLE \"Lost Tapes\"\nFILE \"Lost Tapes.flac\" WAVE\n"
            "  TRACK 01 AUDIO\n    TITLE \"Absent One\"\n    INDEX 01 00:00:00\n"
            "  TRACK 02 AUDIO\n    TITLE \"Absent Two\"\n    INDEX 01 00:10:00\n";
-    // A folder whose only entry is the sheet counts as empty; a song of its own, named to sort
-    // after the sheet, keeps it open.
-    for (const auto& entry : qn_journey::fs::directory_iterator(tree.data("sys/Music/Aria Vale"))) {
+    // A folder whose only entry is the sheet counts as empty: a song of its own keeps it open.
+    // The folder list shows the song first, then the sheet's tracks.
+    const auto artist = tree.data("sys/Music/Aria Vale");
+    for (const auto& entry : qn_journey::fs::recursive_directory_iterator(artist)) {
         if (entry.path().extension() != ".flac") continue;
         qn_journey::fs::copy_file(entry.path(), folder / "Zz Kept.flac");
         break;
@@ -49,7 +50,7 @@ TEST(Journey, CueMissingFile) {
     ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
     const qn_test::image list = p.shot("lost");
     p.mark();
-    p.tap(150, kRowY[0]);  // its first track
+    p.tap(150, kRowY[1]);  // the sheet's first track, under the song
     ASSERT_TRUE(p.wait_log(kNoticeShown));
     const qn_test::image notice = p.shot("song_inexistence");
     EXPECT_GT(

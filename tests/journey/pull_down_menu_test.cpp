@@ -31,9 +31,9 @@ TEST(Journey, PullDownMenu) {
     p.tap(180, kThemeRowY);
     ASSERT_TRUE(p.wait_log("settings_theme"));
     p.send("settle 300");
-    p.tap(150, 64 + 148 + 22);  // "Night blue"
+    p.tap(100, 208);  // "Night blue", the first built-in theme of the grid
     p.send("settle 300");
-    p.tap(150, 64 + 296 + 22);  // Done: applies it
+    p.tap(180, 404);  // Done: applies it
     ASSERT_TRUE(p.wait_log(kMenu));
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
     p.send("settle 500");
