@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/support/media_fixtures.h"
+#include "tests/support/private_loopback.h"
 #include "tests/support/stage.h"
 
 extern char** environ;
