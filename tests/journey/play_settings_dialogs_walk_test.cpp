@@ -4,21 +4,15 @@
 
 using qn_settings_walk::kSettingsTab;
 using qn_settings_walk::menu_row;
-using qn_settings_walk::walk;
 
 TEST(Journey, PlaySettingsDialogsOpenAndClose) {
     qn_journey::tree tree("settings_dialogs_play");
     ASSERT_TRUE(tree.staged());
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
-    ASSERT_TRUE(qn_journey::choose_english(p));
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    p.shot("menu");
-    p.tap(150, menu_row(4));
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_play_set"));
+    ASSERT_TRUE(qn_settings_walk::open_list(p, 4, "vg_listview_play_set"));
 
     // Line out (row 1) asks before it turns on: a dialog.
-    walk w{p, "play", 16, {5, 6, 9, 10, 14, 15}, {}, {}, 0, {}};
+    qn_settings_walk::walk w{p, "play", 16, {5, 6, 9, 10, 14, 15}, {}, {}, 0, {}};
     w.all();
 
     p.tap(kSettingsTab[0], kSettingsTab[1]);

@@ -4,22 +4,13 @@
 // reached by dragging the list, how far it went read from the pictures.
 #include "tests/journey/settings_walk.h"
 
-using qn_settings_walk::kSettingsTab;
-using qn_settings_walk::menu_row;
-using qn_settings_walk::walk;
-
 TEST(Journey, SystemSettingsDialogsOpenAndClose) {
     qn_journey::tree tree("settings_dialogs_sys");
     ASSERT_TRUE(tree.staged());
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
-    ASSERT_TRUE(qn_journey::choose_english(p));
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    p.shot("menu");
-    p.tap(150, menu_row(5));
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set"));
+    ASSERT_TRUE(qn_settings_walk::open_list(p, 5, "vg_listview_sys_set"));
 
-    walk w{p, "sys", 21, {8, 12, 13, 14, 15, 16}, {0}, {}, 0, {}};
+    qn_settings_walk::walk w{p, "sys", 21, {8, 12, 13, 14, 15, 16}, {0}, {}, 0, {}};
     w.all();
     EXPECT_EQ(p.quit(), 0);
 }

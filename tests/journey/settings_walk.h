@@ -118,4 +118,14 @@ struct walk {
     }
 };
 
+// From the language question to the settings list at side-menu entry `entry`, whose list view
+// `list` is created.
+inline bool open_list(qn_journey::player& p, int entry, const char* list) {
+    if (!p.started() || !qn_journey::choose_english(p)) return false;
+    p.tap(kSettingsTab[0], kSettingsTab[1]);
+    p.shot("menu");
+    p.tap(150, menu_row(entry));
+    return p.wait_log(std::string("qn_listview_create ") + list);
+}
+
 }  // namespace qn_settings_walk
