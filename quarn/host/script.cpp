@@ -18,9 +18,9 @@
 //                             previous command finished count, so a line logged while the
 //                             command before was running is not missed
 //   settle MS [G]             until no frame has been shown and no input sent for MS (screen at
-//                             rest), at most G ms (default 3000). A frame shown again unchanged
-//                             or changing only the ambient rectangle (the playing icon's next
-//                             picture, see qn_window_set_ambient_rect) does not count
+//                             rest), at most G ms (default 3000). A frame changing only the
+//                             ambient rectangle (the playing icon's next picture, see
+//                             qn_window_set_ambient_rect) does not count
 //   shot PATH                 the front buffer as a PNG (relative paths: below QN_SCRIPT_SHOTS,
 //                             else the working directory); logs "script: shot PATH" when written
 //   log TEXT                  logs "script: TEXT" (a marker for whoever reads the log)
@@ -349,8 +349,9 @@ bool ambient(int32_t x, int32_t y) {
            y < g_ambient[1] + g_ambient[3];
 }
 
-// Whether the frame moves the screen: it changes a pixel outside the ambient rectangle. A frame
-// shown again unchanged, or changed only in the playing icon, leaves the screen at rest.
+// Whether the frame moves the screen: it changes a pixel outside the ambient rectangle, or it is
+// shown again unchanged (a screen that keeps presenting is taken as busy). A frame changed only
+// in the playing icon leaves the screen at rest.
 bool moved(const uint32_t* front, int32_t width, int32_t height) {
     const size_t n = size_t(width) * size_t(height);
     if (g_shown.size() != n) {
@@ -358,10 +359,15 @@ bool moved(const uint32_t* front, int32_t width, int32_t height) {
         return true;
     }
     int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+    bool icon = false;
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = size_t(y) * size_t(width);
         for (int32_t x = 0; x < width; ++x) {
-            if (front[row + x] == g_shown[row + x] || ambient(x, y)) continue;
+            if (front[row + x] == g_shown[row + x]) continue;
+            if (ambient(x, y)) {
+                icon = true;
+                continue;
+            }
             x0 = std::min(x0, x);
             x1 = std::max(x1, x);
             y0 = std::min(y0, y);
@@ -369,7 +375,11 @@ bool moved(const uint32_t* front, int32_t width, int32_t height) {
         }
     }
     std::memcpy(g_shown.data(), front, n * sizeof *front);
-    if (x1 < 0) return false;
+    if (x1 < 0) {
+        if (icon) return false;
+        g_moved[0] = g_moved[1] = g_moved[2] = g_moved[3] = -1;  // unchanged
+        return true;
+    }
     g_moved[0] = x0;
     g_moved[1] = y0;
     g_moved[2] = x1 - x0 + 1;

@@ -1,6 +1,6 @@
 // A scripted "settle" waits for the screen to rest. A frame that changes a pixel outside the
-// ambient rectangle (the playing icon's) holds it until its guard; a frame shown again unchanged,
-// or changed only inside that rectangle, does not. The clock is the test's own, so the verdict
+// ambient rectangle (the playing icon's), or a frame shown again unchanged, holds it until its
+// guard; a frame changed only inside that rectangle does not. The clock is the test's own, so the verdict
 // does not depend on how fast the machine is.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -63,7 +63,7 @@ TEST(ScriptSettle, OnlyChangesOutsideTheAmbientRectangleHoldIt) {
     const settle_case cases[] = {
         {"a pixel of the list changing", 20, 300, true, true},
         {"the playing icon changing", kIcon[0] + 5, kIcon[1] + 5, true, false},
-        {"the same frame shown again", 20, 300, false, false},
+        {"the same frame shown again", 20, 300, false, true},
     };
     for (const settle_case& c : cases) {
         SCOPED_TRACE(c.what);
