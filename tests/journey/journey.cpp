@@ -246,6 +246,8 @@ player::player(const tree& t, const std::string& run_name) : tree_(t), name_(run
     if (posix_spawn(&pid_, QN_PLAYER_BINARY, &actions, nullptr, args, envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_GT(pid_, 0) << "the player did not start";
+    log_fd_ = ::open(log_path_.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(log_fd_, 0) << "open " << log_path_;
 }
 
 player::~player() {
@@ -254,6 +256,7 @@ player::~player() {
         EXPECT_EQ(status, 0) << "the player did not end cleanly; its log: " << log_path_;
     }
     if (fd_ >= 0) ::close(fd_);
+    if (log_fd_ >= 0) ::close(log_fd_);
     std::error_code ignored;
     fs::remove(fifo_, ignored);
 }
@@ -270,8 +273,16 @@ void player::send(const std::string& line) {
 }
 
 std::string player::read_log() const {
-    std::ifstream in(log_path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text;
+    if (log_fd_ < 0) return text;
+    char buf[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(log_fd_, buf, sizeof buf, at);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        at += n;
+    }
+    return text;
 }
 
 std::string player::log() const { return read_log(); }
@@ -374,6 +385,28 @@ void player::report_threads() const {
                     state.c_str(), first_line("wchan").c_str());
     }
     std::printf("---\n");
+    struct stat st {};
+    if (log_fd_ >= 0 && fstat(log_fd_, &st) == 0)
+        std::printf("the log: %lld bytes%s\n", (long long)st.st_size,
+                    st.st_nlink == 0 ? ", its file removed while the run lasted" : "");
+    // Where each thread stands, when a debugger is at hand.
+    if (stacks_shown_) return;
+    stacks_shown_ = true;
+    const std::string pid_text = std::to_string(pid_);
+    const char* args[] = {"gdb", "-p", pid_text.c_str(), "-batch", "-nx",
+                          "-ex", "set print frame-arguments none",
+                          "-ex", "thread apply all bt 30", nullptr};
+    pid_t gdb = -1;
+    std::fflush(stdout);
+    if (posix_spawnp(&gdb, "gdb", nullptr, nullptr, const_cast<char**>(args), environ) == 0) {
+        int status = 0;
+        for (int i = 0; i < 3000 && waitpid(gdb, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (waitpid(gdb, &status, WNOHANG) == 0) {
+            kill(gdb, SIGKILL);
+            waitpid(gdb, &status, 0);
+        }
+    }
 }
 
 int player::wait_exit(std::chrono::seconds limit) {

@@ -108,6 +108,8 @@ private:
     fs::path fifo_;
     fs::path log_path_;
     int fd_ = -1;
+    int log_fd_ = -1;
+    mutable bool stacks_shown_ = false;  // the debugger's picture of the threads, once a run  // the log, read through this descriptor even if its name goes away
     pid_t pid_ = -1;
     int status_ = 0;
     size_t cursor_ = 0;

@@ -53,10 +53,16 @@ inline bool choose(qn_journey::player& p, int n) {
 }
 
 // From the song list in the default theme, through `themes` in order (the first may be the
-// default one); a song plays from the first theme's now playing on. Ends with the theme dialog
-// closed over the system settings of the last theme.
-inline void walk(qn_journey::player& p, const std::vector<int>& themes) {
+// default one); a song plays from the first theme's now playing on (from the start when
+// `start_playing`). Ends with the theme dialog closed over the system settings of the last theme.
+inline void walk(qn_journey::player& p, const std::vector<int>& themes,
+                 bool start_playing = false) {
     bool playing = false;
+    if (start_playing) {
+        p.tap(120, qn_journey::kSongRowY[2]);  // Morning Road
+        ASSERT_TRUE(p.wait_log("av player source change."));
+        playing = true;
+    }
     bool dialog_open = false;
     int current = kDefaultTheme;
     for (int theme : themes) {

@@ -1,6 +1,6 @@
-// The dark built-in themes (the default one, then the first, third and fifth), each chosen in
-// the theme dialog: the song list, now playing, the system settings and the theme dialog in the
-// theme's own colours, against their reference pictures.
+// The default dark theme and the first built-in one, chosen in the theme dialog: the song list,
+// now playing, the system settings and the theme dialog in the theme's own colours, against their
+// reference pictures. The third and fifth are themes_dark_more.
 #include "tests/journey/theme_walk.h"
 
 TEST(Journey, DarkThemesHaveTheirOwnLook) {
@@ -10,6 +10,6 @@ TEST(Journey, DarkThemesHaveTheirOwnLook) {
     qn_journey::player p(tree, "themes");
     ASSERT_TRUE(qn_journey::open_library(p));
     p.send("settle 500");
-    qn_theme_walk::walk(p, {2, 1, 3, 5});
+    qn_theme_walk::walk(p, {2, 1});
     EXPECT_EQ(p.quit(), 0);
 }
