@@ -49,6 +49,8 @@ struct qn_playing_plane {
     uint32_t timer_period = QN_PLANE_TIMER_MS;  // the GUI timer's period now
     int32_t previous_x = 0;           // refresh thread only
     uint32_t progress_tick = 0;
+    int32_t progress_shown[3] = {-1, -1, -1};  // the time's second, the bar's range and pixel
+                                               // at the last progress redraw
     uint32_t loading_tick = 0;
     int32_t loading_frame = 0;
     int32_t cached_state = -1;

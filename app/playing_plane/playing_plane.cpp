@@ -3,6 +3,7 @@
 #include "app/playing_plane/playing_plane.h"
 #include "app/playing_plane/plane_private.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +247,7 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     p->lyric_requested = 0;
     qn_plane_fill_song_info(p, nullptr);
     p->progress_tick = qn_get_tick_count();
+    std::fill(p->progress_shown, p->progress_shown + 3, -1);  // the next step draws the new song's
     if (p->root && system_if_backlight_status() != 0) qn_view_invalidate_self(p->root);
 }
 
@@ -367,6 +369,15 @@ void refresh_progress(qn_playing_plane* p, bool force) {
     p->progress_tick = now;
     if ((bar && bar->dragging) || p->bar_held) return;
     const int32_t elapsed = qn_plane_elapsed(position, begin, end, qn_plane_key_is_radio(key));
+    // Between the time's seconds nothing on the cover page changes unless the bar moves a pixel;
+    // the lyric page scrolls with the time and is redrawn at every step.
+    const qn_view* lyric_page = p->views[QN_PLANE_LRC];
+    const bool lyric_shown = p->lyric && !(lyric_page && lyric_page->hidden);
+    const int64_t range = int64_t(end) - begin;
+    const int32_t pixel = bar && range > 0 ? int32_t(elapsed * int64_t(bar->base.rect.w) / range) : 0;
+    const int32_t shown[3] = {elapsed / 1000, int32_t(range), pixel};
+    if (!force && !lyric_shown && std::equal(shown, shown + 3, p->progress_shown)) return;
+    std::copy(shown, shown + 3, p->progress_shown);
     time_text(p->views[QN_PLANE_ELAPSED], elapsed);
     if (p->views[QN_PLANE_ELAPSED]) qn_view_invalidate_self(p->views[QN_PLANE_ELAPSED]);
     if (bar) {

@@ -440,6 +440,47 @@ TEST_F(PlaneLyricTest, TheLyricPageHoldsOneLyricView) {
     turn();  // a timer turn with the page hidden looks nothing up and draws nothing
 }
 
+// While a song plays the time is looked at every 200 ms, but the screen is drawn again only when
+// what it shows changes: the time's second (or the lyric page, which scrolls with the time).
+TEST_F(PlaneLyricTest, PlayingRedrawsTheTimeOnlyWhenItsSecondChanges) {
+    turn();
+    {
+        qn_music_player_state* player = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*player->lock);
+        player->instance = 1;
+        player->engine_stopped = 0;
+    }
+    ASSERT_EQ(qn_music_player_get_state(), 0);
+    static std::atomic<uint32_t> now;
+    now = qn_get_tick_count();
+    qn_set_tick_source([] { return now.load(); });
+    qn_view* time = qn_playing_plane_view(plane, QN_PLANE_ELAPSED);
+    ASSERT_NE(time, nullptr);
+    const auto step = [&](int32_t position) {
+        qn_music_player_set_param(QN_PLAYER_PARAM_POSITION, position, 0);
+        now += 250;
+        time->dirty = 0;
+        turn();
+        return time->dirty != 0;
+    };
+    step(10000);
+    struct {
+        int32_t position;
+        bool drawn;
+        const char* time;
+    } const cases[] = {{10250, false, "00:10"}, {10750, false, "00:10"}, {11000, true, "00:11"},
+                       {11300, false, "00:11"}, {70000, true, "01:10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(step(c.position), c.drawn);
+        EXPECT_EQ(text(QN_PLANE_ELAPSED), c.time);
+    }
+    qn_playing_plane_toggle_pages(plane);  // the lyric page
+    const bool lyric_drawn = step(70250);
+    qn_set_tick_source(nullptr);
+    EXPECT_TRUE(lyric_drawn) << "the lyric page scrolls between the seconds";
+}
+
 // The end of a horizontal slide: the library page under the screen refreshes only when the
 // screen has left the display entirely.
 TEST_F(PlaneTest, SlidingFullyOffRefreshesTheListOnce) {
