@@ -123,7 +123,8 @@ class Player:
                 since = len(self.lines)
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise RuntimeError(f"no log line '{text}'")
+                    tail = "".join(line or "" for _, line in self.lines[-30:])
+                    raise RuntimeError(f"no log line '{text}'; the log ends:\n{tail}")
                 self.cond.wait(left)
 
     def mark(self):
@@ -319,7 +320,9 @@ def startup(build, host, runs):
     results = []
     with tempfile.TemporaryDirectory(prefix="qn_start_") as tree:
         stage(tree, 10.0)
-        first = Player(build, tree, host)  # the first start: the language, then quit
+        # The first start (the language, then quit) on the null host: the SDL window takes no
+        # script.
+        first = Player(build, tree, "null")
         try:
             first.wait_log("create wmtview=vg_listview_language")
             first.send(f"tap {ENGLISH[0]} {ENGLISH[1]}")
@@ -343,7 +346,10 @@ def startup(build, host, runs):
 def report_startup(host, results, bare, out):
     for total, anim in results:
         out.write(f"{host:5} start to main screen {total:5.2f} s; animation {anim:5.2f} s; "
-                  f"over the animation {total - anim:+5.2f} s; bare SDL window {bare:5.2f} s\n")
+                  f"over the animation {total - anim:+5.2f} s; bare SDL window {bare:5.2f} s")
+        if host == "sdl":  # the SDL window opens before the animation can start
+            out.write(f"; over the window and the animation {total - anim - bare:+5.2f} s")
+        out.write("\n")
 
 
 def report(host, rows, out):

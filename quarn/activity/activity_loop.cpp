@@ -193,6 +193,7 @@ void qn_activity_animate_playing_icon(qn_activity* a) {
     if (icon->select) icon->select(icon, g_icon_frame);
     if (icon->image == before) return;
     const wmt_rect r = icon_rect(a, bar);
+    qn_window_set_ambient_rect(r.x, r.y, r.w, r.h);
     qn_view_invalidate_rect(bar, &r, 0);
 }
 

@@ -45,7 +45,7 @@ bool null_next(qn_host_msg* msg) {
 qn_null_host_present_hook g_present_hook = nullptr;
 
 void null_present(const uint32_t* front, int32_t width, int32_t height) {
-    qn_script_note_present();
+    qn_script_note_present(front, width, height);
     qn_null_host_present_hook hook;
     {
         std::lock_guard<std::mutex> lock(g_mutex);

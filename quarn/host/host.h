@@ -144,6 +144,9 @@ typedef uint32_t (*qn_window_idle_fn)(uint32_t until_tick);
 void qn_window_set_idle_hook(qn_window_idle_fn hook);
 // Ends the idle pause early; any thread may call it (a message for the GUI thread was posted).
 void qn_window_wake(void);
+// The part of the screen that changes by itself while nothing else moves (the playing icon's
+// animation); a scripted session's "settle" does not wait for it. w or h 0: none.
+void qn_window_set_ambient_rect(int32_t x, int32_t y, int32_t w, int32_t h);
 
 // The screen's backlight: while dark the window shows black (the back buffer is kept), and the
 // change shows at the pump's next turn. Any thread may call it.

@@ -18,8 +18,9 @@
 //                             previous command finished count, so a line logged while the
 //                             command before was running is not missed
 //   settle MS [G]             until no frame has been shown and no input sent for MS (screen at
-//                             rest), at most G ms (default 3000: a playing screen redraws all
-//                             the time)
+//                             rest), at most G ms (default 3000). A frame changing only the
+//                             ambient rectangle (the playing icon's next picture, see
+//                             qn_window_set_ambient_rect) does not count
 //   shot PATH                 the front buffer as a PNG (relative paths: below QN_SCRIPT_SHOTS,
 //                             else the working directory); logs "script: shot PATH" when written
 //   log TEXT                  logs "script: TEXT" (a marker for whoever reads the log)
@@ -37,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -336,9 +338,68 @@ void qn_script_note_log(const char* record, size_t length) {
     if (g_script.history.size() > kLogHistory) g_script.history.pop_front();
 }
 
-void qn_script_note_present(void) {
-    if (g_script.active.load(std::memory_order_relaxed))
-        g_script.last_present = qn_get_tick_count();
+namespace {
+
+std::vector<uint32_t> g_shown;        // the frame shown last (GUI thread)
+int32_t g_ambient[4] = {0, 0, 0, 0};  // x, y, w, h (GUI thread)
+int32_t g_moved[4] = {0, 0, 0, 0};    // the box of the last change that counted
+
+bool ambient(int32_t x, int32_t y) {
+    return x >= g_ambient[0] && x < g_ambient[0] + g_ambient[2] && y >= g_ambient[1] &&
+           y < g_ambient[1] + g_ambient[3];
+}
+
+// Whether the frame moves the screen: it changes a pixel outside the ambient rectangle, or it is
+// shown again unchanged (a screen that keeps presenting is taken as busy). A frame changed only
+// in the playing icon leaves the screen at rest.
+bool moved(const uint32_t* front, int32_t width, int32_t height) {
+    const size_t n = size_t(width) * size_t(height);
+    if (g_shown.size() != n) {
+        g_shown.assign(front, front + n);
+        return true;
+    }
+    int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+    bool icon = false;
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t row = size_t(y) * size_t(width);
+        for (int32_t x = 0; x < width; ++x) {
+            if (front[row + x] == g_shown[row + x]) continue;
+            if (ambient(x, y)) {
+                icon = true;
+                continue;
+            }
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = y;
+        }
+    }
+    std::memcpy(g_shown.data(), front, n * sizeof *front);
+    if (x1 < 0) {
+        if (icon) return false;
+        g_moved[0] = g_moved[1] = g_moved[2] = g_moved[3] = -1;  // unchanged
+        return true;
+    }
+    g_moved[0] = x0;
+    g_moved[1] = y0;
+    g_moved[2] = x1 - x0 + 1;
+    g_moved[3] = y1 - y0 + 1;
+    return true;
+}
+
+}  // namespace
+
+void qn_window_set_ambient_rect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    g_ambient[0] = x;
+    g_ambient[1] = y;
+    g_ambient[2] = w > 0 ? w : 0;
+    g_ambient[3] = h > 0 ? h : 0;
+}
+
+void qn_script_note_present(const uint32_t* front, int32_t width, int32_t height) {
+    if (!g_script.active.load(std::memory_order_relaxed)) return;
+    if (front && width > 0 && height > 0 && !moved(front, width, height)) return;
+    g_script.last_present = qn_get_tick_count();
 }
 
 bool qn_script_running(void) {
@@ -376,9 +437,11 @@ bool qn_script_next(qn_host_msg* msg) {
             }
             break;
         case op::settle:
-            if ((now - g_script.last_present.load() < s.ms || now - g_script.last_input < s.ms) &&
-                elapsed < s.guard)
-                return false;
+            if (now - g_script.last_present.load() < s.ms || now - g_script.last_input < s.ms) {
+                if (elapsed < s.guard) return false;
+                qn_log_debug(kTag, "settle %u ended by its guard; the last change at %d,%d %dx%d\n",
+                             unsigned(s.ms), g_moved[0], g_moved[1], g_moved[2], g_moved[3]);
+            }
             break;
         case op::shot: {
             const std::string path = shot_path(s.text);

@@ -22,4 +22,4 @@ bool qn_script_running(void);
 // Every log record, so that the script can wait for one.
 void qn_script_note_log(const char* record, size_t length);
 // Every frame shown, so that the script can wait for the screen to rest.
-void qn_script_note_present(void);
+void qn_script_note_present(const uint32_t* front, int32_t width, int32_t height);

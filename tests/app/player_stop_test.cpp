@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/guiservices/data_root.h"
+#include "tests/support/private_loopback.h"
 
 extern char** environ;
 

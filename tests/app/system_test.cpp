@@ -20,7 +20,7 @@
 #include "quarn/host/host.h"
 #include "quarn/sysdata/system_lister.h"
 #include "tests/guiservices/data_root.h"
-#include "tests/orlolink/private_loopback.h"
+#include "tests/support/private_loopback.h"
 
 namespace {
 

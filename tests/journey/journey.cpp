@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/support/media_fixtures.h"
+#include "tests/support/private_loopback.h"
 #include "tests/support/stage.h"
 
 extern char** environ;
@@ -441,6 +442,9 @@ bool set_resume_track_and_position(player& p) {
 
 bool choose_english(player& p) {
     if (!p.wait_log("create wmtview=vg_listview_language")) return false;
+    // The list takes a tap once its rows are drawn (its spinner turns until they are loaded): a
+    // tap that comes with the list's creation on a slow machine finds nothing under it.
+    p.send("settle 300");
     p.tap(180, 245);  // English, the third row
     return p.wait_log("qn_listview_create vg_listview_all all");
 }

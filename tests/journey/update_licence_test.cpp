@@ -7,6 +7,7 @@
 
 #include "tests/journey/journey.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -25,12 +26,23 @@ std::string read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
-// "Online" in the update's choice: the check, then the licence and its bar.
+// Whether the check dialog opened last has gone.
+bool check_dialog_gone(const qn_journey::player& p) {
+    const std::string log = p.log();
+    const size_t opened = log.rfind("create wmtview=vg_dialog_check_upgrade");
+    return opened != std::string::npos &&
+           log.find("remove wmtview=vg_dialog_check_upgrade", opened) != std::string::npos;
+}
+
+// "Online" in the update's choice: the check, then the licence and its bar. The check dialog
+// goes at its own next tick, which may come after the licence is shown: a tap while it is still
+// up would land on it, so the walk goes on once it has gone.
 bool check_online(qn_journey::player& p) {
     p.tap(kOnline[0], kOnline[1]);
     return p.wait_log("create wmtview=vg_dialog_check_upgrade") &&
            p.wait_log("create wmtview=vg_listview_eula") &&
-           p.wait_log("create wmtview=vg_eula_op_orlo");
+           p.wait_log("create wmtview=vg_eula_op_orlo") &&
+           qn_test::eventually([&] { return check_dialog_gone(p); });
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 #include "quarn/orlolink/orlolink_private.h"
 #include "tests/orlolink/link_wire.h"
-#include "tests/orlolink/private_loopback.h"
+#include "tests/support/private_loopback.h"
 
 namespace {
 

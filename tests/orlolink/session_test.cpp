@@ -16,7 +16,7 @@
 #include "quarn/orlolink/orlolink.h"
 #include "tests/orlolink/controller.h"
 #include "tests/orlolink/link_values.h"
-#include "tests/orlolink/private_loopback.h"
+#include "tests/support/private_loopback.h"
 #include "tests/orlolink/stub_services.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "tests/app/music/music_fixture.h"
 #include "tests/orlolink/controller.h"
-#include "tests/orlolink/private_loopback.h"
+#include "tests/support/private_loopback.h"
 #include "tests/support/wait.h"
 
 namespace {

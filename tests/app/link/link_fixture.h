@@ -25,7 +25,7 @@
 #include "tests/app/music/music_fixture.h"
 #include "tests/musicdb/music_library_fixture.h"
 #include "tests/orlolink/controller.h"
-#include "tests/orlolink/private_loopback.h"
+#include "tests/support/private_loopback.h"
 #include "tests/support/wait.h"
 
 namespace link_test {

@@ -38,7 +38,7 @@
 #include "app/link/link.h"
 #include "tests/app/dlna/stand_in.h"
 #include "tests/orlolink/controller.h"
-#include "tests/orlolink/private_loopback.h"
+#include "tests/support/private_loopback.h"
 
 namespace {
 

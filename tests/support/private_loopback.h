@@ -1,12 +1,13 @@
-// Gives a test program that runs the Wi-Fi transports a loopback interface of its own.
+// Gives a test program that runs the link engine (its own transports, or the player program it
+// starts) a loopback interface of its own.
 //
 // The server listens on the fixed port 4001 and the beacon goes to a fixed multicast group, so
-// two such programs on one machine (another checkout's test run, say) would meet on the shared
-// loopback: one engine fails to bind and its controllers talk to the other's, or a beacon
-// arrives from the wrong engine. Before any test starts, the main thread moves into a network
-// namespace of its own and brings its loopback up; every engine thread it starts later lives
-// there too. Where namespaces are not allowed (no privilege), the tests stay on the shared
-// loopback, which is then safe only when nothing else uses the port.
+// two such programs on one machine (a journey beside a link test, or another checkout's test run)
+// would meet on the shared loopback: one engine fails to bind and its controllers talk to the
+// other's, or a beacon arrives from the wrong engine. Before any test starts, the main thread
+// moves into a network namespace of its own and brings its loopback up; every thread and program
+// it starts later lives there too. Where namespaces are not allowed (no privilege), the tests stay
+// on the shared loopback and CMake makes them take turns (qn_uses_link_port).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,0 +1,80 @@
+// A scripted "settle" waits for the screen to rest. A frame that changes a pixel outside the
+// ambient rectangle (the playing icon's), or a frame shown again unchanged, holds it until its
+// guard; a frame changed only inside that rectangle does not. The clock is the test's own, so the verdict
+// does not depend on how fast the machine is.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "quarn/host/host.h"
+#include "quarn/host/script.h"
+#include "tests/support/wait.h"
+
+namespace {
+
+uint32_t g_now = 1000;
+uint32_t fake_tick() { return g_now; }
+
+constexpr uint32_t kSettleMs = 200, kGuardMs = 2000, kFrameMs = 50;
+constexpr int32_t kIcon[4] = {300, 40, 24, 24};
+
+struct settle_case {
+    const char* what;
+    int32_t x, y;      // the pixel each frame writes
+    bool changes;      // a new colour each frame, else the same one
+    bool holds;        // the settle runs to its guard
+};
+
+// Frames every kFrameMs, each writing one pixel, until the tap queued behind the settle comes
+// in; the ms from the first frame to the tap.
+uint32_t ms_until_tap(const settle_case& c) {
+    const std::string script = ::testing::TempDir() + "settle_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << "settle " << kSettleMs << " " << kGuardMs << "\ntap 20 300\n";
+    setenv("QN_SCRIPT", script.c_str(), 1);
+    qn_set_tick_source(fake_tick);  // runs on from the case before, as a program's clock would
+    qn_null_host_clear();
+    qn_null_host_set_client_size(360, 480);
+    EXPECT_EQ(qn_window_init(360, 480), 0);
+    EXPECT_TRUE(qn_test::eventually([] { return qn_script_running(); }));
+    qn_window_set_ambient_rect(kIcon[0], kIcon[1], kIcon[2], kIcon[3]);
+    const uint32_t start = g_now;
+    uint32_t arrived = UINT32_MAX;
+    for (uint32_t colour = 1; arrived == UINT32_MAX && g_now - start <= 2 * kGuardMs; ++colour) {
+        g_now += kFrameMs;
+        uint32_t pixel = 0xFF000000u | (c.changes ? colour : 1u);
+        qn_blit_rect rect = {c.x, c.y, 1, 1, &pixel, 0, 4, 0};
+        qn_display_flush(0, 1, &rect);
+        wmt_event ev{};
+        for (int i = 0; i < 4; ++i) {
+            if (qn_display_poll_event(&ev) == 0 && ev.type == WMT_EV_TOUCH) arrived = g_now - start;
+        }
+    }
+    qn_window_done();
+    qn_set_tick_source(nullptr);
+    unsetenv("QN_SCRIPT");
+    unlink(script.c_str());
+    return arrived;
+}
+
+TEST(ScriptSettle, OnlyChangesOutsideTheAmbientRectangleHoldIt) {
+    const settle_case cases[] = {
+        {"a pixel of the list changing", 20, 300, true, true},
+        {"the playing icon changing", kIcon[0] + 5, kIcon[1] + 5, true, false},
+        {"the same frame shown again", 20, 300, false, true},
+    };
+    for (const settle_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t ms = ms_until_tap(c);
+        ASSERT_NE(ms, UINT32_MAX) << "the tap never came";
+        if (c.holds) {
+            EXPECT_GE(ms, kGuardMs);
+        } else {
+            EXPECT_LT(ms, kSettleMs + 3 * kFrameMs);
+        }
+    }
+}
+
+}  // namespace
