@@ -2,9 +2,10 @@
 // full-screen flush with its flip in the same run: a page bind (the list area redrawn, every
 // visible row bound, then flushed) and one frame of a 3000 px/s fling from mid-list (the rows at
 // the new offset bound, the look ahead that asks the list's worker for the next page, the
-// flush), with the worst frame. Each reports "x_flush", its mean as a multiple of the baseline's;
-// the fling also its worst frame, the pages its worker loaded and the mean of the frames that
-// asked for none.
+// flush), with the worst frame. Each reports "x_flush", its mean as a multiple of the baseline's
+// (measured in the run when the baseline benchmark was filtered out); the fling also its worst
+// frame, the worst of the frames that did not follow a page read, the pages its worker loaded
+// and the mean of the frames that asked for none.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -40,6 +41,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int32_t kSongs = 50000;
 constexpr int32_t kW = 360, kH = 480;
+// Frames after a page came in that still pay for the caches the read emptied.
+constexpr int32_t kSettleFrames = 4;
 
 struct registry {
     qn_listview_entry head{&head, &head, nullptr};
@@ -166,6 +169,16 @@ env& shared() {
 
 double g_flush_ns = 0;
 
+// The baseline of a run that filtered BM_FlushBaseline out: the mean of a few hundred flushes.
+double flush_baseline_ns(env& e) {
+    if (g_flush_ns > 0) return g_flush_ns;
+    constexpr int32_t kFlushes = 500;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < kFlushes; ++i) e.flush();
+    g_flush_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kFlushes;
+    return g_flush_ns;
+}
+
 double mean_ns(const benchmark::State& state, double total_ns) {
     return state.iterations() ? total_ns / double(state.iterations()) : 0;
 }
@@ -193,7 +206,7 @@ void BM_PageBind(benchmark::State& state) {
         e.flush();
         total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     }
-    if (g_flush_ns > 0) state.counters["x_flush"] = mean_ns(state, total) / g_flush_ns;
+    state.counters["x_flush"] = mean_ns(state, total) / flush_baseline_ns(e);
 }
 BENCHMARK(BM_PageBind);
 
@@ -204,15 +217,20 @@ BENCHMARK(BM_PageBind);
 // does after a draw and asks the list's worker for a page it will need. The page is read on the
 // worker between frames (while the GUI thread waits for the next vsync), never in the frame.
 // "page_loads" counts the pages the worker swapped in, "ask_frames" the frames that asked for
-// one, "blank_rows" the rows drawn before their page was in.
+// one, "blank_rows" the rows drawn before their page was in. A deep page read walks much of the
+// table and leaves the frame buffers out of the caches: the frames just after it are the slow
+// ones, and "settled_worst_x_flush" is the worst of the others.
 void BM_FlingFrame(benchmark::State& state) {
     env& e = shared();
     qn_listview* lv = e.lv;
     double y = (kSongs / 2) * lv->row_height, v = 3000.0, total = 0, worst = 0;
     double quiet = 0;  // frames that asked for no page
     int64_t quiet_frames = 0, asks = 0, blank = 0;
+    double settled_worst = 0;
+    int32_t since_load = kSettleFrames;  // frames since a page came in
     e.load_for(int32_t(y));
     e.bind(int32_t(y), int32_t(y), e.list_h);
+    e.loads = 0;
     int32_t page = lv->touch->page_start;
     int32_t waiting_for = -1;  // a row asked of the worker
     for (auto _ : state) {
@@ -235,6 +253,8 @@ void BM_FlingFrame(benchmark::State& state) {
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
         total += ns;
         worst = std::max(worst, ns);
+        if (since_load >= kSettleFrames) settled_worst = std::max(settled_worst, ns);
+        ++since_load;
         blank += std::max(0, lv->blank_end - lv->blank_first);
         if (asked) {
             ++asks;
@@ -251,17 +271,18 @@ void BM_FlingFrame(benchmark::State& state) {
         if (lv->touch->page_start != page) {
             page = lv->touch->page_start;
             ++e.loads;
+            since_load = 0;
         }
         if (v < 30) v = 3000.0;
     }
-    if (g_flush_ns > 0) {
-        state.counters["x_flush"] = mean_ns(state, total) / g_flush_ns;
-        state.counters["worst_x_flush"] = worst / g_flush_ns;
-    }
+    const double flush_ns = flush_baseline_ns(e);
+    state.counters["x_flush"] = mean_ns(state, total) / flush_ns;
+    state.counters["worst_x_flush"] = worst / flush_ns;
+    state.counters["settled_worst_x_flush"] = settled_worst / flush_ns;
     state.counters["page_loads"] = double(e.loads);
     state.counters["ask_frames"] = double(asks);
     state.counters["blank_rows"] = double(blank);
-    if (g_flush_ns > 0 && quiet_frames) state.counters["no_load_x_flush"] = quiet / double(quiet_frames) / g_flush_ns;
+    if (quiet_frames) state.counters["no_load_x_flush"] = quiet / double(quiet_frames) / flush_ns;
 }
 BENCHMARK(BM_FlingFrame);
 
