@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,8 @@ namespace fs = std::filesystem;
 namespace {
 
 uint32_t g_now = 1000;
+constexpr uint32_t kTickMs = 10;  // the window timer's period
+std::set<uint32_t> g_due;         // fake times of the scripted input not delivered yet
 int32_t g_presents = 0;
 std::vector<uint32_t> g_front;  // the last frame presented
 
@@ -82,6 +85,8 @@ protected:
         qn_font_ft2_register();
         qn_guimain_init_fonts();
         qn_null_host_clear();
+        g_due.clear();
+        qn_host_set_tick_period(kTickMs);
         qn_window_init(360, 480);
         wmt_init(0);
         system_.scene = wmt_scene_create("main_scene");
@@ -136,22 +141,31 @@ protected:
         sys_data_deinit();
         ListView::TearDown();
     }
-    // One loop turn per fake millisecond, with the list workers' hand-overs run in between, as the
-    // message loop runs them.
+    // The fake clock moves on a millisecond at a time, with the list workers' hand-overs run
+    // in between, as the message loop runs them. The loop turns when it has something to do: at
+    // each tick of the window timer and when scripted input falls due. A turn in between would
+    // only pause for the next tick, in real time, since the fake clock stands still meanwhile.
     void run(uint32_t ms) {
         for (uint32_t t = 0; t < ms; ++t) {
             ++g_now;
-            qn_activity_turn(a_.get());
+            const bool input = !g_due.empty() && *g_due.begin() <= g_now;
+            if (input) g_due.erase(g_due.begin());
+            const bool tick = g_now % kTickMs == 0;
+            // A tick takes its turn before the input due with it.
+            for (int32_t turns = int32_t(tick) + int32_t(input); turns > 0; --turns) qn_activity_turn(a_.get());
             run_gui_calls();
         }
+    }
+    static void push_at(uint32_t tick, uint32_t message, int32_t x, int32_t y) {
+        qn_null_host_push_at(tick, message, 0, pack(x, y));
+        g_due.insert(tick);
     }
     // A quick drag scripted on the host from `start`: press, nine moves `step` px apart every
     // 16 ms, release. The time it ends.
     static uint32_t drag(uint32_t start, int32_t x, int32_t y, int32_t step, bool release = true) {
-        qn_null_host_push_at(start, QN_WM_LBUTTONDOWN, 0, pack(x, y));
-        for (int32_t i = 1; i <= 9; ++i)
-            qn_null_host_push_at(start + 16 * i, QN_WM_MOUSEMOVE, 0, pack(x, y + step * i));
-        if (release) qn_null_host_push_at(start + 16 * 10, QN_WM_LBUTTONUP, 0, pack(x, y + step * 9));
+        push_at(start, QN_WM_LBUTTONDOWN, x, y);
+        for (int32_t i = 1; i <= 9; ++i) push_at(start + 16 * i, QN_WM_MOUSEMOVE, x, y + step * i);
+        if (release) push_at(start + 16 * 10, QN_WM_LBUTTONUP, x, y + step * 9);
         return start + 16 * 10;
     }
     static intptr_t pack(int32_t x, int32_t y) { return intptr_t(uint32_t(x) | (uint32_t(y) << 16)); }
