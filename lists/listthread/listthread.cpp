@@ -176,16 +176,34 @@ int32_t qn_list_thread_free(qn_list_thread* t) {
     return 0;
 }
 
+namespace {
+
+// Under the queue lock: the request replaces whatever was queued.
+void queue_request(qn_list_thread* t, const qn_listblock_req* request) {
+    qn_listblock_req copy = *request;
+    qn_list_thread_bind_loader(&copy, copy.list_name);
+    qn_list_clear(t->requests);
+    qn_list_append(t->requests, &copy);
+}
+
+}  // namespace
+
 void qn_list_thread_post(qn_list_thread* t, const qn_listblock_req* request) {
     if (!t || !request) return;
     {
         queue_guard g(t);
-        qn_listblock_req copy = *request;
-        qn_list_thread_bind_loader(&copy, copy.list_name);
-        qn_list_clear(t->requests);
-        qn_list_append(t->requests, &copy);
+        queue_request(t, request);
     }
     qn_mutex_unlock(t->work_signal);
+}
+
+int32_t qn_list_thread_try_post(qn_list_thread* t, const qn_listblock_req* request) {
+    if (!t || !request) return -1;
+    if (qn_mutex_lock(t->queue_lock, 0) != 0) return 1;
+    queue_request(t, request);
+    qn_mutex_unlock(t->queue_lock);
+    qn_mutex_unlock(t->work_signal);
+    return 0;
 }
 
 void qn_list_thread_reset(qn_list_thread* t, qn_view* root, const char16_t* key) {

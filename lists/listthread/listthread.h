@@ -56,6 +56,7 @@ struct qn_listblock_req {
     int32_t touched_row;
     int32_t page_size;
     int32_t total;
+    int32_t keep;       // edge rows of the replaced page kept in the item cache (0: count)
     qn_canvas* canvas;  // the canvas whose refresh asked for the page (null for the first)
     qn_touch_listview* touch;
     qn_listview* listview;
@@ -98,6 +99,9 @@ int32_t qn_create_listblock_thread(qn_list_thread** out, qn_activity* owner,
 // Stops and frees a worker (waits for a load in progress): 0, -1 for null.
 int32_t qn_list_thread_free(qn_list_thread* thread);
 void qn_list_thread_post(qn_list_thread* thread, const qn_listblock_req* request);
+// As qn_list_thread_post, but never waits for a load in progress (it holds the queue lock):
+// 0 posted, 1 the worker was busy and nothing was posted, -1 for null.
+int32_t qn_list_thread_try_post(qn_list_thread* thread, const qn_listblock_req* request);
 // The next served request runs its init. Clears the ready flag of `root` unless the key names a
 // folder list; sets it for "recent" while the folder scanner is idle.
 void qn_list_thread_reset(qn_list_thread* thread, qn_view* root, const char16_t* key);

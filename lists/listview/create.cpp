@@ -111,6 +111,15 @@ void redraw_rows(qn_listview* lv) {
     wmt_view_invalidate(lv->view, &r, 0);
 }
 
+// Invalidates the rows drawn empty while their page was not in.
+void redraw_blank_rows(qn_listview* lv) {
+    const int32_t first = lv->blank_first, end = lv->blank_end;
+    lv->blank_first = lv->blank_end = 0;
+    if (!lv->view || lv->row_height <= 0 || end <= first) return;
+    const wmt_rect r{lv->view->scroll_x, first * lv->row_height, lv->view->w, (end - first) * lv->row_height};
+    wmt_view_invalidate(lv->view, &r, 0);
+}
+
 // GUI thread: lays out the rows of the pages handed over for the list; 1 when there were any.
 int32_t lay_out_handed_rows(qn_listview* lv) {
     std::vector<std::pair<int32_t, int32_t>> pages;
@@ -126,6 +135,10 @@ int32_t lay_out_handed_rows(qn_listview* lv) {
     qn_listview_lock_page(lv);
     for (const auto& [first, rows] : pages) lv->touch->set_data_list(lv->touch, lv->page_list, first, rows, 0);
     qn_listview_unlock_page(lv);
+    // A page came in: the rows drawn empty meanwhile are drawn again, and a row still missing
+    // may be asked for again.
+    lv->ahead_start = -1;
+    redraw_blank_rows(lv);
     return 1;
 }
 
@@ -404,9 +417,51 @@ void root_broadcast(qn_view* group, wmt_view*, int32_t value, int32_t code, cons
     if (code == 1 && group) hand_track_change_over(group, value);
 }
 
+// Whether the list's frames draw what is loaded and ask the rest of the worker (see rows.cpp):
+// a list of database pages whose first load is done.
+bool draws_ahead(qn_listview* lv) {
+    return lv && lv->pages_ahead && !lv->destroying && lv->touch && qn_list_is_ready(lv->root);
+}
+
+// The worker of the list (the activity's or its own).
+qn_list_thread* worker_of(qn_listview* lv) {
+    const bool shared = lv->root && lv->root->tag == 1;
+    return shared ? activity_worker(lv->activity) : lv->own_thread;
+}
+
+// A request of the list for rows first .. first + rows, with its page notice.
+qn_listblock_req rows_request(qn_listview* lv, const char* list_name, int32_t first, int32_t rows) {
+    qn_listblock_req r{};
+    r.touch = lv->touch;
+    r.listview = lv;
+    r.after_load = page_loaded;
+    r.start = first;
+    r.count = rows;
+    r.page_size = lv->touch->page_size;
+    r.total = lv->row_total;
+    std::snprintf(r.list_name, sizeof r.list_name, "%s", list_name);
+    copy_key(r.key, std::size(r.key), lv->key);
+    return r;
+}
+
+// GUI thread, after each draw of the list: the rows on screen and those a margin ahead in the
+// direction of travel are asked of the worker when their page is not in. Only a worker at rest
+// takes the request (a load holds its queue lock), so the frame never waits for a page read; a
+// request not taken is asked again at the next draw or when a page comes in.
+void ask_ahead(qn_listview* lv, wmt_view* layer) {
+    if (!draws_ahead(lv) || !layer) return;
+    lay_out_handed_rows(lv);
+    qn_listblock_req r{};
+    if (qn_listview_plan_ahead(lv, layer->scroll_y, layer->h, &r) != 1 || r.start == lv->ahead_start) return;
+    qn_listblock_req ask = rows_request(lv, layer->name, r.start, r.count);
+    ask.keep = r.keep;
+    if (qn_list_thread_try_post(worker_of(lv), &ask) == 0) lv->ahead_start = r.start;
+}
+
 // The first draw of a list with covers asks for the covers of its rows once the rows are ready.
 int32_t root_redraw(wmt_view* layer, qn_view* group) {
     qn_listview* lv = list_of_root(group);
+    ask_ahead(lv, layer);
     if (!lv || !qn_listview_has_feature(lv, 0) || !lv->first_draw) return 0;
     if (group->list_flag) qn_listview_request_row_covers(lv, layer);
     lv->first_draw = 0;
@@ -414,27 +469,21 @@ int32_t root_redraw(wmt_view* layer, qn_view* group) {
 }
 
 // A canvas of the list is to be filled: the page of rows it covers is asked of the list's
-// worker (queued when not loaded yet, else the worker is only woken).
+// worker (queued when not loaded yet, else the worker is only woken). A list that draws ahead
+// asks nothing here: its draw asks for what it lacks (ask_ahead) and does not wait.
 int32_t root_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
     qn_listview* lv = list_of_root(group);
     if (!lv || lv->destroying || !lv->touch || !layer || !canvas || canvas->height <= 0) return 0;
     // Rows handed over since the GUI call was queued are laid out now: while the scene scrolls
     // the GUI queue is not read, but new canvases are filled.
     lay_out_handed_rows(lv);
-    qn_listblock_req r{};
+    if (draws_ahead(lv)) return QN_REFRESH_LATER;
+    // The rows the canvas covers, from its first content row.
+    const int32_t first = lv->row_height > 0 ? canvas->first_row / lv->row_height : 0;
+    qn_listblock_req r = rows_request(lv, layer->name, first, lv->visible_rows);
     std::snprintf(r.view_name, sizeof r.view_name, "%s", canvas->name);
     r.canvas = canvas;
-    r.touch = lv->touch;
-    r.listview = lv;
-    r.after_load = page_loaded;
-    r.start = lv->visible_rows * (canvas->first_row / canvas->height);
-    r.count = lv->visible_rows;
-    r.page_size = lv->touch->page_size;
-    r.total = lv->row_total;
-    std::snprintf(r.list_name, sizeof r.list_name, "%s", layer->name);
-    copy_key(r.key, std::size(r.key), lv->key);
-    const bool shared = lv->root && lv->root->tag == 1;
-    qn_list_thread* worker = shared ? activity_worker(lv->activity) : lv->own_thread;
+    qn_list_thread* worker = worker_of(lv);
     if (!worker) return 0;
     if (r.start < lv->touch->row_count)
         qn_list_thread_post(worker, &r);
@@ -588,6 +637,12 @@ int32_t build_rows(qn_listview* lv, const qn_listview_desc& desc) {
         qn_view_set_on_draw_rect(v->inner, desc.binder);
     v->selected_row = -1;
     v->set_data_list(v, lv->page_list, 0, lv->visible_rows, 0);
+    // Lists of database pages drawn by the common binder draw ahead of their worker.
+    qn_listblock_req probe{};
+    qn_list_thread_bind_loader(&probe, lv->name);
+    const bool db_pages = probe.load == qn_listblock_load_db || probe.load == qn_listblock_load_playing;
+    lv->pages_ahead = db_pages && v->page_size > 0 && desc.binder == qn_listview_bind_visible_rows;
+    lv->ahead_start = -1;
     return 0;
 }
 

@@ -94,6 +94,12 @@ struct qn_listview {
     qn_view* help_view;              // the empty-list notice it opened, or null
     qn_folder_counts folder;         // a folder list's sub-folders, songs, rows and playlists
     int32_t scroll_x, scroll_y;      // the list's scroll offset
+    // A list of database pages asks its pages ahead of the rows on screen and draws a row whose
+    // page is not in yet empty, then again once the page is in (GUI thread).
+    int32_t pages_ahead;
+    int32_t ahead_y;                 // scroll offset at the last look ahead: the direction
+    int32_t ahead_start;             // row last asked for (-1 none since a page came in)
+    int32_t blank_first, blank_end;  // rows drawn empty since a page came in (none when equal)
     void (*desc_destroy)(qn_listview* listview);  // the descriptor's destroy hook
     int32_t (*page_loader)(qn_touch_listview* view, qn_list** page, int32_t page_size,
                            int32_t* total);       // the descriptor's page loader

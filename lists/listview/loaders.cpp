@@ -22,6 +22,9 @@ namespace {
 
 constexpr uint32_t kScanPollMs = 50;
 constexpr int32_t kInfoRowCapacity = 16;
+// Screens of rows a list of database pages asks ahead of the rows it shows: a page read takes
+// a few frames, and a fling moves well under a screen a frame.
+constexpr int32_t kAheadScreens = 2;
 
 qn_listview_services g_services{};
 
@@ -66,12 +69,31 @@ qn_listview* find_listview(qn_list_thread* t, const qn_listblock_req* r) {
     return qn_activity_find_request_listview(t->owner, r->list_name, r->listview);
 }
 
+// Whether rows start .. start + count are all in the loaded page, or beside it in the item cache
+// of the page before: a list shown across the seam of two pages does not swap back and forth
+// between them. Under the page lock.
+bool rows_loaded(const qn_touch_listview* v, int32_t start, int32_t count) {
+    if (!v->data_list || qn_list_get_count(v->data_list) == 0) return false;
+    const int32_t end = v->page_start + v->block_size;
+    if (start >= v->page_start && end >= start + count) return true;
+    qn_list* cache = v->listview ? v->listview->item_cache : nullptr;
+    if (!cache || qn_list_get_count(cache) == 0) return false;
+    for (int32_t row = start; row < start + count; ++row) {
+        if (row >= v->page_start && row < end) continue;
+        if (!qn_listview_find_cached_item(cache, row)) return false;
+    }
+    return true;
+}
+
 // Rows one load reads.
 int32_t page_rows(const qn_listblock_req* r) { return r->page_size > 0 ? r->page_size : r->count; }
 
-// Where the next page starts: a block back when the user scrolls back, else at the request.
+// Where the next page starts: a block back when the user scrolls back, else at the request. A
+// rounded page far back (a fling or a jump past the block before) starts at the request too,
+// else the rows asked for would come only a block a load later.
 int32_t new_page_start(const qn_touch_listview* v, const qn_listblock_req* r, bool rounded) {
-    if (v->page_start > r->start) return std::max(0, v->page_start - v->block_size);
+    const int32_t back = std::max(0, v->page_start - v->block_size);
+    if (v->page_start > r->start && (!rounded || r->start >= back)) return back;
     const int32_t p = page_rows(r);
     return rounded && p > 0 ? p * (r->start / p) : r->start;
 }
@@ -94,12 +116,14 @@ void swap_page(qn_listview* lv, qn_list* page, int32_t start, int32_t rows) {
     v->block_size = rows;
 }
 
-// The edge rows of the page about to be replaced go into the item cache.
+// The edge rows of the page about to be replaced go into the item cache: a request asked
+// ahead of the rows on screen keeps as many as may still be on screen when the page swaps.
 void keep_edges(qn_listview* lv, const qn_listblock_req* r) {
     qn_touch_listview* v = lv->touch;
+    const int32_t keep = std::min(r->keep > 0 ? r->keep : r->count, v->block_size);
     qn_list_clear(lv->item_cache);
-    qn_listview_keep_rows(lv, lv->page_list, v->page_start, v->page_start + r->count - 1);
-    const int32_t tail = v->page_start + v->block_size - r->count;
+    qn_listview_keep_rows(lv, lv->page_list, v->page_start, v->page_start + keep - 1);
+    const int32_t tail = v->page_start + v->block_size - keep;
     if (tail > v->page_start)
         qn_listview_keep_rows(lv, lv->page_list, tail, v->page_start + v->block_size - 1);
 }
@@ -200,10 +224,7 @@ void qn_listview_unlock_page(qn_listview* lv) {
 
 int32_t qn_listblock_needs_load(qn_list_thread* t, qn_listblock_req* r, qn_touch_listview* v) {
     if (!t || !r || !v) return 0;
-    const bool inside = v->data_list && qn_list_get_count(v->data_list) > 0 &&
-                        r->start >= v->page_start &&
-                        v->page_start + v->block_size >= r->start + r->count;
-    return inside ? 0 : 1;
+    return rows_loaded(v, r->start, r->count) ? 0 : 1;
 }
 
 void qn_listview_keep_rows(qn_listview* lv, qn_list* list, int32_t first, int32_t last) {
@@ -233,6 +254,40 @@ qn_cached_item* qn_listview_find_cached_item(qn_list* cache, int32_t row) {
         if (entry->row == row) return entry;
     }
     return nullptr;
+}
+
+int32_t qn_listview_plan_ahead(qn_listview* lv, int32_t scroll_y, int32_t height,
+                               qn_listblock_req* r) {
+    if (!lv || !lv->touch || !r || lv->row_height <= 0) return 0;
+    const int32_t direction = scroll_y - lv->ahead_y;
+    lv->ahead_y = scroll_y;
+    const int32_t rows = lv->touch->row_count;
+    if (rows <= 0) return 0;
+    const int32_t rh = lv->row_height;
+    const int32_t screen = std::max(1, lv->visible_rows);
+    const int32_t margin = screen * kAheadScreens;
+    int32_t first = std::clamp(scroll_y / rh, 0, rows - 1);
+    int32_t last = std::clamp((scroll_y + std::max(1, height) - 1) / rh, 0, rows - 1);
+    if (direction > 0) last = std::min(rows - 1, last + margin);
+    if (direction < 0) first = std::max(0, first - margin);
+    // The first row missing in the direction of travel; a page asked backwards ends there.
+    const int32_t step = direction < 0 ? -1 : 1;
+    int32_t missing = -1;
+    {
+        page_guard g(lv);
+        for (int32_t row = step > 0 ? first : last; row >= first && row <= last; row += step) {
+            if (!rows_loaded(lv->touch, row, 1)) {
+                missing = row;
+                break;
+            }
+        }
+    }
+    if (missing < 0) return 0;
+    r->count = screen;
+    r->start = step > 0 ? missing : std::max(0, missing - screen + 1);
+    // The rows of the old page that may still be on screen when the new one swaps in.
+    r->keep = margin + 2 * screen;
+    return 1;
 }
 
 int32_t qn_listblock_load_db(qn_list_thread* t, qn_listblock_req* r) {

@@ -39,6 +39,12 @@ int32_t qn_listblock_needs_load(qn_list_thread* thread, qn_listblock_req* reques
 // Copies rows first .. last of the page list into the item cache.
 void qn_listview_keep_rows(qn_listview* listview, qn_list* list, int32_t first, int32_t last);
 qn_cached_item* qn_listview_find_cached_item(qn_list* cache, int32_t row);
+// The look ahead of a list of database pages shown from content offset `scroll_y`, `height`
+// tall: the rows on screen and a margin ahead in the direction the list moved since the last
+// call. 1 with `request`'s start, count and keep set when one of them is neither in the page
+// nor in the item cache, else 0.
+int32_t qn_listview_plan_ahead(qn_listview* listview, int32_t scroll_y, int32_t height,
+                               qn_listblock_req* request);
 
 // The text of a streaming service's error code (at least 1024 bytes of room): 0, or -1 for an
 // unknown code or a null buffer (the buffer is left as it was).

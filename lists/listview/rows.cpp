@@ -340,23 +340,27 @@ void qn_listview_rows_free(qn_listview* lv) {
     lv->genre_words = nullptr;
 }
 
+int32_t qn_listview_loaded_record(qn_listview* lv, int32_t n, qn_media_record* out) {
+    if (!lv || !out || n < 0) return -1;
+    qn_touch_listview* t = lv->touch;
+    if (!t || t->page_size <= 0) return -1;
+    qn_listview_lock_page(lv);
+    const int32_t place = n % t->page_size;
+    const qn_media_record* found = nullptr;
+    if (n == t->page_start + place && lv->page_list)
+        found = static_cast<const qn_media_record*>(qn_list_get(lv->page_list, place));
+    if (!found && lv->item_cache)
+        if (qn_cached_item* c = qn_listview_find_cached_item(lv->item_cache, n)) found = &c->record;
+    if (found) *out = *found;
+    qn_listview_unlock_page(lv);
+    return found ? 0 : -1;
+}
+
 int32_t qn_listview_row_record(qn_listview* lv, int32_t n, qn_media_record* out) {
     if (!lv || !out || n < 0) return -1;
     // Radio rows are the radio module's records, not media records.
     if (lv->kind == 51) return qn_radio_listview_row_record(lv, n, out);
-    qn_touch_listview* t = lv->touch;
-    if (t && t->page_size > 0) {
-        qn_listview_lock_page(lv);
-        const int32_t place = n % t->page_size;
-        const qn_media_record* found = nullptr;
-        if (n == t->page_start + place && lv->page_list)
-            found = static_cast<const qn_media_record*>(qn_list_get(lv->page_list, place));
-        if (!found && lv->item_cache)
-            if (qn_cached_item* c = qn_listview_find_cached_item(lv->item_cache, n)) found = &c->record;
-        if (found) *out = *found;
-        qn_listview_unlock_page(lv);
-        if (found) return 0;
-    }
+    if (qn_listview_loaded_record(lv, n, out) == 0) return 0;
     char16_t key[260] = {};
     int32_t offset = n;
     if (key_is(lv->key, u"cur_songlist")) {
@@ -400,6 +404,20 @@ void qn_listview_draw_press(qn_listview* lv, qn_view* view, qn_canvas* canvas) {
     qn_draw_image_rect(canvas, picture, &dst, &src);
 }
 
+namespace {
+
+void note_blank_row(qn_listview* lv, int32_t n) {
+    if (lv->blank_end <= lv->blank_first) {
+        lv->blank_first = n;
+        lv->blank_end = n + 1;
+        return;
+    }
+    lv->blank_first = std::min(lv->blank_first, n);
+    lv->blank_end = std::max(lv->blank_end, n + 1);
+}
+
+}  // namespace
+
 int32_t qn_listview_bind_visible_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas,
                                       const wmt_rect* rect) {
     qn_listview* lv = listview_of(view);
@@ -424,8 +442,14 @@ int32_t qn_listview_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas, 
     if (!lv || !canvas) return -1;
     qn_media_record record{};
     bool has = false;
-    if (qn_list_is_ready(lv->root) || lv->touch->row_count > 0)
+    if (lv->pages_ahead && lv->kind != 51 && qn_list_is_ready(lv->root)) {
+        // A row whose page is not in yet is drawn empty now and again once its page is in: the
+        // frame does not wait for the database.
+        has = qn_listview_loaded_record(lv, n, &record) == 0;
+        if (!has) note_blank_row(lv, n);
+    } else if (qn_list_is_ready(lv->root) || lv->touch->row_count > 0) {
         has = qn_listview_row_record(lv, n, &record) == 0;
+    }
     if (has && !record.mqa && record.path[0]) {
         std::lock_guard<qn_slot_lock> guard(lv->slot_lock);
         for (const qn_mqa_slot& s : lv->mqa_slots)

@@ -142,6 +142,8 @@ int32_t qn_listview_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas,
                              const wmt_rect* rect, int32_t n, int32_t first);
 // The record of row n as the binder finds it (page, item cache or one database read): 0, or -1.
 int32_t qn_listview_row_record(qn_listview* listview, int32_t n, qn_media_record* out);
+// The record of row n when its page or the item cache holds it (no database read): 0, or -1.
+int32_t qn_listview_loaded_record(qn_listview* listview, int32_t n, qn_media_record* out);
 
 // Texts of a row: one text template (entry) of row a into the canvas; 1 when something was
 // drawn. `record` may be null; `shift` moves the second line right.

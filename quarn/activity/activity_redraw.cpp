@@ -5,10 +5,11 @@
 // content take the group's colour.
 //
 // The fill of a new canvas may run on a worker; the GUI thread then waits for the canvas-ready
-// raise of that very canvas. The wait ends when the run stops, and after a few seconds it logs
-// and draws what the canvas holds, so a group that never raises cannot freeze the GUI; a raise
-// that comes after its wait gave up names a canvas nobody awaits and is dropped, so the next
-// page never passes early.
+// raise of that very canvas, unless the group answers that it redraws the rows once they are
+// in. The wait ends when the run stops, and after a few seconds it logs and draws what the
+// canvas holds, so a group that never raises cannot freeze the GUI; a raise that comes after
+// its wait gave up names a canvas nobody awaits and is dropped, so the next page never passes
+// early.
 #include <algorithm>
 
 #include "quarn/activity/activity_private.h"
@@ -184,13 +185,14 @@ void qn_activity_piece_canvas(wmt_view* layer, qn_view* group, const qn_draw_pie
     if (!canvas) return;
     awaited(a).store(canvas);
     qn_mutex_lock(a->canvas_ready, 0);  // a raise nobody took is not this canvas's
+    int32_t filled = 0;
     if (group->on_refresh) {
-        group->on_refresh(group, layer, canvas);
+        filled = group->on_refresh(group, layer, canvas);
     } else {
         qn_log_error(kTag, "no on_refresh function\n");
         qn_activity_canvas_ready(a, canvas);
     }
-    if (group->tag == 0) {
+    if (group->tag == 0 && filled != QN_REFRESH_LATER) {
         wait_filled(a, group);
     } else {
         stop_awaiting(a);

@@ -34,7 +34,11 @@ typedef int32_t (*qn_view_touch_fn)(wmt_view* layer, qn_view* view, wmt_event* e
 typedef int32_t (*qn_view_key_fn)(qn_view* view, const qn_key_event* event);
 typedef int32_t (*qn_view_wheel_fn)(qn_view* view, const qn_knob_event* event);
 typedef int32_t (*qn_view_intercept_fn)(qn_view* view, wmt_event* event);
+// Fills a new canvas of the group: 0 (the draw waits for the canvas-ready raise unless the
+// group's tag says otherwise), or QN_REFRESH_LATER when the group draws what it has now and asks
+// for the canvas's rows to be drawn again once they are in (the draw does not wait).
 typedef int32_t (*qn_view_refresh_fn)(qn_view* group, wmt_view* layer, qn_canvas* canvas);
+enum : int32_t { QN_REFRESH_LATER = 1 };
 typedef void (*qn_view_canvas_fn)(qn_view* group, int32_t dropped);
 typedef void (*qn_view_broadcast_fn)(qn_view* group, wmt_view* layer, int32_t value, int32_t code,
                                      const char16_t* text);

@@ -1,9 +1,11 @@
 // Drawing the rows of "vg_listview_all" over a 50,000-song library on the null host, against one
 // full-screen flush with its flip in the same run: a page bind (the list area redrawn, every
 // visible row bound, then flushed) and one frame of a 3000 px/s fling from mid-list (the rows at
-// the new offset bound, the page loads the move triggers, the flush), with the worst frame.
-// Each reports "x_flush", its mean as a multiple of the baseline's; the fling also its worst frame,
-// the page loads it made and the mean of the frames that loaded nothing.
+// the new offset bound, the look ahead that asks the list's worker for the next page, the
+// flush), with the worst frame. Each reports "x_flush", its mean as a multiple of the baseline's
+// (measured in the run when the baseline benchmark was filtered out); the fling also its worst
+// frame, the worst of the frames that did not follow a page read, the pages its worker loaded
+// and the mean of the frames that asked for none.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -23,7 +25,9 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/layout/layout.h"
 #include "lists/listthread/listthread.h"
+#include "lists/listview/library_lists.h"
 #include "lists/listview/listview.h"
+#include "lists/listview/loaders.h"
 #include "lists/listview/operations.h"
 #include "lists/listview/registry.h"
 #include "lists/listview/rows.h"
@@ -37,6 +41,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int32_t kSongs = 50000;
 constexpr int32_t kW = 360, kH = 480;
+// Frames after a page came in that still pay for the caches the read emptied.
+constexpr int32_t kSettleFrames = 4;
 
 struct registry {
     qn_listview_entry head{&head, &head, nullptr};
@@ -125,17 +131,22 @@ struct env {
         qn_view* rows = lv->touch->inner;
         rows->on_draw_rect(nullptr, rows, &canvas, &band);
     }
-    // Loads the page holding the rows at offset y when they are not all loaded.
-    void load_for(int32_t y) {
+    // A request of the list for rows start .. start + count.
+    qn_listblock_req request(int32_t start, int32_t count) {
         qn_listblock_req r{};
         std::snprintf(r.list_name, sizeof r.list_name, "%s", lv->name);
         std::memcpy(r.key, lv->key, sizeof lv->key);
-        r.start = y / lv->row_height;
-        r.count = list_h / lv->row_height + 1;
+        r.start = start;
+        r.count = count;
         r.page_size = lv->touch->page_size;
         r.total = lv->touch->row_count;
         r.listview = lv;
         r.touch = lv->touch;
+        return r;
+    }
+    // Loads the page holding the rows at offset y when they are not all loaded (set-up only).
+    void load_for(int32_t y) {
+        qn_listblock_req r = request(y / lv->row_height, list_h / lv->row_height + 1);
         if (qn_listblock_needs_load(&worker, &r, lv->touch) == 1) {
             qn_listblock_load_db(&worker, &r);
             ++loads;
@@ -157,6 +168,16 @@ env& shared() {
 }
 
 double g_flush_ns = 0;
+
+// The baseline of a run that filtered BM_FlushBaseline out: the mean of a few hundred flushes.
+double flush_baseline_ns(env& e) {
+    if (g_flush_ns > 0) return g_flush_ns;
+    constexpr int32_t kFlushes = 500;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < kFlushes; ++i) e.flush();
+    g_flush_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kFlushes;
+    return g_flush_ns;
+}
 
 double mean_ns(const benchmark::State& state, double total_ns) {
     return state.iterations() ? total_ns / double(state.iterations()) : 0;
@@ -185,47 +206,83 @@ void BM_PageBind(benchmark::State& state) {
         e.flush();
         total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     }
-    if (g_flush_ns > 0) state.counters["x_flush"] = mean_ns(state, total) / g_flush_ns;
+    state.counters["x_flush"] = mean_ns(state, total) / flush_baseline_ns(e);
 }
 BENCHMARK(BM_PageBind);
 
 // One rendered frame of a fling: 3000 px/s at 60 frames a second, slowing by 5 % a frame, from
 // mid-list downwards; a fling that has come to rest is followed by the next from where it
-// stopped, so the list walks on through its pages and each frame pays for the page loads its
-// rows need. As in the scene, the layer's surface moves and only the rows the move uncovers are
-// bound.
+// stopped, so the list walks on through its pages. As in the scene, the layer's surface moves
+// and only the rows the move uncovers are bound; the frame then looks ahead as the GUI thread
+// does after a draw and asks the list's worker for a page it will need. The page is read on the
+// worker between frames (while the GUI thread waits for the next vsync), never in the frame.
+// "page_loads" counts the pages the worker swapped in, "ask_frames" the frames that asked for
+// one, "blank_rows" the rows drawn before their page was in. A deep page read walks much of the
+// table and leaves the frame buffers out of the caches: the frames just after it are the slow
+// ones, and "settled_worst_x_flush" is the worst of the others.
 void BM_FlingFrame(benchmark::State& state) {
     env& e = shared();
-    double y = (kSongs / 2) * e.lv->row_height, v = 3000.0, total = 0, worst = 0;
-    double bind_only = 0;  // frames that loaded no page
-    int64_t bind_frames = 0;
+    qn_listview* lv = e.lv;
+    double y = (kSongs / 2) * lv->row_height, v = 3000.0, total = 0, worst = 0;
+    double quiet = 0;  // frames that asked for no page
+    int64_t quiet_frames = 0, asks = 0, blank = 0;
+    double settled_worst = 0;
+    int32_t since_load = kSettleFrames;  // frames since a page came in
     e.load_for(int32_t(y));
     e.bind(int32_t(y), int32_t(y), e.list_h);
+    e.loads = 0;
+    int32_t page = lv->touch->page_start;
+    int32_t waiting_for = -1;  // a row asked of the worker
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const int32_t before = int32_t(y);
         y += v / 60.0;
         v *= 0.95;
         const int32_t now = int32_t(y);
-        const int64_t loads = e.loads;
-        e.load_for(now);
+        lv->blank_first = lv->blank_end = 0;
         e.bind(now, before + e.list_h, now - before);
+        qn_listblock_req r{};
+        bool asked = false;
+        if (qn_listview_plan_ahead(lv, now, e.list_h, &r) == 1 && waiting_for < 0) {
+            qn_listblock_req ask = e.request(r.start, r.count);
+            ask.keep = r.keep;
+            asked = qn_list_thread_try_post(lv->own_thread, &ask) == 0;
+            if (asked) waiting_for = r.start;
+        }
         e.flush();
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
         total += ns;
         worst = std::max(worst, ns);
-        if (e.loads == loads) {
-            bind_only += ns;
-            ++bind_frames;
+        if (since_load >= kSettleFrames) settled_worst = std::max(settled_worst, ns);
+        ++since_load;
+        blank += std::max(0, lv->blank_end - lv->blank_first);
+        if (asked) {
+            ++asks;
+        } else {
+            quiet += ns;
+            ++quiet_frames;
+        }
+        // The rest of the frame period: the worker reads the page asked for and ends its turn.
+        qn_media_record row{};
+        while (waiting_for >= 0 && (qn_listview_get_item(lv, &row, waiting_for) != 0 ||
+                                    qn_list_get_count(lv->own_thread->work) != 0))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        waiting_for = -1;
+        if (lv->touch->page_start != page) {
+            page = lv->touch->page_start;
+            ++e.loads;
+            since_load = 0;
         }
         if (v < 30) v = 3000.0;
     }
-    if (g_flush_ns > 0) {
-        state.counters["x_flush"] = mean_ns(state, total) / g_flush_ns;
-        state.counters["worst_x_flush"] = worst / g_flush_ns;
-    }
+    const double flush_ns = flush_baseline_ns(e);
+    state.counters["x_flush"] = mean_ns(state, total) / flush_ns;
+    state.counters["worst_x_flush"] = worst / flush_ns;
+    state.counters["settled_worst_x_flush"] = settled_worst / flush_ns;
     state.counters["page_loads"] = double(e.loads);
-    if (g_flush_ns > 0 && bind_frames) state.counters["no_load_x_flush"] = bind_only / double(bind_frames) / g_flush_ns;
+    state.counters["ask_frames"] = double(asks);
+    state.counters["blank_rows"] = double(blank);
+    if (quiet_frames) state.counters["no_load_x_flush"] = quiet / double(quiet_frames) / flush_ns;
 }
 BENCHMARK(BM_FlingFrame);
 

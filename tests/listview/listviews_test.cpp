@@ -791,6 +791,8 @@ TEST_F(ListScenes, LoadsHandTheirRowsToTheGuiThread) {
         qn_view* root = lv->root;
         ASSERT_TRUE(root && root->on_refresh && root->on_canvas && lv->own_thread && lv->view);
         lv->touch->make_row = listview_test::sized_row;  // plain rows: the themes are not staged
+        // Every canvas fill asks the worker, as in lists that do not draw ahead of their pages.
+        lv->pages_ahead = 0;
         qn_canvas canvas{};
         std::snprintf(canvas.name, sizeof canvas.name, "%s", "canvas_vg_listview_all");
         canvas.height = lv->visible_rows * lv->row_height;
