@@ -4,6 +4,7 @@
 // application accepted becomes the current session, so a refused controller hears nothing.
 #include <cstdio>
 #include <mutex>
+#include <shared_mutex>
 
 #include "quarn/orlolink/session_private.h"
 
@@ -32,8 +33,16 @@ int32_t record_connection(transport_record& r, const char* tag, int32_t listenin
     return 0;
 }
 
+// Notifications come from the player's own threads at any time, a stop among them: a stop
+// waits for the signals being built and turns the later ones away before the engine's message
+// pools go.
+std::shared_mutex life_mutex;
+bool running = false;  // between a start and a stop (life_mutex)
+
 // Sends one signal to the current session; -1 without one.
 int32_t notify(uint32_t message_id, const orlolink_slot* arguments, uint8_t flags) {
+    std::shared_lock<std::shared_mutex> alive(life_mutex);
+    if (!running) return -1;
     const int32_t link = orlolink_current_session();
     return link < 0 ? -1 : orlolink_send(link, message_id, arguments, flags);
 }
@@ -70,10 +79,16 @@ int32_t orlolink_init(uint32_t flags) {
     register_services();
     public_state_reset();
     if (flags & 1) orlolink_wifi_init();
+    std::lock_guard<std::shared_mutex> g(life_mutex);
+    running = true;
     return 0;
 }
 
 int32_t orlolink_deinit() {
+    {
+        std::lock_guard<std::shared_mutex> g(life_mutex);
+        running = false;
+    }
     orlolink_stack_deinit();
     std::lock_guard<std::mutex> g(state_mutex);
     current_link = -1;

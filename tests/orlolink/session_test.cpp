@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "tests/orlolink/controller.h"
 #include "tests/orlolink/link_values.h"
 #include "tests/support/private_loopback.h"
+#include "tests/support/wait.h"
 #include "tests/orlolink/stub_services.h"
 
 namespace {
@@ -351,6 +353,30 @@ TEST_F(LinkSession, NotificationsReachOnlyAnAcceptedSession) {
     events.connect_answer = -1;
     EXPECT_EQ(c.open_session(11), -1);
     EXPECT_EQ(orlolink_notify_volume(1), -1);
+}
+
+// The player's threads notify at any moment, a stop among them: a signal being built when the
+// engine stops finishes first, and the later ones are turned away (no message pool is used after
+// it is gone; the address sanitizer watches).
+TEST_F(LinkSession, NotificationsDuringAStopAreSafe) {
+    controller c;
+    ASSERT_GE(c.open_session(11), 0);
+    std::atomic<int> sent{0};
+    std::atomic<bool> stop{false};
+    std::thread notifier([&] {
+        while (!stop) {
+            if (orlolink_notify_volume(sent % 30) == 0) ++sent;
+        }
+    });
+    EXPECT_TRUE(qn_test::eventually([&] { return sent.load() >= 100; })) << "no notification went";
+    orlolink_deinit();
+    const int at_stop = sent.load();
+    stop = true;
+    notifier.join();
+    // The one signal that may have been in flight when the stop came is counted after it.
+    EXPECT_LE(sent.load() - at_stop, 1) << "signals went after the stop";
+    EXPECT_EQ(orlolink_notify_volume(1), -1) << "stopped";
+    ASSERT_EQ(orlolink_init(1), 0);  // for the fixture's own stop
 }
 
 }  // namespace
