@@ -107,3 +107,5 @@ void qn_plane_request_cover(qn_playing_plane* p, const qn_media_record& record, 
 void qn_playing_plane_note_x(qn_playing_plane* p, int32_t x);
 // True once the refresh thread has finished everything asked of it so far.
 bool qn_playing_plane_caught_up(qn_playing_plane* p);
+// qn_playing_plane_post with `p->lock` already held: the one-slot mailbox keeps the last code.
+void qn_playing_plane_post_locked(qn_playing_plane* p, int32_t code, intptr_t argument);

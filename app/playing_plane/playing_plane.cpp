@@ -870,6 +870,10 @@ void qn_playing_plane_post(void* plane, int32_t code, intptr_t argument) {
     qn_playing_plane* p = as_plane(plane);
     if (!p) return;
     std::lock_guard<std::mutex> hold(p->lock);
+    qn_playing_plane_post_locked(p, code, argument);
+}
+
+void qn_playing_plane_post_locked(qn_playing_plane* p, int32_t code, intptr_t argument) {
     p->pending_code = code;
     p->pending_argument = argument;
     ask(p);

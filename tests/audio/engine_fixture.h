@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -133,6 +134,21 @@ public:
         float p = 0;
         for (size_t i = from; i < to && i * 2 < frames.size(); ++i) p = std::max(p, std::fabs(frames[i * 2]));
         return p;
+    }
+
+    // The level a tone is heard at: the median of the left channel's peaks over blocks of 1,024
+    // frames that are not silent, so neither a click (a seek into a lossy stream lands between
+    // its frames) nor a gap decides it.
+    static float level_of(const std::vector<float>& frames) {
+        std::vector<float> peaks;
+        const size_t count = frames.size() / 2;
+        for (size_t from = 0; from + 1024 <= count; from += 1024) {
+            const float p = peak_of(frames, from, from + 1024);
+            if (p > 0.01f) peaks.push_back(p);
+        }
+        if (peaks.empty()) return 0;
+        std::nth_element(peaks.begin(), peaks.begin() + peaks.size() / 2, peaks.end());
+        return peaks[peaks.size() / 2];
     }
 
 protected:

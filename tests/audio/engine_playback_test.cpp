@@ -68,7 +68,7 @@ TEST_P(Playback, PlaysWithEventsPauseSeekAndClose) {
     // Something was heard: the tone at its level.
     std::vector<float> heard = take_capture();
     EXPECT_GT(heard.size(), size_t(44100));
-    EXPECT_NEAR(peak_of(heard, 0, heard.size() / 2), 0.5f, 0.08f);
+    EXPECT_NEAR(level_of(heard), 0.5f, 0.08f);
 }
 
 TEST_P(Playback, MetaItemsAnswerWhatWasWritten) {

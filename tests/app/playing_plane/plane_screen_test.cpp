@@ -178,18 +178,16 @@ TEST_F(PlaneTest, ReloadOnlyOnBroadcastZeroWithValueZero) {
 
 TEST_F(PlaneTest, ASecondPostReplacesOneStillPending) {
     turn();
-    // The refresh thread wakes at a post, so it may take the first before the second comes: a
-    // round counts only when both posts found it asleep. A screen that kept every post never
-    // gets such a round.
-    bool replaced = false;
-    for (int round = 0; round < 50 && !replaced; ++round) {
-        qn_playing_plane_post(plane, 2, 0);
-        qn_playing_plane_post(plane, 3, 0);
-        const std::string log = turn();
-        EXPECT_NE(log.find("request 3\n"), std::string::npos) << log;
-        replaced = log.find("request 2\n") == std::string::npos;
+    // Both posts land before the refresh thread can take the first.
+    auto* record = static_cast<qn_playing_plane*>(plane);
+    {
+        std::lock_guard<std::mutex> hold(record->lock);
+        qn_playing_plane_post_locked(record, 2, 0);
+        qn_playing_plane_post_locked(record, 3, 0);
     }
-    EXPECT_TRUE(replaced) << "the first post was never replaced by the second";
+    const std::string log = turn();
+    EXPECT_NE(log.find("request 3\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("request 2\n"), std::string::npos) << "the first post was not replaced";
 }
 
 // With the screen dark a new track still loads, but a key's request waits for the light.

@@ -54,8 +54,10 @@ TEST_F(Playbar, ThePlayKeyOnlyLogs) {
     play(u"all", song(0), 0);
     const int32_t state = qn_music_player_get_state();
     const std::string log = click("iv_playbar_play", QN_LAYOUT_KIND_IMAGEVIEW);
+    // The now-playing screen's thread, started with the fixture, may announce itself meanwhile.
     size_t records = 0;
-    for (size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1)) ++records;
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        if (log.compare(at, end - at, "(GUI:D)win32: qn_playing_plane_create") != 0) ++records;
     EXPECT_EQ(records, 1u) << log;
     EXPECT_NE(log.find("qn_playbar_instance"), std::string::npos) << log;
     EXPECT_NE(log.find(" : qn_orlo_playbar_iv_play_tap : enter"), std::string::npos) << log;
