@@ -219,7 +219,9 @@ BENCHMARK(BM_PageBind);
 // "page_loads" counts the pages the worker swapped in, "ask_frames" the frames that asked for
 // one, "blank_rows" the rows drawn before their page was in. A deep page read walks much of the
 // table and leaves the frame buffers out of the caches: the frames just after it are the slow
-// ones, and "settled_worst_x_flush" is the worst of the others.
+// ones, and "settled_worst_x_flush" is the worst of the others. "worst_x_mean" is the worst frame
+// against the fling's own mean frame; "flush_worst_x_mean" the same ratio for as many bare
+// flushes run right after, the floor this machine sets for it.
 void BM_FlingFrame(benchmark::State& state) {
     env& e = shared();
     qn_listview* lv = e.lv;
@@ -276,7 +278,20 @@ void BM_FlingFrame(benchmark::State& state) {
         if (v < 30) v = 3000.0;
     }
     const double flush_ns = flush_baseline_ns(e);
+    // The machine's own floor for a worst frame: as many bare flushes as the fling had frames,
+    // their worst against their mean. A fling frame cannot be steadier than the flush inside it.
+    double bare_total = 0, bare_worst = 0;
+    const int64_t frames = std::max<int64_t>(1, int64_t(state.iterations()));
+    for (int64_t i = 0; i < frames; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        e.flush();
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        bare_total += ns;
+        bare_worst = std::max(bare_worst, ns);
+    }
     state.counters["x_flush"] = mean_ns(state, total) / flush_ns;
+    state.counters["worst_x_mean"] = state.iterations() ? worst / mean_ns(state, total) : 0;
+    state.counters["flush_worst_x_mean"] = bare_worst / (bare_total / double(frames));
     state.counters["worst_x_flush"] = worst / flush_ns;
     state.counters["settled_worst_x_flush"] = settled_worst / flush_ns;
     state.counters["page_loads"] = double(e.loads);
