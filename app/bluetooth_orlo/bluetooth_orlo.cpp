@@ -13,6 +13,7 @@
 #include "app/bluetooth_orlo/bluetooth_orlo.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -46,6 +47,8 @@ struct context {
 };
 
 std::atomic<context*> g_context{nullptr};
+std::mutex g_close_lock;  // with g_close_left: a controller leaving ends the close wait at once
+std::condition_variable g_close_left;
 bluetooth_orlo_hooks g_hooks{};
 std::mutex g_hooks_lock;
 
@@ -123,7 +126,11 @@ int32_t on_connect(int32_t) {
 int32_t on_disconnect(int32_t) {
     if (context* c = g_context.load()) {
         c->connected = 0;
-        c->close_wait = 0;
+        {
+            std::lock_guard<std::mutex> hold(g_close_lock);
+            c->close_wait = 0;
+        }
+        g_close_left.notify_all();
     }
     if (const bluetooth_orlo_hooks h = hooks(); h.disconnected) h.disconnected();
     return 0;
@@ -204,9 +211,19 @@ void bluetooth_orlo_switch(int32_t on) {
 void bluetooth_orlo_close_wait(void) {
     context* c = connected_context();
     if (!c) return;
+    c->close_wait = 1;  // before the signal, so a controller leaving at once is not missed
+    if (!c->connected.load()) return;
     orlolink_notify_close();
-    c->close_wait = 1;
-    for (int32_t k = 0; k < kCloseSleeps && c->close_wait.load(); ++k) sleep_for(kCloseSleepMs);
+    if (hooks().sleep_ms) {  // the waits are the caller's
+        for (int32_t k = 0; k < kCloseSleeps && c->close_wait.load(); ++k) sleep_for(kCloseSleepMs);
+        return;
+    }
+    // The controller's leaving ends the wait; its guard runs on the program's tick.
+    const uint32_t start = qn_get_tick_count();
+    std::unique_lock<std::mutex> hold(g_close_lock);
+    const uint32_t guard = uint32_t(kCloseSleeps) * kCloseSleepMs;
+    while (c->close_wait.load() && qn_get_tick_count() - start < guard)
+        g_close_left.wait_for(hold, std::chrono::milliseconds(kCloseSleepMs));
 }
 
 uint8_t bluetooth_orlo_play_state_value(int32_t player_state) {

@@ -2,6 +2,7 @@
 // setting, the device information, the player's signals as the player thread sends them (play
 // state after the wait, mode, progress of a CUE track, the track-change triple), the volume
 // ceiling, switching the link off with the close wait, and the library scan.
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "app/music/music_private.h"
 #include "quarn/guiservices/music_update_state.h"
 #include "quarn/guiservices/sys_data.h"
+#include "quarn/host/host.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "tests/app/music/music_fixture.h"
 #include "tests/orlolink/controller.h"
@@ -183,10 +185,13 @@ TEST_F(LinkController, SwitchingOffClosesAndADisconnectEndsTheWait) {
         c.next(ORLOLINK_SIGNAL);
         c.kill();
     });
-    const auto before = std::chrono::steady_clock::now();
+    // The program's clock stands still, so the wait's guard cannot end it: only the leaving can.
+    static std::atomic<uint32_t> frozen;
+    frozen = qn_get_tick_count();
+    qn_set_tick_source([] { return frozen.load(); });
     bluetooth_orlo_close_wait();
+    qn_set_tick_source(nullptr);
     leaver.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2500ms);
     EXPECT_EQ(bluetooth_orlo_get(0), 0);
 }
 
