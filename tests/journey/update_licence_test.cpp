@@ -45,6 +45,19 @@ bool check_online(qn_journey::player& p) {
            qn_test::eventually([&] { return check_dialog_gone(p); });
 }
 
+// The update row tapped until its choice opens. The list rests at its end only once its spring
+// back has run, which a loaded machine draws slowly: a tap while it still moves only stops it.
+bool open_update_choice(qn_journey::player& p) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        p.send("settle 500 10000");
+        p.tap(150, kUpdateRowY);
+        const auto guard = std::chrono::seconds(attempt < 2 ? 15 : 40);
+        if (p.wait_log("create wmtview=vg_dialog_settings_upgrade_type", guard)) return true;
+        p.shot("update_row_missed");
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(Journey, UpdateShowsLicence) {
@@ -79,9 +92,9 @@ TEST(Journey, UpdateShowsLicence) {
     p.tap(150, kSystemEntryY);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set"));
     for (int i = 0; i < 4; ++i) p.send(kSlowUp);
+    p.send("settle 500 10000");  // at rest at its end, the spring back run
     const qn_test::image system = p.shot("system_end");
-    p.tap(150, kUpdateRowY);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_settings_upgrade_type"));
+    ASSERT_TRUE(open_update_choice(p));
     p.shot("upgrade_type");
     const std::filesystem::path status = tree.data("res/MIREL/eula/status");
 
@@ -96,8 +109,7 @@ TEST(Journey, UpdateShowsLicence) {
     EXPECT_EQ(read_file(status), "en:1\nsc:1\n");
 
     // Accepted: recorded for the device language, and the offer of the new version follows.
-    p.tap(150, kUpdateRowY);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_settings_upgrade_type"));
+    ASSERT_TRUE(open_update_choice(p));
     ASSERT_TRUE(check_online(p));
     p.tap(kAccept[0], kAccept[1]);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_eula_op_orlo"));
