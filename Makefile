@@ -2,6 +2,10 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test. Both install what is
 # missing first.
 JOBS ?= $(shell nproc)
+# Most test programs spend much of their time waiting on the program they drive (a journey's
+# player, a worker thread, a loopback server): twice as many at once as there are jobs keeps the
+# cores busy.
+TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 BUILD ?= build
 
 .PHONY: run test deps build-run build-test stage clean clean-data pinyin-table bench fuzz
@@ -24,7 +28,7 @@ build-test: deps
 	cmake --build $(BUILD)/test -j $(JOBS)
 
 test: build-test stage
-	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/test && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Builds the Google Benchmark programs in an optimised build (not part of `make test`), then runs
 # the drawing ones, each next to its outside anchor (pixman, libswscale, libjpeg) in the same run.

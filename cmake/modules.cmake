@@ -44,6 +44,13 @@ function(qn_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} qn_testsupport GTest::gtest GTest::gtest_main)
+  # The test support library's precompiled GoogleTest and standard headers (tests/support); a
+  # program whose options make them unusable says so in the build and compiles without them.
+  get_property(pch GLOBAL PROPERTY QN_TEST_PCH)
+  if(pch)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+  endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -14,7 +14,10 @@ namespace {
 constexpr int kSettingsTab[] = {30, 56};
 constexpr int kSystemEntryY = 388;
 constexpr const char* kSlowUp = "drag 150 440 150 100 500 10";
-constexpr int kUpdateRowY = 320;  // "Firmware update", the last row, with the list at its end
+// "Firmware update", the last row: inside it whether the list rests at its end (the row at
+// 292..348) or the slow drags left it a little short of it (326..382).
+constexpr int kUpdateRowY = 337;
+constexpr int kBackKey = 27;
 constexpr int kOnline[] = {180, 258};
 constexpr int kDecline[] = {228, 60};
 constexpr int kAccept[] = {308, 60};
@@ -46,14 +49,22 @@ bool check_online(qn_journey::player& p) {
 }
 
 // The update row tapped until its choice opens. The list rests at its end only once its spring
-// back has run, which a loaded machine draws slowly: a tap while it still moves only stops it.
+// back has run, which a loaded machine draws slowly: a tap while it still moves only stops it, and
+// one that lands on the row above opens the reset dialog, which is closed before the list is
+// dragged to its end again.
 bool open_update_choice(qn_journey::player& p) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         p.send("settle 500 10000");
+        p.mark();
         p.tap(150, kUpdateRowY);
         const auto guard = std::chrono::seconds(attempt < 2 ? 15 : 40);
         if (p.wait_log("create wmtview=vg_dialog_settings_upgrade_type", guard)) return true;
         p.shot("update_row_missed");
+        if (p.count_since_mark("create wmtview=vg_dialog_restore") > 0) {
+            p.press(kBackKey);
+            p.wait_log("remove wmtview=vg_dialog_restore");
+        }
+        p.send(kSlowUp);
     }
     return false;
 }
