@@ -27,6 +27,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/layout/layout.h"
 #include "lists/listthread/listthread.h"
+#include "quarn/activity/activity.h"
 #include "lists/listview/library_lists.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/loaders.h"
@@ -246,8 +247,9 @@ BENCHMARK(BM_PageBind);
 // mid-list downwards; a fling that has come to rest is followed by the next from where it
 // stopped, so the list walks on through its pages. As in the scene, the layer's surface moves
 // and only the rows the move uncovers are bound; the frame then looks ahead as the GUI thread
-// does after a draw and asks the list's worker for a page it will need. The page is read on the
-// worker between frames (while the GUI thread waits for the next vsync), never in the frame.
+// does after a draw and asks the list's worker for a page it will need; as at the end of the
+// loop's turn, the worker is woken after the flush. The page is read on the worker between
+// frames (while the GUI thread waits for the next vsync), never in the frame.
 // "page_loads" counts the pages the worker swapped in, "ask_frames" the frames that asked for
 // one, "blank_rows" the rows drawn before their page was in. The worker finds a page from where
 // the last one ended; a read that walked far through the table would leave the frame buffers
@@ -277,6 +279,7 @@ void BM_FlingFrame(benchmark::State& state) {
     FILE* trace = open_trace();
     int64_t frame = 0;
     for (auto _ : state) {
+        qn_activity_turn_begin();  // as the loop's turn: the worker is woken after the flush
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = thread_cpu_ns();
         const int32_t before = int32_t(y);
@@ -301,6 +304,7 @@ void BM_FlingFrame(benchmark::State& state) {
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
         const double cpu_ns = thread_cpu_ns() - c0;
         cpu.add(cpu_ns);
+        qn_activity_turn_end();
         total += ns;
         worst = std::max(worst, ns);
         if (since_load >= kSettleFrames) settled_worst = std::max(settled_worst, ns);
