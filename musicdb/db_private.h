@@ -44,6 +44,14 @@ public:
     db_guard& operator=(const db_guard&) = delete;
 };
 
+// The rows of a media-shaped statement as select_from_media_table reads them; with
+// `last_rowid`, the statement's last column is the rowid and the last row's is kept there.
+int32_t select_media_rows(sqlite3_stmt* s, void* out, int32_t offset, int32_t count,
+                          int32_t mode, const char16_t* key, int64_t* last_rowid);
+// A page of "all" in name order (rowid order), found near the last page's end where it can be.
+void read_all_by_name(void* out, int32_t offset, int32_t count, int32_t mode,
+                      const char16_t* key);
+
 // Handle storage; the lock must be held.
 qn_music_db_handle* current_handle();
 sqlite3_stmt* stmt(int32_t entry);

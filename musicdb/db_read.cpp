@@ -162,25 +162,7 @@ void read_all(void* out, int32_t offset, int32_t count, int32_t mode, const char
         select_from_media_table(s.s, out, offset, count, mode, key);
         return;
     }
-    if (offset <= 5000) {
-        call_stmt s("SELECT * FROM MEDIA_TABLE limit ? offset ?");
-        select_from_media_table(s.s, out, offset, count, mode, key);
-        return;
-    }
-    // Deep pages are counted from the end of the table: the rows at offset .. offset+count-1
-    // are the `count` rows that precede the last T - offset - count ones.
-    const int32_t total = qn_get_table_record_count(u"all");
-    int32_t skip = total - offset - count;
-    int32_t limit = count;
-    if (skip < 0) {
-        limit += skip;
-        skip = 0;
-    }
-    if (limit <= 0) return;
-    call_stmt s(
-        "SELECT * FROM MEDIA_TABLE WHERE rowid IN(SELECT rowid FROM MEDIA_TABLE ORDER BY rowid "
-        "desc limit ? offset ?)");
-    select_from_media_table(s.s, out, skip, limit, mode, key);
+    read_all_by_name(out, offset, count, mode, key);
 }
 
 // "album", "artist", "genre" by the sort of their slot; a time-sorted mode-1 read follows the
@@ -264,6 +246,11 @@ void read_book(const char* operation, void* out, int32_t offset, int32_t count, 
 
 int32_t select_from_media_table(sqlite3_stmt* s, void* out, int32_t offset, int32_t count,
                                 int32_t mode, const char16_t* key) {
+    return select_media_rows(s, out, offset, count, mode, key, nullptr);
+}
+
+int32_t qn_musicdb::select_media_rows(sqlite3_stmt* s, void* out, int32_t offset, int32_t count,
+                                      int32_t mode, const char16_t* key, int64_t* last_rowid) {
     constexpr const char* kTag = "select_from_media_table";
     if (!out || !s) return 1;
     db_guard guard;
@@ -274,6 +261,7 @@ int32_t select_from_media_table(sqlite3_stmt* s, void* out, int32_t offset, int3
     int32_t rows = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
         ++rows;
+        if (last_rowid) *last_rowid = sqlite3_column_int64(s, sqlite3_column_count(s) - 1);
         if (mode == QN_SELECT_APPEND) {
             read_media_record(s, r);
             qn_list* list = static_cast<qn_list*>(out);

@@ -26,6 +26,17 @@ inline constexpr int32_t QN_SQL_FILE_STAMP_INSERT = 261;
 inline constexpr int32_t QN_MUSIC_DB_OPTIONS = 24;
 inline constexpr int32_t QN_MUSIC_DB_TEXT_CHARS = 64;  // the unknown album/artist/... texts
 
+// A row of "all" in name order whose rank is known: the next page near it is found from its
+// rowid instead of stepping over every row before it (db_name_pages.cpp). Good only while the
+// connection's change count and the file's data version are the ones noted; zero is no mark.
+struct qn_music_db_row_mark {
+    int64_t changes;
+    int64_t data_version;
+    int64_t rowid;
+    int32_t rank;
+    int32_t valid;
+};
+
 struct qn_music_db_handle {
     sqlite3* connection;  // null when the file could not be opened
     sqlite3_stmt* statements[QN_MUSIC_DB_STATEMENTS];
@@ -35,6 +46,7 @@ struct qn_music_db_handle {
     int32_t corrupt;                       // 1 once a write step met a corrupt file
     int32_t options[QN_MUSIC_DB_OPTIONS];  // list sort modes
     qn_list* scratch;                      // texts of 260 units collected while filling list tables
+    qn_music_db_row_mark all_mark;         // where the last page of "all" by name ended
     void (*lock)(void);
     void (*unlock)(void);
 };

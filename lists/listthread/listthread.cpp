@@ -5,11 +5,16 @@
 //                 (stays queued, served again at every signal)       └── queue lock ──┘
 //
 // The request queue keeps its request after it was served: every later signal (a deferred
-// action, a reset) serves it again until a newer post or a cancel replaces it.
+// action, a reset) serves it again until a newer post or a cancel replaces it. A try post made
+// during a loop turn (a list's look ahead, in its draw) signals only at the turn's end, once the
+// frame is on screen: waking a thread is a system call and may take the frame's core.
 #include "lists/listthread/listthread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "musicdb/music_db_read.h"
 #include "quarn/activity/activity.h"
@@ -40,7 +45,31 @@ private:
     qn_list_thread* t_;
 };
 
+// Workers whose try post waits for the end of the turn to signal them.
+std::mutex g_wake_lock;
+std::vector<qn_list_thread*> g_wakes;  // g_wake_lock
+
+void wake_waiting_workers() {
+    std::lock_guard<std::mutex> hold(g_wake_lock);
+    for (qn_list_thread* t : g_wakes) qn_mutex_unlock(t->work_signal);
+    g_wakes.clear();
+}
+
+void wake_after_turn(qn_list_thread* t) {
+    {
+        std::lock_guard<std::mutex> hold(g_wake_lock);
+        if (std::find(g_wakes.begin(), g_wakes.end(), t) == g_wakes.end()) g_wakes.push_back(t);
+    }
+    qn_activity_after_turn(wake_waiting_workers);
+}
+
+void forget_wake(qn_list_thread* t) {
+    std::lock_guard<std::mutex> hold(g_wake_lock);
+    g_wakes.erase(std::remove(g_wakes.begin(), g_wakes.end(), t), g_wakes.end());
+}
+
 void release(qn_list_thread* t) {
+    forget_wake(t);
     qn_mutex_destroy(t->work_signal);
     qn_mutex_destroy(t->queue_lock);
     qn_list_destroy(t->requests);
@@ -202,7 +231,7 @@ int32_t qn_list_thread_try_post(qn_list_thread* t, const qn_listblock_req* reque
     if (qn_mutex_lock(t->queue_lock, 0) != 0) return 1;
     queue_request(t, request);
     qn_mutex_unlock(t->queue_lock);
-    qn_mutex_unlock(t->work_signal);
+    wake_after_turn(t);
     return 0;
 }
 

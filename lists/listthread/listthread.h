@@ -100,7 +100,8 @@ int32_t qn_create_listblock_thread(qn_list_thread** out, qn_activity* owner,
 int32_t qn_list_thread_free(qn_list_thread* thread);
 void qn_list_thread_post(qn_list_thread* thread, const qn_listblock_req* request);
 // As qn_list_thread_post, but never waits for a load in progress (it holds the queue lock):
-// 0 posted, 1 the worker was busy and nothing was posted, -1 for null.
+// 0 posted, 1 the worker was busy and nothing was posted, -1 for null. Posted during a loop turn,
+// the worker is woken at the turn's end (after the frame is flushed), else at once.
 int32_t qn_list_thread_try_post(qn_list_thread* thread, const qn_listblock_req* request);
 // The next served request runs its init. Clears the ready flag of `root` unless the key names a
 // folder list; sets it for "recent" while the folder scanner is idle.

@@ -176,6 +176,16 @@ qn_activity* qn_activity_charge_loop(qn_activity* activity);
 // One turn of each loop (what the loops repeat until the exit flag).
 void qn_activity_turn(qn_activity* activity);
 void qn_activity_charge_turn(qn_activity* activity);
+// GUI thread: work to do once the turn's frame is on screen (a list's worker woken for the page a
+// draw asked, so the wake-up is not part of the frame). Inside a turn, `fn` runs once at the
+// turn's end however often it was asked; outside a turn (or asked on another thread) it runs at
+// once.
+typedef void (*qn_after_turn_fn)(void);
+void qn_activity_after_turn(qn_after_turn_fn fn);
+// The turn's bounds, as the loops mark them; for drivers of frames that run no loop (benchmarks).
+// The end runs what waited for it.
+void qn_activity_turn_begin(void);
+void qn_activity_turn_end(void);
 int32_t qn_activity_flush_dirty(qn_activity* activity);
 void qn_activity_animate_playing_icon(qn_activity* activity);
 int32_t qn_activity_playing_icon_covered(qn_activity* activity);

@@ -1,15 +1,19 @@
 // The loops of the activities, one turn at a time on the GUI thread: at most one host event
 // into the scene, at most one GUI message, one dirty region to the graphics engine, the
 // playing icon and the status bars, one finished dialog reaped, a scheduled close, the due
-// software timers. A host stop request (SIGINT, SIGTERM) becomes the power-off message.
+// software timers, then what waited for the frame to be on screen (qn_activity_after_turn). A
+// host stop request (SIGINT, SIGTERM) becomes the power-off message.
 #include "quarn/activity/activity_private.h"
 #include "quarn/device/device.h"
 #include "quarn/fs/fs.h"
 #include "quarn/input/input.h"
 #include "quarn/graphics/gesture.h"
+#include "quarn/guiservices/gui_msg.h"
 #include "quarn/system/timer.h"
 
 #include <pthread.h>
+
+#include <algorithm>
 
 using namespace qn_activity_impl;
 
@@ -27,6 +31,11 @@ std::atomic<qn_activity*> g_looping{nullptr};
 std::atomic<pthread_t> g_loop_thread{};
 int32_t g_icon_frame = 0;  // GUI thread only
 uint32_t g_icon_tick = 0;
+// What waits for the end of the turn (GUI thread only); a full table runs a new ask at once.
+constexpr int32_t kAfterTurnRoom = 8;
+qn_after_turn_fn g_after_turn[kAfterTurnRoom] = {};
+int32_t g_after_turn_count = 0;
+int32_t g_turn_depth = 0;  // turns in progress (a dialog may turn the loop inside a turn)
 
 // Steps 1 to 3 of both loops: poll, the random-touch hooks, the scene.
 void feed_scene(qn_activity* a) {
@@ -88,7 +97,35 @@ void qn_activity_wake_loop(void) {
     if (g_looping.load() && !pthread_equal(g_loop_thread.load(), pthread_self())) qn_window_wake();
 }
 
+void qn_activity_turn_begin(void) { ++g_turn_depth; }
+
+void qn_activity_turn_end(void) {
+    // A run may ask again (and a nested turn may end inside one): take the list first.
+    qn_after_turn_fn due[kAfterTurnRoom];
+    const int32_t n = g_after_turn_count;
+    std::copy_n(g_after_turn, n, due);
+    g_after_turn_count = 0;
+    if (g_turn_depth > 0) --g_turn_depth;
+    for (int32_t i = 0; i < n; ++i) due[i]();
+}
+
+void qn_activity_after_turn(qn_after_turn_fn fn) {
+    if (!fn) return;
+    if (!qn_on_gui_thread() || g_turn_depth == 0) {
+        fn();
+        return;
+    }
+    for (int32_t i = 0; i < g_after_turn_count; ++i)
+        if (g_after_turn[i] == fn) return;
+    if (g_after_turn_count == kAfterTurnRoom) {
+        fn();
+        return;
+    }
+    g_after_turn[g_after_turn_count++] = fn;
+}
+
 void qn_activity_turn(qn_activity* a) {
+    qn_activity_turn_begin();
     feed_scene(a);
     if (hooks().dispatch_message) hooks().dispatch_message(a);
     qn_activity_flush_dirty(a);
@@ -101,14 +138,17 @@ void qn_activity_turn(qn_activity* a) {
     qn_activity_run_scheduled_close(a);
     a->unlock_activity(a);
     qn_timer_tick();
+    qn_activity_turn_end();
 }
 
 void qn_activity_charge_turn(qn_activity* a) {
+    qn_activity_turn_begin();
     feed_scene(a);
     if (hooks().dispatch_message_charge) hooks().dispatch_message_charge(a);
     qn_activity_flush_dirty(a);
     qn_activity_run_scheduled_close(a);
     qn_timer_tick();
+    qn_activity_turn_end();
 }
 
 namespace {

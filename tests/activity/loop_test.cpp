@@ -123,4 +123,35 @@ TEST_F(Loop, StatusBarsRefreshUnlessTheVolumeDialogIsOpen) {
     EXPECT_EQ(g_refreshed.size(), 1u);
 }
 
+// Work asked while a turn draws (a list waking its worker) waits for the turn's end, after the
+// frame, and runs once however often it was asked; asked outside a turn it runs at once.
+std::vector<std::string> g_steps;
+void after_frame() { g_steps.push_back("after"); }
+
+TEST_F(Loop, WorkAskedDuringATurnRunsOnceAtItsEnd) {
+    g_steps.clear();
+    hooks.dispatch_message = [](qn_activity*) {
+        qn_activity_after_turn(after_frame);
+        qn_activity_after_turn(after_frame);
+        g_steps.push_back("turn");
+    };
+    qn_activity_set_hooks(&hooks);
+    ::testing::internal::CaptureStdout();
+    qn_activity_turn(a);
+    qn_activity_charge_turn(a);  // no message hook of its own: nothing waits
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"turn", "after"}));
+    qn_activity_after_turn(after_frame);
+    EXPECT_EQ(g_steps.size(), 3u);
+    // A turn inside a turn (a dialog's loop) runs what waited when it ends.
+    qn_activity_turn_begin();
+    qn_activity_after_turn(after_frame);
+    qn_activity_turn_begin();
+    qn_activity_turn_end();
+    EXPECT_EQ(g_steps.size(), 4u);
+    qn_activity_turn_end();
+    qn_activity_after_turn(after_frame);
+    EXPECT_EQ(g_steps.size(), 5u);
+}
+
 }  // namespace

@@ -237,6 +237,29 @@ TEST_F(ListThread, BindsLoadersByTheNameBeforeItsSuffix) {
     EXPECT_EQ(qn_list_thread_free(nullptr), -1);
 }
 
+// A try post during a loop turn (a list's look ahead, in its draw) wakes the worker only at the
+// turn's end, after the frame; a worker freed before that end is not woken at all.
+TEST_F(ListThread, TryPostDuringATurnWakesTheWorkerAtItsEnd) {
+    start();
+    qn_activity_turn_begin();
+    qn_listblock_req r = request("ahead");
+    ASSERT_EQ(qn_list_thread_try_post(t_, &r), 0);
+    // Not signalled: its signal is not set (taking it would answer 0), and nothing was loaded.
+    EXPECT_NE(qn_mutex_lock(t_->work_signal, 0), 0);
+    EXPECT_EQ(loaded_count(), 0u);
+    qn_activity_turn_end();
+    ASSERT_TRUE(eventually([] { return loaded_count() == 1; }));
+    qn_activity_turn_begin();
+    ASSERT_EQ(qn_list_thread_try_post(t_, &r), 0);
+    ASSERT_EQ(qn_list_thread_free(t_), 0);
+    t_ = nullptr;
+    qn_activity_turn_end();  // would signal freed memory if the free left the wake behind
+    // Outside a turn the worker is woken at once.
+    start();
+    ASSERT_EQ(qn_list_thread_try_post(t_, &r), 0);
+    ASSERT_TRUE(eventually([] { return loaded_count() == 2; }));
+}
+
 TEST_F(ListThread, FreeEndsAWaitingWorkerAndWaitsForALoad) {
     start();
     EXPECT_EQ(qn_list_thread_free(t_), 0);  // waiting on its signal

@@ -8,9 +8,11 @@
 // and the mean of the frames that asked for none.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/layout/layout.h"
 #include "lists/listthread/listthread.h"
+#include "quarn/activity/activity.h"
 #include "lists/listview/library_lists.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/loaders.h"
@@ -169,6 +172,36 @@ env& shared() {
 
 double g_flush_ns = 0;
 
+// The CPU time of the calling thread: a frame's own work, without the time the OS gave to the
+// list's worker or to other processes while the frame was on the clock.
+double thread_cpu_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+// Worst against mean of a series of frame times.
+struct spread {
+    double total = 0, worst = 0;
+    int64_t n = 0;
+    void add(double ns) {
+        total += ns;
+        worst = std::max(worst, ns);
+        ++n;
+    }
+    double worst_x_mean() const { return n && total > 0 ? worst / (total / double(n)) : 0; }
+};
+
+// QN_FLING_TRACE=<file> writes one line per fling frame, to find what the slow ones did.
+FILE* open_trace() {
+    const char* path = getenv("QN_FLING_TRACE");
+    FILE* f = path && *path ? std::fopen(path, "w") : nullptr;
+    if (f)
+        std::fprintf(f, "frame wall_ns cpu_ns band_px asked page_in since_load bind_ns plan_ns "
+                        "post_ns\n");
+    return f;
+}
+
 // The baseline of a run that filtered BM_FlushBaseline out: the mean of a few hundred flushes.
 double flush_baseline_ns(env& e) {
     if (g_flush_ns > 0) return g_flush_ns;
@@ -214,14 +247,20 @@ BENCHMARK(BM_PageBind);
 // mid-list downwards; a fling that has come to rest is followed by the next from where it
 // stopped, so the list walks on through its pages. As in the scene, the layer's surface moves
 // and only the rows the move uncovers are bound; the frame then looks ahead as the GUI thread
-// does after a draw and asks the list's worker for a page it will need. The page is read on the
-// worker between frames (while the GUI thread waits for the next vsync), never in the frame.
+// does after a draw and asks the list's worker for a page it will need; as at the end of the
+// loop's turn, the worker is woken after the flush. The page is read on the worker between
+// frames (while the GUI thread waits for the next vsync), never in the frame.
 // "page_loads" counts the pages the worker swapped in, "ask_frames" the frames that asked for
-// one, "blank_rows" the rows drawn before their page was in. A deep page read walks much of the
-// table and leaves the frame buffers out of the caches: the frames just after it are the slow
-// ones, and "settled_worst_x_flush" is the worst of the others. "worst_x_mean" is the worst frame
-// against the fling's own mean frame; "flush_worst_x_mean" the same ratio for as many bare
-// flushes run right after, the floor this machine sets for it.
+// one, "blank_rows" the rows drawn before their page was in. The worker finds a page from where
+// the last one ended; a read that walked far through the table would leave the frame buffers
+// out of the caches, so the frames just after a page came in are watched apart, and
+// "settled_worst_x_flush" is the worst of the others. "worst_x_mean" is the worst frame against
+// the fling's own mean frame; "flush_worst_x_mean" the same ratio for as many bare flushes run
+// right after, the floor this machine sets for it. The same by the thread's CPU time, which
+// leaves out the time the OS gave the worker or other processes (not the time a hypervisor takes
+// the processor away, which the guest cannot see): "cpu_worst_x_mean", "flush_cpu_worst_x_mean",
+// and "load_cpu_worst_x_mean" for the frames that asked for a page or came within
+// kSettleFrames after one, against the mean of all frames.
 void BM_FlingFrame(benchmark::State& state) {
     env& e = shared();
     qn_listview* lv = e.lv;
@@ -235,27 +274,41 @@ void BM_FlingFrame(benchmark::State& state) {
     e.loads = 0;
     int32_t page = lv->touch->page_start;
     int32_t waiting_for = -1;  // a row asked of the worker
+    spread cpu;
+    double load_cpu_worst = 0;  // of the frames that asked for a page or came just after one
+    FILE* trace = open_trace();
+    int64_t frame = 0;
     for (auto _ : state) {
+        qn_activity_turn_begin();  // as the loop's turn: the worker is woken after the flush
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_ns();
         const int32_t before = int32_t(y);
         y += v / 60.0;
         v *= 0.95;
         const int32_t now = int32_t(y);
         lv->blank_first = lv->blank_end = 0;
         e.bind(now, before + e.list_h, now - before);
+        const auto t_bound = std::chrono::steady_clock::now();
         qn_listblock_req r{};
         bool asked = false;
-        if (qn_listview_plan_ahead(lv, now, e.list_h, &r) == 1 && waiting_for < 0) {
+        const bool ahead = qn_listview_plan_ahead(lv, now, e.list_h, &r) == 1;
+        const auto t_ahead = std::chrono::steady_clock::now();
+        if (ahead && waiting_for < 0) {
             qn_listblock_req ask = e.request(r.start, r.count);
             ask.keep = r.keep;
             asked = qn_list_thread_try_post(lv->own_thread, &ask) == 0;
             if (asked) waiting_for = r.start;
         }
+        const auto t_planned = std::chrono::steady_clock::now();
         e.flush();
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        const double cpu_ns = thread_cpu_ns() - c0;
+        cpu.add(cpu_ns);
+        qn_activity_turn_end();
         total += ns;
         worst = std::max(worst, ns);
         if (since_load >= kSettleFrames) settled_worst = std::max(settled_worst, ns);
+        if (asked || since_load < kSettleFrames) load_cpu_worst = std::max(load_cpu_worst, cpu_ns);
         ++since_load;
         blank += std::max(0, lv->blank_end - lv->blank_first);
         if (asked) {
@@ -270,7 +323,16 @@ void BM_FlingFrame(benchmark::State& state) {
                                     qn_list_get_count(lv->own_thread->work) != 0))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         waiting_for = -1;
-        if (lv->touch->page_start != page) {
+        const bool page_in = lv->touch->page_start != page;
+        if (trace)
+            std::fprintf(trace, "%lld %.0f %.0f %d %d %d %d %.0f %.0f %.0f\n",
+                         static_cast<long long>(frame), ns, cpu_ns, now - before, int(asked),
+                         int(page_in), since_load,
+                         std::chrono::duration<double, std::nano>(t_bound - t0).count(),
+                         std::chrono::duration<double, std::nano>(t_ahead - t_bound).count(),
+                         std::chrono::duration<double, std::nano>(t_planned - t_ahead).count());
+        ++frame;
+        if (page_in) {
             page = lv->touch->page_start;
             ++e.loads;
             since_load = 0;
@@ -280,11 +342,15 @@ void BM_FlingFrame(benchmark::State& state) {
     const double flush_ns = flush_baseline_ns(e);
     // The machine's own floor for a worst frame: as many bare flushes as the fling had frames,
     // their worst against their mean. A fling frame cannot be steadier than the flush inside it.
+    if (trace) std::fclose(trace);
     double bare_total = 0, bare_worst = 0;
+    spread bare_cpu;
     const int64_t frames = std::max<int64_t>(1, int64_t(state.iterations()));
     for (int64_t i = 0; i < frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_ns();
         e.flush();
+        bare_cpu.add(thread_cpu_ns() - c0);
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
         bare_total += ns;
         bare_worst = std::max(bare_worst, ns);
@@ -292,6 +358,9 @@ void BM_FlingFrame(benchmark::State& state) {
     state.counters["x_flush"] = mean_ns(state, total) / flush_ns;
     state.counters["worst_x_mean"] = state.iterations() ? worst / mean_ns(state, total) : 0;
     state.counters["flush_worst_x_mean"] = bare_worst / (bare_total / double(frames));
+    state.counters["cpu_worst_x_mean"] = cpu.worst_x_mean();
+    state.counters["flush_cpu_worst_x_mean"] = bare_cpu.worst_x_mean();
+    if (cpu.total > 0) state.counters["load_cpu_worst_x_mean"] = load_cpu_worst / (cpu.total / double(cpu.n));
     state.counters["worst_x_flush"] = worst / flush_ns;
     state.counters["settled_worst_x_flush"] = settled_worst / flush_ns;
     state.counters["page_loads"] = double(e.loads);

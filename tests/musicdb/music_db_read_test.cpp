@@ -141,6 +141,105 @@ TEST_F(Reads, PagesOfTheLibraryFollowTheSortSlot) {
     }
 }
 
+// Pages of "all" by name are found near where the last page ended rather than by stepping over
+// every row before them. Whatever the order of the reads, and after rows come and go (by this
+// connection, in a transaction rolled back, or by another connection), each page must hold the
+// rows that OFFSET over the table in rowid order gives, across the rowid gaps deletions leave.
+class PagesByName : public Reads {
+protected:
+    void SetUp() override {
+        Reads::SetUp();
+        build_library(db(), 7000);
+        // Gaps: every seventh row and a block, so ranks and rowids part ways.
+        exec("DELETE FROM MEDIA_TABLE WHERE rowid % 7 = 3 OR rowid BETWEEN 5200 AND 5450");
+        recount();
+    }
+    void recount() {
+        exec("UPDATE COUNT_TABLE SET cn = (SELECT count(*) FROM MEDIA_TABLE)");
+    }
+    // The ids OFFSET gives for the page, on `connection`.
+    static std::vector<int32_t> expected(sqlite3* connection, int32_t offset, int32_t count) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(connection,
+                           "SELECT id FROM MEDIA_TABLE ORDER BY rowid LIMIT ? OFFSET ?", -1, &s,
+                           nullptr);
+        sqlite3_bind_int(s, 1, count);
+        sqlite3_bind_int(s, 2, offset);
+        std::vector<int32_t> v;
+        while (sqlite3_step(s) == SQLITE_ROW) v.push_back(sqlite3_column_int(s, 0));
+        sqlite3_finalize(s);
+        return v;
+    }
+    void check_page(int32_t offset, int32_t count) {
+        SCOPED_TRACE(testing::Message() << "page " << offset << " +" << count);
+        qn_list_clear(list_);
+        qn_select_music_db(list_, offset, count, QN_SELECT_APPEND, u"all");
+        EXPECT_EQ(ids(), expected(db(), offset, count));
+    }
+    void check_record(int32_t offset) {
+        auto r = std::make_unique<qn_media_record>();
+        qn_select_music_db(r.get(), offset, 1, QN_SELECT_RECORD, u"all");
+        const auto want = expected(db(), offset, 1);
+        EXPECT_EQ(r->id, want.empty() ? 0 : want[0]) << "record " << offset;
+    }
+};
+
+TEST_F(PagesByName, MatchOffsetWhateverTheOrderOfReads) {
+    const int32_t total = qn_get_table_record_count(u"all");
+    ASSERT_EQ(total, int32_t(expected(db(), 0, 100000).size()));
+    struct read {
+        int32_t offset, count;
+    };
+    std::vector<read> reads;
+    for (int32_t at = 5600; at < 5800; at += 37) reads.push_back({at, 40});  // flung down
+    for (int32_t at = 5800; at > 5500; at -= 23) reads.push_back({at, 40});  // and back up
+    const read jumps[] = {
+        {0, 30},           {4990, 30},          {5001, 30},         {4000, 30},
+        {1, 1},            {0, 1},              {total - 10, 40},   {total - 1, 5},
+        {total, 20},       {total + 50, 20},    {total - 40, 40},   {2500, 3000},
+        {4450, 700},       {4449, 1},           {5150, 60},         {3000, 20},
+    };
+    reads.insert(reads.end(), std::begin(jumps), std::end(jumps));
+    for (const read& r : reads) check_page(r.offset, r.count);
+    for (const int32_t at : {5731, 5730, 0, total - 1, 12, total})
+        check_record(at);
+}
+
+TEST_F(PagesByName, FollowTheTableWhenRowsComeAndGo) {
+    // Each change is made between two reads near one place, which a stale mark would answer
+    // with the rows it found before the change.
+    check_page(5000, 40);
+    // Rows removed and added before the page by this connection.
+    exec("DELETE FROM MEDIA_TABLE WHERE rowid BETWEEN 100 AND 160");
+    recount();
+    check_page(5040, 40);
+    check_page(5000, 40);
+    exec("WITH RECURSIVE n(r) AS (SELECT 10 UNION ALL SELECT r + 7 FROM n WHERE r < 400) "
+         "INSERT INTO MEDIA_TABLE (rowid, id, path, cue_id) SELECT r, 90000 + r, 'added', -1 "
+         "FROM n");  // into the gaps
+    recount();
+    check_page(5040, 40);
+    // Rows removed in a transaction rolled back come back.
+    exec("BEGIN");
+    exec("DELETE FROM MEDIA_TABLE WHERE rowid < 300");
+    recount();
+    check_page(5080, 40);
+    exec("ROLLBACK");
+    check_page(5080, 40);
+    // Another connection to the file removes rows.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    check_page(5120, 40);
+    ASSERT_EQ(sqlite3_exec(other, "DELETE FROM MEDIA_TABLE WHERE rowid BETWEEN 1000 AND 1100; "
+                                  "UPDATE COUNT_TABLE SET cn = (SELECT count(*) FROM MEDIA_TABLE)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    check_page(5160, 40);
+    check_page(5120, 40);
+    EXPECT_GT(qn_get_table_record_count(u"all"), 5400);  // every page above was a full one
+}
+
 TEST_F(Reads, KeysAndTheirEdges) {
     build_library(db(), 30);
     auto r = std::make_unique<qn_media_record>();
