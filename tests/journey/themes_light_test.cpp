@@ -1,10 +1,10 @@
-// The light built-in themes (the fourth and the sixth), each chosen in the theme dialog: the song
-// list, now playing, the system settings and the theme dialog light, against their reference
-// pictures; the last one chosen comes back after a restage and a restart.
+// The sixth built-in theme (a light one), chosen in the theme dialog: the song list, now playing,
+// the system settings and the theme dialog light, against their reference pictures; the theme
+// comes back after a restage and a restart. The fourth is themes_light_more.
 #include "tests/journey/theme_walk.h"
 #include "tests/support/stage.h"
 
-TEST(Journey, LightThemesHaveTheirOwnLookAndAreKept) {
+TEST(Journey, LightThemeHasItsOwnLookAndIsKept) {
     qn_journey::tree tree("themes_light");
     ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(tree.write_music(600.0));  // no song ends while the journey lasts
@@ -12,7 +12,7 @@ TEST(Journey, LightThemesHaveTheirOwnLookAndAreKept) {
         qn_journey::player p(tree, "themes");
         ASSERT_TRUE(qn_journey::open_library(p));
         p.send("settle 500");
-        qn_theme_walk::walk(p, {4, 6});
+        qn_theme_walk::walk(p, {6}, true);  // the song list shows the playing song
         EXPECT_EQ(p.quit(), 0);
     }
     ASSERT_TRUE(qn_test::stage_data(tree.data("").string()));
