@@ -176,8 +176,9 @@ int32_t load_stored_page(qn_list_thread* t, qn_listblock_req* r, bool recount) {
         }
     }
     if (qn_list_key_equal(lv->key, r->key)) {
-        qn_post_list_message(QN_MSG_LIST_REFRESH, QN_GUI_MSG_NAME_FIRST, r->list_name, 0);
+        // Ready before the refresh, so the redraw it asks for shows the rows without spinners.
         qn_list_set_ready(lv->root, 1);
+        qn_post_list_message(QN_MSG_LIST_REFRESH, QN_GUI_MSG_NAME_FIRST, r->list_name, 0);
     }
     return -2;
 }
@@ -335,8 +336,8 @@ int32_t qn_listblock_load_play_info(qn_list_thread* t, qn_listblock_req* r) {
     if (!lv) return -1;
     if (qn_list_key_equal(lv->key, r->key)) {
         // 6: the GUI thread redraws the list from its first row.
-        qn_post_list_message(QN_MSG_LIST_REFRESH, QN_GUI_MSG_NAME_FIRST, r->list_name, 6);
         qn_list_set_ready(lv->root, 1);
+        qn_post_list_message(QN_MSG_LIST_REFRESH, QN_GUI_MSG_NAME_FIRST, r->list_name, 6);
     }
     return 0;
 }

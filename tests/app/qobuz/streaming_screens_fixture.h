@@ -26,6 +26,7 @@
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/system_record.h"
+#include "lists/listthread/listthread.h"
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
@@ -152,14 +153,15 @@ protected:
             return done();
         }, qn_test::kGuard, 10ms);
     }
-    // Waits until the list shows its fetched rows.
+    // Waits until the list shows its fetched rows: counted, in its page, and ready (the worker
+    // marks the list ready just after it swaps the page in; until then each row shows a spinner).
     bool loaded(qn_listview* lv, int32_t rows) {
         return lv && wait_for([&] {
                    qn_listview_lock_page(lv);
                    const bool ok = lv->touch->row_count == rows && lv->page_list &&
                                    qn_list_get_count(lv->page_list) >= rows;
                    qn_listview_unlock_page(lv);
-                   return ok;
+                   return ok && qn_list_is_ready(lv->root) != 0;
                });
     }
     void tap_row(qn_listview* lv, int32_t n) { list_rows::tap_row(lv, n); }
