@@ -205,6 +205,23 @@ int32_t qn_listview_instance_z(int32_t node_z, const char* name) {
     return node_z + 4 * std::atoi(hash + 2) + 1;
 }
 
+namespace {
+
+// The highest layer of the book folder's lists (the folder and its sub-folders), or -1.
+int32_t book_folders_top(qn_activity* a) {
+    int32_t top = -1;
+    qn_activity_foreach_listview(
+        a,
+        [](qn_listview* l, void* user) {
+            auto* z = static_cast<int32_t*>(user);
+            if (l->view && qn_listview_is_book_folder(l)) *z = std::max(*z, l->view->z);
+        },
+        &top);
+    return top;
+}
+
+}  // namespace
+
 int32_t qn_listview_layer_order(qn_listview* lv, int32_t node_z) {
     if (!lv) return node_z;
     int32_t z = node_z;
@@ -212,6 +229,7 @@ int32_t qn_listview_layer_order(qn_listview* lv, int32_t node_z) {
     wmt_view* shelf = a ? qn_activity_find_view(a, "vg_listview_main_book") : nullptr;
     if (qn_listview_is_book_folder(lv) && shelf) z = shelf->z + 1;
     if (std::strstr(lv->name, "##")) z = qn_listview_instance_z(node_z, lv->name);
+    if (lv->kind == 45 && a) z = std::max(z, book_folders_top(a) + 1);
     if (lv->kind == 8) return z;  // playlists keep their place under the plane
     if (lv->kind == 51 && qn_listview_is_tab_list(a, lv->name)) return node_z;
     wmt_view* plane = a ? qn_activity_find_view(a, "vg_playing_plane_orlo") : nullptr;
