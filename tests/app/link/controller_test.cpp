@@ -5,9 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "app/link/link.h"
+#include "app/link/link_private.h"
 #include "app/music/lyrics.h"
 #include "app/music/music_private.h"
 #include "quarn/guiservices/music_update_state.h"
@@ -33,6 +35,26 @@ int32_t read_row(const char16_t*, int32_t, qn_media_record* record) {
     *record = g_row;
     return 0;
 }
+
+// The link's hooks with the player's state held back while `g_hold` is set: the link's wait for
+// a new play state then lasts until the test lets it go.
+std::atomic<bool> g_hold{false};
+const bluetooth_orlo_hooks kHeld = {
+    .player_state = [] { return g_hold ? -1 : qn_music_player_get_state_nolock(); },
+    .record_begin_ms = [] {
+        int32_t begin = 0;
+        qn_music_player_get_param(QN_PLAYER_PARAM_BEGIN, &begin, nullptr);
+        return begin;
+    },
+    .send_track_change = nullptr,
+    .sleep_ms = [](uint32_t ms) {
+        while (g_hold) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    },
+    .link_setting = nullptr,
+    .send_cover = nullptr,
+    .disconnected = bluetooth_orlo_transfer_abort,
+};
 
 void set_text(char16_t* out, const char16_t* text) {
     std::memcpy(out, text, (std::char_traits<char16_t>::length(text) + 1) * 2);
@@ -158,10 +180,15 @@ TEST_F(LinkController, DeviceInformationAndPlayerSignals) {
         wire{}.i(0).s("<path>a:\\music\\album.flac<cue_id>2<name>Second")));
     EXPECT_TRUE(c.call(request(0xC5021106)).equals(wire{}.i(0).s("1#1@[01]")));
 
-    // Pausing and stopping: the player's thread is not held up by the wait.
-    const auto before = std::chrono::steady_clock::now();
-    qn_music_player_pause(1);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+    // Pausing and stopping: the link waits for the player's new state on its own worker, so a
+    // pause returns while that wait is held; the state goes out once it is let go.
+    g_hold = true;
+    bluetooth_orlo_set_hooks(&kHeld);
+    auto paused = std::async(std::launch::async, [] { qn_music_player_pause(1); });
+    EXPECT_EQ(paused.wait_for(qn_test::kGuard), std::future_status::ready)
+        << "the pause waited for the link";
+    g_hold = false;
+    paused.wait();
     EXPECT_TRUE(c.next(ORLOLINK_SIGNAL).equals(request(0xC5021101).y(2)));
     qn_music_player_close_if_open();
     EXPECT_TRUE(c.next(ORLOLINK_SIGNAL).equals(request(0xC5021101).y(3)));
