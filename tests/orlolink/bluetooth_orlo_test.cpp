@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "app/bluetooth_orlo/bluetooth_orlo.h"
@@ -13,6 +14,7 @@ namespace {
 std::atomic<int32_t> g_sleeps{0};
 std::atomic<int32_t> g_setting{1};
 std::atomic<int32_t> g_polls{0};
+std::atomic<bool> g_hold{false};  // holds the waits' sleeps until the test lets them go
 
 bluetooth_orlo_hooks test_hooks() {
     return {
@@ -25,6 +27,7 @@ bluetooth_orlo_hooks test_hooks() {
         .sleep_ms =
             [](uint32_t) {
                 ++g_sleeps;
+                while (g_hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             },
         .link_setting = [] { return g_setting.load(); },
@@ -39,6 +42,7 @@ protected:
         g_sleeps = 0;
         g_polls = 0;
         g_setting = 1;
+        g_hold = false;
         const bluetooth_orlo_hooks h = test_hooks();
         bluetooth_orlo_set_hooks(&h);
         ASSERT_EQ(bluetooth_orlo_context_create(), 0);
@@ -112,12 +116,18 @@ TEST_F(LinkContext, CloseWaitIsBounded) {
 
 TEST_F(LinkContext, PlayStateWaitRunsOffTheCallersThread) {
     ASSERT_EQ(events->on_connect(0), 0);
-    const auto start = std::chrono::steady_clock::now();
-    bluetooth_orlo_play_state_changed(1);
-    bluetooth_orlo_play_state_changed(0);
-    // The caller is back at once; the worker polls the player 101 times per state.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // With the worker's wait held shut the caller is back all the same.
+    g_hold = true;
+    auto posted = std::async(std::launch::async, [] {
+        bluetooth_orlo_play_state_changed(1);
+        bluetooth_orlo_play_state_changed(0);
+    });
+    EXPECT_EQ(posted.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the caller waited for the player's state";
+    g_hold = false;
+    posted.wait();
+    // Let go, the worker polls the player 101 times per state.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (g_polls.load() < 202 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(g_polls.load(), 202);
