@@ -1,7 +1,8 @@
 // The e-book reader: the side menu's Books, the book update and the list of all books; a book
 // opened, paged forward by a tap and a swipe and back by a tap, closed by Back and opened again
 // at the page it was left on; the bookmark menu of a long press against its reference, a
-// bookmark added and the bookmark list; the book list left by Back and by its swipe.
+// bookmark added and the bookmark list; the book list left by Back and by its swipe; a book of
+// the book folder opened over the folder.
 #include "tests/journey/journey.h"
 
 namespace {
@@ -115,5 +116,21 @@ TEST(Journey, EbookReader) {
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book_list"));
     EXPECT_LT(qn_journey::changed_pixels(menu_again, p.shot("book_list_swiped"), 0, 32, 360, 448),
               300);
+
+    // The book folder lists the card's books; a book tapped there opens the reader over it, and
+    // Back shows the folder again.
+    p.tap(150, kBookMenuRowY[3]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer a:\\book\\*"));
+    const qn_test::image folder = p.shot("book_folder");
+    p.mark();
+    p.tap(150, kFirstBookY);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_book a:\\book\\Harbour Tales.txt"));
+    const qn_test::image from_folder = p.shot("book_folder_reader");
+    EXPECT_EQ(page_change(second, from_folder), 0) << "the reader at the page it was left on";
+    EXPECT_GT(page_change(folder, from_folder), 2000) << "the folder's list covers the reader";
+    EXPECT_EQ(p.count_since_mark("sa_get_info"), 0u) << "the book went to the music player";
+    p.press(kBackKey);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book"));
+    EXPECT_LT(page_change(folder, p.shot("book_folder_back")), 300);
     EXPECT_EQ(p.quit(), 0);
 }
