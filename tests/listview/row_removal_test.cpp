@@ -179,8 +179,12 @@ TEST_F(RowRemoval, SelectedRowsReadShiftedPositions) {
     EXPECT_EQ(count(u"all"), 8);
     const std::vector<int32_t> left = {ids[0], ids[1], ids[6], ids[7]};
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(row_at(u"all", i).id, left[i]) << i;
-    // Four rows at 100 ms each: frame 0 at once, frame 1 once 300 ms have passed.
-    EXPECT_EQ(reinterpret_cast<qn_imageview*>(frames->view)->image, frames->images[1]);
+    // Frame 0 with the first row; each row takes at least 100 ms, so 300 ms have passed by the
+    // fourth and the frames have stepped at least once, at most once a row however slow the
+    // machine (on a quiet one exactly once).
+    const qn_bitmap* shown = reinterpret_cast<qn_imageview*>(frames->view)->image;
+    EXPECT_TRUE(shown == frames->images[1] || shown == frames->images[2] ||
+                shown == frames->images[3]);
     EXPECT_GE(listview_test::run_gui_calls(), 1);
     const auto* third = static_cast<qn_media_record*>(qn_list_get(lv->page_list, 2));
     ASSERT_NE(third, nullptr);

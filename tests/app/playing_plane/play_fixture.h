@@ -61,6 +61,9 @@ protected:
         if (qn_activity_find_view(activity, "vg_play_menu_orlo"))
             qn_activity_close_view(activity, "vg_play_menu_orlo");
         qn_activity_close_view(activity, "vg_playing_plane_orlo");
+        // The lists still open go before the library and the layout they read: a list's worker
+        // may still be loading a page.
+        while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
         qn_music_player_done();
         qn_audio_recorder_remove();
         qn_music_db_close();

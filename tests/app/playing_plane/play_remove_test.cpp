@@ -4,6 +4,7 @@
 // keys the link is given, the player's reload, the list reloaded or "rm_fail".
 #include "app/music/playlists.h"
 #include "musicdb/system_lists.h"
+#include "lists/listthread/listthread.h"
 #include "lists/listview/listview.h"
 #include "tests/app/playing_plane/play_fixture.h"
 
@@ -21,6 +22,8 @@ protected:
         list = qn_listview_create(activity, "vg_listview_all", u"all");
         ::testing::internal::GetCapturedStdout();
         ASSERT_NE(list, nullptr);
+        // Its rows are in once its worker has marked it ready (until then they show spinners).
+        ASSERT_TRUE(qn_test::eventually([&] { return qn_list_is_ready(list->root) != 0; }));
     }
     void TearDown() override {
         ::testing::internal::CaptureStdout();
