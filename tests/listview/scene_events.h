@@ -11,6 +11,7 @@
 #include "lists/listview/listview.h"
 #include "quarn/system/list.h"
 #include "tests/listview/listview_fixture.h"
+#include "tests/support/wait.h"
 
 namespace listview_test {
 
@@ -18,11 +19,10 @@ namespace listview_test {
 // handed to the GUI thread, as the message loop does.
 inline void settle_list(qn_listview* lv) {
     qn_list_thread* t = lv ? lv->own_thread : nullptr;
-    for (int32_t i = 0; t && i < 2000; ++i) {
-        // The worker empties its work copy once the load and its page notice are done.
-        if (t->served && qn_list_get_count(t->work) == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The worker empties its work copy once the load and its page notice are done; the guard
+    // only ends a real hang.
+    if (t) qn_test::eventually([t] { return t->served && qn_list_get_count(t->work) == 0; },
+                               qn_test::kGuard, std::chrono::milliseconds(1));
     run_gui_calls();
 }
 
