@@ -96,8 +96,8 @@ protected:
     // Waits for the dialog's thread to end and frees it as the loop does: the close's log.
     std::string reap() {
         ::testing::internal::CaptureStdout();
-        for (int32_t i = 0; i < 400 && qn_touch_dialog_reap() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        qn_test::eventually([&] { return qn_touch_dialog_reap() == 0; },
+                            qn_test::kGuard, std::chrono::milliseconds(5));
         return ::testing::internal::GetCapturedStdout();
     }
     std::string close(qn_touch_dialog* d) {

@@ -31,6 +31,7 @@
 #include "quarn/widgets/widgets.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/listview/listview_fixture.h"
+#include "tests/support/wait.h"
 
 using namespace listview_test;
 
@@ -814,10 +815,10 @@ TEST_F(ListScenes, LoadsHandTheirRowsToTheGuiThread) {
             listview_test::run_gui_calls();
         }
         // The worker serves the last page asked for at the latest; its rows come in then.
-        for (int32_t i = 0; i < 2000 && lv->touch->shown_from != 4 * lv->visible_rows; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        qn_test::eventually([&] {
             listview_test::run_gui_calls();
-        }
+            return lv->touch->shown_from == 4 * lv->visible_rows;
+        }, qn_test::kGuard, std::chrono::milliseconds(1));
         EXPECT_GT(walked, 0);
         EXPECT_EQ(lv->touch->shown_from, 4 * lv->visible_rows) << "cycle " << cycle << " of " << asked;
         EXPECT_EQ(qn_listview_destroy(lv), 0);

@@ -30,6 +30,7 @@
 #include "tests/listview/listview_fixture.h"
 #include "tests/listview/row_tree.h"
 #include "tests/support/real_font.h"
+#include "tests/support/wait.h"
 
 namespace row_ops_test {
 
@@ -169,8 +170,8 @@ protected:
     // A list made by name (destroyed at the end), its first page loaded.
     qn_listview* make(const char* name, const char16_t* key) {
         qn_listview* lv = qn_listview_create(listview_test::fake_activity(), name, key);
-        for (int32_t i = 0; lv && i < 500 && !qn_list_is_ready(lv->root); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        qn_test::eventually([&] { return !lv || qn_list_is_ready(lv->root); },
+                            qn_test::kGuard, std::chrono::milliseconds(10));
         return lv;
     }
     static qn_listview* find(const char* name) {

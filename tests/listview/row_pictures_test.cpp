@@ -23,6 +23,7 @@
 #include "tests/listview/row_ops_fixture.h"
 #include "tests/support/real_font.h"
 #include "tests/support/refimage.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ protected:
     }
     // The list's worker marks it ready after its first load; until then rows show the spinner.
     static qn_listview* ready(qn_listview* lv) {
-        for (int32_t i = 0; lv && i < 500 && !qn_list_is_ready(lv->root); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        qn_test::eventually([&] { return !lv || qn_list_is_ready(lv->root); },
+                            qn_test::kGuard, std::chrono::milliseconds(10));
         EXPECT_TRUE(lv && qn_list_is_ready(lv->root));
         return lv;
     }

@@ -11,6 +11,7 @@
 
 #include "quarn/orlolink/orlolink_private.h"
 #include "tests/orlolink/link_wire.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -155,8 +156,8 @@ TEST_F(LinkChunks, ChunkedConnectionCarriesRequestsAndReplies) {
 
     close(pair_fd[1]);  // the peer goes: the engine reports it and lets go of the connection
     pair_fd[1] = -1;
-    for (int i = 0; i < 500 && orlolink_lost_connections() == lost_before; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qn_test::eventually([&] { return orlolink_lost_connections() != lost_before; },
+                        qn_test::kGuard, std::chrono::milliseconds(10));
     EXPECT_EQ(orlolink_lost_connections(), lost_before + 1);
     EXPECT_EQ(orlolink_transport_attribute(h), -1);
     orlolink_set_request_hook(nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "quarn/sysdata/system_lister_private.h"
 #include "sysdata_fixture.h"
 #include "tests/support/thread_count.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -399,20 +400,19 @@ TEST_F(StateThread, StopWakesASleepingDeviceAndRestartsLeaveNoThread) {
     f_.use_real_sleep = 1;
     ASSERT_NE(system_lister_start(), nullptr);
     system_lister_set(SYSTEM_LISTER_STANDBY_TIME, 1);
-    for (int i = 0; i < 500 && !f_.asleep; ++i) {
+    qn_test::eventually([&] {
+        if (f_.asleep) return true;
         f_.ms += 1000;  // only this thread writes the clock; the state thread reads it
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return false;
+    }, qn_test::kGuard, std::chrono::milliseconds(10));
     ASSERT_EQ(f_.asleep, 1);
     system_lister_stop();
     EXPECT_EQ(f_.asleep, 0);
     EXPECT_EQ(system_lister_state_get(), nullptr);
 
     int32_t now = thread_count();
-    for (int i = 0; i < 200 && now > threads; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        now = thread_count();
-    }
+    qn_test::eventually([&] { return (now = thread_count()) <= threads; }, qn_test::kGuard,
+                        std::chrono::milliseconds(5));
     EXPECT_LE(now, threads);
     state_ = system_lister_state_create();  // for the tear-down
 }

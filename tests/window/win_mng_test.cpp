@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "quarn/window/window.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -27,16 +28,13 @@ int32_t unlock_current(qn_window* window) {
 
 const qn_win_mng_hooks kHooks = {.lock_window = lock_current, .unlock_window = unlock_current};
 
-// Waits until the manager has emptied its source queue (it sleeps 10 ms when idle).
+// Waits until the manager has read everything from its source queue, then stops it: the stop
+// joins the manager's thread, so the last message read has been forwarded or dropped as well.
 bool drained(qn_messager* q) {
-    for (int i = 0; i < 200; ++i) {
-        if (q->read_index == q->write_index) {
-            qn_sleep(30);  // the last message read may still be being forwarded
-            return true;
-        }
-        qn_sleep(5);
-    }
-    return false;
+    const bool read = qn_test::eventually([q] { return q->read_index == q->write_index; },
+                                          qn_test::kGuard, std::chrono::milliseconds(5));
+    qn_win_mng_stop();
+    return read;
 }
 
 class WinMng : public ::testing::Test {

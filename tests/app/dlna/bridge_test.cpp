@@ -107,8 +107,8 @@ protected:
         qn_dlna_set_services(&kFakePlayer);
         qn_dlna_set_ports("0", std::to_string(renderer.report_port()).c_str());
         qn_dlna_init();
-        for (int i = 0; i < 500 && qn_dlna_command_port() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        qn_test::eventually([&] { return qn_dlna_command_port() != 0; },
+                            qn_test::kGuard, std::chrono::milliseconds(10));
         port = qn_dlna_command_port();
         ASSERT_GT(port, 0);
     }
@@ -279,8 +279,8 @@ TEST_F(BridgeTest, OnlyTheNewestAlbumArtIsFetched) {
             const std::string text = "set_meta:albumarturi:" + server.url(name);
             qn_dlna_run_command(-1, text.c_str(), int32_t(text.size()));
         }
-        for (int i = 0; i < 1000 && g_cover_reloads == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        qn_test::eventually([&] { return g_cover_reloads != 0; },
+                            qn_test::kGuard, std::chrono::milliseconds(10));
         ASSERT_EQ(g_cover_reloads.load(), 1) << "the newest address is fetched and shown";
         const std::vector<std::string> asked = server.requests();
         only_newest = asked.size() > before;

@@ -17,6 +17,7 @@
 #include "tests/app/music/music_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ protected:
         qn_dlna_set_services(qn_music_dlna_services());
         qn_dlna_set_ports("0", std::to_string(renderer.report_port()).c_str());
         qn_dlna_init();
-        for (int i = 0; i < 500 && qn_dlna_command_port() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        qn_test::eventually([&] { return qn_dlna_command_port() != 0; },
+                            qn_test::kGuard, std::chrono::milliseconds(10));
         ASSERT_GT(qn_dlna_command_port(), 0);
     }
     void TearDown() override {
@@ -80,16 +81,16 @@ TEST_F(DlnaPlayerTest, SetUriPlaysTheServedFileAndReportsBack) {
     EXPECT_NEAR(std::stoi(duration.substr(13)), 6, 1) << duration;
     EXPECT_TRUE(renderer.wait_report("set_position@0@0", 10000));
     EXPECT_TRUE(renderer.wait_report("play", 10000));
-    for (int i = 0; i < 500 && qn_music_player_get_state() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qn_test::eventually([&] { return qn_music_player_get_state() == 0; },
+                        qn_test::kGuard, std::chrono::milliseconds(10));
     EXPECT_EQ(qn_music_player_get_state(), 0);
     // Position reports while it plays, about one a second.
     EXPECT_FALSE(renderer.wait_report_prefix("set_position@1@1", 10000).empty());
 
     // The controller's pause reaches the player.
     EXPECT_EQ(renderer.send(port, "pause"), "");
-    for (int i = 0; i < 500 && qn_music_player_get_state() != 1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qn_test::eventually([&] { return qn_music_player_get_state() == 1; },
+                        qn_test::kGuard, std::chrono::milliseconds(10));
     EXPECT_EQ(qn_music_player_get_state(), 1);
     const std::string position = renderer.send(port, "get_position_info");
     EXPECT_NE(position.find('@'), std::string::npos) << position;

@@ -18,6 +18,7 @@
 #include "tests/activity/activity_fixture.h"
 #include "tests/support/refimage.h"
 #include "tests/support/stage.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -166,8 +167,8 @@ protected:
         return 1;
     }
     void wait_for_worker(qn_song_info_view_state* state) {
-        for (int i = 0; i < 5000 && qn_song_info_worker_running(state); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        qn_test::eventually([&] { return !qn_song_info_worker_running(state); },
+                            qn_test::kGuard, std::chrono::milliseconds(1));
         ASSERT_EQ(qn_song_info_worker_running(state), 0);
     }
     std::u16string line(const char* name) {
