@@ -128,15 +128,25 @@ protected:
         qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE);
         reap();
     }
+    // Frees the dialogs that have ended, as the loop does, until none asked to close is left (a
+    // dialog's thread ends in its own time after the close).
     void reap() {
         ::testing::internal::CaptureStdout();
-        for (int32_t i = 0; i < 400 && qn_touch_dialog_reap() == 0; ++i) {
-        }
-        for (int32_t i = 0; i < 40; ++i) {
-            qn_touch_dialog_reap();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        EXPECT_TRUE(qn_test::eventually([] {
+            while (qn_touch_dialog_reap() == 0 && !open_dialogs().empty()) {
+            }
+            for (qn_touch_dialog* d : open_dialogs())
+                if (d->thread.quit.load() != 0) return false;
+            return true;
+        }, qn_test::kGuard, std::chrono::milliseconds(5)));
         ::testing::internal::GetCapturedStdout();
+    }
+    static std::vector<qn_touch_dialog*> open_dialogs() {
+        std::vector<qn_touch_dialog*> out;
+        qn_list* l = qn_touch_dialog_list_get();
+        for (int32_t k = 0; l && k < qn_list_get_count(l); ++k)
+            out.push_back(*static_cast<qn_touch_dialog**>(qn_list_get(l, k)));
+        return out;
     }
     bool is_open(const char* name) {
         qn_touch_dialog* d = nullptr;

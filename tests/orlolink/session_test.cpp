@@ -132,12 +132,9 @@ TEST_F(LinkSession, KeysDirectoryAndSessionEnds) {
     EXPECT_EQ(taken_events(), (std::vector<std::string>{"connect -7"}));
     c.kill();
     auto lost = [] {
-        for (int i = 0; i < 500; ++i) {
-            auto e = taken_events();
-            if (!e.empty()) return e;
-            std::this_thread::sleep_for(10ms);
-        }
-        return std::vector<std::string>{};
+        std::vector<std::string> e;
+        qn_test::eventually([&] { return !(e = taken_events()).empty(); }, qn_test::kGuard, 10ms);
+        return e;
     };
     EXPECT_EQ(lost(), (std::vector<std::string>{"disconnect -4"}));
     EXPECT_EQ(orlolink_notify_volume(3), -1);

@@ -354,8 +354,8 @@ TEST(BridgeLifecycle, StopsFromAcceptAndLeavesNoThread) {
     const int before = qn_test::thread_count();
     for (int i = 0; i < 20; ++i) {
         qn_dlna_init();
-        for (int w = 0; w < 500 && qn_dlna_command_port() == 0; ++w)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        qn_test::eventually([&] { return qn_dlna_command_port() != 0; }, qn_test::kGuard,
+                            std::chrono::milliseconds(2));
         EXPECT_GT(qn_dlna_command_port(), 0) << "cycle " << i;  // the server waits in accept
         qn_dlna_done();
     }
