@@ -76,8 +76,14 @@ TEST(Journey, ResumeAfterARestart) {
     EXPECT_EQ(mode, "0x40000");
     EXPECT_GE(from, seek) << "resumed before the place it was left";
     EXPECT_LT(from, seek + 10000) << "resumed far past the place it was left";
-    ASSERT_TRUE(p.wait_log("av player source change."));
-    ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Aria Vale\\First Light\\01 Morning Road.flac"));
+    // The engine's source change and the history's update are logged by two threads, in either
+    // order: the first of them, then the other.
+    const std::vector<std::string> started = {
+        "av player source change.",
+        "qn_update_history_table a:\\Music\\Aria Vale\\First Light\\01 Morning Road.flac"};
+    const int first = p.wait_log_any(started);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(p.wait_log(started[size_t(1 - first)]));
     p.send("wait 1000");
     const qn_test::image resumed = p.shot("resumed");
     // Now playing is in view, with the time and the bar near where they were left.
