@@ -103,7 +103,13 @@ TEST(Journey, NowPlayingKeys) {
     const int expected[] = {0, 3, 1, 2, 0, 3};
     for (int step = 0; step < 6; ++step) {
         if (step > 0) p.tap(kModeKey[0] + 22, kModeKey[1] + 22);
-        const qn_test::image s = p.shot("mode_" + std::to_string(step));
+        qn_test::image s = p.shot("mode_" + std::to_string(step));
+        // Between two of the short songs the player is briefly not playing and the bar hides its
+        // mode icon; a picture that caught that moment is taken again once the next song plays.
+        for (int again = 1; again <= 20 && shown_mode(s, kBarMode, bar_pictures) == -1; ++again) {
+            p.send("wait 300");
+            s = p.shot("mode_" + std::to_string(step) + "_again_" + std::to_string(again));
+        }
         SCOPED_TRACE("step " + std::to_string(step));
         EXPECT_EQ(shown_mode(s, kModeKey, key_pictures), expected[step]) << "the key";
         EXPECT_EQ(shown_mode(s, kBarMode, bar_pictures), expected[step]) << "the status bar";
