@@ -11,10 +11,13 @@ wake-ups (voluntary + non-voluntary context switches) from /proc/<pid>/task/*/st
     python3 tools/idle_measure.py                  # null host and SDL under Xvfb, 30 s a state
     python3 tools/idle_measure.py --hosts null --seconds 10
     python3 tools/idle_measure.py --startup        # start to main screen beside a bare window
+    python3 tools/idle_measure.py --startup --songs 20000 --runs 5   # beside an empty library
 
 The null host is the player's test window (QN_HOST=null); the SDL window runs under xvfb-run.
 Start-up: time from exec to the first frame of the main screen, beside the time a bare SDL2
-window (python ctypes) takes to show its first frame under the same X server.
+window (python ctypes) takes to show its first frame under the same X server. With --songs N,
+a data tree whose library holds N songs (short WAV files, updated once on its first start) and
+one with an empty library start in turn, and each pair's difference is printed.
 """
 import argparse
 import math
@@ -315,32 +318,74 @@ def bare_window_s():
     return time.monotonic() - t0
 
 
-def startup(build, host, runs):
-    """Seconds from exec to the main screen, and the boot animation's own length, per run."""
-    results = []
-    with tempfile.TemporaryDirectory(prefix="qn_start_") as tree:
-        stage(tree, 10.0)
-        # The first start (the language, then quit) on the null host: the SDL window takes no
-        # script.
-        first = Player(build, tree, "null")
-        try:
-            first.wait_log("create wmtview=vg_listview_language")
-            first.send(f"tap {ENGLISH[0]} {ENGLISH[1]}")
-            first.wait_log("qn_listview_create vg_listview_all all")
-        finally:
-            first.quit()
+def write_library(music, songs, rate=8000):
+    """`songs` short WAV files, a hundred to a folder, each named apart (the title is the name)."""
+    frames = struct.pack("<h", 0) * (rate // 20)
+    for i in range(songs):
+        folder = os.path.join(music, f"Folder {i // 100:04d}")
+        if i % 100 == 0:
+            os.makedirs(folder, exist_ok=True)
+        with wave.open(os.path.join(folder, f"Song {i:06d}.wav"), "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(rate)
+            w.writeframes(frames)
+
+
+def first_start(build, tree, songs):
+    """The language on the first start; with songs, the library update from the empty song list.
+    Later starts go straight to the main screen with the database the update wrote."""
+    p = Player(build, tree, "null")
+    try:
+        p.wait_log("create wmtview=vg_listview_language")
+        p.send(f"tap {ENGLISH[0]} {ENGLISH[1]}")
+        p.wait_log("qn_listview_create vg_listview_all all")
+        if songs:
+            since = p.mark()
+            p.send(f"tap {UPDATE_LIBRARY[0]} {UPDATE_LIBRARY[1]}")
+            p.wait_log("create wmtview=vg_dialog_music_update", since)
+            p.wait_log("library update: ", since)
+            p.wait_log("qn_listview_create vg_listview_all all", since)
+    finally:
+        p.quit()
+    os.unlink(os.path.join(tree, "script.fifo"))
+
+
+def one_start(build, tree, host):
+    """Seconds from exec to the main screen, and the boot animation's own length."""
+    p = Player(build, tree, host)
+    try:
+        _, shown = p.wait_log("qn_listview_create vg_listview_all all")
+        i, _ = p.wait_log("boot animation: ")
+        text = p.lines[i][1]
+        anim_ms = int(text.split(" in ")[1].split()[0])
+        return shown - p.started, anim_ms / 1000.0
+    finally:
+        p.quit()
+        os.unlink(os.path.join(tree, "script.fifo"))
+
+
+def startup(build, host, runs, songs=0):
+    """Start-up per run on a tree with `songs` songs in its library; with songs, each run is
+    paired with one on an empty library in the same round (alternating, the empty one first), and
+    the pairs are returned as (songs run, empty run)."""
+    with tempfile.TemporaryDirectory(prefix="qn_start_") as base:
+        full = os.path.join(base, "full")
+        empty = os.path.join(base, "empty")
+        os.makedirs(empty)
+        stage(empty, 10.0)
+        first_start(build, empty, 0)
+        if not songs:
+            return [one_start(build, empty, host) for _ in range(runs)]
+        os.makedirs(full)
+        stage(full, 10.0)
+        write_library(os.path.join(full, "data", "sys", "Music"), songs)
+        first_start(build, full, songs)
+        pairs = []
         for _ in range(runs):
-            os.unlink(os.path.join(tree, "script.fifo"))
-            p = Player(build, tree, host)
-            try:
-                _, shown = p.wait_log("qn_listview_create vg_listview_all all")
-                i, _ = p.wait_log("boot animation: ")
-                text = p.lines[i][1]
-                anim_ms = int(text.split(" in ")[1].split()[0])
-                results.append((shown - p.started, anim_ms / 1000.0))
-            finally:
-                p.quit()
-    return results
+            bare = one_start(build, empty, host)
+            pairs.append((one_start(build, full, host), bare))
+        return pairs
 
 
 def report_startup(host, results, bare, out):
@@ -350,6 +395,15 @@ def report_startup(host, results, bare, out):
         if host == "sdl":  # the SDL window opens before the animation can start
             out.write(f"; over the window and the animation {total - anim - bare:+5.2f} s")
         out.write("\n")
+
+
+def report_library_startup(host, songs, pairs, out):
+    over = sorted(full[0] - empty[0] for full, empty in pairs)
+    for full, empty in pairs:
+        out.write(f"{host:5} {songs} songs {full[0]:5.2f} s, empty library {empty[0]:5.2f} s: "
+                  f"{full[0] - empty[0]:+5.2f} s\n")
+    out.write(f"{host:5} {songs} songs over an empty library: median {over[len(over) // 2]:+5.2f} s"
+              f" (from {over[0]:+5.2f} to {over[-1]:+5.2f} s, {len(over)} pairs)\n")
 
 
 def report(host, rows, out):
@@ -366,6 +420,9 @@ def main():
     ap.add_argument("--hosts", default="null,sdl")
     ap.add_argument("--seconds", type=float, default=30.0)
     ap.add_argument("--startup", action="store_true")
+    ap.add_argument("--songs", type=int, default=0,
+                    help="with --startup: a library of this many songs beside an empty one")
+    ap.add_argument("--runs", type=int, default=3, help="with --startup: runs (pairs) per host")
     ap.add_argument("--now-playing", action="store_true",
                     help="also measure playback with the now-playing screen shown")
     args = ap.parse_args()
@@ -379,8 +436,13 @@ def main():
                 if host == "sdl" and not xserver:
                     print("sdl: Xvfb missing, skipped")
                     continue
-                report_startup(host, startup(args.build, host if host == "null" else "sdl", 3),
-                               bare, sys.stdout)
+                kind = host if host == "null" else "sdl"
+                if args.songs:
+                    report_library_startup(host, args.songs,
+                                           startup(args.build, kind, args.runs, args.songs),
+                                           sys.stdout)
+                else:
+                    report_startup(host, startup(args.build, kind, args.runs), bare, sys.stdout)
         finally:
             if xserver:
                 xserver.close()
