@@ -59,6 +59,12 @@ function(qn_test name)
   # through the silent sink.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
                        "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QN_LOOPBACK_ONLY=1;QN_AUDIO_SINK=silent")
+  # Under the sanitizers, leaks inside system libraries (tools/lsan_system.supp) are not ours;
+  # the test and every player it starts read the same list.
+  if(QN_SANITIZE)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan_system.supp:print_suppressions=0")
+  endif()
 endfunction()
 
 # qn_tests_per_file(PREFIX DEPS ...): every *_test.cpp of the calling folder becomes the test

@@ -182,7 +182,9 @@ int32_t orlolink_frame_close(int32_t handle) {
     return orlolink_transport_close(handle);
 }
 
-int32_t orlolink_queue_message(orlolink_message* message) {
+namespace {
+
+int32_t queue(orlolink_message* message, bool last) {
     if (!message || !frames.up) return -1;
     auto* e = static_cast<send_entry*>(link_pool_get());
     if (!e) return -1;
@@ -190,11 +192,23 @@ int32_t orlolink_queue_message(orlolink_message* message) {
     e->message = orlolink_message_ref(message);
     e->connection = orlolink_message_connection(message);
     e->total = message_total(message);
+    e->last = last;
     lock(frames.send_mutex);
     frames.send_queue[queue_of(orlolink_message_priority(message))].push_back(&e->links);
     unlock(frames.send_mutex);
     orlolink_sem_post(frames.send_sem);
     return 0;
+}
+
+}  // namespace
+
+int32_t orlolink_queue_message(orlolink_message* message) { return queue(message, false); }
+
+int32_t orlolink_queue_last_message(orlolink_message* message) {
+    if (queue(message, true) == 0) return 0;
+    // Not queued: the peer is let go all the same.
+    if (message) orlolink_detail::transport_abort(orlolink_message_connection(message));
+    return -1;
 }
 
 uint32_t orlolink_next_message_id() {

@@ -51,6 +51,7 @@ struct send_entry {
     orlolink_message* message;  // holds the queue's reference
     int32_t connection;
     uint32_t total;
+    bool last;  // the connection is shut down once this message is written
 };
 
 struct in_flight {

@@ -181,7 +181,6 @@ int32_t orlolink_frame_receive(int32_t connection, orlolink_data_slot* slot) {
         orlolink_pool_put(frames.partial_pool, e);
     }
     unlock(frames.recving_mutex);
-    if (complete) transport_peer_greeted(connection);
     return 0;
 }
 

@@ -6,7 +6,8 @@
 //         thread, never a caller queueing a message)
 //         [send_mutex] account the bytes written; a frame cut short resumes at its byte offset
 //         with the same header; a lost connection abandons the message and shuts the
-//         connection down so its receive thread reports it; then start at most one message
+//         connection down so its receive thread reports it, as does the end of a message
+//         queued as the connection's last; then start at most one message
 #include "quarn/orlolink/frame_private.h"
 
 namespace orlolink_detail {
@@ -84,10 +85,12 @@ void run_send_pass(bool* wait) {
     if (*wait) orlolink_sem_wait(frames.send_sem, ORLOLINK_WAIT_FOREVER);
     if (frames.stopping) return;
     lock(frames.send_mutex);
+    int32_t let_go = -1;  // a connection whose last message went out
     for (int32_t p = 0; p < PRIORITIES; ++p) {
         in_flight& f = frames.flight[p];
         if (!f.entry) continue;
         if (!f.next_slot) {
+            if (f.entry->last) let_go = f.connection;
             finish(f);
             continue;
         }
@@ -110,6 +113,7 @@ void run_send_pass(bool* wait) {
     // Sleep only when nothing is left: posts beyond that cost one empty pass.
     *wait = !anything_to_send();
     unlock(frames.send_mutex);
+    if (let_go >= 0) transport_abort(let_go);
 }
 
 void send_thread_main(void*) {

@@ -116,3 +116,14 @@ using orlolink_request_hook = void (*)(orlolink_message* request, void* data);
 void orlolink_set_request_hook(orlolink_request_hook hook, void* data);
 // Counts the connections reported lost since start.
 uint32_t orlolink_lost_connections();
+
+// A peer accepted by the server must open a session within this time, whatever it sends
+// meanwhile, or it is dropped; peers still waiting to be served (connected, silent) are closed
+// when it has passed since their connect. Tests shorten it; 0 restores the default.
+constexpr int32_t ORLOLINK_SESSION_LIMIT_MS = 3000;
+void orlolink_set_session_limit_ms(int32_t ms);
+int32_t orlolink_session_limit_ms();
+
+// Queues a reply after which the peer is let go: once it is written, the connection is shut
+// down (a refused session request), so the peer cannot hold the server.
+int32_t orlolink_queue_last_message(orlolink_message* message);

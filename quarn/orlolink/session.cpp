@@ -5,7 +5,10 @@
 //   bound
 //
 // Only an accepted link reaches the application services: the protocol carries no credential,
-// so a peer that has not been let in by the application must not play or delete anything.
+// so a peer that has not been let in by the application must not play or delete anything. A
+// refused openSession is answered and the peer then let go (the connection is shut down once
+// the reply is written); a peer without an open session is dropped by the transport after the
+// session limit, so neither can keep the next controller out.
 // The tables are guarded by one mutex, never held while a callback or handler runs.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,6 +21,7 @@
 #include <mutex>
 
 #include "quarn/orlolink/session_private.h"
+#include "quarn/orlolink/transport_private.h"
 
 using namespace orlolink_detail;
 
@@ -73,7 +77,7 @@ int32_t draw_key() {
 
 // ---- SessionControl ---------------------------------------------------------------------
 
-int32_t open_session(int32_t connection, int32_t presented) {
+int32_t open_session(int32_t connection, int32_t presented, bool* refused) {
     int32_t link, reason, key;
     {
         std::lock_guard<std::mutex> g(tables_mutex);
@@ -92,10 +96,16 @@ int32_t open_session(int32_t connection, int32_t presented) {
     }
     log_peer("session opened by", connection, link);
     const int32_t answer = orlolink_on_connect(link, reason);
-    if (answer < 0) return -1;
-    std::lock_guard<std::mutex> g(tables_mutex);
-    const int32_t i = index_of(link);
-    if (links[i].connection == connection) accepted[i] = true;
+    if (answer < 0) {
+        *refused = true;
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> g(tables_mutex);
+        const int32_t i = index_of(link);
+        if (links[i].connection == connection) accepted[i] = true;
+    }
+    transport_session_opened(connection);
     return key;
 }
 
@@ -108,6 +118,7 @@ int32_t close_session(int32_t connection) {
         accepted[i] = false;
         link = link_id(i);
     }
+    transport_session_ended(connection);
     orlolink_on_disconnect(link, 0);
     return 0;
 }
@@ -119,10 +130,11 @@ uint32_t method_count(uint16_t service) {
     return 0;
 }
 
-int32_t session_result(int32_t connection, uint16_t method, const orlolink_slot* args) {
+int32_t session_result(int32_t connection, uint16_t method, const orlolink_slot* args,
+                       bool* refused) {
     switch (method) {
     case 3:
-        return open_session(connection, args[2].i);
+        return open_session(connection, args[2].i, refused);
     case CLOSE_SESSION:
         return close_session(connection);
     case 5: {
@@ -220,8 +232,9 @@ int32_t run_handler(const method_codes& codes, orlolink_slot* args, orlolink_slo
     return result;
 }
 
-// Builds the reply: the result, then the method's results when it is 0 or more.
-orlolink_message* make_reply(orlolink_message* request) {
+// Builds the reply: the result, then the method's results when it is 0 or more. `refused` tells
+// whether it refuses a session.
+orlolink_message* make_reply(orlolink_message* request, bool* refused) {
     orlolink_slot args[SLOTS] = {}, results[SLOTS] = {};
     orlolink_release_fn release = nullptr;
     uint32_t id = 0;
@@ -241,8 +254,9 @@ orlolink_message* make_reply(orlolink_message* request) {
     if (!reply) return nullptr;
     int32_t result = -1;
     if (codes) {
-        result = codes->service == SESSION_SERVICE ? session_result(connection, codes->method, args)
-                                                   : run_handler(*codes, args, results, &release);
+        result = codes->service == SESSION_SERVICE
+                     ? session_result(connection, codes->method, args, refused)
+                     : run_handler(*codes, args, results, &release);
     }
     bool ok = orlolink_message_append(reply, int('i'), &result, 0);
     if (ok && codes && result >= 0) {
@@ -459,9 +473,11 @@ int32_t orlolink_handle_request(orlolink_message* request) {
         hook(request, hook_data);
         return 0;
     }
-    orlolink_message* reply = make_reply(request);
+    bool refused = false;
+    orlolink_message* reply = make_reply(request, &refused);
     if (!reply) return -1;
-    const int32_t queued = orlolink_queue_message(reply);
+    const int32_t queued =
+        refused ? orlolink_queue_last_message(reply) : orlolink_queue_message(reply);
     orlolink_message_free(reply);
     return queued;
 }

@@ -22,6 +22,8 @@ pthread_mutex_t transport_table_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 namespace {
 
+std::atomic<int32_t> session_limit_ms{ORLOLINK_SESSION_LIMIT_MS};
+
 struct table_guard {
     table_guard() { pthread_mutex_lock(&transport_table_mutex); }
     ~table_guard() { pthread_mutex_unlock(&transport_table_mutex); }
@@ -51,7 +53,8 @@ void clear_slot(transport& t) {
     t.op_lock = nullptr;
     t.thread = 0;
     t.run = false;
-    t.greeted = true;
+    t.session = true;
+    t.read_timeout_set = false;
 }
 
 // Ends the slot's receive thread (from another thread: waits for it) and closes its op lock.
@@ -138,13 +141,17 @@ int32_t transport_write_progress(int32_t handle, const void* data, int32_t count
     return rc;
 }
 
-void transport_peer_greeted(int32_t connection) {
+void transport_session_opened(int32_t connection) {
+    table_guard g;
+    if (transport* t = find_connection(connection)) t->session = true;
+}
+
+void transport_session_ended(int32_t connection) {
     table_guard g;
     transport* t = find_connection(connection);
-    if (!t || t->greeted) return;
-    t->greeted = true;
-    const timeval none{0, 0};
-    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
+    if (!t || !t->session) return;
+    t->session_deadline = session_clock_ms() + orlolink_session_limit_ms();
+    t->session = false;
 }
 
 bool transport_holds(int32_t handle) {
@@ -325,19 +332,34 @@ int32_t orlolink_transport_read(int32_t connection, void* buffer, int32_t count)
         if (!t || !t->ops.read) return -1;
     }
     auto* out = static_cast<uint8_t*>(buffer);
+    // Until its peer opens a session each read waits at most for what is left of the session
+    // limit; the time-out comes off (on this thread, which alone sets it) once a session is open.
+    auto set_timeout = [&](int64_t ms) {
+        const timeval limit{time_t(ms / 1000), suseconds_t(ms % 1000 * 1000)};
+        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        t->read_timeout_set = ms > 0;
+    };
     auto read_all = [&](uint8_t* p, int32_t n) {
         for (int32_t got = 0; got < n;) {
-            // A peer that trickles bytes without ever completing a message is gone as well.
-            if (!t->greeted && greeting_clock_ms() > t->greeting_deadline) return ORLOLINK_LOST;
+            const bool waiting = !t->session;
+            if (waiting) {
+                const int64_t left = t->session_deadline - session_clock_ms();
+                if (left <= 0) {
+                    std::printf("connection %d: no session within %d ms, dropped\n",
+                                int(connection), int(orlolink_session_limit_ms()));
+                    std::fflush(stdout);
+                    return ORLOLINK_LOST;
+                }
+                set_timeout(left);
+            } else if (t->read_timeout_set) {
+                set_timeout(0);
+            }
             const int32_t rc = t->ops.read(connection, p + got, n - got);
+            // A session opened while the read waited: its time-out no longer counts.
+            if (rc < 0 && waiting && (t->session || session_clock_ms() >= t->session_deadline))
+                continue;
             if (rc <= 0) return rc;
             got += rc;
-            // A large first message that keeps coming (a loaded machine, a slow link) is not a
-            // trickle: each GREETING_STEP_BYTES read give it the time limit again.
-            if (!t->greeted && (t->greeting_bytes += rc) >= GREETING_STEP_BYTES) {
-                t->greeting_bytes = 0;
-                t->greeting_deadline = greeting_clock_ms() + GREETING_LIMIT_S * 1000;
-            }
         }
         return n;
     };
@@ -386,3 +408,9 @@ int32_t orlolink_transport_attribute(int32_t connection) {
 }
 
 int32_t orlolink_transport_lost(int32_t /*connection*/) { return 0; }
+
+void orlolink_set_session_limit_ms(int32_t ms) {
+    session_limit_ms = ms > 0 ? ms : ORLOLINK_SESSION_LIMIT_MS;
+}
+
+int32_t orlolink_session_limit_ms() { return session_limit_ms; }

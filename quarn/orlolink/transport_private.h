@@ -33,22 +33,18 @@ struct transport {
     uint32_t read_offset;
     uint32_t read_pending;
     uint8_t expected_chunk;
-    // Accepted peers only: whether the peer has sent a whole message, and the time
-    // (greeting_clock_ms) by which it must have. Other connections count as greeted.
-    std::atomic<bool> greeted;
-    int64_t greeting_deadline;
-    int64_t greeting_bytes;  // read since the deadline last moved
+    // Accepted peers only: whether the peer holds an open session, and the time
+    // (session_clock_ms) by which it must have opened one, whatever it sent meanwhile. Other
+    // connections count as in session.
+    std::atomic<bool> session;
+    std::atomic<int64_t> session_deadline;
+    bool read_timeout_set;  // the reader put a receive time-out on the connection
 };
-
-// A peer accepted by a server must send a whole message within this time (its first request
-// follows its connect at once); until then it holds the server that every controller waits on.
-constexpr int32_t GREETING_LIMIT_S = 2;
-constexpr int64_t GREETING_STEP_BYTES = 64 * 1024;  // a first message still arriving
 
 extern transport transports[ORLOLINK_TRANSPORTS];
 extern pthread_mutex_t transport_table_mutex;
 
-inline int64_t greeting_clock_ms() {
+inline int64_t session_clock_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -56,7 +52,9 @@ inline int64_t greeting_clock_ms() {
 
 void transport_thread_main(void* slot);
 void transport_reset_receive_state(transport* t);
-// A whole message came on `connection`: its peer may stay as long as it likes from now on.
-void transport_peer_greeted(int32_t connection);
+// The peer on `connection` opened a session (it may stay as long as it likes from now on), or
+// its session ended (it must open another within the session limit or be dropped).
+void transport_session_opened(int32_t connection);
+void transport_session_ended(int32_t connection);
 
 }  // namespace orlolink_detail

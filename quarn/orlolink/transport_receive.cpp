@@ -5,9 +5,11 @@
 //                             |  rest of its length; a length outside 24..2032 cannot be a
 //                             +- frame, so its header is skipped and the next 24 bytes tried.
 //
-// Until a peer has sent one whole message its reads time out after GREETING_LIMIT_S, so a peer
-// that connects and stays silent (or trickles) frees the server for the next controller; a
-// message past the size limit drops the peer at once.
+// A peer must open a session within the session limit of being taken, whatever it sends
+// meanwhile (its reads time out when the limit is up), so a peer that stays silent, trickles, or
+// sends something else and idles frees the server for the next controller; a message past the
+// size limit drops the peer at once. The Wi-Fi server's accept hands over only peers that have
+// sent something (wifi.cpp), so peers that connect and wait never hold the server.
 //
 // The thread stops when its run flag is cleared; whoever clears it also shuts the handles down,
 // which wakes a blocked accept or read.
@@ -89,16 +91,13 @@ void accept_one(transport* t) {
         if (t->ops.close) t->ops.close(connection);
         return;
     }
-    // A peer that sends nothing times out of its reads (which count as the peer lost) until its
-    // first whole message lifts the limit.
-    const timeval greeting{GREETING_LIMIT_S, 0};
-    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &greeting, sizeof greeting);
+    // The peer's reads time out (which counts as the peer lost) unless it opens a session.
     pthread_mutex_lock(&transport_table_mutex);
     t->connection = connection;
     t->state = ORLOLINK_KIND_CONNECTION;
-    t->greeted = false;
-    t->greeting_deadline = greeting_clock_ms() + GREETING_LIMIT_S * 1000;
-    t->greeting_bytes = 0;
+    t->session = false;
+    t->session_deadline = session_clock_ms() + orlolink_session_limit_ms();
+    t->read_timeout_set = false;
     pthread_mutex_unlock(&transport_table_mutex);
     if (t->handler) t->handler(listening, connection, t->handler_data);
 }

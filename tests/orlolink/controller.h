@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 
@@ -84,6 +85,25 @@ struct controller {
     }
     int32_t open_session(int32_t key) {
         return call(request(0xC5000003).s("controller").s("phone").i(key)).result();
+    }
+    // True once the engine has closed the connection (what came before is dropped); false when
+    // it still stands after the limit, a guard against a hang.
+    bool closed(std::chrono::milliseconds limit = 60s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return false;
+            uint8_t buffer[65536];
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+            if (n < 0) return false;
+        }
+    }
+    // Sends bytes as they stand.
+    void send_raw(const bytes& b) {
+        EXPECT_EQ(send(fd, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size()));
     }
     // True when nothing at all arrives for a while.
     bool quiet() { return next(ORLOLINK_SIGNAL, 0, 300ms).type == 0 && assembler.done.empty(); }

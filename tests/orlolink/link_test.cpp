@@ -135,11 +135,14 @@ protected:
                 if (action) action(m);
             },
             nullptr);
+        // No session core answers here: the peers may take their time.
+        orlolink_set_session_limit_ms(600000);
         start_engine();
     }
     void TearDown() override {
         orlolink_stack_deinit();
         orlolink_set_request_hook(nullptr, nullptr);
+        orlolink_set_session_limit_ms(0);
     }
 };
 
@@ -424,8 +427,8 @@ TEST_F(LinkOverWifi, MessageAtTheSizeLimitArrives) {
     EXPECT_TRUE(wait_until([] { return seen_serial(95); }));
 }
 
-// Peers that connect and send nothing hold the server only briefly: the next controller is
-// answered while they are still connected.
+// Peers that connect and send nothing never hold the server (and the session limit is long
+// here): the next controller is answered while they are still connected.
 TEST_F(LinkOverWifi, SilentPeersGiveWayToTheNextController) {
     std::vector<std::unique_ptr<controller>> silent;
     for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<controller>());

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "quarn/orlolink/orlolink.h"
+#include "quarn/orlolink/orlolink_private.h"
 #include "tests/orlolink/controller.h"
 #include "tests/orlolink/link_values.h"
 #include "tests/support/private_loopback.h"
@@ -75,6 +76,7 @@ protected:
     }
     void TearDown() override {
         orlolink_deinit();
+        orlolink_set_session_limit_ms(0);
         stub_services::uninstall();
     }
 };
@@ -147,11 +149,10 @@ TEST_F(LinkSession, NinthLinkIsRefused) {
     // Eight listeners of their own hold every link.
     for (int32_t k = 0; k < 8; ++k) EXPECT_EQ(orlolink_on_accept(9000 + k, 9100 + k, nullptr), 0);
     {
-        controller refused;  // the Wi-Fi server's peer finds no link: closed at once
-        pollfd p{refused.fd, POLLIN, 0};
-        ASSERT_GT(poll(&p, 1, 5000), 0);
-        char byte;
-        EXPECT_EQ(recv(refused.fd, &byte, 1, 0), 0);
+        // The Wi-Fi server's peer finds no link: closed at once, its request unanswered.
+        controller refused;
+        EXPECT_EQ(refused.call(request(0xC5000003).s("c").s("p").i(0)).type, 0);
+        EXPECT_TRUE(refused.closed());
     }
     orlolink_close_link(11);
     EXPECT_EQ(orlolink_close_link(11), -1) << "already free";
@@ -329,27 +330,75 @@ TEST_F(LinkSession, NotificationsReachOnlyAnAcceptedSession) {
     EXPECT_TRUE(c.call(request(0xC5031203).y(1)).equals(wire{}.i(-1)));
     EXPECT_EQ(stub_services::taken(), "");
 
+    // A refused peer hears its answer and is let go.
     events.connect_answer = -1;
     EXPECT_EQ(c.open_session(0), -1);
+    EXPECT_TRUE(c.closed());
     all_refused("after a refused session");
-    EXPECT_TRUE(c.call(request(0xC5031203).y(1)).equals(wire{}.i(-1)));
     EXPECT_EQ(stub_services::taken(), "");
 
     events.connect_answer = 0;
-    ASSERT_EQ(c.open_session(11), 11);
+    controller d;
+    ASSERT_EQ(d.open_session(11), 11);
     EXPECT_EQ(orlolink_current_transport_attribute(), 0xA00000);
     for (const notify_row& row : notify_rows()) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(row.notify(), 0);
-        const message m = c.next(ORLOLINK_SIGNAL);
+        const message m = d.next(ORLOLINK_SIGNAL);
         EXPECT_EQ(m.signature, row.signal.signature);
         EXPECT_EQ(m.body, row.signal.body);
         EXPECT_EQ(m.flags, row.flags);
     }
-    // A link refused later stops being the current session.
+    // A link refused later stops being the current session, and its peer is let go.
     events.connect_answer = -1;
-    EXPECT_EQ(c.open_session(11), -1);
+    EXPECT_EQ(d.open_session(11), -1);
     EXPECT_EQ(orlolink_notify_volume(1), -1);
+    EXPECT_TRUE(d.closed());
+}
+
+// Peers that misbehave before a session hold the server only for the session limit each,
+// whatever they sent: an unknown request, part of a frame, nothing at all, or a session request
+// that was refused (that one is let go at once). A controller that comes meanwhile is answered,
+// and every misbehaving peer's connection is closed although none of them leaves by itself.
+TEST_F(LinkSession, PeersWithoutASessionAreDroppedWhateverTheySent) {
+    orlolink_set_session_limit_ms(500);
+    events.connect_answer = -1;
+    controller refused;
+    EXPECT_EQ(refused.open_session(0), -1);
+    EXPECT_TRUE(refused.closed());
+    events.connect_answer = 0;
+
+    controller unknown;  // "zzzz" as its message id
+    EXPECT_TRUE(unknown.call(request(0x7A7A7A7A)).equals(wire{}.i(-1)));
+    controller directory;  // a request a peer may make without a session, then nothing
+    EXPECT_EQ(directory.call(request(0xC5000005)).result(), 6);
+    controller partial;  // half a frame header
+    partial.send_raw(bytes(12, 0x55));
+    controller silent;
+
+    controller c;
+    EXPECT_GT(c.open_session(0), 0);
+    for (controller* peer : {&unknown, &directory, &partial, &silent}) EXPECT_TRUE(peer->closed());
+    // The controller keeps its session: it is still answered once the others are gone.
+    EXPECT_EQ(c.call(request(0xC5000005)).result(), 6);
+    orlolink_set_session_limit_ms(0);
+}
+
+// Hundreds of peers connected at once without a word delay no controller: the server keeps a
+// few of them waiting, the newest, and lets the oldest go; the controller that comes next is
+// answered while the rest are still connected. The session limit is long here: only the cap on
+// waiting peers frees the server.
+TEST_F(LinkSession, HundredsOfIdlePeersDoNotDelayTheNextController) {
+    orlolink_set_session_limit_ms(600000);
+    std::vector<std::unique_ptr<controller>> idle;
+    for (int k = 0; k < 500; ++k) {
+        idle.push_back(std::make_unique<controller>());
+        ASSERT_GE(idle.back()->fd, 0) << k;
+    }
+    controller c;
+    EXPECT_EQ(c.open_session(0), 11);
+    EXPECT_TRUE(idle.front()->closed()) << "the oldest peer is let go";
+    orlolink_set_session_limit_ms(0);
 }
 
 // The player's threads notify at any moment, a stop among them: a signal being built when the

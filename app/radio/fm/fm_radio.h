@@ -46,7 +46,8 @@ void qn_fm_frequency_text(int32_t khz, char16_t* out, int32_t units);
 // " 87.50" of 87,500 kHz, and of 8,750 in 10-kHz units.
 void qn_fm_station_of_khz(int32_t khz, fm_station* out);
 void qn_fm_station_of_tens(int32_t tens, fm_station* out);
-// The frequency a station text names (" 87.50" gives 87,500), or 0 when it names none.
+// The frequency a station text names (" 87.50" gives 87,500), or 0 when it names none inside
+// the band.
 int32_t qn_fm_station_khz(const char16_t* text);
 // The frequency shown while the dial is dragged by dx pixels (right lowers it).
 int32_t qn_fm_drag(int32_t khz, int32_t dx);
@@ -60,7 +61,8 @@ int32_t qn_fm_release(int32_t khz, int32_t down_x, int32_t up_x);
 // Writes "z:\fm_record" from a list of fm_station (null: count 0): 0, or -1.
 int32_t qn_fm_record_write(qn_list* stations);
 // Appends the stations of "z:\fm_record" to `stations` (as many as the file holds, up to its
-// count): the number appended, 0 for a missing file.
+// count; a text naming no frequency of the band is left out, the file stays as it is): the
+// number appended, 0 for a missing file.
 int32_t qn_fm_record_read(qn_list* stations);
 
 // ---- The screen -----------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // Frequencies, their texts, the dial's drag and release rule, and the station file
 // "z:\fm_record": an int32 count, then that many 520-byte station texts, little-endian,
 // rewritten whole after every change.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -57,10 +59,19 @@ void qn_fm_station_of_tens(int32_t tens, fm_station* out) {
 int32_t qn_fm_station_khz(const char16_t* text) {
     if (!text) return 0;
     char narrow[64] = {};
-    qn_utf16_to_utf8(text, narrow, sizeof narrow);
-    int a = 0, b = 0;
-    if (std::sscanf(narrow, "%d.%d", &a, &b) != 2) return 0;
-    return a * 1000 + b * 10;
+    qn_utf16_to_utf8(text, narrow, sizeof narrow - 1);  // a long text stays terminated
+    // "<MHz>.<n>" is MHz * 1000 + n * 10 kHz; the numbers are read wide, so a text from a
+    // damaged file cannot overflow, and only a frequency inside the band counts.
+    errno = 0;
+    char* end = nullptr;
+    const long long mhz = std::strtoll(narrow, &end, 10);
+    if (end == narrow || *end != '.') return 0;
+    const char* rest = end + 1;
+    const long long part = std::strtoll(rest, &end, 10);
+    if (end == rest || errno == ERANGE || mhz < 0 || part < 0) return 0;
+    if (mhz > QN_FM_MAX_KHZ / 1000 || part > QN_FM_MAX_KHZ / 10) return 0;
+    const long long khz = mhz * 1000 + part * 10;
+    return khz < QN_FM_MIN_KHZ || khz > QN_FM_MAX_KHZ ? 0 : int32_t(khz);
 }
 
 int32_t qn_fm_drag(int32_t khz, int32_t dx) { return qn_fm_clamp(khz - 10 * dx); }
@@ -108,6 +119,9 @@ int32_t qn_fm_record_read(qn_list* stations) {
         for (int32_t u = 0; u < QN_FM_STATION_UNITS; ++u)
             s.text[u] = char16_t(bytes[2 * u] | bytes[2 * u + 1] << 8);
         s.text[QN_FM_STATION_UNITS - 1] = 0;
+        // A text that names no frequency of the band is no station: it is left out (the file
+        // itself is not touched here).
+        if (!qn_fm_station_khz(s.text)) continue;
         if (qn_list_append(stations, &s) < 0) break;
         ++added;
     }

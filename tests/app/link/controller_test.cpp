@@ -132,15 +132,17 @@ TEST_F(LinkController, ALyricReadGoesToTheController) {
     qn_lrc_unload();
 }
 
+// While the link is off (as shipped) the server still listens: a session request is refused
+// and the peer let go at once, so it cannot keep the next controller out.
 TEST_F(LinkController, SessionsOnlyWhileTheLinkIsOn) {
     controller c;
     link_setting(0);
     EXPECT_EQ(c.open_session(0), -1);
+    EXPECT_TRUE(c.closed());
     EXPECT_EQ(bluetooth_orlo_get(0), 0);
-    bluetooth_orlo_play_mode_changed(2);
-    EXPECT_TRUE(c.quiet());
     link_setting(1);
-    EXPECT_GE(c.open_session(0), 0);
+    controller next;
+    EXPECT_GE(next.open_session(0), 0);
     EXPECT_EQ(bluetooth_orlo_get(0), 1);
 }
 

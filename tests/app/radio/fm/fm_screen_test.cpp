@@ -216,6 +216,26 @@ TEST_F(FmScreen, AddingTwiceKeepsOneRowAndNewStationsGoOnTop) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4, '\0'));
 }
 
+// A station file with a text outside the band (written elsewhere, or damaged): the list leaves
+// it out, every row it shows tunes its own frequency, and the file stays as it was.
+TEST_F(FmScreen, StationsOutsideTheBandAreLeftOut) {
+    std::string bytes = {3, 0, 0, 0};
+    for (const char* text : {" 101.70", "3000000.1", " 87.50"}) {
+        std::string item(520, '\0');
+        for (size_t i = 0; text[i]; ++i) item[2 * i] = text[i];
+        bytes += item;
+    }
+    tree.write("fm_record", bytes);
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(rows(), (std::vector<std::string>{" 101.70", " 87.50"}));
+    for (const auto& [row, khz] : {std::pair{0, 101700}, std::pair{1, 87500}}) {
+        qn_fm_tune_row(nullptr, row);
+        EXPECT_EQ(system_if_fm_get_freq(), khz) << row;
+    }
+    std::ifstream in(tree.path("res/MIREL/fm_record"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
 TEST_F(FmScreen, TheHeadsetPulledOutStopsTheReceiverUntilItIsBack) {
     ASSERT_NE(open(), nullptr);
     system_if_set_headset_status(0);

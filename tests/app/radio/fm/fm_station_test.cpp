@@ -78,8 +78,11 @@ TEST(FmTexts, FrequencyAndStationTexts) {
         EXPECT_EQ(std::memcmp(&by_khz, &by_tens, sizeof by_khz), 0);
         EXPECT_EQ(qn_fm_station_khz(by_khz.text), r.khz);
     }
-    EXPECT_EQ(qn_fm_station_khz(u""), 0);
-    EXPECT_EQ(qn_fm_station_khz(u"FM"), 0);
+    // Texts that name no frequency of the band, some far past what an int holds.
+    for (const char16_t* text :
+         {u"", u"FM", u"3000000.1", u"2147483.647", u" 87.99999999999999999999",
+          u"99999999999999999999.5", u" 75.99", u" 108.01", u"-87.50", u" 87.-5"})
+        EXPECT_EQ(qn_fm_station_khz(text), 0) << narrow(text);
     EXPECT_EQ(qn_fm_station_khz(nullptr), 0);
 }
 
@@ -137,6 +140,14 @@ TEST_F(FmStation, ReadingTakesWhatTheFileHolds) {
     root_.write("res/MIREL/fm_record", bytes + std::string(100, 'x'));
     EXPECT_EQ(qn_fm_record_read(list), 2);
     EXPECT_EQ(narrow(static_cast<fm_station*>(qn_list_get(list, 1))->text), " 99.00");
+    // Station texts outside the band are left out, and reading leaves the file as it was.
+    qn_list_clear(list);
+    bytes = record_bytes({" 87.50", "3000000.1", " 99.00", " 200.00"});
+    root_.write("res/MIREL/fm_record", bytes);
+    EXPECT_EQ(qn_fm_record_read(list), 2);
+    EXPECT_EQ(narrow(static_cast<fm_station*>(qn_list_get(list, 0))->text), " 87.50");
+    EXPECT_EQ(narrow(static_cast<fm_station*>(qn_list_get(list, 1))->text), " 99.00");
+    EXPECT_EQ(file(), bytes);
     // A file cut inside its count word is empty.
     qn_list_clear(list);
     root_.write("res/MIREL/fm_record", std::string(2, '\1'));
