@@ -379,7 +379,8 @@ void qn_music_db_rebuild(void) {
     qn_music_db_close();
     char host[kPathBytes];
     const bool mapped = qf_map_host_path(host, g_path, sizeof host) == 0;
-    // The favourites and playlists are read out of the damaged file before it goes.
+    // The user's own rows (favourites, playlists, history, steps) are read out of the damaged
+    // file before it goes.
     salvage_ptr saved = mapped ? salvage_read(host) : nullptr;
     const int32_t removed = mapped ? remove_database(host) : -1;
     qn_log_error(kFileTag, "qfremove ret = %d\n", removed);

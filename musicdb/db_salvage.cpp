@@ -1,8 +1,10 @@
-// What a damaged music database gives back before it is rebuilt: the favourites, the playlists
-// and each playlist's songs are read row by row from the old file on a connection of their own
-// (read-write without create, so a committed write-ahead log is read too), and written into the
-// new file once its schema stands. The library itself is not kept: the next scan finds it again
-// from the drives.
+// What a damaged music database gives back before it is rebuilt: the user's own data in that
+// file (the favourites, the playlists and each playlist's songs, the play history and the daily
+// step counts) is read row by row from the old file on a connection of their own (read-write
+// without create, so a committed write-ahead log is read too), and written into the new file once
+// its schema stands. The library itself is not kept: the next scan finds it again from the
+// drives. The book lists, bookmarks and reading positions live in "book.db", which the rebuild
+// does not touch.
 //
 // A damaged table yields the rows read before the first error; a table that cannot be read at
 // all is skipped. Nothing from the old file is run as SQL: table names are checked against the
@@ -39,7 +41,11 @@ int32_t playlist_number(const std::string& name) {
 }
 
 bool kept(const std::string& name) {
-    return name == "COLLECT_TABLE" || name == "PLAYLIST_TABLE" || playlist_number(name) >= 0;
+    static constexpr const char* kUserTables[] = {"COLLECT_TABLE", "PLAYLIST_TABLE",
+                                                  "HISTORY_TABLE", "STEP_TABLE"};
+    for (const char* table : kUserTables)
+        if (name == table) return true;
+    return playlist_number(name) >= 0;
 }
 
 // The kept tables the old file still names (its schema may itself be damaged: what was read).
@@ -158,6 +164,8 @@ int32_t qn_musicdb::salvage_restore(sqlite3* db, const salvage* saved) {
     sqlite3_exec(db, "SAVEPOINT salvage", nullptr, nullptr, nullptr);
     for (const salvage::table& t : saved->tables) written += restore_table(db, t);
     sqlite3_exec(db, "RELEASE salvage", nullptr, nullptr, nullptr);
-    qn_log_error(kFileTag, "music database rebuilt: %d favourite and playlist rows kept\n", written);
+    qn_log_error(kFileTag,
+                 "music database rebuilt: %d favourite, playlist, history and step rows kept\n",
+                 written);
     return written;
 }

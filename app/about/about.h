@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "quarn/activity/activity.h"
 #include "quarn/dialog/dialog.h"
@@ -42,6 +44,9 @@ qn_staff* qn_staff_create(qn_activity* activity, const char* name, uint32_t seed
 int32_t qn_staff_destroy(qn_staff* staff);
 // One frame of the fire and the lines (what timer 15 runs every 50 ms).
 void qn_staff_frame(qn_staff* staff);
+// The credit lines of a file (the screen reads "z:\credits.txt"), UTF-8 one a line without the
+// line ends; none when the file cannot be read.
+std::vector<std::u16string> qn_staff_read_lines(const char16_t* path);
 
 // The tenth tap on the title: shows "adb" with the new state and switches the debug bridge;
 // switching it on copies the music database onto the card first.

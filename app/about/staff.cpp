@@ -74,9 +74,12 @@ uint32_t next_random(qn_staff* s) {
     return s->random = x;
 }
 
-void load_lines(qn_staff* s) {
-    qf_file* f = qfopenW(kCredits, "rb");
-    if (!f) return;
+}  // namespace
+
+std::vector<std::u16string> qn_staff_read_lines(const char16_t* path) {
+    std::vector<std::u16string> lines;
+    qf_file* f = qfopenW(path, "rb");
+    if (!f) return lines;
     char line[512];
     while (qfgets(line, sizeof line, f)) {
         std::string text(line);
@@ -85,10 +88,13 @@ void load_lines(qn_staff* s) {
         const int32_t n = qn_utf8_to_utf16(text.c_str(), wide.data(), int32_t(wide.size()));
         wide.resize(n > 0 ? size_t(n) : 0);
         while (!wide.empty() && wide.back() == u'\0') wide.pop_back();
-        s->lines.push_back(wide);
+        lines.push_back(wide);
     }
     qfclose(f);
+    return lines;
 }
+
+namespace {
 
 void burn(qn_staff* s) {
     std::vector<uint16_t>& h = s->heat16;
@@ -181,7 +187,7 @@ qn_staff* qn_staff_create(qn_activity* a, const char* name, uint32_t seed) {
         delete s;
         return nullptr;
     }
-    load_lines(s);
+    s->lines = qn_staff_read_lines(kCredits);
     qn_layout_add_file(a->layout, s->screen.path, nullptr);
     qn_view* root = qn_layout_find_view(a->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP);
     qn_view* fire = qn_layout_find_view(a->layout, kFire, QN_LAYOUT_KIND_IMAGEVIEW);

@@ -56,6 +56,7 @@ void qn_equalizer_write_file(void) {
     uint8_t bytes[QN_EQ_FILE_BYTES];
     bytes[0] = QN_EQ_FILE_MARKER;
     qn_eq::table_bytes(bytes + 1);
+    qf_temp_noteW(kPartFile);
     file_ptr file(qfopenW(kPartFile, "wb"));
     if (!file) {
         qn_log_debug(qn_eq::kTag, "EQ write file.\n");

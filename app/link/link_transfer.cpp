@@ -128,6 +128,7 @@ int32_t set_file_init(const char* text, uint32_t size) {
     delete_sibling_picture(target);
     // A link left where the part file goes is removed, not written through.
     qfremove(part_path(target).c_str());
+    qf_temp_noteW(part_path(target).c_str());
     qf_file* part = qfopenW(part_path(target).c_str(), "wb");
     if (!part) return -1;
     g_transfer.target = target;

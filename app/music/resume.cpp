@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/bluetooth_orlo/bluetooth_orlo.h"
@@ -116,6 +117,7 @@ int32_t qn_music_player_save_list_file(void) {
     int32_t a = 0, b = 0, c = 0;
     if (qn_context_get(QN_CONTEXT_RADIO_LIST, nullptr, &a, &b, &c) == 0) r.context_word = c;
     // A streaming or DLNA list leaves the file empty.
+    qf_temp_note((std::string(QN_RESUME_FILE) + ".new").c_str());
     return replace_file(path, &r, fill ? sizeof r : 0);
 }
 

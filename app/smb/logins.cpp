@@ -69,6 +69,7 @@ int32_t write_locked() {
     char path[1024];
     if (qf_map_host_path(path, kFile, sizeof path) != 0) return -1;
     const std::string temp = std::string(path) + ".new";
+    qf_temp_note((std::string(kFile) + ".new").c_str());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         qn_log_error(kTag, "samba_password not written\n");

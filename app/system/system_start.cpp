@@ -135,6 +135,8 @@ qn_system* qn_system_init(void) {
     if (!system) return nullptr;
     std::memset(system, 0, sizeof *system);
     qn_system_set(system);
+    // Before anything writes: what a run cut short left half-written goes.
+    qf_temp_sweep();
     system_if_set_led(1);
     set_up_cover_folders(system);
     qn_theme_paths_init();

@@ -62,6 +62,7 @@ int32_t rewrite(const char16_t* key, const char16_t* added, const char16_t* drop
 
     const char16_t* path = qn_search::history_file(key);
     const std::u16string part = std::u16string(path) + u".part";
+    qf_temp_noteW(part.c_str());
     file_ptr f(qfopenW(part.c_str(), "wb"));
     if (!f) return -1;
     const int32_t count = int32_t(kept.size());

@@ -72,8 +72,8 @@ void read_lines(qf_file* f, qn_list* page) {
     std::string line;
     char chunk[256];
     while (qfgets(chunk, sizeof chunk, f)) {
-        line += chunk;
-        if (line.back() != '\n') continue;
+        line += chunk;  // a chunk that starts with a NUL adds nothing
+        if (line.empty() || line.back() != '\n') continue;
         append_line(page, line);
         line.clear();
     }

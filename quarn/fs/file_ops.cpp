@@ -78,6 +78,7 @@ std::u16string replacement_of(const char16_t* path) {
 qf_file* qfreplace_open(const char16_t* path) {
     if (!path) return nullptr;
     const std::u16string temp = replacement_of(path);
+    qf_temp_noteW(temp.c_str());
     qfremove(temp.c_str());  // a link left there is replaced, never written through
     return qfopenW(temp.c_str(), "wb");
 }

@@ -102,6 +102,15 @@ int32_t qfseek64(qf_file* file, int64_t offset, int32_t origin);
 qf_file* qfreplace_open(const char16_t* path);
 int32_t qfreplace_close(qf_file* file, const char16_t* path, int32_t keep);
 
+// Temporary files of the player's own whole-file writes. A writer notes the temporary path
+// ("<file>.new" or "<file>.part": a drive path or one of the program's "..\..\data\..." paths)
+// before it creates it; `qf_temp_sweep`, run at start-up, removes the noted files an earlier run
+// left behind (a write cut short by a kill or a power loss) and answers how many. Other names are
+// not noted and never removed. `qfreplace_open` notes its file itself.
+void qf_temp_note(const char* path);
+void qf_temp_noteW(const char16_t* path);
+int32_t qf_temp_sweep(void);
+
 // ---------------------------------------------------------------------------------------------
 // Paths, directories and sizes. Access modes: 0 exists, 2 write, 4 read, 6 both.
 

@@ -62,6 +62,7 @@ void refresh_build_stamp(sys_data* r) {
 
 // Writes the image to the temporary file and renames it over the settings file.
 int32_t write_image(const sys_data& image) {
+    qf_temp_noteW(kTempFile);
     qf_file* f = qfopenW(kTempFile, "wb");
     if (!f) {
         qn_log_error(kTag, "open %s fail\n", SYS_DATA_FILE_NAME);

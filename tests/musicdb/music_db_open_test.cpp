@@ -320,14 +320,34 @@ TEST_F(MusicDb, RebuildKeepsTheHandleAndTheUserLists) {
     EXPECT_EQ(qn_get_playlist_song_count(u"a:\\playlist\\Road.m3u"), 2);
 }
 
-// A file whose library pages are destroyed is rebuilt with its favourites and playlists read
-// out first; the kept rows read back as they were written.
-TEST_F(MusicDb, DamagedFileKeepsFavouritesAndPlaylists) {
+// A file whose library pages are destroyed is rebuilt with the user's own rows read out first
+// (favourites, playlists, play history, step counts); the kept rows read back as they were
+// written, and the book database beside it is not touched.
+TEST_F(MusicDb, DamagedFileKeepsTheUsersOwnData) {
     open();
     fill_user_lists(4);
+    for (const char16_t* name : {u"heard1", u"heard2"}) {
+        const qn_media_record r = song(0, name);
+        ASSERT_EQ(qn_update_history_table(&r, 100), 0);
+    }
+    for (const char16_t* day : {u"2026-12-14", u"2026-12-15"}) {
+        qn_media_record r{};
+        copy16(r.name, day);
+        r.list_id = 4321;
+        qn_insert_record(27, nullptr, &r, 0);
+    }
+    qn_media_record mark{};
+    copy16(mark.path, u"a:\\books\\x.txt");
+    copy16(mark.name, u"here");
+    mark.begin_time = 30;
+    qn_book_request request{&mark, 1, 0, 1, {}};
+    ASSERT_EQ(qn_book_op("bookmark_table_insert", &request), 0);
+    ASSERT_EQ(value("SELECT count(*) FROM HISTORY_TABLE"), 2);
+    ASSERT_EQ(value("SELECT count(*) FROM STEP_TABLE"), 2);
     const int64_t root = value("SELECT rootpage FROM sqlite_master WHERE name = 'MEDIA_TABLE'");
     const int64_t page = value("PRAGMA page_size");
     qn_music_db_close();
+    const std::string books = bytes((root_ / "res" / "book.db").string());
     {
         std::fstream f(file(), std::ios::binary | std::ios::in | std::ios::out);
         f.seekp((root - 1) * page);
@@ -336,7 +356,16 @@ TEST_F(MusicDb, DamagedFileKeepsFavouritesAndPlaylists) {
     }
     const std::string log = open();
     EXPECT_NE(log.find("music database rebuilt ("), std::string::npos) << log;
-    EXPECT_NE(log.find("8 favourite and playlist rows kept"), std::string::npos) << log;
+    EXPECT_NE(log.find("12 favourite, playlist, history and step rows kept"), std::string::npos)
+        << log;
+    EXPECT_EQ(value("SELECT count(*) FROM HISTORY_TABLE"), 2);
+    EXPECT_EQ(text(db(), "SELECT name FROM HISTORY_TABLE ORDER BY rowid LIMIT 1"), "heard1");
+    EXPECT_EQ(text(db(), "SELECT name FROM HISTORY_TABLE ORDER BY rowid LIMIT 1 OFFSET 1"),
+              "heard2");
+    EXPECT_EQ(text(db(), "SELECT date_col FROM STEP_TABLE ORDER BY date_col DESC"), "2026-12-15");
+    EXPECT_EQ(value("SELECT sum(step) FROM STEP_TABLE"), 2 * 4321);
+    EXPECT_EQ(bytes((root_ / "res" / "book.db").string()), books);
+    EXPECT_EQ(qn_get_table_record_count(u"bookmark=1a:\\books\\x.txt"), 1);
     EXPECT_EQ(text(db(), "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(value("SELECT count(*) FROM MEDIA_TABLE"), 0);
     EXPECT_EQ(value("SELECT count(*) FROM COLLECT_TABLE"), 3);

@@ -1,0 +1,48 @@
+// A run killed in the middle of its writes (a playlist export, the settings file, the equalizer)
+// left their temporary files beside the real ones: the next start removes them and keeps the
+// files they were to replace, and a file of the user's own that merely looks like one stays.
+#include <fstream>
+
+#include "tests/journey/journey.h"
+
+namespace {
+
+void put(const qn_journey::fs::path& path, const std::string& bytes) {
+    qn_journey::fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string get(const qn_journey::fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(Journey, StaleTemporaryFilesGoAtTheNextStart) {
+    qn_journey::tree tree("stale_temp_files");
+    ASSERT_TRUE(tree.staged());
+    // What the killed run left: its list of temporary files and the files themselves.
+    put(tree.data("sys/playlist_data/Mine.m3u"), "a:\\Music\\one.flac\n");
+    put(tree.data("sys/playlist_data/Mine.m3u.new"), "a:\\Mus");
+    put(tree.data("sys/playlist_data/Yours.m3u.new"), "the user's own");
+    put(tree.data("res/MIREL/user.ini.new"), "cut");
+    put(tree.data("res/MIREL/eq.ini.part"), "cut");
+    put(tree.data("res/temp_files.lst"),
+        "a:\\playlist_data\\Mine.m3u.new\nz:\\user.ini.new\nz:\\eq.ini.part\n");
+
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.wait_log("stale temporary file removed: a:\\playlist_data\\Mine.m3u.new"));
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_language"));
+    const std::string log = p.log();
+    EXPECT_NE(log.find("stale temporary file removed: z:\\user.ini.new"), std::string::npos);
+    EXPECT_NE(log.find("stale temporary file removed: z:\\eq.ini.part"), std::string::npos);
+    EXPECT_EQ(p.quit(), 0);
+
+    EXPECT_FALSE(qn_journey::fs::exists(tree.data("sys/playlist_data/Mine.m3u.new")));
+    EXPECT_FALSE(qn_journey::fs::exists(tree.data("res/MIREL/user.ini.new")));
+    EXPECT_FALSE(qn_journey::fs::exists(tree.data("res/MIREL/eq.ini.part")));
+    EXPECT_EQ(get(tree.data("sys/playlist_data/Mine.m3u")), "a:\\Music\\one.flac\n");
+    EXPECT_EQ(get(tree.data("sys/playlist_data/Yours.m3u.new")), "the user's own");
+}
