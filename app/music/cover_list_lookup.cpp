@@ -118,7 +118,9 @@ qn_bitmap* local_cover(qn_cover_parser* p, const qn_cover_item& row) {
         else if (cover_find_folder_picture(row.path, file, stop_search, p))
             picture = qn_cover_decode_file(file, w, h, cover_list_cancel_test, p);
     }
-    if (picture == nullptr && p->running.load() != 0 && p->embedded.load() != 0) {
+    // A folder row (its path the folder's pattern) holds no picture of its own.
+    if (picture == nullptr && p->running.load() != 0 && p->embedded.load() != 0 &&
+        !std::u16string_view(row.path).ends_with(u"\\*")) {
         qn_track_info info{};
         if (qn_track_info_read(row.path, &info, 0) == 0)
             picture = cover_decode_embedded("file", row.path, info, w, h, cover_list_cancel_test,

@@ -62,6 +62,12 @@ bool play_standard(qn_journey::player& p) {
     return true;
 }
 
+int occurrences(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
 // Waits for the songs to be played in this order.
 void expect_played(qn_journey::player& p, const std::vector<std::string>& songs) {
     for (const std::string& s : songs)
@@ -93,6 +99,12 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
         EXPECT_EQ(log.find("Render failed"), std::string::npos) << "a song was refused";
         EXPECT_EQ(log.find("song_nosupport"), std::string::npos) << "a song was refused";
         EXPECT_EQ(p.count_since_mark("qn_update_history_table"), 0u) << "it went on after the end";
+        // From the folder lists on, no file that may rightly be missing (a theme's own layout,
+        // a lyric file) is opened, and no folder row is read as a song: the error lines that
+        // remain mean an error.
+        const std::string walk = log.substr(log.find("vg_listview_main_explorer"));
+        EXPECT_EQ(occurrences(walk, "error:fopen fail"), 0) << walk;
+        EXPECT_EQ(occurrences(walk, "sa_get_info meta star fail"), 0);
         EXPECT_EQ(p.quit(), 0);
     }
     {
