@@ -274,7 +274,7 @@ std::unique_ptr<byte_source> open_any_source(const char* kind, const char16_t* p
 
 intptr_t meta_start_source(std::unique_ptr<byte_source> source, bool quick) {
     auto h = std::make_unique<meta_handle>();
-    h->source = mend_flac_comment_length(std::move(source));
+    h->source = std::move(source);
     if (!h->source) return 0;
     h->io = make_avio(h->source.get());
     if (!h->io) return 0;
