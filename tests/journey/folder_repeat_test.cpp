@@ -92,18 +92,20 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
         ASSERT_TRUE(play_standard(p));
         expect_played(p, round);
         ASSERT_TRUE(p.wait_log("av player stop."));
+        const size_t stopped = p.log().size();
         p.send("wait 500");
         p.shot("ended");
         const std::string log = p.log();
+        EXPECT_EQ(occurrences(log.substr(stopped), "qn_update_history_table"), 0)
+            << "it went on after the end";
         EXPECT_EQ(log.find("file_function"), std::string::npos) << "the end was logged as an error";
         EXPECT_EQ(log.find("Render failed"), std::string::npos) << "a song was refused";
         EXPECT_EQ(log.find("song_nosupport"), std::string::npos) << "a song was refused";
-        EXPECT_EQ(p.count_since_mark("qn_update_history_table"), 0u) << "it went on after the end";
         // From the folder lists on, no file that may rightly be missing (a theme's own layout,
         // a lyric file) is opened, and no folder row is read as a song: the error lines that
         // remain mean an error.
         const std::string walk = log.substr(log.find("vg_listview_main_explorer"));
-        EXPECT_EQ(occurrences(walk, "error:fopen fail"), 0) << walk;
+        EXPECT_EQ(occurrences(walk, "error:fopen fail"), 0);
         EXPECT_EQ(occurrences(walk, "sa_get_info meta star fail"), 0);
         EXPECT_EQ(p.quit(), 0);
     }

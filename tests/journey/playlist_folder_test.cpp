@@ -58,11 +58,17 @@ TEST(Journey, CardFolderNamedPlaylist) {
         EXPECT_GT(qn_journey::drawn_pixels(folder, 60, kRowY[r] - 16, 200, 32), 40) << "row " << r;
     EXPECT_EQ(qn_journey::drawn_pixels(folder, 60, kRowY[3] - 16, 200, 32), 0);
 
-    // Nothing changes on the page: nothing is drawn while it rests.
-    p.mark();
+    // Nothing changes on the page: nothing is drawn while it rests. (The status bar's clock may
+    // turn to the next minute meanwhile: only the list counts.)
+    const size_t before = p.log().size();
     p.send("wait 2000");
     p.shot("rested");
-    EXPECT_LE(p.count_since_mark(" wv:"), 2u) << "the resting page is drawn again and again";
+    const std::string resting = p.log().substr(before);
+    int drawn = 0;
+    for (size_t at = resting.find("wv:vg_listview_explorer##1"); at != std::string::npos;
+         at = resting.find("wv:vg_listview_explorer##1", at + 1))
+        ++drawn;
+    EXPECT_EQ(drawn, 0) << "the resting page is drawn again and again";
 
     p.tap(180, kRowY[0]);  // "Live"
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer##2 a:\\playlist\\Live\\*"));
