@@ -37,6 +37,10 @@ public:
 // The player's "file" element of a loaded module; null when no module lends one or the path
 // does not open.
 std::unique_ptr<byte_source> open_element_source(const char16_t* path);
+// A FLAC stream whose Vorbis comment block declares fewer bytes than its vendor string and
+// comments take (so the stream seems to go on in the middle of a comment) is read with the
+// length they take; any other source is answered as it is.
+std::unique_ptr<byte_source> mend_flac_comment_length(std::unique_ptr<byte_source> source);
 
 // FFmpeg's network protocols, limited to the whitelist of `kind` ("http" or "hls").
 const char* protocol_whitelist(const char* kind);

@@ -274,12 +274,125 @@ int32_t engine_module_unload(qn_media_module* module) {
     return SAE_ARG;
 }
 
+namespace {
+
+// A source read through with a few of its bytes replaced.
+class patched_source final : public byte_source {
+public:
+    patched_source(std::unique_ptr<byte_source> inner, int64_t at, std::string bytes)
+        : inner_(std::move(inner)), at_(at), bytes_(std::move(bytes)) {}
+    int32_t read(void* buffer, int32_t count) override {
+        const int64_t from = inner_->tell();
+        const int32_t got = inner_->read(buffer, count);
+        if (got <= 0 || from < 0) return got;
+        const int64_t lo = std::max(from, at_);
+        const int64_t hi = std::min(from + got, at_ + int64_t(bytes_.size()));
+        for (int64_t i = lo; i < hi; ++i) static_cast<char*>(buffer)[i - from] = bytes_[size_t(i - at_)];
+        return got;
+    }
+    int64_t seek(int64_t offset, int32_t origin) override { return inner_->seek(offset, origin); }
+    int64_t tell() override { return inner_->tell(); }
+    int64_t size() override { return inner_->size(); }
+    void abort() override { inner_->abort(); }
+
+private:
+    std::unique_ptr<byte_source> inner_;
+    int64_t at_;
+    std::string bytes_;
+};
+
+std::string bytes_at(byte_source* source, int64_t at, int64_t n) {
+    std::string out(size_t(std::max<int64_t>(n, 0)), '\0');
+    if (n <= 0 || source->seek(at, 0) != at) return {};
+    size_t done = 0;
+    while (done < out.size()) {
+        const int32_t got = source->read(out.data() + done, int32_t(std::min<size_t>(out.size() - done, 1 << 20)));
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    out.resize(done);
+    return out;
+}
+
+uint32_t le32_at(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// Whether a FLAC stream goes on at `at` after a metadata block: another block's header (a
+// known type whose size fits the source) when that block was not the last, else a frame.
+bool flac_goes_on_at(byte_source* source, int64_t at, bool last, int64_t size) {
+    const std::string h = bytes_at(source, at, 4);
+    if (h.size() < 4) return false;
+    if (last) return uint8_t(h[0]) == 0xFF && (uint8_t(h[1]) & 0xFE) == 0xF8;
+    const int type = uint8_t(h[0]) & 0x7F;
+    const int64_t n = (int64_t(uint8_t(h[1])) << 16) | (int64_t(uint8_t(h[2])) << 8) | uint8_t(h[3]);
+    return type <= 6 && (size < 0 || at + 4 + n <= size);
+}
+
+}  // namespace
+
+std::unique_ptr<byte_source> mend_flac_comment_length(std::unique_ptr<byte_source> source) {
+    if (!source) return source;
+    const int64_t size = source->size();
+    int64_t at = 0;
+    const std::string id3 = bytes_at(source.get(), 0, 10);
+    if (id3.size() == 10 && id3.compare(0, 3, "ID3") == 0) {
+        at = 10 + ((int64_t(id3[6] & 0x7F) << 21) | (int64_t(id3[7] & 0x7F) << 14) |
+                   (int64_t(id3[8] & 0x7F) << 7) | int64_t(id3[9] & 0x7F));
+    }
+    std::string patch;
+    int64_t patch_at = -1;
+    if (bytes_at(source.get(), at, 4) == "fLaC") {
+        at += 4;
+        for (int blocks = 0; blocks < 64; ++blocks) {
+            const std::string h = bytes_at(source.get(), at, 4);
+            if (h.size() < 4) break;
+            const bool last = uint8_t(h[0]) & 0x80;
+            const int64_t declared = (int64_t(uint8_t(h[1])) << 16) | (int64_t(uint8_t(h[2])) << 8) | uint8_t(h[3]);
+            if ((uint8_t(h[0]) & 0x7F) == 4) {
+                if (flac_goes_on_at(source.get(), at + 4 + declared, last, size)) break;
+                // The length the vendor string and the comments take by their own counts.
+                const int64_t start = at + 4;
+                int64_t end = start;
+                auto length_at = [&](int64_t p, uint32_t* n) {
+                    const std::string b = bytes_at(source.get(), p, 4);
+                    if (b.size() < 4) return false;
+                    *n = le32_at(b, 0);
+                    return size < 0 || p + 4 + int64_t(*n) <= size;
+                };
+                uint32_t vendor = 0, count = 0, n = 0;
+                bool whole = length_at(end, &vendor);
+                end += 4 + int64_t(vendor);
+                whole = whole && length_at(end, &count);
+                end += 4;
+                for (uint32_t i = 0; whole && i < count && end - start < (int64_t(1) << 24); ++i) {
+                    whole = length_at(end, &n);
+                    end += 4 + int64_t(n);
+                }
+                const int64_t taken = end - start;
+                if (whole && taken > declared && taken < (int64_t(1) << 24) &&
+                    flac_goes_on_at(source.get(), end, last, size)) {
+                    patch_at = at + 1;
+                    patch = {char(taken >> 16), char(taken >> 8), char(taken)};
+                }
+                break;
+            }
+            if (last) break;
+            at += 4 + declared;
+        }
+    }
+    source->seek(0, 0);
+    if (patch_at < 0) return source;
+    return std::make_unique<patched_source>(std::move(source), patch_at, std::move(patch));
+}
+
 std::unique_ptr<byte_source> open_element_source(const char16_t* path) {
     qn_media_element_class* cls = find_class("file");
     if (!cls || !path) return nullptr;
     auto source = std::make_unique<element_source>(cls, path);
     if (!source->open()) return nullptr;
-    return source;
+    return mend_flac_comment_length(std::move(source));
 }
 
 const char* protocol_whitelist(const char* kind) {

@@ -16,5 +16,7 @@ tag_bytes flac_comment_bytes(byte_source* source);
 // The APE tag at the end of a file, before an optional ID3v1 tag. Items that claim to run past
 // the tag end the reading.
 tag_bytes ape_tag_bytes(byte_source* source);
+// The texts of an ID3v1 tag (the last 128 bytes): title, artist and album.
+tag_bytes id3v1_tag_bytes(byte_source* source);
 // The LIST/INFO chunks of a RIFF file (a writer may leave more than one).
 tag_bytes riff_info_bytes(byte_source* source);

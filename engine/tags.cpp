@@ -9,6 +9,7 @@
 #include <taglib/asftag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
@@ -75,9 +76,10 @@ public:
             at += version_ == 3 ? 4 + big_endian32(in_, 10) : syncsafe32(in_, 10);
         }
         if (at > in_.size()) return {};
+        padding_ = in_.find_last_not_of('\0') + 1;  // npos + 1 == 0: all zero
         std::string out = in_.substr(0, at);
         bool changed = false;
-        while (at + 10 <= in_.size() && in_[at] != '\0') {
+        while (at + 10 <= in_.size() && at < padding_) {
             if (!frame_id(at)) break;
             const size_t end = frame_end(at);
             if (end == 0) {  // no frame follows anywhere: what is left cannot be placed
@@ -115,9 +117,11 @@ private:
     uint32_t declared_size(size_t at) const {
         return version_ == 4 ? syncsafe32(in_, at + 4) : big_endian32(in_, at + 4);
     }
-    // Where a frame header or the zero padding after the frames starts.
+    // Where a frame header or the zero padding after the frames starts. A zero byte before
+    // the padding is not its start: a size that runs into the next frame's header often
+    // lands on one of the zeros of that header's size.
     bool frame_or_end(size_t at) const {
-        return at == in_.size() || in_[at] == '\0' || frame_id(at);
+        return at == in_.size() || at >= padding_ || frame_id(at);
     }
     // Where the frame at `at` ends: as declared when the next frame (or the padding) starts
     // there, else at the next frame header that fits the tag and leads on to another one; 0
@@ -185,6 +189,7 @@ private:
     }
 
     std::string in_;
+    size_t padding_ = 0;  // where the zero bytes that end the tag begin
     uint8_t version_ = 0;
 };
 
@@ -351,6 +356,8 @@ struct tag_file::impl {
     tag_bytes raw;
     byte_source* source;
     int32_t container = SA_CONTAINER_UNKNOWN;
+    // Keys an MP3's ID3v2 tag lacked and its ID3v1 tag gave.
+    std::vector<std::string> from_id3v1;
     explicit impl(byte_source* source) : stream(source), source(source) {}
 };
 
@@ -380,6 +387,17 @@ tag_file::tag_file(byte_source* source, int32_t container, int codec)
     }
     if (impl_->file && !impl_->file->isValid()) impl_->file.reset();
     if (impl_->file) impl_->properties = impl_->file->properties();
+    if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(impl_->file.get()); mp3 && mp3->hasID3v2Tag() && mp3->hasID3v1Tag()) {
+        // Both tags, as taggers often leave them: what the ID3v2 tag lacks comes from ID3v1.
+        for (const auto& [key, values] : mp3->ID3v1Tag()->properties()) {
+            if (values.isEmpty() || values.front().isEmpty()) continue;
+            auto it = impl_->properties.find(key);
+            if (it == impl_->properties.end() || it->second.isEmpty() || it->second.front().isEmpty()) {
+                impl_->properties.replace(key, values);
+                impl_->from_id3v1.push_back(key.to8Bit());
+            }
+        }
+    }
     if (impl_->file && container == SA_CONTAINER_AIFF) add_aiff_text_chunks(source, impl_->properties);
     if (impl_->file) {
         read_raw_texts(source);
@@ -405,6 +423,12 @@ void tag_file::read_raw_texts(byte_source* source) {
     } else if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(f)) {
         // TagLib reads the APE tag only when there is no ID3v2 tag.
         if (!mp3->hasID3v2Tag() && mp3->hasAPETag()) raw = ape_tag_bytes(source);
+        // An ID3v1 text is in no fixed encoding either.
+        const tag_bytes v1 = id3v1_tag_bytes(source);
+        for (const std::string& key : impl_->from_id3v1) {
+            auto it = v1.find(key);
+            if (it != v1.end() && !raw.count(key)) raw.emplace(key, it->second);
+        }
     } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(f)) {
         // An ID3v2 chunk's texts come first.
         if (wav->hasInfoTag()) raw = riff_info_bytes(source);

@@ -85,7 +85,7 @@ int32_t qn_get_table_record_count(const char16_t* key) {
     }
     for (const auto& c : kCounts)
         if (k == c.key) return first_value(stmt(c.entry));
-    if (k.starts_with(u"a:\\playlist\\")) return qn_get_playlist_song_count(key);
+    if (qn_is_playlist_key(key)) return qn_get_playlist_song_count(key);
     for (const auto& b : kBooks)
         if (k == b.key) return qn_book_op(b.operation, nullptr);
     if (k.starts_with(u"bookmark=")) {
@@ -137,7 +137,7 @@ int32_t qn_get_record_position(const char16_t* key, const qn_media_record* recor
         sql = rank_sql("COLLECT_TABLE", "COLLECT_TABLE", by_path);
     } else if (k == u"history") {
         sql = rank_sql("HISTORY_TABLE", "HISTORY_TABLE", by_path);
-    } else if (k.starts_with(u"a:\\playlist\\")) {
+    } else if (qn_is_playlist_key(key)) {
         const std::string t = "m3u_" + std::to_string(qn_get_playlist_id_by_path(key));
         sql = rank_sql(t, t, by_path);
     } else if (k == u"m3u") {

@@ -333,7 +333,7 @@ int32_t qn_select_music_db(void* out, int32_t offset, int32_t count, int32_t mod
         read_book("book_recent_table_get_data", out, offset, count, mode, nullptr);
     } else if (k.starts_with(u"bookmark=")) {
         read_book("bookmark_table_get_data", out, offset, count, mode, key);
-    } else if (k.starts_with(u"a:\\playlist\\")) {
+    } else if (qn_is_playlist_key(key)) {
         const int32_t n = qn_get_playlist_id_by_path(key);
         if (n >= 0) {
             const std::string sql = "SELECT * FROM m3u_" + std::to_string(n) + " limit ? offset ?";
@@ -379,7 +379,7 @@ int32_t qn_select_record_by_path(const char16_t* key, qn_media_record* record) {
     } else if (k == u"history") {
         s = stmt(216);
     } else {
-        const bool playlist = k.starts_with(u"a:\\playlist\\");
+        const bool playlist = qn_is_playlist_key(key);
         const int32_t n = playlist ? qn_get_playlist_id_by_path(key) : qn_get_table_id_by_path(key);
         if (n > 0) {
             const std::string sql = std::string(playlist ? "SELECT * FROM m3u_" : "SELECT * FROM list_tb_") +
@@ -418,7 +418,7 @@ int32_t qn_select_record_by_id(qn_media_record* out, int32_t id, const char16_t*
     for (const auto& t : kTables)
         if (k == t.key) table = t.table;
     if (table.empty()) {
-        const bool playlist = k.starts_with(u"a:\\playlist\\");
+        const bool playlist = qn_is_playlist_key(key);
         const int32_t n = playlist ? qn_get_playlist_id_by_path(key) : qn_get_table_id_by_path(key);
         if (n < 0) return playlist ? 0 : -1;
         table = (playlist ? "m3u_" : "list_tb_") + std::to_string(n);

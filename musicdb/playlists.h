@@ -7,12 +7,32 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "musicdb/media_record.h"
 
 inline constexpr const char16_t* QN_PLAYLIST_FOLDER = u"a:\\playlist\\";
 inline constexpr const char16_t* QN_PLAYLIST_EXCHANGE = u"a:\\playlist_data\\";
 inline constexpr const char* QN_PLAYLIST_BACKUP = "a:\\playlist.orlo";
+
+// Whether a list key names a saved playlist: "a:\playlist\<file>.m3u" or ".m3u8" (any case).
+// A folder of the card under the same name ("a:\playlist\*", "a:\playlist\Live\*") is a
+// folder list like any other.
+inline bool qn_is_playlist_key(const char16_t* key) {
+    if (!key) return false;
+    const std::u16string_view k(key);
+    if (!k.starts_with(QN_PLAYLIST_FOLDER)) return false;
+    auto ends_ci = [&k](std::u16string_view tail) {
+        if (k.size() < tail.size()) return false;
+        for (size_t i = 0; i < tail.size(); ++i) {
+            char16_t c = k[k.size() - tail.size() + i];
+            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+            if (c != tail[i]) return false;
+        }
+        return true;
+    };
+    return ends_ci(u".m3u") || ends_ci(u".m3u8");
+}
 
 // Answers of the sync's conflict question.
 enum qn_playlist_conflict_action : int32_t {

@@ -189,6 +189,8 @@ void qn_activity_main_restore_lists(qn_activity_main* a, const char16_t* saved, 
     for (const qn_restore_row& row : kRestoreTable) {
         const key_text prefix(row.prefix);
         if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        // A card folder named like the playlists' folder is restored as a folder.
+        if (prefix == QN_PLAYLIST_FOLDER && !qn_is_playlist_key(key.c_str())) continue;
         qn_label_set_module_of_list(a, row.groups[0]);
         qn_label_select_list(a, row.groups[0]);
         qn_label_create(a, row.label);

@@ -230,7 +230,8 @@ void wrap_all(qn_lrc_record* lrc) {
 int32_t read_text(qn_lrc_record* lrc, const char16_t* path) {
     qn_media_record record{};
     qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &record, nullptr);
-    if (qf_file* file = qfopenW(path, "rb")) {
+    // Most songs have no lyric file: a missing one is not opened (an open that fails is an error).
+    if (qf_file* file = qfaccessW(path, 0) == 0 ? qfopenW(path, "rb") : nullptr) {
         qfseek(file, 0, SEEK_END);
         const int32_t size = qftell(file);
         qfseek(file, 0, SEEK_SET);

@@ -30,9 +30,7 @@ void copy_text(char16_t (&field)[N], view value) {
     field[n] = 0;
 }
 
-bool is_database_playlist(const char16_t* path) {
-    return path && view(path).starts_with(QN_M3ULIST_PREFIX);
-}
+bool is_database_playlist(const char16_t* path) { return qn_is_playlist_key(path); }
 
 view after_last_slash(view path) {
     const size_t cut = path.rfind(u'\\');

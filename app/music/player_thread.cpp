@@ -159,6 +159,8 @@ void step(int32_t open_mode, int32_t direction) {
         std::lock_guard<std::mutex> hold(*p.lock);
         p.step_direction = direction;
         index = qn_music_player_choose_index_nolock(open_mode, direction, &possible);
+        // A folder or album step has put the player in another list: the row is read there.
+        qn_music_copy_text(key, p.list_key, kPathUnits);
     }
     if (!possible) qn_music_player_close_if_open();
     qn_media_record record;

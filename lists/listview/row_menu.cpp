@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "musicdb/media_record.h"
+#include "musicdb/musicdb.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/text_res.h"
 #include "lists/listview/descriptors.h"
@@ -143,7 +144,7 @@ void qn_listview_menu_key(const char16_t* source_key, const qn_media_record* r, 
     const sv path = r ? sv(r->path) : sv();
     if (k == u"list_radio_collect" || is_radio_centre(k)) return put(out, QN_MENU_KEY_UNITS, k);
     if (has(path, u".m3u"))
-        return put(out, QN_MENU_KEY_UNITS, path.starts_with(u"a:\\playlist\\") ? sv(u"m3u") : path);
+        return put(out, QN_MENU_KEY_UNITS, qn_is_playlist_key(r->path) ? sv(u"m3u") : path);
     if (r && r->has_child_file == 3) return put(out, QN_MENU_KEY_UNITS, u"folder");
     if (r && r->has_child_file == 5) return put(out, QN_MENU_KEY_UNITS, u"book");
     if (has(k, u"book_")) return put(out, QN_MENU_KEY_UNITS, k);
@@ -153,7 +154,7 @@ void qn_listview_menu_key(const char16_t* source_key, const qn_media_record* r, 
     }
     const sv kind = has(k, u"history")          ? u"history"
                     : has(k, u"collect")        ? u"collect"
-                    : has(k, u"a:\\playlist\\") ? u"playlist_song"
+                    : qn_is_playlist_key(source_key) ? u"playlist_song"
                     : has(k, u"recent")         ? u"recent"
                                                 : u"media";
     put(out, QN_MENU_KEY_UNITS, kind);

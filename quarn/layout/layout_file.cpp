@@ -41,6 +41,12 @@ char* open_and_read(const std::string& path) {
     return file ? read_whole(file, path.c_str()) : nullptr;
 }
 
+// The same for a file a theme may rightly lack: one that is not there is not opened, so the
+// file layer's error line is left for files that are there and fail.
+char* read_if_there(const std::string& path) {
+    return qfaccess(path.c_str(), 0) == 0 ? open_and_read(path) : nullptr;
+}
+
 // The path with the character after its first "theme" replaced; unchanged without "theme".
 std::string with_theme_digit(std::string path, char digit) {
     const size_t at = path.find(kTheme);
@@ -64,14 +70,14 @@ char* qn_layout_read_file(qn_layout* layout, const char* path) {
             first = "v0:\\layout" + first.substr(rest);
         }
     }
-    if (char* text = open_and_read(first)) return text;
+    if (char* text = read_if_there(first)) return text;
 
     // A theme that lacks a file falls back to the themes below it: only a file no theme has is
     // an error.
     qn_log_debug(kTag, "no find theme 3 %s\n", path);
     const std::string given = cut(path, QN_LAYOUT_PATH_SIZE - 1);
     if (given.find(kTheme) == std::string::npos) return nullptr;
-    if (char* text = open_and_read(with_theme_digit(given, '2'))) return text;
+    if (char* text = read_if_there(with_theme_digit(given, '2'))) return text;
     const std::string theme1 = with_theme_digit(given, '1');
     qn_log_debug(kTag, "no find theme 2 %s\n", theme1.c_str());
     if (char* text = open_and_read(theme1)) return text;

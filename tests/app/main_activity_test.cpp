@@ -195,6 +195,17 @@ TEST_F(MainActivityTest, ExplorerRestoreOpensOneListPerFolderLevel) {
         "scroll vg_listview_explorer##2 to row 5", "show playing plane"}));
 }
 
+// A card folder named like the saved playlists' folder comes back as folders.
+TEST_F(MainActivityTest, ExplorerRestoreOfACardFolderNamedPlaylist) {
+    ::testing::internal::CaptureStdout();
+    restore(&activity, u"a:\\playlist\\Live\\*", 1);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(in_order(log, {"vg_listview_explorer a:\\*", "vg_listview_explorer##1 a:\\playlist\\*",
+                               "vg_listview_explorer##2 a:\\playlist\\Live\\*"}))
+        << log;
+    EXPECT_EQ(log.find("vg_listview_m3u"), std::string::npos);
+}
+
 TEST_F(MainActivityTest, ExplorerKeyDeeperThanTheLevelSlotsStopsAtTheLastLevelThatFits) {
     std::u16string key = u"a:";
     for (int i = 0; i < 20; ++i) key += u"\\d" + std::u16string(1, char16_t(u'a' + i));

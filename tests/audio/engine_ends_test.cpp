@@ -142,3 +142,72 @@ TEST_F(EngineTest, DsdReportsItsOwnRateAndOneBitSamples) {
 
 }  // namespace
 }  // namespace audio_test
+
+namespace audio_test {
+namespace {
+
+std::u16string meta_text(intptr_t meta, int32_t key) {
+    const sa_meta_item* item = sa_meta_get(meta, key, 0);
+    if (!item || item->type != SA_ITEM_TEXT) return {};
+    return std::u16string(reinterpret_cast<const char16_t*>(item->value), size_t(item->size));
+}
+
+// A FLAC file whose Vorbis comment block declares fewer bytes than its comments take (the
+// stream seems to go on in the middle of a comment): its tags are read and it plays, whole or
+// cut short after half a second, to its end.
+TEST_F(EngineTest, FlacWithAShortCommentBlockKeepsItsTagsAndPlays) {
+    qn_test::tone_spec tone;
+    tone.seconds = 2.0;
+    ASSERT_TRUE(qn_test::write_tone(host("made.flac"), "flac", tone));
+    qn_test::media_tags tags;
+    tags.title = "Title";
+    tags.artist = "Artist";
+    tags.album = "Album";
+    ASSERT_TRUE(qn_test::write_tags(host("made.flac"), "flac", tags));
+    std::ifstream in(host("made.flac"), std::ios::binary);
+    const std::string made((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(made.compare(0, 4, "fLaC"), 0);
+    size_t at = 4, comment = 0;
+    for (bool last = false; !last && at + 4 <= made.size();) {
+        last = uint8_t(made[at]) & 0x80;
+        if ((uint8_t(made[at]) & 0x7F) == 4) comment = at;
+        at += 4 + ((size_t(uint8_t(made[at + 1])) << 16) | (size_t(uint8_t(made[at + 2])) << 8) |
+                   uint8_t(made[at + 3]));
+    }
+    ASSERT_GT(comment, 0u);
+    const size_t audio = at;
+    std::string short_block = made;
+    const size_t declared = ((size_t(uint8_t(made[comment + 2])) << 8) | uint8_t(made[comment + 3])) - 12;
+    short_block[comment + 2] = char(declared >> 8);
+    short_block[comment + 3] = char(declared);
+    const struct {
+        const char* name;
+        std::string bytes;
+        double seconds;
+    } rows[] = {
+        {"short.flac", short_block, 2.0},
+        {"short_cut.flac", short_block.substr(0, audio + (made.size() - audio) / 4), 0.5},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::ofstream(host(r.name), std::ios::binary) << r.bytes;
+        const intptr_t meta = qn_meta_open(device(r.name).c_str(), 0);
+        ASSERT_NE(meta, 0);
+        EXPECT_EQ(meta_text(meta, SA_IMETA_TITLE), u"Title");
+        EXPECT_EQ(meta_text(meta, SA_IMETA_ARTIST), u"Artist");
+        EXPECT_EQ(meta_text(meta, SA_IMETA_ALBUM), u"Album");
+        sa_meta_end(meta);
+
+        log_.clear();
+        take_capture();
+        EXPECT_EQ(play_to_end(log_, device(r.name)), SA_NC_EOS);
+        for (const engine_event& e : log_.events()) EXPECT_NE(e.code, SA_NC_ERROR) << e.value;
+        const double heard = double(take_capture().size() / 2) / tone.rate;
+        EXPECT_NEAR(heard, r.seconds, 0.1);
+        av_close();
+        ASSERT_TRUE(log_.wait_for(SA_NC_STOPPED));
+    }
+}
+
+}  // namespace
+}  // namespace audio_test

@@ -169,4 +169,16 @@ TEST_F(FolderPlay, AlbumStepWraps) {
     EXPECT_EQ(key(), "album\\Gamma");
 }
 
+// A folder of the card named like the saved playlists' folder is walked like any other.
+TEST_F(FolderPlay, CardFolderNamedPlaylist) {
+    file("playlist/P1/p.mp3");
+    file("playlist/saved.m3u", 0, "#EXTM3U\n");
+    int32_t result = 0;
+    EXPECT_EQ(next(u"a:\\C\\C1\\*", 0, &result), "a:\\playlist\\P1\\*");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(find_next_dir(u"a:\\C\\C1\\*", 0, 1), 0);
+    EXPECT_EQ(key(), "a:\\playlist\\P1\\*");
+    EXPECT_EQ(prev(u"a:\\*", &result), "a:\\playlist\\P1\\*");
+}
+
 }  // namespace

@@ -178,6 +178,22 @@ TEST_F(ListCoverTest, APictureRowShowsItself) {
     EXPECT_EQ(row(u"a:\\p\\Photo.PNG"), std::make_pair(1, 0x0000FFu));
 }
 
+// Folder rows and playlist files of a folder list hold no embedded picture: they are not read
+// as songs (no engine answers here, so a song's row would log its failed read).
+TEST_F(ListCoverTest, FolderAndPlaylistRowsAreNotReadAsSongs) {
+    qn_cover_parser_request(loader, QN_COVER_REQ_EMBEDDED, 1, 0);
+    tree.write("sys/p/mix.M3U", "#EXTM3U\n");
+    tree.write("sys/p/Sub/x.mp3", "x");
+    ::testing::internal::CaptureStdout();
+    pass({{u"a:\\p\\Sub\\*", u""}, {u"a:\\p\\mix.M3U", u""}});
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("meta star fail"), std::string::npos) << log;
+    ::testing::internal::CaptureStdout();
+    pass({{u"a:\\p\\Sub\\x.mp3", u""}});
+    log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("meta star fail"), std::string::npos) << "the test reads no song at all";
+}
+
 TEST_F(ListCoverTest, StoppedLoaderHandsNothingBackAndRowsStopAtTheTargets) {
     picture("m/One.jpg", 0xFF0000);
     qn_cover_item item{};

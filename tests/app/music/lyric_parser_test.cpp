@@ -232,7 +232,10 @@ TEST_F(LyricParser, LooksUpPositionsAndLoadsFiles) {
     EXPECT_EQ(qn_lrc_is_ready(), 1);
     EXPECT_EQ(qn_lrc_get_count(), 0);
 
+    // Most songs have no lyric file: looking for one is no error.
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(qn_lrc_load(u"a:\\missing.lrc", QN_LRC_SOURCE_FILE, nullptr), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().find("fopen fail"), std::string::npos);
     EXPECT_EQ(qn_lrc_hold(), nullptr);
     EXPECT_EQ(qn_lrc_is_ready(), 0);
 
