@@ -56,9 +56,13 @@ function(qn_test name)
     set(T_TIMEOUT 300)
   endif()
   # QN_LOOPBACK_ONLY keeps every HTTP transfer of a test on this machine; QN_AUDIO_SINK plays
-  # through the silent sink.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
-                       "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QN_LOOPBACK_ONLY=1;QN_AUDIO_SINK=silent")
+  # through the silent sink; FONTCONFIG_FILE shows the tests only the set-up's fonts
+  # (tests/CMakeLists.txt).
+  set(env "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QN_LOOPBACK_ONLY=1;QN_AUDIO_SINK=silent")
+  if(QN_TEST_FONTS_CONF)
+    list(APPEND env "FONTCONFIG_FILE=${QN_TEST_FONTS_CONF}")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
 
 # qn_tests_per_file(PREFIX DEPS ...): every *_test.cpp of the calling folder becomes the test
