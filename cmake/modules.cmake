@@ -57,8 +57,10 @@ function(qn_test name)
   endif()
   # QN_LOOPBACK_ONLY keeps every HTTP transfer of a test on this machine; QN_AUDIO_SINK plays
   # through the silent sink; FONTCONFIG_FILE shows the tests only the set-up's fonts
-  # (tests/CMakeLists.txt).
+  # (tests/CMakeLists.txt); QN_TEST_CACHE holds the test media every program may share
+  # (tests/support/media_fixtures.cpp).
   set(env "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QN_LOOPBACK_ONLY=1;QN_AUDIO_SINK=silent")
+  list(APPEND env "QN_TEST_CACHE=${CMAKE_BINARY_DIR}/test_cache")
   if(QN_TEST_FONTS_CONF)
     list(APPEND env "FONTCONFIG_FILE=${QN_TEST_FONTS_CONF}")
   endif()

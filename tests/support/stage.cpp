@@ -88,9 +88,12 @@ bool stage_data(const std::string& target) {
     if (error) return false;
     // The copy runs in cp, outside the sanitizers, which made a copy file by file cost seconds
     // per test: the top-level folders other than the resources fill in only what is missing,
-    // then the resources replace what is there.
+    // then the resources replace what is there. A replaced file is removed and written anew, not
+    // cut short and rewritten: ext4 flushes a file rewritten that way to the disk when it is
+    // closed, which made a restaging take seconds on a busy machine (the player's own files
+    // among the resources are not in the staged copy and stay as they are).
     std::vector<std::string> keep{"-R", "--no-clobber", "--"};
-    std::vector<std::string> replace{"-R", "--"};
+    std::vector<std::string> replace{"-R", "--remove-destination", "--"};
     for (const fs::directory_entry& entry : fs::directory_iterator(*staged, error))
         (is_resource(entry.path().filename()) ? replace : keep).push_back(entry.path().string());
     if (error) return false;
