@@ -56,15 +56,21 @@ function(qn_test name)
     set(T_TIMEOUT 300)
   endif()
   # QN_LOOPBACK_ONLY keeps every HTTP transfer of a test on this machine; QN_AUDIO_SINK plays
-  # through the silent sink.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
-                       "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QN_LOOPBACK_ONLY=1;QN_AUDIO_SINK=silent")
+  # through the silent sink; FONTCONFIG_FILE shows the tests only the set-up's fonts
+  # (tests/CMakeLists.txt); QN_TEST_CACHE holds the test media every program may share
+  # (tests/support/media_fixtures.cpp).
+  set(env "QN_HOST=null;QN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QN_LOOPBACK_ONLY=1;QN_AUDIO_SINK=silent")
+  list(APPEND env "QN_TEST_CACHE=${CMAKE_BINARY_DIR}/test_cache")
+  if(QN_TEST_FONTS_CONF)
+    list(APPEND env "FONTCONFIG_FILE=${QN_TEST_FONTS_CONF}")
+  endif()
   # Under the sanitizers, leaks inside system libraries (tools/lsan_system.supp) are not ours;
   # the test and every player it starts read the same list.
   if(QN_SANITIZE)
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan_system.supp:print_suppressions=0")
+    list(APPEND env
+         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan_system.supp:print_suppressions=0")
   endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
 
 # qn_tests_per_file(PREFIX DEPS ...): every *_test.cpp of the calling folder becomes the test

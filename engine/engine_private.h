@@ -119,6 +119,9 @@ void output_fade_out_and_cut(int64_t frames);  // keeps that much, ramped down, 
 void output_pause(bool paused);
 bool output_paused(void);
 void output_set_replaygain(float factor);
+// Tells the output that an effect changed (the equalizer's and tuning's setters call it after the
+// change is made): the capture marks the first frame that the change was applied to.
+void output_effects_changed(void);
 void output_set_volume(float left, float right);
 void output_set_capture(bool on);
 void output_take_capture(sa_capture* out);

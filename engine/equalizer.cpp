@@ -27,9 +27,12 @@ eq_state g_eq;
 }  // namespace
 
 void eq_set_gains(const float* gains_db) {
-    std::lock_guard<std::mutex> hold(g_eq.lock);
-    for (int i = 0; i < kBands; ++i) g_eq.gains[i] = gains_db[i];
-    g_eq.dirty = true;
+    {
+        std::lock_guard<std::mutex> hold(g_eq.lock);
+        for (int i = 0; i < kBands; ++i) g_eq.gains[i] = gains_db[i];
+        g_eq.dirty = true;
+    }
+    output_effects_changed();
 }
 
 void eq_get_gains(float* gains_db) {
@@ -38,8 +41,11 @@ void eq_get_gains(float* gains_db) {
 }
 
 void eq_set_enable(bool on) {
-    std::lock_guard<std::mutex> hold(g_eq.lock);
-    g_eq.enabled = on;
+    {
+        std::lock_guard<std::mutex> hold(g_eq.lock);
+        g_eq.enabled = on;
+    }
+    output_effects_changed();
 }
 
 bool eq_enabled(void) {

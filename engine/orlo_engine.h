@@ -98,11 +98,15 @@ struct sa_render_arg {
 static_assert(sizeof(sa_render_arg) == 20);
 
 // Captured output: interleaved 32-bit float frames of `channels` channels.
+// `changed_at` is the first of these frames that the latest change of an effect (ReplayGain
+// factor, device volume, equalizer, tuning) was applied to, or -1 when the change had not yet
+// reached the output (or had reached it before the previous take).
 struct sa_capture {
     float* samples;  // owned by the taker (free with sa_capture_free)
     int64_t frames;
     int32_t channels;
     int32_t rate;
+    int64_t changed_at;
 };
 
 // ---------------------------------------------------------------------------------------------

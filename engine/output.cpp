@@ -39,8 +39,11 @@ struct output_state {
     int64_t fade_total = 0;
     bool capture = false;
     std::vector<float> captured;
+    uint32_t captured_change = 0;  // the effect change the captured frames were last made under
+    int64_t changed_at = -1;       // captured frame where the latest change was first applied
     int64_t wake_below = 0;       // armed wake: fewer frames than this queued (0: none)
 
+    std::atomic<uint32_t> effects_change{0};  // advanced by every change of an effect
     std::atomic<float> replaygain{1.0f};
     std::atomic<float> volume_left{1.0f};
     std::atomic<float> volume_right{1.0f};
@@ -142,10 +145,18 @@ int64_t pull(float* out, int64_t frames, bool heard = true) {
         rate = g_out.rate;
         wake = taken > 0 && wake_due();
     }
+    // Read before the effects' settings: the frames carry at least this change.
+    const uint32_t change = g_out.effects_change.load(std::memory_order_acquire);
     if (heard || capture) apply_effects(out, taken, rate);
     if (capture) {
         std::lock_guard<std::mutex> hold(g_out.lock);
-        if (g_out.capture) g_out.captured.insert(g_out.captured.end(), out, out + taken * 2);
+        if (g_out.capture) {
+            if (change != g_out.captured_change && taken > 0) {
+                g_out.captured_change = change;
+                g_out.changed_at = int64_t(g_out.captured.size() / 2);
+            }
+            g_out.captured.insert(g_out.captured.end(), out, out + taken * 2);
+        }
     }
     if (auto fn = g_drain_wake.load(); fn && wake) fn();
     return taken;
@@ -288,6 +299,7 @@ void output_stop(void) {
     g_out.start_frames = 1;
     g_out.captured.clear();
     g_out.capture = false;
+    g_out.changed_at = -1;
     g_out.paused = false;
     g_out.started = false;
     g_out.replaygain = 1.0f;
@@ -438,16 +450,24 @@ bool output_paused(void) {
     return g_out.paused;
 }
 
-void output_set_replaygain(float factor) { g_out.replaygain = factor; }
+void output_effects_changed(void) { g_out.effects_change.fetch_add(1, std::memory_order_release); }
+
+void output_set_replaygain(float factor) {
+    g_out.replaygain = factor;
+    output_effects_changed();
+}
 
 void output_set_volume(float left, float right) {
     g_out.volume_left = left;
     g_out.volume_right = right;
+    output_effects_changed();
 }
 
 void output_set_capture(bool on) {
     std::lock_guard<std::mutex> hold(g_out.lock);
     g_out.capture = on;
+    g_out.captured_change = g_out.effects_change.load();
+    g_out.changed_at = -1;
     if (!on) g_out.captured.clear();
 }
 
@@ -459,6 +479,8 @@ void output_take_capture(sa_capture* out) {
     out->frames = int64_t(count / 2);
     out->channels = 2;
     out->rate = g_out.rate;
+    out->changed_at = g_out.changed_at;
+    g_out.changed_at = -1;
     g_out.captured.clear();
 }
 

@@ -60,24 +60,33 @@ double tuning_gain_db(int32_t offset, int32_t range) {
 
 int32_t tuning_set(const sa_tuning* tuning) {
     if (!tuning) return SAE_ARG;
-    std::lock_guard<std::mutex> hold(g_tuning.lock);
-    for (int i = 0; i < SA_TUNING_SLIDERS; ++i)
-        g_tuning.slider_db[i] = tuning_gain_db(tuning->offsets[i], tuning->range);
-    g_tuning.dirty = true;
+    {
+        std::lock_guard<std::mutex> hold(g_tuning.lock);
+        for (int i = 0; i < SA_TUNING_SLIDERS; ++i)
+            g_tuning.slider_db[i] = tuning_gain_db(tuning->offsets[i], tuning->range);
+        g_tuning.dirty = true;
+    }
+    output_effects_changed();
     return 0;
 }
 
 int32_t tuning_set_preset(int32_t preset) {
     if (preset < 0 || preset > 2) return SAE_ARG;
-    std::lock_guard<std::mutex> hold(g_tuning.lock);
-    g_tuning.preset = preset;
-    g_tuning.dirty = true;
+    {
+        std::lock_guard<std::mutex> hold(g_tuning.lock);
+        g_tuning.preset = preset;
+        g_tuning.dirty = true;
+    }
+    output_effects_changed();
     return 0;
 }
 
 void tuning_set_enable(bool on) {
-    std::lock_guard<std::mutex> hold(g_tuning.lock);
-    g_tuning.enabled = on;
+    {
+        std::lock_guard<std::mutex> hold(g_tuning.lock);
+        g_tuning.enabled = on;
+    }
+    output_effects_changed();
 }
 
 void tuning_reset(void) {

@@ -14,6 +14,7 @@
 
 namespace {
 
+constexpr const char* kTag = "qn_topbar";
 constexpr int32_t kGap = 4;
 constexpr int32_t kNetSignalBase = 8;
 constexpr int32_t kOutputSilentVolume = 1;  // the output whose volume the bar does not show
@@ -229,6 +230,9 @@ bool play_mode_rule(qn_topbar* bar) {
     const int32_t m = setting(SYS_DATA_PLAY_MODE);
     if (m < 0 || m >= kPlayModes || !changed(bar, QN_TOPBAR_SLOT_PLAY_MODE, m)) return false;
     set_layout_image(v, m);
+    // The bar is invalidated at the end of this refresh: whoever waits for the new icon to show
+    // waits for this line.
+    qn_log_debug(kTag, "%s play mode %d\n", bar->name, int(m));
     return true;
 }
 

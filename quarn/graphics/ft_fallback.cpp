@@ -1,20 +1,29 @@
-// Fallback faces: a character that none of the loaded faces has is looked up among the fonts
-// installed in the system's font folder (through fontconfig) before the missing-glyph box is
-// drawn. Noto families come first, sans before serif, the regular upright face before the others;
-// colour and bitmap-only fonts are never taken. A face once taken in serves every later
-// character it has; a character no installed font has is looked for only once.
+// Fallback faces: a character that none of the loaded faces has is looked for first among the
+// player's own faces (the own-face list, the UI language's own face first, then every other font
+// file of "z:\fonts\"), and only then among the fonts installed in the system's font folder
+// (through fontconfig), before the missing-glyph box is drawn. So the same text draws the same on
+// every machine as far as the player's faces reach. Among the installed fonts Noto families come
+// first, sans before serif, the regular upright face before the others; colour and bitmap-only
+// fonts are never taken. A face once taken in serves every later character it has; a character
+// no installed font has is looked for only once.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "quarn/fs/fs.h"
 #include "quarn/graphics/ft_render.h"
+#include "quarn/system/utf.h"
 
 namespace {
 
@@ -122,6 +131,75 @@ bool ft2_fallback_file(char32_t character, char* path, int32_t path_bytes, int32
 
 namespace {
 
+constexpr const char16_t* kOwnFolderPattern = u"z:\\fonts\\*.*";
+constexpr const char* kOwnFolder = "z:\\fonts\\";
+
+// The own-face list and its generation, which every change advances (renderers compare theirs).
+struct own_faces {
+    std::mutex lock;
+    std::vector<std::string> paths;
+    std::atomic<uint32_t> generation{1};
+};
+
+own_faces& own() {
+    static own_faces faces;
+    return faces;
+}
+
+bool same_path(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool less_folded(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool font_file_name(std::string_view name) {
+    for (std::string_view suffix : {".ttf", ".ttc", ".otf"}) {
+        if (name.size() > suffix.size() &&
+            same_path(name.substr(name.size() - suffix.size()), suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The player's own faces in search order: the list, then the folder's other font files in name
+// order.
+std::vector<std::string> own_face_paths() {
+    std::vector<std::string> paths;
+    {
+        std::lock_guard<std::mutex> hold(own().lock);
+        paths = own().paths;
+    }
+    std::vector<std::string> more;
+    qf_find f{};
+    if (qffindfirst(kOwnFolderPattern, &f, 0) == 0) {
+        do {
+            if (f.attrib & (QF_ATTR_HIDDEN | QF_ATTR_SYSTEM | QF_ATTR_DIRECTORY)) continue;
+            char name[FT2_PATH_BYTES] = {};
+            qn_utf16_to_utf8(f.name, name, int32_t(sizeof name));
+            const std::string path = std::string(kOwnFolder) + name;
+            if (font_file_name(name) && path.size() < FT2_PATH_BYTES) more.push_back(path);
+        } while (qffindnext(&f) == 0);
+        qffindclose(&f);
+    }
+    std::sort(more.begin(), more.end(), less_folded);
+    for (const std::string& path : more) {
+        const bool listed = std::any_of(paths.begin(), paths.end(),
+                                        [&](const std::string& p) { return same_path(p, path); });
+        if (!listed) paths.push_back(path);
+    }
+    return paths;
+}
+
 // The fallback's glyph for the character, sized for the current attributes: 0 when it has none
 // or cannot take the size.
 uint32_t glyph_in(ft2_render* r, ft2_fallback& f, char16_t character) {
@@ -138,15 +216,23 @@ uint32_t glyph_in(ft2_render* r, ft2_fallback& f, char16_t character) {
     return glyph;
 }
 
-// Opens the installed font into the next fallback slot: false when it does not open.
-bool take_in(ft2_render* r, const char* path, int32_t index) {
+// Opens a font into the next fallback slot: an installed font by its host path, one of the
+// player's own faces (`own`) by its device path through the file layer. False when it does not
+// open. The slot's glyph-cache key is new for the renderer's faces until they end.
+bool take_in(ft2_render* r, const char* path, int32_t index, bool own) {
     if (r->fallback_count >= FT2_MAX_FALLBACKS) return false;
     ft2_fallback& f = r->fallbacks[r->fallback_count];
     std::memset(&f, 0, sizeof f);
     FT_Face face = nullptr;
-    if (FT_New_Face(r->library, path, index, &face) != 0) return false;
+    if (own) {
+        if (ft2_render_open_face(&r->library, &f.slot, path, index) != 0) return false;
+        face = f.slot.face;
+    } else if (FT_New_Face(r->library, path, index, &face) != 0) {
+        return false;
+    }
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         FT_Done_Face(face);
+        f.slot.face = nullptr;
         return false;
     }
     f.slot.face = face;
@@ -154,15 +240,63 @@ bool take_in(ft2_render* r, const char* path, int32_t index) {
     std::snprintf(f.slot.path, sizeof f.slot.path, "%s", path);
     f.slot.font_id = FT2_FALLBACK_FONT_ID + r->fallback_count;
     f.size_mode = f.width = f.height = -1;  // no size yet
+    f.own = own ? 1 : 0;
     ++r->fallback_count;
     return true;
 }
 
+bool loaded(const ft2_render* r, const std::string& path) {
+    for (int32_t i = 0; i < r->loaded; ++i)
+        if (same_path(r->slots[i].path, path)) return true;
+    return false;
+}
+
+// Brings the renderer's own fallback faces in line with the current own-face list: every own face
+// the loaded faces do not already hold is taken in (once) and they stand first, in the list's
+// order, before the installed fonts. Faces keep their glyph-cache keys when they move.
+void follow_own_faces(ft2_render* r) {
+    const uint32_t generation = own().generation.load(std::memory_order_acquire);
+    if (r->own_generation == generation) return;
+    r->own_generation = generation;
+    int32_t taken = 0;
+    for (const std::string& path : own_face_paths()) {
+        if (taken >= FT2_MAX_OWN_FALLBACKS) break;
+        if (loaded(r, path)) continue;
+        int32_t at = -1;
+        for (int32_t i = taken; i < r->fallback_count && at < 0; ++i)
+            if (r->fallbacks[i].own && same_path(r->fallbacks[i].slot.path, path)) at = i;
+        if (at < 0) {
+            if (!take_in(r, path.c_str(), 0, true)) continue;
+            at = r->fallback_count - 1;
+        }
+        // Move it to position `taken`, the faces between shifting one place on.
+        const ft2_fallback moved = r->fallbacks[at];
+        std::memmove(&r->fallbacks[taken + 1], &r->fallbacks[taken],
+                     sizeof(ft2_fallback) * size_t(at - taken));
+        r->fallbacks[taken++] = moved;
+    }
+}
+
 }  // namespace
+
+void ft2_set_own_faces(const char* const* paths, int32_t count) {
+    own_faces& o = own();
+    std::lock_guard<std::mutex> hold(o.lock);
+    o.paths.clear();
+    for (int32_t i = 0; paths && i < count; ++i) {
+        if (!paths[i] || !paths[i][0]) continue;
+        const std::string path = paths[i];
+        const bool listed = std::any_of(o.paths.begin(), o.paths.end(),
+                                        [&](const std::string& p) { return same_path(p, path); });
+        if (!listed && path.size() < FT2_PATH_BYTES) o.paths.push_back(path);
+    }
+    o.generation.fetch_add(1, std::memory_order_release);
+}
 
 const ft2_face_slot* ft2_render_fallback(ft2_render* r, char16_t character, uint32_t* glyph) {
     if (!r || !glyph || !r->library) return nullptr;
     *glyph = 0;
+    follow_own_faces(r);
     for (int32_t i = 0; i < r->fallback_count; ++i) {
         if ((*glyph = glyph_in(r, r->fallbacks[i], character)) != 0) return &r->fallbacks[i].slot;
     }
@@ -177,7 +311,7 @@ const ft2_face_slot* ft2_render_fallback(ft2_render* r, char16_t character, uint
         // Already taken in, yet without this glyph at this size.
         if (std::strcmp(r->fallbacks[i].slot.path, path) == 0) return nullptr;
     }
-    if (!take_in(r, path, index)) return nullptr;
+    if (!take_in(r, path, index, false)) return nullptr;
     ft2_fallback& f = r->fallbacks[r->fallback_count - 1];
     if ((*glyph = glyph_in(r, f, character)) != 0) return &f.slot;
     return nullptr;

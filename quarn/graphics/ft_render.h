@@ -36,7 +36,8 @@ enum : int32_t {
 
 enum : int32_t {
     FT2_MAX_FACES = 12,
-    FT2_MAX_FALLBACKS = 8,        // installed faces taken in for characters no loaded face has
+    FT2_MAX_FALLBACKS = 12,       // faces taken in for characters no loaded face has
+    FT2_MAX_OWN_FALLBACKS = 8,    // of them the player's own faces (the rest installed fonts)
     FT2_FALLBACK_FONT_ID = 256,   // glyph-cache font key of the first fallback face
     FT2_PATH_BYTES = 256,
     FT2_TARGET_RGB565 = 1,
@@ -52,13 +53,15 @@ struct ft2_face_slot {
     int32_t font_id;  // load number; the glyph cache's font key
 };
 
-// A face found among the system's installed fonts for a character the loaded faces lack, with
-// the size last applied to it (applied again only when the attributes change).
+// A face taken in for characters the loaded faces lack: one of the player's own faces or one
+// found among the system's installed fonts, with the size last applied to it (applied again only
+// when the attributes change).
 struct ft2_fallback {
     ft2_face_slot slot;
     int32_t size_mode;
     int32_t width;
     int32_t height;
+    int32_t own;  // 1: one of the player's own faces
 };
 
 struct ft2_render {
@@ -83,8 +86,11 @@ struct ft2_render {
     uint32_t color_table[256];
     FT_Memory memory;      // the heap bridge the library was made with
     uint32_t glyph_loads;  // glyphs FreeType loaded and rasterised since set-up
-    ft2_fallback fallbacks[FT2_MAX_FALLBACKS];  // 0 .. fallback_count - 1 in use
+    // 0 .. fallback_count - 1 in use, searched in this order: the player's own faces first, in
+    // the order of the own-face list, then the installed fonts in the order they were taken in.
+    ft2_fallback fallbacks[FT2_MAX_FALLBACKS];
     int32_t fallback_count;
+    uint32_t own_generation;  // of the own-face list the fallbacks follow; 0 not yet
     uint8_t fallback_tried[8192];  // one bit a character: already looked for among the fonts
 };
 
@@ -112,13 +118,19 @@ int32_t ft2_render_draw(ft2_render* render, const char16_t* text, int32_t count,
                         int32_t* y);
 int32_t ft2_render_fixed_width(ft2_render* render, int32_t count, int32_t* width, int32_t* height);
 
-// The face for a character that none of the loaded faces has: a fallback face already taken in,
-// or the best installed font that has it (Noto families first, from the system's font folder),
-// opened and sized now. Null when no installed font has it; each character is looked for once.
-// *glyph receives the glyph index.
+// The face for a character that none of the loaded faces has: first the player's own faces (the
+// own-face list below, then every other font file in "z:\fonts\"), then an installed font
+// already taken in, then the best installed font that has it (Noto families first, from the
+// system's font folder), opened and sized now. The installed fonts serve only what none of the
+// player's faces has. Null when no face has it; each character is looked for once among the
+// installed fonts. *glyph receives the glyph index.
 const ft2_face_slot* ft2_render_fallback(ft2_render* render, char16_t character, uint32_t* glyph);
 // The file (and face index) of the installed font chosen for a character: false when none.
 bool ft2_fallback_file(char32_t character, char* path, int32_t path_bytes, int32_t* face_index);
+// The player's own faces in the order they stand in for a character the loaded faces lack
+// (device paths, the UI language's own face first); every other font file of "z:\fonts\" follows
+// them in name order. Process-wide; each renderer follows a new list from its next look-up.
+void ft2_set_own_faces(const char* const* paths, int32_t count);
 
 // Pixel work, shared by the run: a coverage bitmap (one byte a pixel, `pitch` bytes a row)
 // blended in the text colour with its top-left pixel at (left, top), cut to the clip.

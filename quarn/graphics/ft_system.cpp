@@ -89,6 +89,7 @@ void end_faces(ft2_render* render) {
         render->fallbacks[i].slot.face = nullptr;
     }
     render->fallback_count = 0;
+    render->own_generation = 0;
     std::memset(render->fallback_tried, 0, sizeof render->fallback_tried);
 }
 

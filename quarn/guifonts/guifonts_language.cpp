@@ -1,6 +1,10 @@
 // The face order per language: the faces of a row are brought to the front one after the
 // other, so the row's last face (the language's own) ends in front and is searched first for
 // every glyph. A face is found by its path, the first of equal paths in the current order.
+// The built-in faces of "z:\fonts\" stand in, in the same order, for a character none of the
+// set's faces has (user faces from the memory card, a theme's faces), before any installed font.
+#include <algorithm>
+
 #include "quarn/guifonts/guifonts_private.h"
 
 using namespace qn_guifonts;
@@ -70,10 +74,23 @@ const language_row& row_for(int32_t language) {
     return *fallback;
 }
 
+// The built-in faces in the order the row leaves the set's faces: front first.
+void set_own_faces(const language_row& row) {
+    std::vector<std::string> files;
+    for (auto slot = std::rbegin(row.order); slot != std::rend(row.order); ++slot) {
+        for (const std::string& file : builtin_faces(*slot))
+            if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
+    std::vector<const char*> paths;
+    for (const std::string& file : files) paths.push_back(file.c_str());
+    ft2_set_own_faces(paths.data(), int32_t(paths.size()));
+}
+
 }  // namespace
 
 void qn_guimain_load_language_fonts(qn_font* font, int32_t language) {
     if (!font) return;
-    for (int32_t slot : row_for(language).order)
-        font->ops.prefer_font(font, qn_guimain_font_slot(slot)->path);
+    const language_row& row = row_for(language);
+    for (int32_t slot : row.order) font->ops.prefer_font(font, qn_guimain_font_slot(slot)->path);
+    set_own_faces(row);
 }

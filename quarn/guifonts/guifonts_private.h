@@ -2,6 +2,9 @@
 // over from one initialisation to the next within a run.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "quarn/guifonts/guifonts.h"
 
 namespace qn_guifonts {
@@ -20,5 +23,9 @@ state& shared();
 
 // Gives the default slot its second built-in face and marks it used.
 void use_msyh_face(qn_font_slot* slot);
+
+// The resource drive's files ("z:\fonts\...") of a slot's built-in faces, the default slot's
+// msyh face first; none for a slot without one.
+std::vector<std::string> builtin_faces(int32_t slot);
 
 }  // namespace qn_guifonts

@@ -84,6 +84,13 @@ void user_font_failed(qn_font* font, int32_t slot, const std::string& path, cons
 
 }  // namespace
 
+std::vector<std::string> qn_guifonts::builtin_faces(int32_t slot) {
+    std::vector<std::string> files;
+    if (slot == QN_FONT_SLOT_DEFAULT) files.push_back(std::string(kBuiltinFolder) + "msyh.ttf");
+    if (const char* file = builtin_file(slot)) files.push_back(std::string(kBuiltinFolder) + file);
+    return files;
+}
+
 void qn_guifonts::use_msyh_face(qn_font_slot* slot) {
     store_path(slot, msyh_path());
     slot->empty = 0;

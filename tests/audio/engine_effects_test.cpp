@@ -51,6 +51,24 @@ protected:
         EXPECT_TRUE(log_.wait_for_value(SA_NC_POSITION, from + ms)) << "from " << from;
         return take_capture();
     }
+    // What the sink plays from the first frame the latest effect change was applied to (as the
+    // engine marks it in the capture) until the playing file's position has moved on by `ms`.
+    std::vector<float> heard_after_change(int32_t ms) {
+        std::vector<float> heard;
+        EXPECT_TRUE(qn_test::eventually([&] {
+            sa_capture capture{};
+            sa_control(SA_CTRL_CAPTURE_TAKE, 0, &capture);
+            if (capture.changed_at >= 0) {
+                heard.assign(capture.samples + capture.changed_at * 2,
+                             capture.samples + capture.frames * 2);
+            }
+            std::free(capture.samples);
+            return capture.changed_at >= 0;
+        })) << "the change never reached the output";
+        const std::vector<float> more = heard_for(ms);
+        heard.insert(heard.end(), more.begin(), more.end());
+        return heard;
+    }
     int32_t last_position() {
         int32_t at = 0;
         for (const engine_event& e : log_.events())
@@ -121,13 +139,14 @@ TEST_F(Effects, ChangesReachThePlayingTone) {
         ASSERT_TRUE(log_.wait_for(SA_NC_POSITION));
         std::vector<float> before = heard_for(300);
         c.apply();
-        std::vector<float> after = heard_for(300);
+        std::vector<float> after = heard_after_change(300);
         av_close();
         log_.clear();
         ASSERT_GT(before.size(), 8 * kWindow);
         ASSERT_GT(after.size(), 16 * kWindow);
         EXPECT_NEAR(peak_of(before, before.size() / 2 - 4 * kWindow, before.size() / 2), c.before, 0.02f);
-        // Within one output buffer and the filter's settling, the new level holds.
+        // From the first frame the change was applied to, after the filter's settling, the new
+        // level holds.
         EXPECT_NEAR(peak_of(after, 8 * kWindow, after.size() / 2), c.after, c.tolerance);
     }
 }

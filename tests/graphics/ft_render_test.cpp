@@ -1,5 +1,5 @@
 // The FreeType renderer: the settings (rotation matrix, size limits, clip), the baseline, the
-// face fallback (to the installed fonts at last), damaged font files, and runs whose warm and cold, measured and drawn forms
+// face fallback (to the player's other faces, then the installed fonts), damaged font files, and runs whose warm and cold, measured and drawn forms
 // must all agree.
 #include <ft2build.h>
 #include <gtest/gtest.h>
@@ -143,9 +143,10 @@ TEST_F(FtRender, MissingCharacterFallsBackToTheNextFaceAndFinallyToTheLastFacesS
     EXPECT_EQ(t.pixels, expect.pixels);
 }
 
-// Characters none of the loaded faces has come from the installed fonts (Noto first) before the
-// box: each draws its own shape, not the box, and measuring agrees with drawing.
-TEST_F(FtRender, CharactersNoLoadedFaceHasComeFromInstalledFonts) {
+// Characters none of the loaded faces has come from the player's other faces ("z:\fonts\") or
+// the installed fonts (Noto first) before the box: each draws its own shape, not the box, and
+// measuring agrees with drawing.
+TEST_F(FtRender, CharactersNoLoadedFaceHasComeFromOtherFaces) {
     target box(48, 32), t(48, 32);
     renderer r(&t, {font_test::kLatin});
     {
@@ -161,19 +162,20 @@ TEST_F(FtRender, CharactersNoLoadedFaceHasComeFromInstalledFonts) {
         EXPECT_GT(t.count_not(0xFF000000u), 20) << int(c[0]);
         EXPECT_NE(t.pixels, box.pixels) << int(c[0]);
     }
-    ASSERT_EQ(r.get()->fallback_count, 3);
+    // The player's three other faces, then two installed ones (Armenian, Ethiopic).
+    ASSERT_EQ(r.get()->fallback_count, 5);
     char path[FT2_PATH_BYTES];
     int32_t index = -1;
     ASSERT_TRUE(ft2_fallback_file(U'\u058E', path, sizeof path, &index));
     EXPECT_STREQ(path, "/usr/share/fonts/truetype/noto/NotoSansArmenian-Regular.ttf");
-    EXPECT_STREQ(r.get()->fallbacks[0].slot.path, path);
+    EXPECT_STREQ(r.get()->fallbacks[3].slot.path, path);
 
     // A character the fallbacks lack is looked for once; the box stays the last face's.
     t.clear();
     draw(r.get(), u"\u0378");
     EXPECT_EQ(t.pixels, box.pixels);
     EXPECT_FALSE(ft2_fallback_file(U'\u0378', path, sizeof path, &index));
-    EXPECT_EQ(r.get()->fallback_count, 3);
+    EXPECT_EQ(r.get()->fallback_count, 5);
 }
 
 TEST_F(FtRender, DamagedFontFilesFailCleanly) {

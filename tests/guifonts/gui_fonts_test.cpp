@@ -203,6 +203,34 @@ TEST_F(GuiFonts, FailedUserFacesAreListedOnceAndFallBack) {
     EXPECT_EQ(freetype()->render.slots[0].path, std::string("z:\\fonts\\default.ttf"));
 }
 
+// User faces in every slot leave the built-in faces out of the set; a character none of the
+// user's faces has then comes from the built-in faces in the language's order, before any
+// installed font: this Hangul syllable from Korean.ttf in Korean, from msyh.ttf (which has
+// Hangul too) in English, also after a language change without a reload.
+TEST_F(GuiFonts, BuiltInFacesStandInInTheLanguagesOrder) {
+    add_user_font("latin.ttf", 0);
+    write_config({{"simplified_ch", "latin.ttf"},
+                  {"traditional_ch", "latin.ttf"},
+                  {"english", "latin.ttf"},
+                  {"korean", "latin.ttf"},
+                  {"thai", "latin.ttf"},
+                  {"default_ft", "latin.ttf"}});
+    const auto face_of = [](char16_t c) {
+        uint32_t glyph = 0;
+        const ft2_face_slot* face = ft2_render_fallback(&freetype()->render, c, &glyph);
+        return face && glyph ? std::string(face->path) : std::string("none");
+    };
+    set_language(5);
+    ASSERT_EQ(qn_guimain_init_fonts(), 0);
+    for (const std::string& face : faces()) EXPECT_EQ(face.rfind("a:\\font\\", 0), 0u) << face;
+    EXPECT_EQ(face_of(u'\uD55C'), "z:\\fonts\\Korean.ttf");
+    qn_guimain_load_language_fonts(qn_guimain_get_font(1), 2);
+    EXPECT_EQ(face_of(u'\uD55C'), "z:\\fonts\\msyh.ttf");
+    qn_guimain_load_language_fonts(qn_guimain_get_font(1), 22);
+    EXPECT_EQ(face_of(u'\u0E20'), "z:\\fonts\\Thai.ttf");
+    EXPECT_EQ(face_of(u'\uD55C'), "z:\\fonts\\msyh.ttf");  // Thai, default, msyh, Korean
+}
+
 TEST_F(GuiFonts, MissingFileCheckWaitsForAUserFace) {
     write_config({{"korean", "gone.ttf"}});
     ASSERT_EQ(qn_guimain_init_fonts(), 0);

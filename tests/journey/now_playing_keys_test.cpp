@@ -102,7 +102,13 @@ TEST(Journey, NowPlayingKeys) {
     // well be over before a slow machine gets there).
     const int expected[] = {0, 3, 1, 2, 0, 3};
     for (int step = 0; step < 6; ++step) {
-        if (step > 0) p.tap(kModeKey[0] + 22, kModeKey[1] + 22);
+        if (step > 0) {
+            p.tap(kModeKey[0] + 22, kModeKey[1] + 22);
+            // The key changes at once, the status bar at its next refresh: the picture waits for
+            // the bar's own line.
+            ASSERT_TRUE(p.wait_log(" play mode " + std::to_string(expected[step])))
+                << "step " << step;
+        }
         qn_test::image s = p.shot("mode_" + std::to_string(step));
         // Between two of the short songs the player is briefly not playing and the bar hides its
         // mode icon; a picture that caught that moment is taken again once the next song plays.

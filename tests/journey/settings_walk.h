@@ -38,6 +38,14 @@ struct walk {
     std::set<int> done{};
     int scroll = 0;
     qn_test::image at_rest{};
+    // The latest picture: each is taken with the screen at rest and nothing comes between it
+    // and the next input, so the list's next pictures at rest start from it instead of another.
+    qn_test::image last{};
+
+    qn_test::image shot(const std::string& name, int settle_ms = 300) {
+        last = p.shot(name, settle_ms);
+        return last;
+    }
 
     int row_y(int n) const { return kListTop + n * kRowH + kRowH / 2 - scroll; }
 
@@ -48,11 +56,11 @@ struct walk {
         const int row_top = y - kRowH / 2 + 4;
         if (switches.count(n)) {
             p.tap(150, y);
-            const qn_test::image flipped = p.shot(name + "_flipped");
+            const qn_test::image flipped = shot(name + "_flipped");
             EXPECT_GT(qn_journey::changed_pixels(at_rest, flipped, 0, row_top, 320, kRowH - 8), 20)
                 << "the switch flips";
             p.tap(150, y);
-            const qn_test::image back = p.shot(name + "_back");
+            const qn_test::image back = shot(name + "_back");
             EXPECT_EQ(qn_journey::changed_pixels(at_rest, back, 0, kListTop, 320, 480 - kListTop), 0)
                 << "and back";
             return;
@@ -63,13 +71,13 @@ struct walk {
             p.tap(150, y);
             const int opened_what = p.wait_log_any({"create wmtview=vg_dialog", "create wmtview=vg_set_sub_back"});
             ASSERT_GE(opened_what, 0) << "nothing opened";
-            const qn_test::image opened = p.shot(name + (by_swipe ? "_again" : ""));
+            const qn_test::image opened = shot(name + (by_swipe ? "_again" : ""));
             EXPECT_GT(qn_journey::changed_pixels(at_rest, opened, 0, 32, 360, 448), 2000) << "drawn";
             if (opened_what == 0) {
                 // A dialog holds the user's attention: Back leaves it open, a tap outside
                 // (on the status bar) closes it.
                 p.press(27);
-                const qn_test::image kept = p.shot(name + "_kept");
+                const qn_test::image kept = shot(name + "_kept");
                 EXPECT_LT(qn_journey::changed_pixels(opened, kept, 0, 32, 360, 448), 50) << "Back keeps it";
                 p.tap(180, 12);
             } else if (by_swipe) {
@@ -79,7 +87,7 @@ struct walk {
             }
             ASSERT_TRUE(p.wait_log(opened_what == 0 ? "remove wmtview=vg_dialog" : "remove wmtview=vg_set_sub_back"))
                 << "did not close";
-            const qn_test::image closed = p.shot(name + (by_swipe ? "_swiped" : "_closed"), 600);
+            const qn_test::image closed = shot(name + (by_swipe ? "_swiped" : "_closed"), 600);
             EXPECT_LT(qn_journey::changed_pixels(at_rest, closed, 0, kListTop, 320, 480 - kListTop), 400)
                 << "the list as it was";
         }
@@ -87,7 +95,7 @@ struct walk {
 
     // Taps every row not yet done that lies whole on screen.
     void tap_visible() {
-        at_rest = p.shot(std::string(list) + "_at_" + std::to_string(scroll));
+        at_rest = last.pixels.empty() ? shot(std::string(list) + "_at_" + std::to_string(scroll)) : last;
         for (int n = 0; n < rows; ++n) {
             const int y = row_y(n);
             if (done.count(n) || y - kRowH / 2 < kListTop || y + kRowH / 2 > 480) continue;
@@ -98,9 +106,10 @@ struct walk {
     }
 
     void drag() {
-        const qn_test::image before = p.shot(std::string(list) + "_before_drag");
+        const qn_test::image before =
+            last.pixels.empty() ? shot(std::string(list) + "_before_drag") : last;
         p.send(kDragUp);
-        const qn_test::image after = p.shot(std::string(list) + "_after_drag");
+        const qn_test::image after = shot(std::string(list) + "_after_drag");
         const int s = moved_up(before, after);
         ASSERT_GE(s, 0) << "how far the list went";
         scroll += s;

@@ -19,7 +19,11 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -166,10 +170,61 @@ bool encode_tone(const std::string& path, const std::string& kind, const tone_sp
 }
 
 // Each tone is encoded once per program and copied after that: the long ones take seconds to
-// encode in a sanitized build, and many cases ask for the same files.
+// encode in a sanitized build, and many cases ask for the same files. Under CTest
+// (QN_TEST_CACHE, a folder of the build tree) the encoded tones are shared by every program:
+// a journey's ten-minute songs are encoded once, not once per journey.
 std::mutex g_tone_lock;
 std::map<std::string, std::string> g_tones;  // spec -> encoded file
 std::string g_tone_folder;
+
+// What the encoded bytes depend on besides the spec: the FFmpeg libraries and this file (its
+// size and time, so an edited generator never meets tones of the old one).
+std::string encoder_identity() {
+    std::string id = std::to_string(LIBAVCODEC_VERSION_INT) + " " +
+                     std::to_string(LIBAVFORMAT_VERSION_INT);
+    const char* source = std::getenv("QN_SOURCE_DIR");
+    struct stat st {};
+    if (!source || stat((std::string(source) + "/tests/support/media_fixtures.cpp").c_str(), &st))
+        return {};
+    return id + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+uint64_t fnv1a(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// The shared folder's file of the tone, encoded there first when no program has yet; empty
+// when there is no shared folder or it cannot be used. Programs that want the same tone at once
+// wait for the one that encodes it (a lock file each), and a tone appears whole or not at all
+// (written aside, then renamed).
+std::string shared_tone(const std::string& kind, const tone_spec& tone, const std::string& key) {
+    const char* folder = std::getenv("QN_TEST_CACHE");
+    static const std::string identity = encoder_identity();
+    if (!folder || !*folder || identity.empty()) return {};
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return {};
+    char name[64];
+    std::snprintf(name, sizeof name, "tone_%016llx.",
+                  static_cast<unsigned long long>(fnv1a(identity + " " + key)));
+    const std::string file = std::string(folder) + "/" + name + kind;
+    const int lock = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) return {};
+    flock(lock, LOCK_EX);
+    struct stat st {};
+    bool ready = stat(file.c_str(), &st) == 0 && st.st_size > 0;
+    if (!ready) {
+        const std::string aside = file + "." + std::to_string(getpid()) + ".part";
+        ready = encode_tone(aside, kind, tone) && std::rename(aside.c_str(), file.c_str()) == 0;
+        if (!ready) std::remove(aside.c_str());
+    }
+    flock(lock, LOCK_UN);
+    ::close(lock);
+    return ready ? file : std::string();
+}
 
 void remove_tones() {
     std::error_code ignored;
@@ -197,8 +252,11 @@ bool write_tone(const std::string& path, const std::string& kind, const tone_spe
     const std::string key = tone_key(kind, tone);
     auto it = g_tones.find(key);
     if (it == g_tones.end()) {
-        const std::string cached = g_tone_folder + "/" + std::to_string(g_tones.size()) + "." + kind;
-        if (!encode_tone(cached, kind, tone)) return false;
+        std::string cached = shared_tone(kind, tone, key);
+        if (cached.empty()) {
+            cached = g_tone_folder + "/" + std::to_string(g_tones.size()) + "." + kind;
+            if (!encode_tone(cached, kind, tone)) return false;
+        }
         it = g_tones.emplace(key, cached).first;
     }
     std::error_code error;
