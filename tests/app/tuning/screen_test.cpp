@@ -77,7 +77,7 @@ TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {
     e.type = WMT_EV_ACTION_DOWN;
     knob->on_touch(layer, knob, &e);
     e.type = WMT_EV_GESTURE_DRAG;
-    e.x = 56;  // a quarter of the 224-pixel travel
+    e.x = 46;  // a quarter of the 184-pixel travel
     e.y = 0;
     ::testing::internal::CaptureStdout();
     knob->on_touch(layer, knob, &e);
