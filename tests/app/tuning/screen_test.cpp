@@ -58,6 +58,19 @@ protected:
     }
 };
 
+// The fourth theme, a light one: the labels in their column clear of the sliders in its colours.
+class TuneScreenLight : public TuneScreen {
+protected:
+    void settings() override { sys_data_set(SYS_DATA_THEME, 3); }
+};
+
+TEST_F(TuneScreenLight, DrawnInTheLightTheme) {
+    ASSERT_NE(open(), nullptr);
+    // Below the status bar, which the fixture set up in the first theme's pictures.
+    const std::vector<uint32_t> px = frame({"vg_tune_orlo", "vg_tune_title_orlo"});
+    EXPECT_TRUE(qn_test::matches_reference("tune_screen_light", px.data() + 360 * 32, 360, 448, 360));
+}
+
 TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {
     qn_tune_instance* t = open();
     ASSERT_NE(t, nullptr);
