@@ -21,7 +21,7 @@ struct qn_view;
 inline constexpr const char* QN_BOOK_READER = "vg_listview_book";
 inline constexpr int32_t QN_BOOK_ROWS = 61580788;
 inline constexpr int32_t QN_BOOK_POS_MAP_MAX = 101;
-inline constexpr int32_t QN_BOOK_LINE_WIDTH = 340;
+inline constexpr int32_t QN_BOOK_LINE_WIDTH = 312;  // the page's 360 px less two 24 px margins
 inline constexpr const char* QN_BOOK_FONT = "a:\\msyh.ttf";
 
 // One pair of the position map: a row and the text offset of its line.

@@ -107,6 +107,12 @@ void qn_book_reader_draw_row(qn_listview* lv, wmt_view* layer, qn_canvas* canvas
     }
     char16_t text[262] = {};
     qn_book_reader_fetch_line(lv, row, text);
+    // The page shows whole lines only: a line the page's edge would cut (the row under the last
+    // whole one, a row half scrolled away) is read, for the limits and the progress, but not
+    // drawn.
+    const int32_t page = lv->view ? lv->view->h : lv->rect.h;
+    const int32_t top = row * lv->row_height - qn_book_reader_scroll_y(lv);
+    if (top < 0 || top + lv->row_height > page) return;
     const wmt_rect r = {canvas->origin_x + t.rect.x,
                         canvas->origin_y + row * lv->row_height + t.rect.y, t.rect.w, t.rect.h};
     draw_line(reinterpret_cast<qn_textview*>(t.view), canvas, r, text);

@@ -66,6 +66,7 @@ void close_bookmark_menu() {
 }
 
 void take_buffers(qn_screensaver* s) {
+    s->art = qn_bitmap_create(QN_SCREENSAVER_ART, QN_SCREENSAVER_ART, QN_FORMAT_RGB565);
     s->cover = qn_app_get_default_cover(1);
     s->picture = qn_app_get_default_cover(0);
     if (s->cover && s->picture) return;
@@ -105,6 +106,7 @@ void view_attr_init(qn_screensaver* s) {
 
 void free_record(qn_screensaver* s) {
     if (s->pictures) qn_list_destroy(s->pictures);
+    qn_bitmap_release(s->art);
     if (s->own_buffers) {
         qn_bitmap_release(s->cover);
         qn_bitmap_release(s->picture);

@@ -18,7 +18,8 @@ struct qn_screensaver {
     qn_media_record track;  // the record last seen, to notice a change of track
     int32_t minute;         // the minute drawn last, -1 at creation
     qn_view* root;
-    qn_bitmap* cover;     // screen-size RGB565: the album cover is decoded here
+    qn_bitmap* cover;     // screen-size RGB565: the album cover page is composed here
+    qn_bitmap* art;       // QN_SCREENSAVER_ART square RGB565: the album cover is decoded here
     qn_bitmap* picture;   // screen-size RGB565: a slide-show picture is scaled here
     int32_t own_buffers;  // 1 when the two buffers above are ours to free
     qn_bitmap* fallback;  // the picture buffer while a picture shows, else the layout's background
@@ -37,6 +38,15 @@ struct qn_screensaver {
     char16_t cover_path[260];
 };
 
+// The album cover on the page: a square at its own scale-down size between the song name and
+// the lock, sharp, on a plain background in the cover's own colour, darkened so that the clock,
+// the name and the status bar stay legible over it.
+enum : int32_t {
+    QN_SCREENSAVER_ART = 136,
+    QN_SCREENSAVER_ART_X = (360 - QN_SCREENSAVER_ART) / 2,
+    QN_SCREENSAVER_ART_Y = 270,
+};
+
 namespace qn_screensaver_impl {
 
 const qn_screensaver_sources& sources();
@@ -47,6 +57,8 @@ void draw_name(qn_screensaver* s, int32_t force);
 bool load_picture(qn_screensaver* s, int32_t index);
 int32_t& shared_index();
 void set_background(qn_screensaver* s, qn_bitmap* image);
+// The cover page from the decoded cover: false when a buffer is missing or too small.
+bool compose_cover(qn_bitmap* page, const qn_bitmap* art);
 void redraw(qn_screensaver* s);
 // Gesture handlers of the page.
 qn_view_gestures gestures();

@@ -8,6 +8,8 @@
 //         ├─ track changed ── name; cover mode: key 13 same path? reuse : ask the parser
 //         ├─ minute changed ── clock
 //         └─ slide mode, 8th tick, ≥ 2 pictures, no USB screen ── next picture
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +19,7 @@
 #include "quarn/graphics/draw_image.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
+#include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
 #include "quarn/system/list.h"
@@ -62,6 +65,8 @@ void apply_cover(qn_screensaver* s) {
         found = s->cover_found;
         std::memcpy(path, s->cover_path, sizeof path);
     }
+    if (found && !compose_cover(s->cover, s->art)) found = 0;
+    qn_log_debug("qn_screensaver", "album cover %s\n", found ? "shown" : "not found");
     set_background(s, found ? s->cover : s->fallback);
     qn_context_set(QN_CONTEXT_SCREENSAVER_COVER, path, found);
     redraw(s);
@@ -80,8 +85,8 @@ void look_up_cover(qn_screensaver* s) {
     qn_context_set(QN_CONTEXT_SCREENSAVER_COVER, u"", 0);
     // Nothing draws the cover buffer while the parser writes into it.
     set_background(s, s->fallback);
-    if (!s->parser) return;
-    qn_album_cover_request(s->parser, s->track.album_pic_path, s->track.path, s->cover, cover_done,
+    if (!s->parser || !s->art) return;
+    qn_album_cover_request(s->parser, s->track.album_pic_path, s->track.path, s->art, cover_done,
                            s);
     qn_album_cover_signal(s->parser, 0);
 }
@@ -110,6 +115,39 @@ void set_background(qn_screensaver* s, qn_bitmap* image) {
     if (!s->root) return;
     s->root->background = image;  // null keeps the view group's colour
     qn_view_mark_dirty(s->root);
+}
+
+bool compose_cover(qn_bitmap* page, const qn_bitmap* art) {
+    constexpr int32_t kW = 360, kH = 480, kArt = QN_SCREENSAVER_ART;
+    if (!page || !art || !page->pixels || !art->pixels || page->size < kW * kH * 2 ||
+        art->format != QN_FORMAT_RGB565 || art->width != kArt || art->height != kArt)
+        return false;
+    page->width = kW;
+    page->height = kH;
+    page->format = QN_FORMAT_RGB565;
+    const auto* from = static_cast<const uint16_t*>(art->pixels);
+    // The cover's mean colour, in 8-bit channels.
+    int64_t r = 0, g = 0, b = 0;
+    for (int32_t i = 0; i < kArt * kArt; ++i) {
+        r += (from[i] >> 11) & 31;
+        g += (from[i] >> 5) & 63;
+        b += from[i] & 31;
+    }
+    const int64_t n = int64_t(kArt) * kArt;
+    double red = double(r) / n * 255 / 31, green = double(g) / n * 255 / 63, blue = double(b) / n * 255 / 31;
+    // Darkened to a luma of at most 36 (of 255): light text keeps a contrast of 9:1 or more over it.
+    const double luma = 0.2126 * red + 0.7152 * green + 0.0722 * blue;
+    const double k = luma > 36.0 ? 36.0 / luma : 1.0;
+    red *= k;
+    green *= k;
+    blue *= k;
+    const uint16_t plain = uint16_t((int32_t(red) >> 3) << 11 | (int32_t(green) >> 2) << 5 | int32_t(blue) >> 3);
+    auto* to = static_cast<uint16_t*>(page->pixels);
+    std::fill(to, to + kW * kH, plain);
+    for (int32_t y = 0; y < kArt; ++y)
+        std::copy(from + y * kArt, from + (y + 1) * kArt,
+                  to + (QN_SCREENSAVER_ART_Y + y) * kW + QN_SCREENSAVER_ART_X);
+    return true;
 }
 
 void redraw(qn_screensaver* s) {

@@ -1,6 +1,6 @@
 // The screensaver under the finger: the lock picture blinks for 6.5 s after each touch and then
 // hides; a drag moves the page up or to the right and shows the lock steadily; let go, the page
-// snaps back to rest or, past its end, goes away. The page is closed through the activity's
+// slides back to rest or, moved far enough towards its way out, goes away. The page is closed through the activity's
 // deferred close, never inside its own gesture handler.
 #include "app/screensaver/screensaver_private.h"
 #include "app/topbar/topbar.h"
@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kAxisRatio = 0.55f;
 constexpr int32_t kSnapMs = 180;
-constexpr int32_t kReleaseFraction = 391;
+constexpr int32_t kUnlockTravel = 48;  // pixels towards the way out that unlock on release
 constexpr int32_t kBlinkSteps = 12;  // 13 changes of visibility, then hidden
 constexpr uint32_t kRelativeX = WMT_GEOM_RELATIVE | WMT_GEOM_X;
 constexpr uint32_t kRelativeY = WMT_GEOM_RELATIVE | WMT_GEOM_Y;
@@ -77,21 +77,34 @@ int32_t on_fling(qn_view*, wmt_view* layer, wmt_event* event) {
     return 1;
 }
 
+// Let go (or at the end of the slide that follows): a page moved kUnlockTravel or more towards
+// its way out (right or up) slides out, whatever the finger's speed; a page moved less slides
+// back. A slide already under way (a fling's) is left to end; the page is closed once it is out.
 int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_screensaver* s = saver_of(layer);
     if (!s || !event || s->activity->drag_axis == 0) return 1;
     qn_activity* a = s->activity;
     const bool sideways = a->drag_axis == 1;
-    qn_scroll_snap2(layer, event, kReleaseFraction, sideways ? 1 : 0, kSnapMs);
     hold_lock(s, false);
     int32_t min = 0, max = 0;
     if (sideways) {
         qn_scroll_get_range_x(a, layer, &min, &max);
-        if (layer->x >= max) qn_activity_schedule_close(a, layer->name);
     } else {
         qn_scroll_get_range_y(a, layer, &min, &max);
-        if (layer->y <= min) qn_activity_schedule_close(a, layer->name);
     }
+    const int32_t at = sideways ? layer->x : layer->y;
+    const int32_t out = sideways ? max : min;
+    if (at == out) {
+        qn_activity_schedule_close(a, layer->name);
+        return 1;
+    }
+    if (a->scene && wmt_scene_scroll_target(a->scene) == layer && !wmt_scene_scroll_finished(a->scene))
+        return 1;
+    const int32_t travel = sideways ? at - a->touch_ref_x : a->touch_ref_y - at;
+    const int32_t offset = (travel >= kUnlockTravel ? out : (sideways ? min : max)) - at;
+    if (offset != 0 && a->scene)
+        wmt_scene_scroll_start(a->scene, layer, event->time, sideways ? offset : 0, sideways ? 0 : offset,
+                               kSnapMs);
     return 1;
 }
 

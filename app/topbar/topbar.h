@@ -103,6 +103,9 @@ int32_t qn_topbar_detach(qn_topbar* bar);
 // (which detaches it) leaves its host holding a stale pointer, which must not be freed twice.
 int32_t qn_topbar_detach_if_live(qn_activity* activity, qn_topbar* bar);
 void qn_topbar_refresh(qn_topbar* bar);
+// The volume number of every live bar brought up to SYS_DATA_VOLUME at once: the volume overlay
+// changes it while the loop's refresh waits for the overlay to close.
+void qn_topbar_show_volume(qn_activity* activity);
 int32_t qn_topbar_update(qn_activity* activity);
 int32_t qn_topbar_invalidate(qn_activity* activity);
 void qn_topbar_hide_clock(qn_topbar* bar);

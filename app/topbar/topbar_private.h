@@ -13,6 +13,8 @@ void qn_topbar_walk_live(qn_activity* activity, const std::function<bool(qn_live
 // Places the icons of the bar left to right after the volume and the network icon left of the
 // battery.
 void qn_topbar_relayout(qn_topbar* bar);
+// The volume rule alone; redraws the bar when the number changed.
+void qn_topbar_refresh_volume(qn_topbar* bar);
 
 // Draw hooks of the background view group and the battery view.
 int32_t qn_topbar_draw_bg_rect(wmt_view* layer, qn_view* view, qn_canvas* canvas,

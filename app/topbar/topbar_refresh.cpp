@@ -276,6 +276,13 @@ void qn_topbar_relayout(qn_topbar* bar) {
     qn_view_set_coord(net, cursor, "x");
 }
 
+void qn_topbar_refresh_volume(qn_topbar* bar) {
+    if (!bar || !volume_rule(bar) || !bar->view) return;
+    qn_topbar_relayout(bar);
+    const wmt_rect whole = {0, 0, bar->view->w, bar->view->h};
+    qn_view_invalidate_rect(bar->view, &whole, 0);
+}
+
 void qn_topbar_refresh(qn_topbar* bar) {
     if (!bar) return;
     const uint32_t now = qn_get_tick_count();

@@ -119,6 +119,14 @@ int32_t qn_topbar_invalidate(qn_activity* a) {
     return 0;
 }
 
+void qn_topbar_show_volume(qn_activity* a) {
+    qn_topbar_walk_live(a, [](qn_live_view& live) {
+        if (is_bar(live.view->name) && live.instance)
+            qn_topbar_refresh_volume(static_cast<qn_topbar*>(live.instance));
+        return false;
+    });
+}
+
 void qn_topbar_hide_clock(qn_topbar* bar) {
     if (bar) bar->hide_clock = 1;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "app/pull_menu/pull_menu.h"
+#include "app/topbar/topbar.h"
 #include "app/volume/volume.h"
 #include "quarn/device/device.h"
 #include "quarn/layout/layout.h"
@@ -85,6 +86,7 @@ void store(qn_touch_dialog* d, int32_t volume) {
     sys_data_set(SYS_DATA_VOLUME, volume);
     write_text(d, volume);
     if (g_device.set_volume) g_device.set_volume(volume, volume);
+    qn_topbar_show_volume(d->activity);
 }
 
 // ---- Bar form --------------------------------------------------------------------------------
@@ -288,6 +290,9 @@ qn_touch_dialog* qn_volume_dialog_show(int32_t, qn_activity* activity) {
         if (d->root) qn_view_set_user_data(d->root, d);
     }
     activity->volume_dialog = 1;
+    // The status bar's number says what the overlay says (the loop leaves the bar alone while
+    // the overlay is open).
+    qn_topbar_show_volume(activity);
     return d;
 }
 
@@ -300,6 +305,7 @@ void qn_volume_dialog_refresh(qn_activity* activity, qn_touch_dialog* dialog) {
             set_fill_position(dialog);
         }
     }
+    qn_topbar_show_volume(activity);
     // The overlay stands over everything: a menu pulled half way goes back to rest.
     qn_pull_down_menu_reset(activity);
     qn_pull_up_menu_reset(activity);

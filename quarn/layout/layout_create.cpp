@@ -2,6 +2,8 @@
 // loaded into its image slots (a miss is retried on the theme 2 path, then left out), the widget
 // is made through the class registry and set up through its own operations. Widgets point to
 // the images; the records own them.
+#include <string>
+
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/guiservices.h"
 #include "quarn/layout/layout_private.h"
@@ -146,7 +148,10 @@ qn_view* qn_layout_create_numview(qn_layout* layout, qn_layout_numview_node* r) 
     if (!v) return nullptr;
     v->set_align(v, r->align);
     if (r->image_paths[0][0] != '\0') {
-        if (qfaccess(r->image_paths[0], 0) == -1) qn_layout_theme2_path(layout, r->image_paths[0]);
+        // The path is the digits' common prefix ("...\digit_" for "digit_0.png"): a theme
+        // lacking them is told by its first digit, not by the prefix, which is no file.
+        const std::string first = std::string(r->image_paths[0]) + "0.png";
+        if (qfaccess(first.c_str(), 0) == -1) qn_layout_theme2_path(layout, r->image_paths[0]);
         v->load_images(v, r->image_paths[0]);
     }
     qn_view_set_rect(&v->base, &r->rect);

@@ -24,6 +24,14 @@ int32_t estimate(int32_t room, int32_t width, int32_t n) {
 
 namespace qn_text {
 
+// The width of "..." in the font as the view set it up. A view made from a layout never measured
+// it beforehand (its width stays 0 there), and a "..." left out of the room runs past the view's
+// edge, where only its first dot shows.
+int32_t dots_width(const qn_textview* view, qn_font* font) {
+    const int32_t measured = measure(font, kDots, 3, nullptr);
+    return measured > 0 ? measured : view->ellipsis_width;
+}
+
 int32_t shorten_prefix(qn_font* font, int32_t room, int32_t text_width, const char16_t* source,
                        int32_t n, char16_t* target, int32_t* out_width) {
     int32_t k = std::max(0, estimate(room, text_width, n));
@@ -52,7 +60,7 @@ int32_t shorten(qn_textview* view, qn_font* font, int32_t text_width, const char
     *shortened = false;
     const int32_t n = length_of(source);
     if (!view || !font || n < 4) return n;
-    const int32_t room = view->base.rect.w - view->ellipsis_width;
+    const int32_t room = view->base.rect.w - dots_width(view, font);
     if (view->base.rect.w > text_width || room < 0) {
         const int32_t kept = std::min(n, kMaxChars);
         std::copy(source, source + kept, target);
@@ -159,7 +167,7 @@ void cut(wrap_state& s) {
     if (n < 4) return;
     char16_t shortened[QN_TEXTVIEW_LINE_CHARS];
     int32_t width = 0;
-    const int32_t room = s.view->base.rect.w - s.view->ellipsis_width;
+    const int32_t room = s.view->base.rect.w - qn_text::dots_width(s.view, s.font);
     qn_text::shorten_prefix(s.font, room, last->width, last->text, n, shortened, &width);
     std::copy(shortened, shortened + QN_TEXTVIEW_LINE_CHARS, last->text);
     last->width = width;

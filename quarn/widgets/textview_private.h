@@ -32,6 +32,9 @@ void roll_table_remove(qn_textview* view);
 void roll_table_open(void);
 void roll_table_close_if_idle(void);
 
+// The width of "..." in `font` (set to the view's size), which the shortening keeps room for.
+int32_t dots_width(const qn_textview* view, qn_font* font);
+
 // The longest prefix of `source` (n characters, width text_width) that fits in room, followed
 // by "...", into target (at most 259 characters and a 0). Answers the characters written.
 int32_t shorten_prefix(qn_font* font, int32_t room, int32_t text_width, const char16_t* source,

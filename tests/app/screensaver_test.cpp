@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/gui_message/gui_message.h"
@@ -358,6 +359,43 @@ TEST_F(ScreensaverTest, TheSameTrackReusesTheCoverFoundBefore) {
     qn_context_get(QN_CONTEXT_SCREENSAVER_COVER, path, 260, &found);
     EXPECT_EQ(narrow(path), "");
     EXPECT_NE(s->root->background, s->cover);
+}
+
+// A light cover: it lies at its own decode size between the name and the lock, pixel for pixel,
+// on a plain page in its own colour darkened until the white clock, name and status bar read
+// clearly over it.
+TEST_F(ScreensaverTest, ALightCoverLiesSharpOnADarkPlainPage) {
+    sys_data_set(SYS_DATA_SCREENSAVER, 1);
+    set_track(u"a:\\music\\one.flac", u"First light");
+    world().open = 1;
+    constexpr int32_t kArt = QN_SCREENSAVER_ART;
+    qn_bitmap* art = qn_bitmap_create(kArt, kArt, QN_FORMAT_RGB565);
+    ASSERT_NE(art, nullptr);
+    auto* from = static_cast<uint16_t*>(art->pixels);
+    for (int y = 0; y < kArt; ++y)
+        for (int x = 0; x < kArt; ++x) {
+            const bool inner = x > 40 && x < 96 && y > 40 && y < 96;
+            from[y * kArt + x] = inner ? uint16_t(20 << 11 | 10 << 5 | 6) : uint16_t(31 << 11 | 61 << 5 | 22);
+        }
+    qn_bitmap* page = qn_app_get_default_cover(1);
+    ASSERT_TRUE(qn_screensaver_impl::compose_cover(page, art));
+    const auto* to = static_cast<const uint16_t*>(page->pixels);
+    auto luma = [](uint16_t p) {
+        return 0.2126 * ((p >> 11) & 31) * 255 / 31 + 0.7152 * ((p >> 5) & 63) * 255 / 63 +
+               0.0722 * (p & 31) * 255 / 31;
+    };
+    for (const auto& [x, y] : {std::pair{5, 5}, {180, 150}, {350, 470}, {QN_SCREENSAVER_ART_X - 1, 300}})
+        EXPECT_LE(luma(to[y * 360 + x]), 36.5) << x << "," << y;
+    EXPECT_EQ(to[5], to[479 * 360 + 359]) << "one plain colour";
+    for (int y = 0; y < kArt; ++y)
+        for (int x = 0; x < kArt; x += 15)
+            ASSERT_EQ(to[(QN_SCREENSAVER_ART_Y + y) * 360 + QN_SCREENSAVER_ART_X + x], from[y * kArt + x]);
+    qn_bitmap_release(art);
+    qn_context_set(QN_CONTEXT_SCREENSAVER_COVER, u"a:\\music\\one.flac", 1);
+    qn_screensaver* s = open();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->root->background, s->cover);
+    expect_picture("screensaver_cover_light");
 }
 
 TEST_F(ScreensaverTest, TheLockBlinksThirteenTimesATouchRestartsItADragHoldsIt) {

@@ -1,5 +1,6 @@
 // A CUE sheet whose audio file is missing: its tracks are listed, and a tap on one tells the user
-// the song's file is missing ("song_inexistence") and leaves the player alone. The library
+// the song's file is missing ("song_inexistence") and leaves the player alone. The song beside
+// them, its name longer than the row, is shortened with "..." at the row's enter mark. The library
 // update leaves such a sheet out; its tracks are met in the folder list.
 #include <fstream>
 
@@ -11,6 +12,9 @@ constexpr int kNotice[] = {24, 168, 312, 144};     // where a notice dialog lies
 constexpr int kNoticeText[] = {40, 224, 280, 64};  // its text under the icon
 constexpr int kRowY[] = {120, 184, 248};           // folder list rows under the title bar
 constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_inexistence";
+// A name longer than its row: it is shortened with "..." just before the row's enter mark.
+constexpr const char* kKeptSong = "Zz Kept from the first pressing of the Lost Tapes";
+constexpr int kNameEnd[] = {284, 104, 32, 32};  // the end of the first row's name, left of the mark
 
 }  // namespace
 
@@ -30,7 +34,7 @@ TEST(Journey, CueMissingFile) {
     const auto artist = tree.data("sys/Music/Aria Vale");
     for (const auto& entry : qn_journey::fs::recursive_directory_iterator(artist)) {
         if (entry.path().extension() != ".flac") continue;
-        qn_journey::fs::copy_file(entry.path(), folder / "Zz Kept.flac");
+        qn_journey::fs::copy_file(entry.path(), folder / (std::string(kKeptSong) + ".flac"));
         break;
     }
 
@@ -49,6 +53,8 @@ TEST(Journey, CueMissingFile) {
     p.tap(150, kRowY[2]);  // "Lost", after the two artists
     ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
     const qn_test::image list = p.shot("lost");
+    EXPECT_GT(qn_journey::drawn_pixels(list, kNameEnd[0], kNameEnd[1], kNameEnd[2], kNameEnd[3]), 20)
+        << "the long name stops short of its room";
     p.mark();
     p.tap(150, kRowY[1]);  // the sheet's first track, under the song
     ASSERT_TRUE(p.wait_log(kNoticeShown));

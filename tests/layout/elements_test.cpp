@@ -210,6 +210,26 @@ TEST_F(LayoutElements, ProgressBarsAndNumberViews) {
     EXPECT_EQ(nv->base.rect, (wmt_rect{5, 6, 70, 20}));
 }
 
+// A number view's path may be a prefix of its digits' names ("digit_" for "digit_0.png"): the
+// theme that has the digits keeps them, and nothing is reported missing.
+TEST_F(LayoutElements, NumberViewPrefixKeepsItsOwnThemesDigits) {
+    for (char d : std::string("0123456789"))
+        tree.save_picture(std::string("quarn/theme1/clock/digit_") + d + ".png", digit_picture(d));
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStdout();
+    add_text(R"({"numview": {"name": "nv_prefix", "img_path": "clock\\digit_", "w": 70, "h": 20,
+                             "numview": true}, "add_layout": true})");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStdout();
+    auto* r = find<qn_layout_numview_node>("nv_prefix", "numview");
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->image_paths[0], "z:\\quarn\\theme1\\clock\\digit_");
+    auto* nv = reinterpret_cast<qn_numview*>(view("nv_prefix", "numview"));
+    ASSERT_NE(nv, nullptr);
+    EXPECT_NE(nv->images[0], nullptr);
+    EXPECT_EQ(log.find("no find theme"), std::string::npos) << log;
+}
+
 TEST_F(LayoutElements, AddLayoutHangsWidgetsIntoTheirGroupsInCommitOrder) {
     add("elements.view");
     EXPECT_EQ(child_names(root), (std::vector<std::string>{

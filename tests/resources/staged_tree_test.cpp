@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quarn/bootanim/bootanim.h"
@@ -250,9 +251,20 @@ TEST_F(StagedTree, ThemeSheets) {
             put(&canvas, theme_picture(theme, std::string("icons\\") + kIcons[i] + ".png").get(),
                 24 + (i % 7) * 48, 24 + (i / 7) * 40);
         }
+        // The genre pictures lie on the default cover's plate, as the list's other rows do:
+        // their edges are that plate's colour.
+        const bitmap_handle plate = theme_picture(theme, "listview\\cover32_default.png");
+        auto pixel = [](const qn_bitmap* b, int32_t x, int32_t y) {
+            return static_cast<const uint32_t*>(b->pixels)[y * b->width + x];
+        };
         for (int32_t i = 0; i < 8; ++i) {
-            put(&canvas, theme_picture(theme, qn_theme_image[25 + i]).get(), 16 + (i % 4) * 84,
-                148 + (i / 4) * 60);
+            const bitmap_handle genre = theme_picture(theme, qn_theme_image[25 + i]);
+            if (genre && plate) {
+                for (const auto& [x, y] : {std::pair{16, 1}, {1, 16}, {30, 16}, {16, 30}})
+                    EXPECT_EQ(pixel(genre.get(), x, y), pixel(plate.get(), x, y))
+                        << qn_theme_image[25 + i] << " at " << x << "," << y;
+            }
+            put(&canvas, genre.get(), 16 + (i % 4) * 84, 148 + (i / 4) * 60);
         }
         put(&canvas, theme_picture(theme, qn_theme_image[23]).get(), 24, 280);
         put(&canvas, theme_picture(theme, qn_theme_image[24]).get(), 64, 280);

@@ -114,6 +114,27 @@ TEST_F(TextView, ShorteningTable) {
     }
 }
 
+// A view made from a layout gets its size without "..." being measured (its width stays 0): the
+// shortening measures the dots in the font it draws with, so the text and its dots fit the view
+// (the dots once ran past its edge, where only the first one showed).
+TEST_F(TextView, UnmeasuredDotsStillFitTheView) {
+    view->ellipsis_width = 0;
+    view->set_type(view, QN_TEXT_STATIC | QN_TEXT_LEFT | QN_TEXT_TOP);
+    for (const bool at_rect : {false, true}) {
+        view->set_text(view, u"Supercalifragilistic");
+        const std::vector<drawn_run> runs = draw(at_rect);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(runs[0].text == u"Supercalif...") << at_rect;
+    }
+    // A wrapped text's last line too.
+    view->base.rect.h = 20;
+    view->set_multi_line(view, 1);
+    view->set_text(view, u"Supercalifragilistic expialidocious");
+    const std::vector<drawn_run> runs = draw();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_TRUE(runs.back().text == u"Supercalif...");
+}
+
 TEST_F(TextView, ShortenAnswersTheCharactersToDraw) {
     char16_t target[QN_TEXTVIEW_LINE_CHARS];
     int32_t width = 0;

@@ -49,9 +49,18 @@ void label(qn_fm_radio* s, wmt_view* layer, qn_canvas* canvas, const qn_view* di
     if (tv->base.on_draw) tv->base.on_draw(layer, &tv->base, &moved);
 }
 
+// The dial's lines: white on a dark theme's panel; on a light theme's, whose frequency is set in
+// a dark text colour, that colour (white lines would not show there).
+uint32_t line_colour(const qn_fm_radio* s) {
+    const uint32_t c = s->frequency_view ? s->frequency_view->color : 0xFFFFFFu;
+    const uint32_t sum = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+    return sum < 3 * 0x80 ? 0xFF000000u | c : kWhite;
+}
+
 void draw_scale(wmt_view* layer, qn_view* view, qn_canvas* canvas) {
     qn_fm_radio* s = record_of(view);
     if (!s || !canvas) return;
+    const uint32_t ink = line_colour(s);
     const int32_t f = s->frequency;
     const int32_t centre = f / 100;
     const int32_t offset = -(f % 100) / 10;
@@ -61,13 +70,13 @@ void draw_scale(wmt_view* layer, qn_view* view, qn_canvas* canvas) {
         const int32_t x = offset + (b - first) * kStepPixels + kStepPixels;
         if (b < kFirstStep || b > kLastStep || x < kStepPixels) continue;
         if (b % 10 == 0) {
-            line(canvas, left + x, top + 10, top + 100, kWhite);
+            line(canvas, left + x, top + 10, top + 100, ink);
             label(s, layer, canvas, view, x, b);
         } else if (b % 5 == 0) {
-            line(canvas, left + x, top + 16, top + 94, kWhite);
+            line(canvas, left + x, top + 16, top + 94, ink);
             label(s, layer, canvas, view, x, b);
         } else {
-            line(canvas, left + x, top + 20, top + 90, kWhite);
+            line(canvas, left + x, top + 20, top + 90, ink);
         }
     }
     line(canvas, canvas->width / 2, top + 1, top + 110, kRed);

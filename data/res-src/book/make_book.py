@@ -31,6 +31,7 @@ TOP = 88              # under the settings title bar (status bar included)
 ROWS = 61580788       # the reader's virtual rows
 LINE_H = 32           # the reader's row height: ROWS * LINE_H < 2^31
 assert ROWS * LINE_H < 2 ** 31
+SIDE = 24             # the reader's side margins; its lines are W - 2 * SIDE wide
 LIST_ROW_H = 64
 ICON = 32
 
@@ -62,7 +63,7 @@ def reader_layout(c):
     template = lv.element("viewgroup", [
         ("name", "vg_listview_item_book"), ("x", 0), ("y", 0), ("w", W), ("h", LINE_H),
         ("part", 1), ("visible", "hide")],
-        [lv.text("listview_book_tv_title", 10, 0, 340, LINE_H, 20, c["text"])], indent="    ")
+        [lv.text("listview_book_tv_title", SIDE, 0, W - 2 * SIDE, LINE_H, 20, c["text"])], indent="    ")
     root = lv.element("viewgroup", [
         ("name", "vg_listview_book"), ("x", 0), ("y", 0), ("w", W), ("h", height),
         ("wmtview_x", 0), ("wmtview_y", TOP), ("wmtview_w", W), ("wmtview_h", height),

@@ -119,8 +119,9 @@ def row_views(short, c):
             views = [text(p + "tv_title", 20, 20, W - 76, 24, 16, c["text"]),
                      image(p + "iv_cover", 320, 20, 24, 24, ["mark"])]
     else:
+        # The name reaches to 8 px before the enter mark (the count beside it is not drawn).
         views += [image(p + "iv_cover", 16, 16, 32, 32, ["cover32_" + n for n in COVER]),
-                  text(p + "tv_title", 60, 20, 220, 24, 16, c["text"]),
+                  text(p + "tv_title", 60, 20, 256, 24, 16, c["text"]),
                   text(p + "tv_count", 264, 20, 56, 24, 13, c["text_secondary"], "right"),
                   image(p + "iv_enter", 324, 20, 24, 24, ["enter"])]
     views.append(image(p + "iv_line", 16, ROW_H - 1, W - 32, 1, ["line"]))

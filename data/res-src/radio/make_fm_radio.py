@@ -44,6 +44,9 @@ TEXTS = {
         "fm_search": ("Search for stations", "自动搜台"),
         "fm_search_hint": ("Replaces the saved stations", "将替换已存电台"),
         "fm_sensitivity": ("Strong stations only", "只搜强信号电台"),
+        "fm_no_stations": ("No saved stations yet. Tap + to keep the one you hear, or let the "
+                           "settings (top right) search for stations.",
+                           "还没有已存电台。点 + 保存正在收听的电台，或在右上角的设置中自动搜台。"),
     },
     "vsef.ini": {"set": ("Settings", "设置")},
 }
@@ -113,6 +116,14 @@ def text(name, x, y, w, h, size, colour, key=None, kind="left", ini=INI, hidden=
     return ("textview", node)
 
 
+def hint_text(c):
+    kind, node = text("radio_tv_no_stations", 40, LIST_Y + 28, W - 80, 60, 14, c["text_secondary"],
+                      "fm_no_stations", "center")
+    node["measure"] = 1
+    node["textview"] = node.pop("textview")  # the kind's mark stays last, as in every node
+    return kind, node
+
+
 def radio_layout(c):
     row_y = DIAL_Y + DIAL_H + 12
     step = (W - 5 * BUTTON) // 6
@@ -126,6 +137,9 @@ def radio_layout(c):
         image("radio_iv_scale", 0, DIAL_Y, W, DIAL_H, [pic("scale")], [pic("scale_f")]),
         # The dial's labels: drawn by the dial at each half MHz, never in their own place.
         text("radio_tv_scale", 0, DIAL_Y + 100, 40, 18, 12, c["text_secondary"], kind="center", hidden=True),
+        # Where the saved stations are listed: while there are none (and the list is not
+        # shown over it), how to keep one.
+        hint_text(c),
     ] + row
     root = {"children": children, "name": "vg_radio_orlo", "type": "wmt_view", "wmtview_x": 0,
             "wmtview_y": 0, "wmtview_w": W, "wmtview_h": H, "x": 0, "y": 0, "w": W, "h": H, "zorder": 150,

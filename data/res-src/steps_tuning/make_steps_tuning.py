@@ -32,8 +32,12 @@ TITLE_H = 64
 ICON = 24
 ROW_H = 56
 SEGMENTS = 40
-SEG_W, SEG_H, GAP = 4, 12, 2
-BAR_W = SEGMENTS * (SEG_W + GAP)  # 240: twenty segment places each side of the centre
+SEG_W, SEG_H, GAP = 3, 12, 2
+BAR_W = SEGMENTS * (SEG_W + GAP)  # 200: twenty segment places each side of the centre
+# Each row: the label and its value ("Instruments:0", "Upper voice:-20") in a column of their own,
+# 8 px or more clear of the slider, whose centre stays at x 234.
+LABEL_W = 112
+SLIDER_X = 132
 KNOB = 16
 SLIDER_H = 24
 # Pages open over the settings page and the launcher; their lists (and the lists' title bars,
@@ -166,11 +170,12 @@ def tune_page(c):
     children = []
     for i, (name, _, _) in enumerate(SLIDERS):
         y = 8 + i * step
-        children.append(text("tune_tv_%s_val" % name, 16, y, 100, SLIDER_H, 14, c["text"], "vsef.ini", name))
+        children.append(text("tune_tv_%s_val" % name, 16, y, LABEL_W, SLIDER_H, 14, c["text"], "vsef.ini",
+                             name))
         bar = {"name": "tune_pb_" + name,
                "img_path": ["tune\\bar.png", "tune\\knob.png", "tune\\segment_down.png"],
                "img_focus_path": ["tune\\segment_up.png"],
-               "style": "horizon", "x": 112, "y": y, "w": BAR_W + 4, "h": SLIDER_H,
+               "style": "horizon", "x": SLIDER_X, "y": y, "w": BAR_W + 4, "h": SLIDER_H,
                "progress_bar": True}
         children.append(("progress_bar", bar))
     h = H - TITLE_H

@@ -5,7 +5,8 @@ which have scripts of their own) and writes each theme's config.ini.txt and no_s
   touch_set/bg.png        the screen background, 360 x 480
   eq/hz/*.png, eq/db/*.png the equalizer's band frequencies and level figures (numerals only)
   eq/slider.png, eq/slider_s.png  the band slider's knob, normal and held
-  genre/*.png             the genre pictures, 32 x 32 line drawings from ../icons/genre_*.svg
+  genre/*.png             the genre pictures, 32 x 32: the line drawings of ../icons/genre_*.svg
+                          on the default cover's rounded plate
   certificate/japan.png   the certification mark, full screen (360 x 480): the plate with a wave
                           (no words) large on the theme's background
   icons/*.png             the 24 px line icons of ../icons/*.svg, for the screens
@@ -21,6 +22,7 @@ picture is SVG rendered with rsvg-convert (Debian: librsvg2-bin); figures are se
 """
 import glob
 import os
+import re
 import sys
 from xml.sax.saxutils import escape
 
@@ -40,6 +42,7 @@ HZ_SIZE = (40, 18)
 DB_SIZE = (10, 18)
 KNOB = 28
 GENRE_PX = 32  # the genre list shows them in its 32 px cover place
+GENRE_INK = 20  # the drawing inside the plate
 ICON_PX = 24
 BADGE = 40
 
@@ -54,6 +57,19 @@ def render_icon(name, colour, px, target, stroke=None):
     if stroke is not None:
         text = text.replace('stroke-width="2"', 'stroke-width="%s"' % stroke)
     render_svg(text, px, px, target)
+
+
+def genre_plate(genre, c):
+    """A genre's picture as the list's other covers are drawn: its line drawing in the secondary
+    text colour on the rounded surface plate of the default cover (listview/cover32_default)."""
+    text = icon_source("genre_" + genre, c["text_secondary"])
+    body = re.search(r"<svg[^>]*>(.*)</svg>", text, re.S).group(1)
+    inset = (GENRE_PX - GENRE_INK) / 2.0
+    return ('<rect width="%d" height="%d" rx="%g" fill="%s"/>'
+            '<g transform="translate(%g %g) scale(%g)" fill="none" stroke="%s" stroke-width="2" '
+            'stroke-linecap="round" stroke-linejoin="round">%s</g>'
+            % (GENRE_PX, GENRE_PX, GENRE_PX / 8.0, c["surface"], inset, inset, GENRE_INK / 24.0,
+               c["text_secondary"], body))
 
 
 def figure(text, size, w, h, colour):
@@ -186,8 +202,7 @@ def draw_theme(theme, out):
     render(*knob(c, False), target("eq", "slider.png"))
     render(*knob(c, True), target("eq", "slider_s.png"))
     for genre in GENRES:
-        render_icon("genre_" + genre, c["icon"], GENRE_PX, target("genre", genre + ".png"),
-                    stroke=1.5)
+        render(GENRE_PX, GENRE_PX, genre_plate(genre, c), target("genre", genre + ".png"))
     render(*certificate(c), target("certificate", "japan.png"))
     render(*battery_shell(c), target("charge", "battery_shell.png"))
     render(*battery_fill(c), target("charge", "battery.png"))

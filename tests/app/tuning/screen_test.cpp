@@ -58,6 +58,19 @@ protected:
     }
 };
 
+// The fourth theme, a light one: the labels in their column clear of the sliders in its colours.
+class TuneScreenLight : public TuneScreen {
+protected:
+    void settings() override { sys_data_set(SYS_DATA_THEME, 3); }
+};
+
+TEST_F(TuneScreenLight, DrawnInTheLightTheme) {
+    ASSERT_NE(open(), nullptr);
+    // Below the status bar, which the fixture set up in the first theme's pictures.
+    const std::vector<uint32_t> px = frame({"vg_tune_orlo", "vg_tune_title_orlo"});
+    EXPECT_TRUE(qn_test::matches_reference("tune_screen_light", px.data() + 360 * 32, 360, 448, 360));
+}
+
 TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {
     qn_tune_instance* t = open();
     ASSERT_NE(t, nullptr);
@@ -77,7 +90,7 @@ TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {
     e.type = WMT_EV_ACTION_DOWN;
     knob->on_touch(layer, knob, &e);
     e.type = WMT_EV_GESTURE_DRAG;
-    e.x = 56;  // a quarter of the 224-pixel travel
+    e.x = 46;  // a quarter of the 184-pixel travel
     e.y = 0;
     ::testing::internal::CaptureStdout();
     knob->on_touch(layer, knob, &e);

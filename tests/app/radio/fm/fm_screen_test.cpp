@@ -122,6 +122,27 @@ TEST_F(FmScreen, OpensOnTheStoredFrequencyUnderTheNeedle) {
     EXPECT_EQ(qn_fm_radio_current(), nullptr);
 }
 
+// A light theme (the fourth) draws the same screen in its own colours; with no station saved
+// the place of the list says how to keep one.
+class FmScreenLight : public FmScreen {
+protected:
+    void settings() override {
+        FmScreen::settings();
+        sys_data_set(SYS_DATA_THEME, 3);
+    }
+};
+
+TEST_F(FmScreenLight, DrawnInTheLightTheme) {
+    ASSERT_NE(open(), nullptr);
+    render_all();
+    // Below the status bar, which the fixture set up in the first theme's pictures.
+    const uint32_t* px = qn_window_get_front_buffer();
+    std::vector<uint32_t> opaque(px + 360 * 32, px + 360 * 480);
+    for (uint32_t& p : opaque) p |= 0xFF000000u;
+    EXPECT_TRUE(qn_test::matches_reference("fm_radio_light", opaque.data(), 360, 448, 360, 2, 40));
+    close_all();
+}
+
 TEST_F(FmScreen, StepButtonsStopAtTheBandEnds) {
     qn_fm_radio* s = open();
     ASSERT_NE(s, nullptr);

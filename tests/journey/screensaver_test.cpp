@@ -1,0 +1,71 @@
+// The album-cover screensaver in the first theme ("Night blue"): with a six-second screen
+// time-out set in the settings record, a playing song's screensaver opens as the screen goes dark,
+// every picture of its layout found; the power key lights it: the cover lies sharp on a dark
+// plain page under the clock; a slow, short swipe to the right unlocks it.
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+#include "tests/journey/journey.h"
+
+namespace {
+
+constexpr int kWordBacklightTime = 4;  // seconds
+constexpr int kWordTheme = 7;          // 0: the first theme
+constexpr int kWordScreensaver = 284;  // 1: the album cover
+constexpr int kArt[] = {112, 270, 136, 136};  // where the cover lies
+constexpr int kPowerKey = 8;
+
+bool set_words(const qn_journey::fs::path& file, std::initializer_list<std::pair<int, int32_t>> words) {
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (bytes.size() != 1780) return false;
+    for (const auto& [word, value] : words)
+        for (int i = 0; i < 4; ++i) bytes[size_t(word * 4 + i)] = char(uint32_t(value) >> (8 * i) & 0xFF);
+    std::ofstream(file, std::ios::binary) << bytes;
+    return true;
+}
+
+}  // namespace
+
+TEST(Journey, ScreensaverCoverAndSlowUnlock) {
+    qn_journey::tree tree("screensaver");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(tree.write_music());
+    {
+        qn_journey::player first(tree, "first");
+        ASSERT_TRUE(first.started());
+        ASSERT_TRUE(qn_journey::open_library(first));
+        EXPECT_EQ(first.quit(), 0);
+    }
+    ASSERT_TRUE(set_words(tree.data("res/MIREL/user.ini"),
+                          {{kWordBacklightTime, 6}, {kWordTheme, 0}, {kWordScreensaver, 1}}));
+
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
+    p.mark();
+    p.tap(120, qn_journey::kSongRowY[2]);  // Morning Road, with a cover
+    ASSERT_TRUE(p.wait_log("av player source change."));
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_screensavers_orlo"));
+    EXPECT_EQ(p.count_since_mark("no find theme 1"), 0u) << "a picture of the layout is missing";
+    p.press(kPowerKey);
+    ASSERT_TRUE(p.wait_log("system_if_open_backlight"));
+    ASSERT_TRUE(p.wait_log("album cover shown"));
+    ASSERT_TRUE(p.wait_log("wv:vg_screensavers_orlo"));  // the page drawn again with it
+    const qn_test::image cover = p.shot("cover");
+    // The page around the cover is one plain colour; the cover itself is drawn.
+    EXPECT_EQ(qn_journey::drawn_pixels(cover, 0, kArt[1], kArt[0] - 4, kArt[3]), 0);
+    EXPECT_EQ(qn_journey::drawn_pixels(cover, kArt[0] + kArt[2] + 4, kArt[1], 360 - kArt[0] - kArt[2] - 4,
+                                       kArt[3]),
+              0);
+    EXPECT_GT(qn_journey::drawn_pixels(cover, kArt[0], kArt[1], kArt[2], kArt[3]), 1000);
+    // A quarter of the screen's width, slowly: unlocked.
+    p.send("drag 60 300 150 300 1500 20");
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_screensavers_orlo"));
+    p.shot("unlocked");
+    EXPECT_EQ(p.quit(), 0);
+}
