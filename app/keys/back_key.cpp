@@ -6,10 +6,12 @@
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
-// (the tab lists, the first-run language list).
+// (the tab lists, the first-run language list); with no page on screen the open side menu
+// closes.
 #include <cstring>
 
 #include "app/keys/keys.h"
+#include "app/settings/settings.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
@@ -98,5 +100,6 @@ int32_t qn_back_key(qn_activity* activity) {
         arrow->gestures.click(arrow, layer, &click);
         return 1;
     }
-    return 0;
+    // No page over it: the open side menu closes.
+    return qn_settings_side_menu_close(activity);
 }

@@ -50,6 +50,9 @@ struct qn_activity_hooks {
     void (*close_list_view)(qn_activity* activity, const char* name);
     // Puts a pull menu back to rest (slot QN_PULL_UP or QN_PULL_DOWN).
     void (*pull_menu_reset)(qn_activity* activity, int32_t menu);
+    // A touch that passed the modal rules, before the layer's own views see it: 1 when taken
+    // (the open side menu takes a tap on the pane slid aside beside it and closes).
+    int32_t (*side_menu_touch)(qn_activity* activity, wmt_view* layer, int32_t type);
     // Before power-off: answer a waiting playlist-name question, close the link and wait,
     // stop a running library update and wait.
     void (*answer_name_conflict)(int32_t answer);
