@@ -1053,6 +1053,8 @@ int32_t qn_playing_plane_on_key(qn_view* root, const qn_key_event* event) {
     qn_playing_plane* p = owner(root);
     if (!p || !event || event->code != QN_MSG_KEY_UP || !(uint32_t(event->key) & QN_KEY_BACK))
         return 0;
+    // A pull menu standing open over the screen is put away first (by the Back key's own road).
+    if (qn_activity_open_pull_menu(p->activity) != QN_PULL_NONE) return 0;
     if (qn_activity_find_view(p->activity, "vg_play_menu_orlo")) {
         qn_play_menu_close(p->activity);
         return 1;

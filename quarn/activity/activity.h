@@ -240,6 +240,9 @@ int32_t qn_activity_on_topbar_touch(qn_activity* activity, wmt_event* event);
 void qn_activity_route_pull_menu(qn_activity* activity, wmt_event* event, int32_t menu);
 int32_t qn_activity_pull_menu_touch(qn_activity* activity, wmt_event* event, int32_t menu);
 void qn_activity_clear_pressed(qn_activity* activity);
+// The pull menu standing open: QN_PULL_UP above its rest y, QN_PULL_DOWN below its own, else
+// QN_PULL_NONE. Back puts it away before anything under it.
+int32_t qn_activity_open_pull_menu(const qn_activity* activity);
 
 // ---------------------------------------------------------------------------------------------
 // Keys, knob, volume and screen on/off (keys.cpp). The global hardware key handler that runs
