@@ -392,7 +392,9 @@ void refresh_progress(qn_playing_plane* p, bool force) {
     const int64_t range = int64_t(end) - begin;
     const int32_t pixel = bar && range > 0 ? int32_t(elapsed * int64_t(bar->base.rect.w) / range) : 0;
     const int32_t shown[3] = {elapsed / 1000, int32_t(range), pixel};
-    if (!force && !lyric_shown && std::equal(shown, shown + 3, p->progress_shown)) return;
+    // (The lyric page scrolls only while the song plays: paused or stopped, it rests too.)
+    const bool lyric_moves = lyric_shown && p->cached_state == 0;
+    if (!force && !lyric_moves && std::equal(shown, shown + 3, p->progress_shown)) return;
     std::copy(shown, shown + 3, p->progress_shown);
     show_progress(p, elapsed, int32_t(range));
     if (p->scene_x == 0 && !covered(p)) {
