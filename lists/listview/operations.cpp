@@ -335,18 +335,15 @@ int32_t qn_listview_scroll_to_end(qn_activity* a, const wmt_event* e, int32_t fl
 int32_t qn_listview_slide_home(qn_activity* a, const wmt_event* e) {
     if (!a) return 0;
     if (slide_top_to(a, e, 0, true)) return 1;
+    // The notices standing in for an empty list go home with the tab bar in one step.
     const qn_listview_hooks* h = qn_listview_get_hooks();
-    int32_t started = 0;
     for (const char* name : kNotices) {
         wmt_view* notice = qn_activity_find_view(a, name);
-        if (!notice || notice->x == 0) continue;
-        if (qn_view* group = qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_VIEWGROUP))
-            qn_view_set_hit(group, 1);
-        slide_to(a, notice, e, 0);
-        if (h->tab_bar_offset) h->tab_bar_offset(a, 0);
-        started = 1;
+        if (!notice || notice->x == 0 || !h->tab_bar_offset) continue;
+        h->tab_bar_offset(a, 0);
+        return 1;
     }
-    return started;
+    return 0;
 }
 
 void qn_listview_slide_notices(qn_activity* a, wmt_view* view, const wmt_event* e, int32_t flag) {

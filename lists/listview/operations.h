@@ -105,8 +105,8 @@ struct wmt_event;
 int32_t qn_listview_scroll_to_end(qn_activity* activity, const wmt_event* event, int32_t flag);
 // Slides the shown empty-list notices to the end of the view's range (flag: right) with the tab bar.
 void qn_listview_slide_notices(qn_activity* activity, wmt_view* view, const wmt_event* event, int32_t flag);
-// Slides the main pane home (x 0) in 180 ms from either side: the top list, or the shown
-// empty-list notices with the tab bar. 1 when a slide started, 0 with nothing to slide.
+// Slides the main pane home (x 0) from either side: the top list in 180 ms, or the shown
+// empty-list notices with the tab bar at once. 1 when it moved, 0 with nothing to slide.
 int32_t qn_listview_slide_home(qn_activity* activity, const wmt_event* event);
 // Redraws the canvases that cover the visible part of the named list: 0, or -1 (logged).
 int32_t qn_listview_refresh_canvas(qn_activity* activity, const char* name);

@@ -87,3 +87,32 @@ TEST(Journey, SideMenuCloses) {
     EXPECT_EQ(screen_changed(songs, p.shot("long_flick")), 0) << "a long flick did not close";
     EXPECT_EQ(p.quit(), 0);
 }
+
+// With an empty library the notice in the list's place is the strip: the same rules.
+TEST(Journey, SideMenuClosesOverTheEmptyLibrary) {
+    qn_journey::tree tree("side_menu_close_empty");
+    ASSERT_TRUE(tree.staged());
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(qn_journey::choose_english(p));
+    p.send("settle 300");
+    const qn_test::image empty = p.shot("empty");
+
+    open_menu(p);
+    const qn_test::image menu = p.shot("menu");
+    ASSERT_GT(screen_changed(empty, menu), 20000) << "the settings tab brought no menu";
+    p.press(27);
+    ASSERT_TRUE(p.wait_log("side menu closes"));
+    EXPECT_EQ(screen_changed(empty, p.shot("back")), 0) << "Back left the menu open";
+
+    open_menu(p);
+    slow_drag(p, kStripX, kStripX - 160);
+    p.send("up " + std::to_string(kStripX - 160) + " " + std::to_string(kRowY));
+    const qn_test::image half = p.shot("slow_drag_let_go");
+    EXPECT_GT(screen_changed(menu, half), 5000) << "the pane did not follow the finger";
+    EXPECT_GT(screen_changed(empty, half), 5000) << "let go slowly, the pane did not stay";
+    p.tap(kStripX - 100, kRowY);
+    ASSERT_TRUE(p.wait_log("side menu closes"));
+    EXPECT_EQ(screen_changed(empty, p.shot("strip_tapped")), 0) << "a tap on the strip did nothing";
+    EXPECT_EQ(p.quit(), 0);
+}
