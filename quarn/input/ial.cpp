@@ -128,12 +128,16 @@ void ial_thread(void*) {
             std::lock_guard<std::mutex> lock(g_keys_mutex);
             process_keys(g_ial.keys, uint32_t(ev->value3), uint32_t(ev->value4));
         }
+        // A held key's long press and repeats fall due without a key event (not for the Back
+        // key that closing the window left down).
         bool held = false;
-        {
-            // A held key's long press and repeats fall due without a key event.
+        if (g_ial.source && g_ial.source->lock) {
+            qn_mutex_lock(g_ial.source->lock, QN_WAIT_FOREVER);
+            const bool by_close = g_ial.source->held_by_close != 0;
+            qn_mutex_unlock(g_ial.source->lock);
             std::lock_guard<std::mutex> lock(g_keys_mutex);
             key_state& k = g_ial.keys;
-            held = k.previous != 0;
+            held = k.previous != 0 && !by_close;
             if (held) process_keys(k, k.previous, qn_get_tick_count());
         }
         g_ial.taking = false;

@@ -121,6 +121,11 @@ TEST_F(KeyThread, ClosingTheWindowPressesBack) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
     EXPECT_EQ(got[0].first, intptr_t(QN_KEY_BACK));
+    // No finger holds that Back: the key thread's own turns give it no long press or repeats
+    // (a quiet check: a late thread only makes it weaker).
+    g_now += 2000;
+    qn_sleep(100);
+    EXPECT_TRUE(take().empty());
 }
 
 TEST_F(KeyThread, HeldKeyGivesOneLongPressThenSpacedRepeats) {
