@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kPlayKey[] = {180, 450};
-constexpr int kBacklightSeconds = 6;
+constexpr int kBacklightSeconds = 10;  // room for the steps before it on a loaded machine
 constexpr std::streamoff kBacklightTimeWord = 4;  // the settings record's word of the time-out
 
 // The settings file's backlight time-out, in seconds.

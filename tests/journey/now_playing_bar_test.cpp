@@ -1,4 +1,4 @@
-// Now playing's bar and elapsed time agree with the song: a seek, the song paused, the screen
+// Now playing's bar and elapsed time agree with the song: the song paused, a seek, the screen
 // turned off and woken by the power key show the knob where the seek put it and the same bar and
 // time as a fresh drawing; a drag on the bar of a song that has stopped leaves the knob where the
 // song is and seeks nothing.
@@ -56,20 +56,20 @@ TEST(Journey, NowPlayingBarAgrees) {
     p.send(qn_journey::kToNowPlaying);
     p.send("settle 300");
 
-    // A seek to the bar's middle, the song paused there, the screen off and woken.
+    // The song paused, a seek to the bar's middle, the screen off and woken.
+    p.tap(kPlayKey[0], kPlayKey[1]);
+    ASSERT_TRUE(p.wait_log("qn_music_player_pause"));
     p.mark();
     p.send("drag 30 402 180 402 400 8");
     ASSERT_TRUE(p.wait_log("av_seek start pts"));
     const int seek = last_seek(p.log());
-    p.tap(kPlayKey[0], kPlayKey[1]);
-    ASSERT_TRUE(p.wait_log("qn_music_player_pause"));
     p.press(8, 150);
     ASSERT_TRUE(p.wait_log("system_if_close_backlight"));
     p.press(8, 150);
     ASSERT_TRUE(p.wait_log("system_if_open_backlight"));
     const qn_test::image woken = p.shot("woken");
     const int expected = kTrack[0] + int(int64_t(kTrack[1]) * seek / kSongMs);
-    EXPECT_NEAR(knob_x(woken), expected, 12) << "the knob is not where the seek to " << seek
+    EXPECT_NEAR(knob_x(woken), expected, 6) << "the knob is not where the seek to " << seek
                                              << " ms put the song";
     // Drawn afresh (the lists and back): the same bar and time.
     p.send("drag 40 300 330 300 300 8");

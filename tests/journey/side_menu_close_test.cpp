@@ -80,10 +80,10 @@ TEST(Journey, SideMenuCloses) {
     // Quick releases snap to the nearer side: a short flick springs back open, a long one closes.
     open_menu(p);
     p.send("drag " + std::to_string(kStripX) + " 300 " + std::to_string(kStripX - 100) +
-           " 300 100 5");
+           " 300 50 5");
     EXPECT_EQ(screen_changed(menu, p.shot("short_flick")), 0) << "a short flick did not snap open";
     p.send("drag " + std::to_string(kStripX) + " 300 " + std::to_string(kStripX - 220) +
-           " 300 150 5");
+           " 300 100 5");
     EXPECT_EQ(screen_changed(songs, p.shot("long_flick")), 0) << "a long flick did not close";
     EXPECT_EQ(p.quit(), 0);
 }
