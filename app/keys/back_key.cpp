@@ -6,10 +6,12 @@
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
-// (the tab lists, the first-run language list).
+// (the tab lists, the first-run language list); with no page on screen the open side menu
+// closes.
 #include <cstring>
 
 #include "app/keys/keys.h"
+#include "app/settings/settings.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
@@ -56,20 +58,11 @@ bool dialog_open() {
     return h && h->newest_dialog && h->newest_dialog(&facts) != 0;
 }
 
-// The pull-up menu is open above its rest y, the pull-down menu below its own.
-int32_t open_pull_menu(const qn_activity* a) {
-    const qn_pull_menus& p = a->pull;
-    if (p.view[QN_PULL_UP] && p.view[QN_PULL_UP]->y < p.rest_y[QN_PULL_UP]) return QN_PULL_UP;
-    if (p.view[QN_PULL_DOWN] && p.view[QN_PULL_DOWN]->y > p.rest_y[QN_PULL_DOWN])
-        return QN_PULL_DOWN;
-    return QN_PULL_NONE;
-}
-
 }  // namespace
 
 int32_t qn_back_key(qn_activity* activity) {
     if (!activity || !activity->layout || dialog_open()) return 0;
-    if (const int32_t menu = open_pull_menu(activity); menu != QN_PULL_NONE) {
+    if (const int32_t menu = qn_activity_open_pull_menu(activity); menu != QN_PULL_NONE) {
         const qn_activity_hooks* h = qn_activity_get_hooks();
         if (h && h->pull_menu_reset) {
             qn_log_debug("qn_key", "back closes the pull menu %d\n", menu);
@@ -98,5 +91,6 @@ int32_t qn_back_key(qn_activity* activity) {
         arrow->gestures.click(arrow, layer, &click);
         return 1;
     }
-    return 0;
+    // No page over it: the open side menu closes.
+    return qn_settings_side_menu_close(activity);
 }

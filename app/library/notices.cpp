@@ -9,6 +9,7 @@
 #include "app/library/library.h"
 #include "app/library/library_private.h"
 #include "app/main/main_activity.h"
+#include "app/settings/settings.h"
 #include "app/music_update/music_update.h"
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/text_res.h"
@@ -52,10 +53,20 @@ int32_t notice_drag(qn_view* view, wmt_view* layer, wmt_event* event) {
     return 1;
 }
 
+// Over the side menu the notices are let go as the lists are: they stay or snap to a side.
+bool over_side_menu(qn_activity* a, const wmt_view* layer) {
+    return layer->x > 0 && qn_settings_side_menu_shown(a);
+}
+
 int32_t notice_fling(qn_view*, wmt_view* layer, wmt_event* event) {
     qn_activity* a = qn_activity_of(layer);
     if (!a || !event) return 1;
     const float vx = wmt_event_float(event->v[0]);
+    if (over_side_menu(a, layer)) {
+        const wmt_fling_params fling = {event->time, 0, 0, 0, 0, 0, 0, vx, 0.0f};
+        qn_activity_main_fling(a, layer, event, &fling);
+        return 1;
+    }
     if (std::fabs(vx) < kCoastBelow) {
         int32_t min = 0, max = 0;
         qn_scroll_get_range_x(a, layer, &min, &max);
@@ -76,6 +87,7 @@ int32_t notice_release(qn_view*, wmt_view* layer, wmt_event* event) {
         const qn_bar_services& s = qn_bar_services_get();
         if (s.keyboard_close) s.keyboard_close(a);
     }
+    if (over_side_menu(a, layer)) return 1;
     qn_scroll_snap3(layer, event, kReleaseThreshold, 1, 0, kSnapMs);
     return 1;
 }

@@ -1,7 +1,8 @@
 // The horizontal sliding of the library screens: the list views, the now-playing plane, the list
 // page overlays, the module tab bar with its label bar and search view, and the settings side
 // menu move together by one relative x offset; drags stay inside the dragged group's range and
-// a fling either coasts (slow) or snaps to a page.
+// a fling either coasts (slow) or snaps to a page. Over the side menu a slow release leaves the
+// pane where it is and a fast one snaps it to the nearer side.
 #include <cmath>
 
 #include "app/labels/labels.h"
@@ -73,6 +74,8 @@ int32_t qn_module_label_on_scroll(qn_view*, wmt_view* view, wmt_event* event) {
     qn_scroll_get_range_x(a, view, &a->scroll_min_x, &a->scroll_max_x);
     int32_t min = a->scroll_min_x, max = a->scroll_max_x;
     qn_scroll_overscroll(nullptr, view, event->x, &min, &max);
+    // A drag that took the pane from over the side menu ends at home, not past it.
+    if (a->touch_ref_x > 0 && min < 0) min = 0;
     int32_t dx = 0;
     qn_scroll_clamp_x(view, min, max, event->x, &dx);
     qn_module_label_set_offset(a, dx);
@@ -90,6 +93,17 @@ int32_t qn_module_label_on_fling(qn_view*, wmt_view* view, wmt_event* event) {
 void qn_activity_main_fling(qn_activity* a, wmt_view* view, const wmt_event* event,
                             const wmt_fling_params* fling) {
     if (!a || !view || !event || !fling) return;
+    // The pane let go over the side menu: slower than 200 px/s it stays where the finger left
+    // it, faster it snaps to the nearer side, the menu's or home.
+    if (view->x > 0 && qn_settings_side_menu_shown(a)) {
+        if (std::fabs(fling->vx) < kCoastBelow) return;
+        int32_t min = 0, max = 0;
+        qn_scroll_get_range_x(a, view, &min, &max);
+        const int32_t target = view->x * 2 < max ? 0 : max;
+        if (target != view->x)
+            wmt_scene_scroll_start(a->scene, view, event->time, target - view->x, 0, kSnapMs);
+        return;
+    }
     if (std::fabs(fling->vx) < kCoastBelow) {
         int32_t min = 0, max = 0;
         qn_scroll_get_range_x(a, view, &min, &max);

@@ -140,6 +140,7 @@ void show_mode(qn_playing_plane* p, int32_t mode) {
 }
 
 void show_collect(qn_playing_plane* p, int32_t count, const char16_t* key, int32_t collected);
+void show_progress(qn_playing_plane* p, int32_t elapsed, int32_t range);
 
 constexpr const char* kRadioDb = "..\\..\\data\\res\\radio.db";
 constexpr const char* kRadioCollect = "vg_listview_radio_item##2";
@@ -221,8 +222,9 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     }
     set_text(p->views[QN_PLANE_FORMAT], line);
     show_mode(p, int32_t(sys_data_get(SYS_DATA_PLAY_MODE)));
-    time_text(p->views[QN_PLANE_ELAPSED], 0);
     time_text(p->views[QN_PLANE_TOTAL], f.end - f.begin);
+    // A new song starts at its beginning: the time and the bar together.
+    show_progress(p, 0, f.end - f.begin);
     char count[32] = "";
     if (!empty) std::snprintf(count, sizeof count, "%d/%d", f.index + 1, f.count);
     set_text(p->views[QN_PLANE_COUNT], count);
@@ -231,8 +233,6 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     if (f.record.path[0] == 0) {
         set_text(p->views[QN_PLANE_ELAPSED], "");
         set_text(p->views[QN_PLANE_TOTAL], "");
-        if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR]))
-            bar->set_value(bar, 0.0f);
         qn_plane_show_default_cover(p);
     }
     set_focus(p->views[QN_PLANE_PLAY], 0);
@@ -357,15 +357,31 @@ void refresh_loading(qn_playing_plane* p, const char16_t* key) {
     qn_view_invalidate_self(view);
 }
 
+// The elapsed time and the bar, always set together from one position (ms past the song's
+// begin) and the song's length.
+void show_progress(qn_playing_plane* p, int32_t elapsed, int32_t range) {
+    time_text(p->views[QN_PLANE_ELAPSED], elapsed);
+    if (p->views[QN_PLANE_ELAPSED]) qn_view_invalidate_self(p->views[QN_PLANE_ELAPSED]);
+    if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
+        bar->set_range(bar, float(range > 0 ? range : 0));
+        bar->set_value(bar, float(range > 0 ? elapsed : 0));
+        qn_view_invalidate_self(&bar->base);
+    }
+}
+
+// Playing, the time and the bar follow the player every 200 ms; paused or stopped they are
+// checked as often (a seek, a stop or a song loaded without playing moves them too), and drawn
+// only when what they show changes.
 void refresh_progress(qn_playing_plane* p, bool force) {
     auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR]);
     const int32_t position = param(QN_PLAYER_PARAM_POSITION);
     const int32_t begin = param(QN_PLAYER_PARAM_BEGIN), end = param(QN_PLAYER_PARAM_END);
     char16_t key[260];
     current_key(key);
-    if (bar && !bar->touch_enabled) bar->touch_enabled = 1;
+    // Only an open song can be sought: on a stopped one the knob stays where the song is.
+    if (bar) bar->touch_enabled = qn_music_player_is_open() ? 1 : 0;
     const uint32_t now = qn_get_tick_count();
-    if (!force && !(p->cached_state == 0 && now - p->progress_tick >= 200)) return;
+    if (!force && now - p->progress_tick < 200) return;
     p->progress_tick = now;
     if ((bar && bar->dragging) || p->bar_held) return;
     const int32_t elapsed = qn_plane_elapsed(position, begin, end, qn_plane_key_is_radio(key));
@@ -376,15 +392,11 @@ void refresh_progress(qn_playing_plane* p, bool force) {
     const int64_t range = int64_t(end) - begin;
     const int32_t pixel = bar && range > 0 ? int32_t(elapsed * int64_t(bar->base.rect.w) / range) : 0;
     const int32_t shown[3] = {elapsed / 1000, int32_t(range), pixel};
-    if (!force && !lyric_shown && std::equal(shown, shown + 3, p->progress_shown)) return;
+    // (The lyric page scrolls only while the song plays: paused or stopped, it rests too.)
+    const bool lyric_moves = lyric_shown && p->cached_state == 0;
+    if (!force && !lyric_moves && std::equal(shown, shown + 3, p->progress_shown)) return;
     std::copy(shown, shown + 3, p->progress_shown);
-    time_text(p->views[QN_PLANE_ELAPSED], elapsed);
-    if (p->views[QN_PLANE_ELAPSED]) qn_view_invalidate_self(p->views[QN_PLANE_ELAPSED]);
-    if (bar) {
-        bar->set_range(bar, float(end - begin));
-        bar->set_value(bar, float(elapsed));
-        qn_view_invalidate_self(&bar->base);
-    }
+    show_progress(p, elapsed, int32_t(range));
     if (p->scene_x == 0 && !covered(p)) {
         if (p->lyric) qn_lyric_view_set_time(p->lyric, elapsed);
         if (p->root) qn_view_invalidate_self(p->root);
@@ -975,6 +987,8 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
     // With the backlight off only track loads go on; requests and the refresh on coming into
     // view wait for the light.
     const bool lit = system_if_backlight_status() != 0;
+    const bool woken = lit && !p->was_lit;
+    p->was_lit = lit ? 1 : 0;
     std::vector<int32_t> requests;
     bool load = false, edge = false;
     auto* facts = new qn_plane_track;
@@ -1013,7 +1027,7 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
         refresh_play_key(p);
         refresh_mode_key(p);
         refresh_dlna_texts(p, key);
-        refresh_progress(p, edge && qn_music_player_is_open());
+        refresh_progress(p, (edge || woken) && qn_music_player_is_open());
         if (qn_plane_key_is_radio(key)) {
             if (p->views[QN_PLANE_LRC]) qn_view_set_hidden(p->views[QN_PLANE_LRC], 1);
             for (int32_t v : {QN_PLANE_TITLE, QN_PLANE_COLLECT, QN_PLANE_FORMAT})
@@ -1041,6 +1055,8 @@ int32_t qn_playing_plane_on_key(qn_view* root, const qn_key_event* event) {
     qn_playing_plane* p = owner(root);
     if (!p || !event || event->code != QN_MSG_KEY_UP || !(uint32_t(event->key) & QN_KEY_BACK))
         return 0;
+    // A pull menu standing open over the screen is put away first (by the Back key's own road).
+    if (qn_activity_open_pull_menu(p->activity) != QN_PULL_NONE) return 0;
     if (qn_activity_find_view(p->activity, "vg_play_menu_orlo")) {
         qn_play_menu_close(p->activity);
         return 1;
@@ -1101,8 +1117,14 @@ void qn_playing_plane_bar_release(void* plane, float f) {
     if (qn_plane_key_is_radio(key)) return;
     const int32_t target =
         qn_plane_seek_target(param(QN_PLAYER_PARAM_BEGIN), param(QN_PLAYER_PARAM_END), f);
-    if (qn_music_player_is_open()) qn_music_player_seek_nolock(target);
     if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) bar->dragging = 0;
+    if (qn_music_player_is_open()) {
+        qn_music_player_seek_nolock(target);
+    } else {
+        // The song stopped under the finger: the knob goes back to where the song is.
+        std::fill(p->progress_shown, p->progress_shown + 3, -1);
+        refresh_progress(p, true);
+    }
 }
 
 void qn_playing_plane_update_progress(void* plane, int32_t position_ms) {
@@ -1111,12 +1133,7 @@ void qn_playing_plane_update_progress(void* plane, int32_t position_ms) {
     p->progress_tick = qn_get_tick_count();
     p->bar_held = 1;
     const int32_t begin = param(QN_PLAYER_PARAM_BEGIN), end = param(QN_PLAYER_PARAM_END);
-    const int32_t t = qn_plane_elapsed(position_ms, begin, end, false);
-    time_text(p->views[QN_PLANE_ELAPSED], t);
-    if (auto* bar = reinterpret_cast<qn_progress_bar*>(p->views[QN_PLANE_BAR])) {
-        bar->set_range(bar, float(end - begin));
-        bar->set_value(bar, float(t));
-    }
+    show_progress(p, qn_plane_elapsed(position_ms, begin, end, false), end - begin);
     if (p->root) qn_view_invalidate_self(p->root);
 }
 

@@ -34,6 +34,14 @@ void qn_net_settings_refresh_item(qn_activity* activity, const char* name);
 // Places the side menu and the icon strip at a tenth of the module tab bar's x, 20 pixels left
 // of home and never right of it (flags as wmt_view_set_geometry's; the tab bar passes 1).
 void qn_settings_set_geometry(qn_activity* activity, int32_t flags);
+// 1 while the main pane stands slid to the right with the side menu beside it.
+int32_t qn_settings_side_menu_shown(qn_activity* activity);
+// Slides the main pane home over the side menu: 1 when the menu was shown.
+int32_t qn_settings_side_menu_close(qn_activity* activity);
+// The touch filter of the open side menu: a tap on the strip of the main pane that still shows
+// beside it (any layer slid to the right with it) closes the menu and is taken (1); any other
+// touch passes (0), so a drag of the strip moves the pane.
+int32_t qn_settings_side_menu_touch(qn_activity* activity, wmt_view* layer, int32_t type);
 // The USB storage and USB DAC screens ("vg_usb_orlo", "vg_dac_orlo", defined in app/usb).
 void* qn_usb_create(qn_activity* activity, const char* name);
 void* qn_dac_create(qn_activity* activity, const char* name);

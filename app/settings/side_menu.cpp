@@ -16,6 +16,8 @@
 #include "quarn/layout/layout.h"
 #include "quarn/layout/scroll.h"
 #include "lists/listview/listview.h"
+#include "lists/listview/operations.h"
+#include "quarn/host/host.h"
 #include "quarn/sysdata/sys_data_side.h"
 #include "quarn/sysdata/sysdata.h"
 
@@ -233,6 +235,31 @@ void* qn_icon_create(qn_activity* a, const char* name) {
     qn_activity_bind_handlers(a, &icon, 1);
     qn_settings_set_geometry(a, WMT_GEOM_X);
     return p;
+}
+
+int32_t qn_settings_side_menu_shown(qn_activity* a) {
+    wmt_view* bar = a ? qn_activity_find_view(a, kModuleBar) : nullptr;
+    return bar && bar->x > 0 && qn_activity_find_view(a, kMenu) ? 1 : 0;
+}
+
+int32_t qn_settings_side_menu_close(qn_activity* a) {
+    if (!qn_settings_side_menu_shown(a)) return 0;
+    qn_log_debug(kTag, "side menu closes\n");
+    wmt_event now{};
+    now.time = qn_get_tick_count();
+    qn_listview_slide_home(a, &now);
+    return 1;
+}
+
+int32_t qn_settings_side_menu_touch(qn_activity* a, wmt_view* layer, int32_t type) {
+    if (type != WMT_EV_GESTURE_CLICK || !layer || layer->x <= 0) return 0;
+    if (!qn_settings_side_menu_shown(a)) return 0;
+    // The pane's layers (lists, tab and label bars, notices) slide as one with the tab bar; a
+    // dialog or a page opened from the menu stands elsewhere and keeps its taps.
+    wmt_view* bar = qn_activity_find_view(a, kModuleBar);
+    if (!bar || layer->x != bar->x) return 0;
+    qn_settings_side_menu_close(a);
+    return 1;
 }
 
 void qn_settings_set_geometry(qn_activity* a, int32_t flags) {

@@ -108,6 +108,7 @@ qn_activity_hooks make_activity_hooks() {
     hooks.set_start_mode = set_start_mode;
     hooks.topbar_refresh = qn_topbar_refresh_group;
     hooks.pull_menu_reset = qn_pull_menu_reset;
+    hooks.side_menu_touch = qn_settings_side_menu_touch;
     qn_dialog_fill_hooks(&hooks);
     qn_broadcast_fill_hooks(&hooks);
     qn_list_thread_fill_hooks(&hooks);

@@ -497,7 +497,10 @@ int32_t qn_listview_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* ev
     const bool sideways = t.axis == 1;
     t.axis = 0;
     const bool dragged = a && a->dragged;
-    if (!dragged) {
+    // The main pane slid aside over the side menu rests where it was let go: its release
+    // (qn_activity_main_fling) has already chosen between staying and snapping.
+    const bool over_side_menu = !title_bar(lv) && layer->x > 0;
+    if (!dragged && !over_side_menu) {
         if (has_feature(lv, 10))
             qn_scroll_snap2(layer, event, kSnapFraction, 1, kSnapMs);
         else

@@ -306,9 +306,12 @@ int32_t qn_list_overlays_set_geometry(qn_activity* a, const wmt_rect* rect, int3
     return current ? 1 : 0;
 }
 
-int32_t qn_listview_scroll_to_end(qn_activity* a, const wmt_event* e, int32_t flag) {
+namespace {
+
+// Slides the top list to x; false without a top list or its view.
+bool slide_top_to(qn_activity* a, const wmt_event* e, int32_t flag, bool home) {
     qn_listview* top = nullptr;
-    if (!a || qn_activity_top_listview(a, &top) != 0 || !top || !top->view) return 0;
+    if (!a || qn_activity_top_listview(a, &top) != 0 || !top || !top->view) return false;
     wmt_view* view = top->view;
     // The animation's steps reach only views marked as touched, and the tab that asked was
     // touched on another layer: mark the page's own group (the root of its touch walk), so the
@@ -319,8 +322,28 @@ int32_t qn_listview_scroll_to_end(qn_activity* a, const wmt_event* e, int32_t fl
                                                        : nullptr;
     if (pressed) qn_view_set_hit(pressed, 1);
     top->touch_state.axis = 1;  // the animation's steps slide the pane
-    slide_to(a, view, e, range_end(a, view, flag));
-    return 1;
+    slide_to(a, view, e, home ? 0 : range_end(a, view, flag));
+    return true;
+}
+
+}  // namespace
+
+int32_t qn_listview_scroll_to_end(qn_activity* a, const wmt_event* e, int32_t flag) {
+    return slide_top_to(a, e, flag, false) ? 1 : 0;
+}
+
+int32_t qn_listview_slide_home(qn_activity* a, const wmt_event* e) {
+    if (!a) return 0;
+    if (slide_top_to(a, e, 0, true)) return 1;
+    // The notices standing in for an empty list go home with the tab bar in one step.
+    const qn_listview_hooks* h = qn_listview_get_hooks();
+    for (const char* name : kNotices) {
+        wmt_view* notice = qn_activity_find_view(a, name);
+        if (!notice || notice->x == 0 || !h->tab_bar_offset) continue;
+        h->tab_bar_offset(a, 0);
+        return 1;
+    }
+    return 0;
 }
 
 void qn_listview_slide_notices(qn_activity* a, wmt_view* view, const wmt_event* e, int32_t flag) {

@@ -105,6 +105,9 @@ struct wmt_event;
 int32_t qn_listview_scroll_to_end(qn_activity* activity, const wmt_event* event, int32_t flag);
 // Slides the shown empty-list notices to the end of the view's range (flag: right) with the tab bar.
 void qn_listview_slide_notices(qn_activity* activity, wmt_view* view, const wmt_event* event, int32_t flag);
+// Slides the main pane home (x 0) from either side: the top list in 180 ms, or the shown
+// empty-list notices with the tab bar at once. 1 when it moved, 0 with nothing to slide.
+int32_t qn_listview_slide_home(qn_activity* activity, const wmt_event* event);
 // Redraws the canvases that cover the visible part of the named list: 0, or -1 (logged).
 int32_t qn_listview_refresh_canvas(qn_activity* activity, const char* name);
 // Creates the list only when it is the label bars' selected tab: the list view, or null.

@@ -50,6 +50,9 @@ struct qn_activity_hooks {
     void (*close_list_view)(qn_activity* activity, const char* name);
     // Puts a pull menu back to rest (slot QN_PULL_UP or QN_PULL_DOWN).
     void (*pull_menu_reset)(qn_activity* activity, int32_t menu);
+    // A touch that passed the modal rules, before the layer's own views see it: 1 when taken
+    // (the open side menu takes a tap on the pane slid aside beside it and closes).
+    int32_t (*side_menu_touch)(qn_activity* activity, wmt_view* layer, int32_t type);
     // Before power-off: answer a waiting playlist-name question, close the link and wait,
     // stop a running library update and wait.
     void (*answer_name_conflict)(int32_t answer);
@@ -237,6 +240,9 @@ int32_t qn_activity_on_topbar_touch(qn_activity* activity, wmt_event* event);
 void qn_activity_route_pull_menu(qn_activity* activity, wmt_event* event, int32_t menu);
 int32_t qn_activity_pull_menu_touch(qn_activity* activity, wmt_event* event, int32_t menu);
 void qn_activity_clear_pressed(qn_activity* activity);
+// The pull menu standing open: QN_PULL_UP above its rest y, QN_PULL_DOWN below its own, else
+// QN_PULL_NONE. Back puts it away before anything under it.
+int32_t qn_activity_open_pull_menu(const qn_activity* activity);
 
 // ---------------------------------------------------------------------------------------------
 // Keys, knob, volume and screen on/off (keys.cpp). The global hardware key handler that runs

@@ -37,6 +37,22 @@ qn_after_turn_fn g_after_turn[kAfterTurnRoom] = {};
 int32_t g_after_turn_count = 0;
 int32_t g_turn_depth = 0;  // turns in progress (a dialog may turn the loop inside a turn)
 
+// A touch (from its down to its release) that begins while the screen is dark acts on nothing,
+// whatever darkened the screen and even when the screen lights before the finger lifts; one
+// that began on a lit screen goes on to its end. GUI thread only.
+bool g_touching = false;
+bool g_touch_swallowed = false;
+
+bool swallow_dark_touch(const wmt_event& event) {
+    if (event.type != WMT_EV_TOUCH && event.type != WMT_EV_TOUCH_END) return false;
+    if (!g_touching) {
+        g_touch_swallowed = system_if_backlight_status() == 0;
+        if (g_touch_swallowed) qn_log_debug(kTag, "touch on the dark screen swallowed\n");
+    }
+    g_touching = event.type == WMT_EV_TOUCH;
+    return g_touch_swallowed;
+}
+
 // Steps 1 to 3 of both loops: poll, the random-touch hooks, the scene.
 void feed_scene(qn_activity* a) {
     if (qn_host_take_stop_request()) qn_gui_post_message(QN_MSG_POWER_OFF);
@@ -44,7 +60,7 @@ void feed_scene(qn_activity* a) {
     const int32_t polled = qn_display_poll_event(&event);
     qn_monkey_check_stop(&event);
     qn_monkey_check_start(&event);
-    if (polled != 0) return;
+    if (polled != 0 || swallow_dark_touch(event)) return;
     a->raw_x = event.x;
     a->raw_y = event.y;
     wmt_scene_dispatch_event(a->scene, &event);

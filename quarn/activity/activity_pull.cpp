@@ -168,3 +168,12 @@ void qn_activity_clear_pressed(qn_activity* a) {
         return true;
     });
 }
+
+int32_t qn_activity_open_pull_menu(const qn_activity* a) {
+    if (!a) return QN_PULL_NONE;
+    const qn_pull_menus& p = a->pull;
+    if (p.view[QN_PULL_UP] && p.view[QN_PULL_UP]->y < p.rest_y[QN_PULL_UP]) return QN_PULL_UP;
+    if (p.view[QN_PULL_DOWN] && p.view[QN_PULL_DOWN]->y > p.rest_y[QN_PULL_DOWN])
+        return QN_PULL_DOWN;
+    return QN_PULL_NONE;
+}

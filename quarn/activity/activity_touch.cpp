@@ -2,7 +2,8 @@
 // menus, and the binding of screens' gesture handlers to layout views by name.
 //
 //   gesture -> touch state, pull tracking -> pull menus take it? -> modal rules swallow it?
-//           -> (down: clear the tree's hit states) -> tree walk of the layer's view group
+//           -> the side menu takes it? -> (down: clear the tree's hit states) -> tree walk of
+//           the layer's view group
 #include <algorithm>
 
 #include "quarn/activity/activity_private.h"
@@ -118,6 +119,7 @@ int32_t qn_activity_on_touch(wmt_view* layer, wmt_event* e) {
     if (e->type == WMT_EV_ACTION_DOWN) qn_activity_redraw_grown_rows(layer, group);
     if (qn_activity_on_topbar_touch(a, e)) return 0;
     if (qn_activity_modal_filter(a, layer, e)) return 0;
+    if (hooks().side_menu_touch && hooks().side_menu_touch(a, layer, e->type)) return 0;
     if (e->type == WMT_EV_ACTION_DOWN) qn_view_clear_hit(group);
     qn_activity_walk_touch(a, layer, group, e);
     return 0;

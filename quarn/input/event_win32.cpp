@@ -123,7 +123,7 @@ qn_input_event* get_event(qn_event_win32* self) {
     return result;
 }
 
-void on_key(qn_event_win32* self, uint32_t virtual_key, bool down) {
+void on_key(qn_event_win32* self, uint32_t virtual_key, bool down, bool by_close = false) {
     uint32_t bit = qn_event_win32_key_bit(virtual_key);
     // The knob: numeric-pad 5 and 2 step it when pressed (auto-repeat repeats the step).
     if (down && virtual_key == 101) qn_ial_post_wheel(1, 0, 0);
@@ -131,6 +131,7 @@ void on_key(qn_event_win32* self, uint32_t virtual_key, bool down) {
     qn_mutex_lock(self->lock, QN_WAIT_FOREVER);
     // One key is tracked at a time: any release releases whatever key is down.
     self->keys = down ? bit : 0;
+    self->held_by_close = by_close ? 1 : 0;
     if (!down) post_device_event(virtual_key);
     if (self->keys != self->prev_keys) {
         self->pressed = self->keys & ~self->prev_keys;
@@ -171,6 +172,7 @@ int32_t construct(void* object) {
     self->prev_keys = 0;
     self->key_head = 0;
     self->key_count = 0;
+    self->held_by_close = 0;
     self->lock = qn_mutex_create(1);
     self->key_signal = qn_mutex_create(0);
     g_current.store(self);
@@ -227,7 +229,7 @@ int32_t qn_event_win32_on_message(void* /*window*/, uint32_t message, uintptr_t 
     if (message == QN_WM_KEYDOWN || message == QN_WM_LBUTTONDOWN) system_if_wakeup();
     switch (message) {
     case QN_WM_CLOSE:
-        on_key(self, 27, true);  // closing the window presses Back
+        on_key(self, 27, true, true);  // closing the window presses Back
         break;
     case QN_WM_KEYDOWN:
         on_key(self, uint32_t(wparam), true);

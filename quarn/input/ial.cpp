@@ -6,8 +6,11 @@
 //   bit still set    -> timing rule: KEY_LONG once at >= 500 ms, KEY_REPEAT from > 630 ms,
 //                       then at least 100 ms apart
 //
-// The timing rule runs only when a key event arrives, so holding a key relies on the host's
-// keyboard auto-repeat. The key state belongs to the thread alone.
+// The timing rule runs at every key event (the host's keyboard auto-repeat among them) and, while
+// a key is held, on the thread's own turns every 10 ms, so a held key gives its long press and
+// repeats on time whatever the host's auto-repeat delay and rate (or with none): the long press
+// at 500 ms, the first repeat just past 630 ms, then one every 100 ms. The key state belongs to
+// the thread alone.
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -24,6 +27,7 @@ struct key_timing {
     uint32_t period;        // P
 };
 constexpr key_timing kTiming = {500, 630, 100};
+constexpr uint32_t kHeldTurnMs = 10;  // the thread's turns while a key is held
 
 struct key_state {
     uint32_t current;
@@ -58,7 +62,8 @@ int32_t repeat_code(key_state& k, int bit, uint32_t now) {
         k.last_repeat[bit] = now;
         return QN_MSG_KEY_REPEAT;
     }
-    if (now - k.last_repeat[bit] >= kTiming.period) {
+    // Signed: a key event stamped just before the thread's own turn may be taken after it.
+    if (int32_t(now - k.last_repeat[bit]) >= int32_t(kTiming.period)) {
         k.last_repeat[bit] = now;
         return QN_MSG_KEY_REPEAT;
     }
@@ -123,11 +128,23 @@ void ial_thread(void*) {
             std::lock_guard<std::mutex> lock(g_keys_mutex);
             process_keys(g_ial.keys, uint32_t(ev->value3), uint32_t(ev->value4));
         }
+        // A held key's long press and repeats fall due without a key event (not for the Back
+        // key that closing the window left down).
+        bool held = false;
+        if (g_ial.source && g_ial.source->lock) {
+            qn_mutex_lock(g_ial.source->lock, QN_WAIT_FOREVER);
+            const bool by_close = g_ial.source->held_by_close != 0;
+            qn_mutex_unlock(g_ial.source->lock);
+            std::lock_guard<std::mutex> lock(g_keys_mutex);
+            key_state& k = g_ial.keys;
+            held = k.previous != 0 && !by_close;
+            if (held) process_keys(k, k.previous, qn_get_tick_count());
+        }
         g_ial.taking = false;
         if (g_ial.source && g_ial.source->key_signal)
-            qn_mutex_lock(g_ial.source->key_signal, QN_WAIT_FOREVER);
+            qn_mutex_lock(g_ial.source->key_signal, held ? kHeldTurnMs : QN_WAIT_FOREVER);
         else
-            qn_sleep(10);
+            qn_sleep(kHeldTurnMs);
     }
     g_ial.running = 0;
     qn_log_debug(kTag, "ial thread exit\n");

@@ -61,6 +61,9 @@ struct qn_event_win32 {
     uint32_t key_head;
     uint32_t key_count;
     qn_mutex key_signal;  // released at each queued key change: the key thread sleeps on it
+    // Set while the Back key is down only because the window was closed (no finger holds it):
+    // the key thread gives it no long press or repeats of its own.
+    int32_t held_by_close;
 };
 
 extern const qn_class_desc qn_event_win32_class;

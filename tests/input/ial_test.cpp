@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <initializer_list>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "quarn/input/input.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -119,6 +121,11 @@ TEST_F(KeyThread, ClosingTheWindowPressesBack) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
     EXPECT_EQ(got[0].first, intptr_t(QN_KEY_BACK));
+    // No finger holds that Back: the key thread's own turns give it no long press or repeats
+    // (a quiet check: a late thread only makes it weaker).
+    g_now += 2000;
+    qn_sleep(100);
+    EXPECT_TRUE(take().empty());
 }
 
 TEST_F(KeyThread, HeldKeyGivesOneLongPressThenSpacedRepeats) {
@@ -151,12 +158,47 @@ TEST_F(KeyThread, HeldKeyGivesOneLongPressThenSpacedRepeats) {
     EXPECT_LE(repeats, 6);  // 570 ms of repeats at least 100 ms apart
 }
 
-TEST_F(KeyThread, WithoutAutoRepeatAHeldKeyGivesNoLongPress) {
-    qn_null_host_hold_key(38, qn_get_tick_count(), 700, 0, 0);
-    std::vector<posted> got = pump(760);
-    ASSERT_EQ(got.size(), 2u);
+// Without the host's auto-repeat the key thread's own turns (every 10 ms while a key is held)
+// give the long press and then repeats 100 ms apart, each once its time has come.
+TEST_F(KeyThread, WithoutAutoRepeatAHeldKeyStillGivesItsLongPressAndRepeats) {
+    const uint32_t start = qn_get_tick_count();
+    qn_null_host_hold_key(38, start, 900, 0, 0);
+    std::vector<posted> got;
+    auto gather = [&] {
+        std::vector<posted> more = take();
+        got.insert(got.end(), more.begin(), more.end());
+    };
+    auto count = [&](int32_t code) {
+        return std::count_if(got.begin(), got.end(), [&](const posted& p) { return p.code == code; });
+    };
+    qn_host_msg msg{};
+    while (qn_window_peek(&msg) != 0) wait_for_key_thread();
+    gather();
+    ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].code, QN_MSG_KEY_DOWN);
-    EXPECT_EQ(got[1].code, QN_MSG_KEY_UP);
+
+    struct step {
+        uint32_t at;
+        int32_t code;
+        int64_t total;
+    };
+    for (const step& s : {step{520, QN_MSG_KEY_LONG, 1}, step{700, QN_MSG_KEY_REPEAT, 1},
+                          step{800, QN_MSG_KEY_REPEAT, 2}}) {
+        g_now = start + s.at;
+        EXPECT_TRUE(qn_test::eventually([&] {
+            gather();
+            return count(s.code) == s.total;
+        })) << "nothing at " << s.at << " ms";
+    }
+    for (const posted& p : got) {
+        EXPECT_EQ(p.first, intptr_t(QN_KEY_PREV));
+        if (p.code == QN_MSG_KEY_REPEAT) {
+            EXPECT_GT(p.tick - start, 630u);
+        }
+    }
+    std::vector<posted> rest = pump(100);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.back().code, QN_MSG_KEY_UP);
 }
 
 TEST_F(KeyThread, ASecondKeyReplacesTheFirst) {
