@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/keys/keys.h"
+#include "app/music/playlists.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
@@ -68,7 +69,10 @@ int32_t open_pull_menu(const qn_activity* a) {
 }  // namespace
 
 int32_t qn_back_key(qn_activity* activity) {
-    if (!activity || !activity->layout || dialog_open()) return 0;
+    if (!activity || !activity->layout) return 0;
+    // A playlist load stops; its dialog closes once the load has ended.
+    if (qn_loading_jobs_back()) return 1;
+    if (dialog_open()) return 0;
     if (const int32_t menu = open_pull_menu(activity); menu != QN_PULL_NONE) {
         const qn_activity_hooks* h = qn_activity_get_hooks();
         if (h && h->pull_menu_reset) {

@@ -151,11 +151,24 @@ void on_loading_close(qn_touch_dialog* d, void*) {
     drop_share(d);
     std::shared_ptr<playlist_job> owned = job ? take_job(job.get()) : nullptr;
     if (!owned) return;  // shutdown took it and ended its thread
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> guard(owned->lock);
+        running = !owned->done;
+    }
+    if (running && owned->kind == 2) {
+        // The dialog goes before its load has ended (the screens close at power-off): the load
+        // stops at its next entry rather than holding the closing screens.
+        qn_playlist_import_stop(1);
+        qn_m3ulist_answer_name_conflict(4);
+    }
     {
         std::unique_lock<std::mutex> guard(owned->lock);
         owned->finished.wait(guard, [&owned] { return owned->done; });
     }
     if (owned->thread.joinable()) owned->thread.join();
+    // A load stopped by Back still made playlists: the open list shows them.
+    if (owned->kind == 2 && owned->result == 1 && !running) on_loaded_close(d, nullptr);
     if (owned->result != 0) return;
     qn_touch_dialog_callbacks callbacks{};
     if (owned->kind == 2) callbacks.on_close = on_loaded_close;
@@ -195,6 +208,8 @@ qn_touch_dialog* qn_loading_dialog_show(void*, qn_activity* activity, int32_t ki
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_KEEP_OPEN, 1);
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_PERIOD, kPeriodMs);
     job->dialog = d;
+    // A load asked for now runs even though an earlier one was stopped by Back.
+    if (kind == 2 && !g_stopping) qn_playlist_import_stop(0);
     {
         std::lock_guard<std::mutex> guard(g_jobs_lock);
         g_jobs.push_back(job);
@@ -211,9 +226,27 @@ qn_touch_dialog* qn_loading_dialog_show(void*, qn_activity* activity, int32_t ki
     return d;
 }
 
+bool qn_loading_jobs_back(void) {
+    bool loading = false;
+    {
+        std::lock_guard<std::mutex> guard(g_jobs_lock);
+        for (const auto& job : g_jobs) {
+            if (job->kind != 2) continue;
+            std::lock_guard<std::mutex> done(job->lock);
+            loading = loading || !job->done;
+        }
+    }
+    if (!loading) return false;
+    qn_log_debug("qn_helper_m3ulist", "back stops the playlist load\n");
+    qn_playlist_import_stop(1);
+    qn_m3ulist_answer_name_conflict(4);
+    return true;
+}
+
 // Runs on the thread that frees the dialogs, before it frees them.
 void qn_loading_jobs_stop(void) {
     g_stopping = true;
+    qn_playlist_import_stop(1);
     qn_m3ulist_answer_name_conflict(4);
     std::list<std::shared_ptr<playlist_job>> jobs;
     {
@@ -226,6 +259,7 @@ void qn_loading_jobs_stop(void) {
         drop_share(job->dialog);
         qn_mutex_unlock(job->dialog->lock);
     }
+    qn_playlist_import_stop(0);
     g_stopping = false;
 }
 

@@ -11,6 +11,7 @@
 #include "app/link/link.h"
 #include "app/music/covers.h"
 #include "app/music/music.h"
+#include "app/music/playlists.h"
 #include "app/network/network.h"
 #include "app/system/system.h"
 #include "app/tidal_search/tidal_search.h"
@@ -85,6 +86,7 @@ void qn_system_run(qn_system* system) {
         // Nothing online may hold the power-off: every request that runs ends now, whatever its
         // server does (the shutdown's own last requests are bounded by their time limit).
         http_cancel_all(1);
+        qn_playlist_import_stop(1);  // a playlist load ends at its next entry
         show_shutdown_animation();
         bluetooth_orlo_deinit();
         system->power_off_kind = 0;
