@@ -65,7 +65,8 @@ int32_t qn_copy_file(const char16_t* source, const char16_t* destination);  // 0
 // plain songs (by path, ASCII letters without case) and the table's rows once; each write is one
 // transaction under one hold of the lock, adding the items in order, numbered on from the
 // table's largest id, a song the table holds already (path and cue_id) passed over. A song the
-// library holds is copied from its row: its facts are those the library's probe found.
+// library holds is copied from its row: its facts are those the library's probe found. While a
+// job lasts the write-ahead log is not folded back every thousand pages; its end does it once.
 struct qn_song_import;
 struct qn_song_import_item {
     const char16_t* path;           // a library song, copied from its row
