@@ -103,6 +103,13 @@ qn_song_import* qn_song_import_begin(int32_t id) {
             job->present.insert(row_hash(column_hash(q.s, 0), sqlite3_column_int(q.s, 1)));
     }
     {
+        // Room for every library song, in the table too: most lists name library songs.
+        statement count(h->connection, "SELECT count(*) FROM MEDIA_TABLE");
+        const size_t songs = count.s && sqlite3_step(count.s) == SQLITE_ROW
+                                 ? size_t(sqlite3_column_int64(count.s, 0))
+                                 : 0;
+        job->library.reserve(songs);
+        job->present.reserve(job->present.size() + songs);
         statement q(h->connection,
                     "SELECT rowid, path, cue_id FROM MEDIA_TABLE WHERE has_child_file = 0");
         while (q.s && sqlite3_step(q.s) == SQLITE_ROW)

@@ -24,7 +24,7 @@ using view = std::u16string_view;
 constexpr const char* kTag = "qn_helper_m3ulist";
 constexpr int32_t kPathChars = 260;
 constexpr int32_t kShownSongs = 512;
-constexpr size_t kImportBlock = 500;      // entries written in one transaction
+constexpr size_t kImportBlock = 2000;     // entries written in one transaction
 constexpr size_t kImportProgress = 1000;  // entries between two progress lines
 
 template <int32_t N>
