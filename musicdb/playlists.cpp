@@ -25,6 +25,7 @@ using view = std::u16string_view;
 
 constexpr int32_t kPathChars = 259;
 std::atomic<bool> g_import_stop{false};
+thread_local const std::atomic<bool>* t_import_watch = nullptr;
 constexpr const char* kMediaColumns =
     "path,name,album,artist,genre,year,dis_id,ck_id,has_child_file,begin_time,end_time,cue_id,"
     "character,size,sample_rate,bit_rate,bit,channel,format,quality,album_pic_path,lrc_path,"
@@ -344,7 +345,11 @@ int32_t qn_sync_playlist_files(int32_t, qn_playlist_conflict_ask ask) {
 
 void qn_playlist_import_stop(int32_t on) { g_import_stop.store(on != 0); }
 
-bool qn_playlist_import_stopped(void) { return g_import_stop.load(); }
+void qn_playlist_import_watch(const std::atomic<bool>* stop) { t_import_watch = stop; }
+
+bool qn_playlist_import_stopped(void) {
+    return g_import_stop.load() || (t_import_watch && t_import_watch->load());
+}
 
 int32_t qn_backup_playlists(int32_t which, const char16_t* path) {
     return which ? qn_backup_playlist_database() : qn_export_playlist_files(path);

@@ -6,6 +6,7 @@
 // transaction. A playlist path names one playlist exactly (its LIKE value is escaped).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "musicdb/media_record.h"
@@ -52,8 +53,10 @@ int32_t qn_import_scanned_playlists(void);
 int32_t qn_sync_playlist_files(int32_t reserved, qn_playlist_conflict_ask ask);
 // Stops (1) the running and every later import of playlist files (the exchange folder's load
 // and the importers of the files' songs) at their next file or entry, or lets them run (0):
-// power-off and Back stop a load.
+// power-off. The imports of the calling thread also stop once `*stop` is set (a load job's own
+// flag, which Back sets); null watches nothing.
 void qn_playlist_import_stop(int32_t on);
+void qn_playlist_import_watch(const std::atomic<bool>* stop);
 bool qn_playlist_import_stopped(void);
 int32_t qn_backup_playlists(int32_t which, const char16_t* path);
 int32_t qn_backup_playlist_database(void);  // 0, or -1

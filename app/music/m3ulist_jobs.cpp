@@ -47,6 +47,7 @@ struct playlist_job {
     std::condition_variable finished;
     int32_t result = -1;
     bool done = false;
+    std::atomic<bool> stop{false};  // a load stops at its next file or entry
     std::thread thread;
     qn_touch_dialog* dialog = nullptr;
 };
@@ -90,7 +91,9 @@ void run_job(playlist_job* job) {
         result = qn_backup_playlists(job->kind, job->path);
         break;
     case 2:
+        qn_playlist_import_watch(&job->stop);
         result = qn_sync_playlist_files(0, qn_m3ulist_conflict_wait);
+        qn_playlist_import_watch(nullptr);
         break;
     default:
         break;
@@ -159,7 +162,7 @@ void on_loading_close(qn_touch_dialog* d, void*) {
     if (running && owned->kind == 2) {
         // The dialog goes before its load has ended (the screens close at power-off): the load
         // stops at its next entry rather than holding the closing screens.
-        qn_playlist_import_stop(1);
+        owned->stop = true;
         qn_m3ulist_answer_name_conflict(4);
     }
     {
@@ -208,8 +211,6 @@ qn_touch_dialog* qn_loading_dialog_show(void*, qn_activity* activity, int32_t ki
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_KEEP_OPEN, 1);
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_PERIOD, kPeriodMs);
     job->dialog = d;
-    // A load asked for now runs even though an earlier one was stopped by Back.
-    if (kind == 2 && !g_stopping) qn_playlist_import_stop(0);
     {
         std::lock_guard<std::mutex> guard(g_jobs_lock);
         g_jobs.push_back(job);
@@ -233,12 +234,13 @@ bool qn_loading_jobs_back(void) {
         for (const auto& job : g_jobs) {
             if (job->kind != 2) continue;
             std::lock_guard<std::mutex> done(job->lock);
-            loading = loading || !job->done;
+            if (job->done) continue;
+            job->stop = true;
+            loading = true;
         }
     }
     if (!loading) return false;
     qn_log_debug("qn_helper_m3ulist", "back stops the playlist load\n");
-    qn_playlist_import_stop(1);
     qn_m3ulist_answer_name_conflict(4);
     return true;
 }
@@ -246,20 +248,19 @@ bool qn_loading_jobs_back(void) {
 // Runs on the thread that frees the dialogs, before it frees them.
 void qn_loading_jobs_stop(void) {
     g_stopping = true;
-    qn_playlist_import_stop(1);
     qn_m3ulist_answer_name_conflict(4);
     std::list<std::shared_ptr<playlist_job>> jobs;
     {
         std::lock_guard<std::mutex> guard(g_jobs_lock);
         jobs.swap(g_jobs);
     }
+    for (auto& job : jobs) job->stop = true;
     for (auto& job : jobs) {
         if (job->thread.joinable()) job->thread.join();
         qn_mutex_lock(job->dialog->lock, QN_WAIT_FOREVER);
         drop_share(job->dialog);
         qn_mutex_unlock(job->dialog->lock);
     }
-    qn_playlist_import_stop(0);
     g_stopping = false;
 }
 

@@ -86,7 +86,7 @@ void qn_system_run(qn_system* system) {
         // Nothing online may hold the power-off: every request that runs ends now, whatever its
         // server does (the shutdown's own last requests are bounded by their time limit).
         http_cancel_all(1);
-        qn_playlist_import_stop(1);  // a playlist load ends at its next entry
+        qn_playlist_import_stop(1);  // any playlist import still running ends at its next entry
         show_shutdown_animation();
         bluetooth_orlo_deinit();
         system->power_off_kind = 0;
