@@ -1,6 +1,7 @@
 // Playlists: finding, counting, adding, renaming, copying, the scanned-file import, the
 // exchange folder sync and export, and the backup database.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ using text = std::u16string;
 using view = std::u16string_view;
 
 constexpr int32_t kPathChars = 259;
+std::atomic<bool> g_import_stop{false};
+thread_local const std::atomic<bool>* t_import_watch = nullptr;
 constexpr const char* kMediaColumns =
     "path,name,album,artist,genre,year,dis_id,ck_id,has_child_file,begin_time,end_time,cue_id,"
     "character,size,sample_rate,bit_rate,bit,channel,format,quality,album_pic_path,lrc_path,"
@@ -294,8 +297,13 @@ int32_t qn_sync_playlist_files(int32_t, qn_playlist_conflict_ask ask) {
     qffindclose(find.get());
 
     int32_t action = QN_CONFLICT_UNANSWERED, for_all = 0, answer = 0;
+    bool stopped = false;
     for (const text& file : files) {
         if (action == QN_CONFLICT_STOP) break;
+        if (qn_playlist_import_stopped()) {
+            stopped = true;
+            break;
+        }
         const text base(base_name_of(file));
         // A name that cannot be a playlist's (it could also leave the exchange folder on
         // export) is passed over.
@@ -332,7 +340,15 @@ int32_t qn_sync_playlist_files(int32_t, qn_playlist_conflict_ask ask) {
                 answer = id;
         }
     }
-    return action == QN_CONFLICT_STOP ? 1 : answer;
+    return action == QN_CONFLICT_STOP || stopped || qn_playlist_import_stopped() ? 1 : answer;
+}
+
+void qn_playlist_import_stop(int32_t on) { g_import_stop.store(on != 0); }
+
+void qn_playlist_import_watch(const std::atomic<bool>* stop) { t_import_watch = stop; }
+
+bool qn_playlist_import_stopped(void) {
+    return g_import_stop.load() || (t_import_watch && t_import_watch->load());
 }
 
 int32_t qn_backup_playlists(int32_t which, const char16_t* path) {

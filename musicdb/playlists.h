@@ -6,6 +6,7 @@
 // transaction. A playlist path names one playlist exactly (its LIKE value is escaped).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -67,9 +68,35 @@ int32_t qn_add_to_playlist(const char16_t* key, const qn_media_record* record);
 int32_t qn_copy_list_to_playlist(const char16_t* source, const char16_t* destination);
 // The playlist files the scan listed in M3U_TABLE become playlists (skipping known ones).
 int32_t qn_import_scanned_playlists(void);
-// Imports the playlist files of the exchange folder: 0; 1 when stopped; -1 without the folder.
+// Imports the playlist files of the exchange folder: 0; 1 when stopped (the conflict question's
+// "stop", or qn_playlist_import_stop); -1 without the folder.
 int32_t qn_sync_playlist_files(int32_t reserved, qn_playlist_conflict_ask ask);
+// Stops (1) the running and every later import of playlist files (the exchange folder's load
+// and the importers of the files' songs) at their next file or entry, or lets them run (0):
+// power-off. The imports of the calling thread also stop once `*stop` is set (a load job's own
+// flag, which Back sets); null watches nothing.
+void qn_playlist_import_stop(int32_t on);
+void qn_playlist_import_watch(const std::atomic<bool>* stop);
+bool qn_playlist_import_stopped(void);
 int32_t qn_backup_playlists(int32_t which, const char16_t* path);
 int32_t qn_backup_playlist_database(void);  // 0, or -1
 int32_t qn_export_playlist_files(const char16_t* path);  // 0; an empty path: every playlist
 int32_t qn_copy_file(const char16_t* source, const char16_t* destination);  // 0, or -1
+
+// ---- The import of a playlist file's songs ------------------------------------------------
+// Into one song table: playlist id's, or the favourites' for -1. The begin reads the library's
+// plain songs (by path, ASCII letters without case) and the table's rows once; each write is one
+// transaction under one hold of the lock, adding the items in order, numbered on from the
+// table's largest id, a song the table holds already (path and cue_id) passed over. A song the
+// library holds is copied from its row: its facts are those the library's probe found. While a
+// job lasts the write-ahead log is not folded back every thousand pages; its end does it once.
+struct qn_song_import;
+struct qn_song_import_item {
+    const char16_t* path;           // a library song, copied from its row
+    const qn_media_record* record;  // or, when set, this record as it stands
+};
+qn_song_import* qn_song_import_begin(int32_t id);  // null for an id of no table
+bool qn_song_import_in_library(const qn_song_import* job, const char16_t* path);
+int32_t qn_song_import_write(qn_song_import* job, const qn_song_import_item* items,
+                             int32_t n);  // the rows added
+void qn_song_import_end(qn_song_import* job);

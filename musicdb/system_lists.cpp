@@ -175,8 +175,11 @@ void qn_for_each_folder_song(const char16_t* folder,
 }
 
 int32_t qn_system_list_import_file(const char16_t* path, int32_t id) {
-    db_guard guard;
-    return g_hooks.m3ulist_import_to_playlist_table
-               ? g_hooks.m3ulist_import_to_playlist_table(path, id)
-               : -1;
+    decltype(g_hooks.m3ulist_import_to_playlist_table) import = nullptr;
+    {
+        db_guard guard;
+        import = g_hooks.m3ulist_import_to_playlist_table;
+    }
+    // Not under the lock: a long import takes it block by block, and the screens go on.
+    return import ? import(path, id) : -1;
 }

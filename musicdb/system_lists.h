@@ -45,5 +45,5 @@ void qn_system_list_set_hooks(const qn_system_list_hooks* hooks);  // null clear
 // blocks; a plain song is completed first. Folder and playlist-file rows are passed over.
 void qn_for_each_folder_song(const char16_t* folder,
                              const std::function<void(qn_media_record*)>& each);
-// Hands a playlist file to the import hook: its answer, -1 without a hook.
+// Hands a playlist file to the import hook (not under the lock): its answer, -1 without a hook.
 int32_t qn_system_list_import_file(const char16_t* path, int32_t id);

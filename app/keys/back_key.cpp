@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/keys/keys.h"
+#include "app/music/playlists.h"
 #include "app/settings/settings.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/host/host.h"
@@ -61,7 +62,10 @@ bool dialog_open() {
 }  // namespace
 
 int32_t qn_back_key(qn_activity* activity) {
-    if (!activity || !activity->layout || dialog_open()) return 0;
+    if (!activity || !activity->layout) return 0;
+    // A playlist load stops; its dialog closes once the load has ended.
+    if (qn_loading_jobs_back()) return 1;
+    if (dialog_open()) return 0;
     if (const int32_t menu = qn_activity_open_pull_menu(activity); menu != QN_PULL_NONE) {
         const qn_activity_hooks* h = qn_activity_get_hooks();
         if (h && h->pull_menu_reset) {

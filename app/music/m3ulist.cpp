@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/link/link.h"
 #include "app/music/music.h"
@@ -22,6 +24,8 @@ using view = std::u16string_view;
 constexpr const char* kTag = "qn_helper_m3ulist";
 constexpr int32_t kPathChars = 260;
 constexpr int32_t kShownSongs = 512;
+constexpr size_t kImportBlock = 2000;     // entries written in one transaction
+constexpr size_t kImportProgress = 1000;  // entries between two progress lines
 
 template <int32_t N>
 void copy_text(char16_t (&field)[N], view value) {
@@ -206,13 +210,61 @@ int32_t import_entries(const char16_t* path, Insert insert) {
 
 }  // namespace
 
+// Entries naming a playlist (this file too) are passed over; a song the library holds is
+// copied from its row; an entry naming no file is passed over unprobed; the rest are probed,
+// and kept when they are audio that can be read. The writes go in blocks, so the database is
+// free between them, and a stop (power-off, Back) ends the import at the next entry.
 int32_t qn_m3ulist_import_to_playlist_table(const char16_t* path, int32_t id) {
-    return import_entries(path, [id](qn_media_record* r) {
-        qn_music_player_complete_record(r);
-        if (r->bit == 0) return false;  // not an audio file that can be read
-        pack_mqa(r);
-        return (id == -1 ? qn_insert_record(11, nullptr, r, 0) : qn_import_m3u_records(id, r)) == 0;
-    });
+    if (!path) {
+        qn_log_error(kTag, "param error\n");
+        return -1;
+    }
+    m3u_ptr playlist = open_playlist(path);
+    if (!playlist) return 0;
+    std::unique_ptr<qn_song_import, decltype(&qn_song_import_end)> job(qn_song_import_begin(id),
+                                                                      qn_song_import_end);
+    if (!job) return 0;
+    char name[kPathChars * 3 + 1] = {};
+    qn_utf16_to_utf8(path, name, sizeof name);
+    // A library song by its path, or a probed record.
+    std::vector<std::pair<std::u16string, std::unique_ptr<qn_media_record>>> pending;
+    std::vector<qn_song_import_item> items;
+    int32_t inserted = 0;
+    auto write = [&] {
+        items.clear();
+        for (const auto& [song, record] : pending)
+            items.push_back(record ? qn_song_import_item{nullptr, record.get()}
+                                   : qn_song_import_item{song.c_str(), nullptr});
+        inserted += qn_song_import_write(job.get(), items.data(), int32_t(items.size()));
+        pending.clear();
+    };
+    const size_t total = playlist->entries.size();
+    size_t at = 0;
+    for (; at < total && !qn_playlist_import_stopped(); ++at) {
+        if (at > 0 && at % kImportProgress == 0)
+            qn_log_debug(kTag, "import %s: %zu of %zu entries\n", name, at, total);
+        const qn_m3u_entry* e = playlist->entries[at];
+        if (!e || e->url.empty()) continue;
+        char16_t mapped[kPathChars] = {};
+        qn_m3ulist_map_storage_path(e->url.c_str(), mapped, kPathChars);
+        mapped[QN_M3U_FIELD_CHARS] = 0;  // as the record holds it
+        if (qn_m3u_is_playlist_file(mapped)) continue;
+        if (qn_song_import_in_library(job.get(), mapped)) {
+            pending.emplace_back(mapped, nullptr);
+        } else {
+            if (qfaccessW(mapped, 0) != 0) continue;
+            auto r = entry_record(*e, 0);
+            qn_music_player_complete_record(r.get());
+            if (r->bit == 0) continue;  // not an audio file that can be read
+            pack_mqa(r.get());
+            pending.emplace_back(std::u16string(), std::move(r));
+        }
+        if (pending.size() >= kImportBlock) write();
+    }
+    write();
+    if (at < total)
+        qn_log_debug(kTag, "import %s stopped before entry %zu of %zu\n", name, at + 1, total);
+    return inserted;
 }
 
 // Every entry goes in as read; the list shows what the file names.

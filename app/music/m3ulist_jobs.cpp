@@ -47,6 +47,7 @@ struct playlist_job {
     std::condition_variable finished;
     int32_t result = -1;
     bool done = false;
+    std::atomic<bool> stop{false};  // a load stops at its next file or entry
     std::thread thread;
     qn_touch_dialog* dialog = nullptr;
 };
@@ -90,7 +91,9 @@ void run_job(playlist_job* job) {
         result = qn_backup_playlists(job->kind, job->path);
         break;
     case 2:
+        qn_playlist_import_watch(&job->stop);
         result = qn_sync_playlist_files(0, qn_m3ulist_conflict_wait);
+        qn_playlist_import_watch(nullptr);
         break;
     default:
         break;
@@ -151,11 +154,24 @@ void on_loading_close(qn_touch_dialog* d, void*) {
     drop_share(d);
     std::shared_ptr<playlist_job> owned = job ? take_job(job.get()) : nullptr;
     if (!owned) return;  // shutdown took it and ended its thread
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> guard(owned->lock);
+        running = !owned->done;
+    }
+    if (running && owned->kind == 2) {
+        // The dialog goes before its load has ended (the screens close at power-off): the load
+        // stops at its next entry rather than holding the closing screens.
+        owned->stop = true;
+        qn_m3ulist_answer_name_conflict(4);
+    }
     {
         std::unique_lock<std::mutex> guard(owned->lock);
         owned->finished.wait(guard, [&owned] { return owned->done; });
     }
     if (owned->thread.joinable()) owned->thread.join();
+    // A load stopped by Back still made playlists: the open list shows them.
+    if (owned->kind == 2 && owned->result == 1 && !running) on_loaded_close(d, nullptr);
     if (owned->result != 0) return;
     qn_touch_dialog_callbacks callbacks{};
     if (owned->kind == 2) callbacks.on_close = on_loaded_close;
@@ -211,6 +227,24 @@ qn_touch_dialog* qn_loading_dialog_show(void*, qn_activity* activity, int32_t ki
     return d;
 }
 
+bool qn_loading_jobs_back(void) {
+    bool loading = false;
+    {
+        std::lock_guard<std::mutex> guard(g_jobs_lock);
+        for (const auto& job : g_jobs) {
+            if (job->kind != 2) continue;
+            std::lock_guard<std::mutex> done(job->lock);
+            if (job->done) continue;
+            job->stop = true;
+            loading = true;
+        }
+    }
+    if (!loading) return false;
+    qn_log_debug("qn_helper_m3ulist", "back stops the playlist load\n");
+    qn_m3ulist_answer_name_conflict(4);
+    return true;
+}
+
 // Runs on the thread that frees the dialogs, before it frees them.
 void qn_loading_jobs_stop(void) {
     g_stopping = true;
@@ -220,6 +254,7 @@ void qn_loading_jobs_stop(void) {
         std::lock_guard<std::mutex> guard(g_jobs_lock);
         jobs.swap(g_jobs);
     }
+    for (auto& job : jobs) job->stop = true;
     for (auto& job : jobs) {
         if (job->thread.joinable()) job->thread.join();
         qn_mutex_lock(job->dialog->lock, QN_WAIT_FOREVER);

@@ -77,6 +77,9 @@ qn_touch_dialog* qn_loading_dialog_show(void* unused, qn_activity* activity, int
                                         const char16_t* path);
 // Ends every job thread still running (shutdown): answers a pending conflict with 4 first.
 void qn_loading_jobs_stop(void);
+// Back while a playlist load runs: the load stops at its next entry (a pending conflict is
+// answered "stop"); false when no load runs.
+bool qn_loading_jobs_back(void);
 
 // The name-conflict hand-off (one load at a time).
 int32_t qn_m3ulist_conflict_wait(const char16_t* name, int32_t* answer, int32_t* apply_all);

@@ -6,15 +6,17 @@
 //        |                            no                                                    |
 //        +----------------------------|-----------------------------------------------------+
 //                                     v
-//                  shutdown animation, link ended, shutdown, done
+//        online requests cancelled, shutdown animation, link ended, shutdown, done
 #include "app/explorer/explorer.h"
 #include "app/link/link.h"
 #include "app/music/covers.h"
 #include "app/music/music.h"
+#include "app/music/playlists.h"
 #include "app/network/network.h"
 #include "app/system/system.h"
 #include "app/tidal_search/tidal_search.h"
 #include "musicdb/musicdb.h"
+#include "online/http/http.h"
 #include "online/msg/msg.h"
 #include "quarn/activity/activity.h"
 #include "quarn/bootanim/bootanim.h"
@@ -81,6 +83,10 @@ void qn_system_run(qn_system* system) {
             qn_activity_mng_start("qn_activity_charge", "qn_activity_charge");
             continue;
         }
+        // Nothing online may hold the power-off: every request that runs ends now, whatever its
+        // server does (the shutdown's own last requests are bounded by their time limit).
+        http_cancel_all(1);
+        qn_playlist_import_stop(1);  // any playlist import still running ends at its next entry
         show_shutdown_animation();
         bluetooth_orlo_deinit();
         system->power_off_kind = 0;

@@ -74,6 +74,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }
 
 int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    if (http_cancelled()) return 1;  // power-off ends the transfer, whatever the server does
     auto* e = static_cast<qn_download_entry*>(user);
     const double fraction = (total > -1 && total < 1) ? 0.0 : double(now) / double(total);
     e->progress = fraction;

@@ -64,7 +64,9 @@ int32_t client_setopt(http_client* self, CURLoption option, ...) {
         if (!http_option_is_pinned(option)) result = curl_easy_setopt(self->handle, option, value);
     } else if (option < CURLOPTTYPE_FUNCTIONPOINT || option >= CURLOPTTYPE_BLOB) {
         void* value = va_arg(args, void*);
-        if (option == CURLOPT_HTTPHEADER) {
+        if (option == CURLOPT_XFERINFODATA) {
+            self->caller_progress_data = value;  // the client's own progress function passes it on
+        } else if (option == CURLOPT_HTTPHEADER) {
             result = curl_easy_setopt(self->handle, option, value);
             self->caller_headers = static_cast<curl_slist*>(value);
             curl_slist_free_all(self->kept_headers);
@@ -76,7 +78,9 @@ int32_t client_setopt(http_client* self, CURLoption option, ...) {
         using callback = void (*)();
         callback value = va_arg(args, callback);
         bool body = option == CURLOPT_WRITEFUNCTION;
-        if ((body || option == CURLOPT_HEADERFUNCTION) && value == nullptr) {
+        if (option == CURLOPT_XFERINFOFUNCTION) {
+            self->caller_progress = reinterpret_cast<curl_xferinfo_callback>(value);
+        } else if ((body || option == CURLOPT_HEADERFUNCTION) && value == nullptr) {
             renew_sink(self, body);
         } else if (!http_option_is_pinned(option)) {
             result = curl_easy_setopt(self->handle, option, value);

@@ -37,10 +37,18 @@ void gt_log_set_sink(void (*sink)(const char* record, void* user), void* user);
 // none). Shutdown's last requests use it, so a dead network can't hold the power-off.
 void http_set_thread_time_limit(int32_t seconds);
 
+// Power-off: every transfer that runs ends at its next progress call (about once a second
+// whatever its peer sends, or withholds) with CURLE_ABORTED_BY_CALLBACK, and every later one at
+// its first. Transfers set up on a thread with a time limit (shutdown's own last requests) are
+// bounded by it instead and go on. 0 lifts the cancel again (tests).
+void http_cancel_all(int32_t on);
+bool http_cancelled();
+
 // Puts an easy handle that another module drives itself (the download manager's transfers) to
 // the client's safe options: verified TLS, quiet, http and https only (redirects included), the
-// settings' connect time-out, low-speed limit and CA file, and under the tests loopback-only
-// sockets.
+// settings' connect time-out, low-speed limit and CA file, under the tests loopback-only
+// sockets, and a progress function that honours http_cancel_all (a caller that sets its own
+// progress function checks http_cancelled() in it).
 void http_easy_apply_safe_options(CURL* handle);
 // libcurl's global set-up, once per process; every maker of easy or multi handles calls it first.
 void http_global_init();
@@ -83,7 +91,8 @@ struct http_client {
     cJSON* json;                            // owned; the parsed body of a JSON reply, or null
 
     // Sets one libcurl option. A null write or header function brings back the built-in sink,
-    // empty. Verification, verbosity, protocols and redirect following stay at their safe values.
+    // empty. Verification, verbosity, protocols and redirect following stay at their safe values;
+    // progress calls always run, a caller's progress function behind the cancel check.
     int32_t (*setopt)(http_client* self, CURLoption option, ...);
     // Runs the transfer: the reply's HTTP status when it arrived whole, else libcurl's code.
     int32_t (*perform)(http_client* self);
@@ -100,6 +109,9 @@ struct http_client {
     curl_slist* caller_headers;  // the caller's header lines (borrowed)
     curl_slist* kept_headers;    // owned: the caller's lines without secrets, after a redirect
                                  // to another origin
+    curl_xferinfo_callback caller_progress;  // the caller's progress function, or null
+    void* caller_progress_data;
+    bool cancellable;  // set up on a thread without a time limit: http_cancel_all ends it
 };
 
 extern const obj_class http_client_class;

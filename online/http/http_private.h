@@ -17,3 +17,7 @@ bool http_url_is_web(const char* url);
 bool http_other_origin(const char* from, const char* to);
 // Installs the caller's header lines minus every line whose name carries a secret.
 void http_drop_secret_headers(http_client* client);
+// The progress function of a transfer that http_cancel_all ends: non-zero once it is cancelled.
+int http_cancel_progress(void* unused, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+// Whether transfers set up on this thread now are ended by http_cancel_all.
+bool http_thread_cancellable();

@@ -19,6 +19,7 @@ namespace {
 
 std::atomic<int64_t> sink_bound{32 << 20};
 thread_local int32_t t_time_limit_s = 0;
+std::atomic<bool> cancel_all{false};
 
 bool loopback_only() {
     static const bool on = [] {
@@ -71,6 +72,16 @@ std::string origin_of(const char* address) {
            url_part(url.get(), CURLUPART_PORT);
 }
 
+// The client's progress function: the cancel check, then the caller's own.
+int client_progress(void* user, curl_off_t total, curl_off_t done, curl_off_t up_total,
+                    curl_off_t up_done) {
+    auto* client = static_cast<http_client*>(user);
+    if (client->cancellable && http_cancelled()) return 1;
+    return client->caller_progress != nullptr
+               ? client->caller_progress(client->caller_progress_data, total, done, up_total, up_done)
+               : 0;
+}
+
 }  // namespace
 
 size_t http_client_sink(char* data, size_t size, size_t count, void* sink) {
@@ -96,6 +107,7 @@ bool http_option_is_pinned(CURLoption option) {
     case CURLOPT_FOLLOWLOCATION:  // libcurl's own following would keep secret header lines
     case CURLOPT_OPENSOCKETFUNCTION:
     case CURLOPT_OPENSOCKETDATA:
+    case CURLOPT_NOPROGRESS:  // the cancel check rides on the progress calls
         return true;
     default:
         return false;
@@ -111,6 +123,12 @@ void http_apply_safe_defaults(http_client* client) {
     curl_easy_setopt(h, CURLOPT_HEADERDATA, client->header_sink);
     client->own_body_sink = client->own_header_sink = true;
     http_easy_apply_safe_options(h);
+    client->cancellable = http_thread_cancellable();
+    client->caller_progress = nullptr;
+    client->caller_progress_data = nullptr;
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, client_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, client);
 }
 
 void http_easy_apply_safe_options(CURL* h) {
@@ -133,6 +151,11 @@ void http_easy_apply_safe_options(CURL* h) {
             curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(t_time_limit_s));
     }
     if (!settings.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, settings.ca_file.c_str());
+    if (http_thread_cancellable()) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, http_cancel_progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+    }
     if (loopback_only()) {
         curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_loopback_socket);
         curl_easy_setopt(h, CURLOPT_PROXY, "");  // a proxy from the environment is no loopback peer
@@ -140,6 +163,16 @@ void http_easy_apply_safe_options(CURL* h) {
 }
 
 void http_set_thread_time_limit(int32_t seconds) { t_time_limit_s = seconds > 0 ? seconds : 0; }
+
+bool http_thread_cancellable() { return t_time_limit_s == 0; }
+
+void http_cancel_all(int32_t on) { cancel_all.store(on != 0); }
+
+bool http_cancelled() { return cancel_all.load(); }
+
+int http_cancel_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return http_cancelled() ? 1 : 0;
+}
 
 bool http_url_is_web(const char* url) {
     std::string origin = origin_of(url);

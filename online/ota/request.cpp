@@ -10,6 +10,10 @@
 
 namespace {
 
+// The whole of a check, reply included: a service that answers slowly can't hold the request
+// thread (and with it the power-off) for longer.
+constexpr long kCheckSeconds = 30;
+
 char* copy_text(const char* text) {
     if (text == nullptr) return nullptr;
     const size_t n = std::strlen(text);
@@ -94,6 +98,7 @@ int32_t op_post(ota_request* self) {
     c->setopt(c, CURLOPT_POST, 1L);
     c->setopt(c, CURLOPT_COPYPOSTFIELDS, form);
     if (self->timeout != 0) c->setopt(c, CURLOPT_CONNECTTIMEOUT, long(self->timeout));
+    c->setopt(c, CURLOPT_TIMEOUT, kCheckSeconds);
     curl_slist* headers = curl_slist_append(nullptr, "Content-type:application/x-www-form-urlencoded");
     c->setopt(c, CURLOPT_HTTPHEADER, headers);
     const int32_t answer = c->perform(c);

@@ -430,6 +430,10 @@ int player::wait_exit(std::chrono::seconds limit) {
     return -1;
 }
 
+void player::signal(int number) {
+    if (pid_ > 0) kill(pid_, number);
+}
+
 int player::quit(std::chrono::seconds limit) {
     if (pid_ > 0) send("quit");
     return wait_exit(limit);

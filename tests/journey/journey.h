@@ -97,6 +97,9 @@ public:
     int quit(std::chrono::seconds limit = std::chrono::seconds(40));
     // Waits for the program to end by itself; the exit status, or -1 (killed after `limit`).
     int wait_exit(std::chrono::seconds limit = std::chrono::seconds(40));
+    // Sends the running program a signal (SIGTERM: the host's stop request, as the device's
+    // power key gives it), whatever its script reader is doing.
+    void signal(int number);
 
 private:
     std::string read_log() const;

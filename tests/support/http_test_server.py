@@ -7,11 +7,13 @@ precedence over files. Every request is appended to --record as one JSON line. T
 when its standard input closes or after --max-life seconds.
 
 A route is {"path", "query", "method", "status", "reason", "headers", "body", "body_file", "delay_ms",
-"cut_after", "chunked"}: "headers" is an object or a list of [name, value] pairs (a value may be
+"cut_after", "chunked", "trickle_bps"}: "headers" is an object or a list of [name, value] pairs (a value may be
 a list, giving one line each); "{port}" in header values and bodies becomes the listening port;
 "reason": "" sends a status line without a reason word; "cut_after" >= 0 sends that many body
 bytes after the full Content-Length, then closes. Only the Content-Length line is added by the
 server, after the route's lines, and only when the route has none and is not chunked.
+"trickle_bps" > 0 never finishes the reply: after the head (Content-Length 1000000000 unless the
+route gives one) the body, then spaces, go out at that many bytes a second until the peer leaves.
 "query", when given, is a text the request's query must contain (the first fitting route
 answers).
 """
@@ -112,6 +114,9 @@ class Handler(BaseHTTPRequestHandler):
         body = self.route_body(route)
         lines = self.route_lines(route)
         chunked = route.get("chunked", False)
+        trickle = route.get("trickle_bps", 0)
+        if trickle > 0 and not any(k.lower() == "content-length" for k, _ in lines):
+            lines.append(("Content-Length", "1000000000"))
         has_length = any(k.lower() == "content-length" for k, _ in lines)
         if chunked:
             lines.append(("Transfer-Encoding", "chunked"))
@@ -119,6 +124,9 @@ class Handler(BaseHTTPRequestHandler):
             lines.append(("Content-Length", str(len(body))))
         self.write_head(route.get("status", 200), route.get("reason"), lines)
         if self.command == "HEAD":
+            return
+        if trickle > 0:
+            self.send_trickle(body, trickle)
             return
         cut = route.get("cut_after", -1)
         if cut >= 0:
@@ -133,6 +141,18 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(b"0\r\n\r\n")
         else:
             self.wfile.write(body)
+
+    def send_trickle(self, body, rate):
+        sent = 0
+        try:
+            while True:
+                piece = body[sent:sent + 1] if sent < len(body) else b" "
+                self.wfile.write(piece)
+                self.wfile.flush()
+                sent += 1
+                time.sleep(1.0 / rate)
+        except OSError:
+            pass
 
     def confined(self, relative):
         root = os.path.realpath(self.config["root"])

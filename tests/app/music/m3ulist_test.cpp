@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/music/music.h"
@@ -13,6 +14,7 @@
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/system/list.h"
 #include "tests/guiservices/data_root.h"
+#include "tests/musicdb/music_library_fixture.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
@@ -176,6 +178,64 @@ TEST_F(M3uList, ImportKeepsOnlyReadableSongs) {
     EXPECT_EQ(qn_m3ulist_import_to_playlist_table(u"a:\\music\\mix.m3u", -1), 2);
     EXPECT_EQ(qn_m3ulist_import_to_playlist_table(u"a:\\music\\none.m3u", id), 0);
     EXPECT_EQ(qn_m3ulist_import_to_playlist_table(nullptr, id), -1);
+    sa_library_unload();
+}
+
+// What an import takes of each entry: lines naming a playlist (the list itself too) are passed
+// over, a song the library holds comes from its row (here a row whose file is not on the card:
+// no probe could have read it), an entry naming no file is passed over, the rest are probed.
+// A stop ends the import before its first entry.
+TEST_F(M3uList, ImportTakesLibrarySongsFromTheLibrary) {
+    setenv("QN_AUDIO_SINK", "silent", 1);
+    ASSERT_EQ(sa_library_load("./OrloMusicD.dll"), 0);
+    qn_test::tone_spec tone;
+    tone.seconds = 0.2;
+    std::filesystem::create_directories(tree.path("sys/music"));
+    ASSERT_TRUE(qn_test::write_tone(tree.path("sys/music/one.wav").string(), "wav", tone));
+    auto known = std::make_unique<qn_media_record>();
+    const std::u16string known_path = u"a:\\music\\known.flac";
+    known_path.copy(known->path, 259);
+    std::u16string(u"Known").copy(known->name, 259);
+    std::u16string(u"Library Artist").copy(known->artist, 127);
+    known->ck_id = 7;
+    known->bit = 24;
+    known->sample_rate = 96000;
+    known->cue_id = -1;
+    musicdb_test::write_song(qn_get_music_db_connection(), "MEDIA_TABLE", *known, 5, 6);
+    auto accented = std::make_unique<qn_media_record>(*known);
+    const std::u16string accented_path = u"a:\\music\\Caf\u00e9 \u6d41\U0001F3B5.flac";
+    *std::copy(accented_path.begin(), accented_path.end(), accented->path) = 0;
+    musicdb_test::write_song(qn_get_music_db_connection(), "MEDIA_TABLE", *accented, 5, 6);
+    // As the player writes playlist files: UTF-16LE after its byte-order mark.
+    const std::u16string lines = u"\uFEFFa:\\music\\mix.m3u\r\nother.m3u8\r\nKNOWN.flac\r\n"
+                                 u"missing.mp3\r\none.wav\r\nknown.flac\r\n"
+                                 u"CAF\u00e9 \u6d41\U0001F3B5.flac\r\n";
+    std::string bytes;
+    for (char16_t c : lines) bytes += {char(c & 0xFF), char(c >> 8)};
+    tree.write("sys/music/mix.m3u", bytes);
+    qn_m3ulist_create(QN_M3ULIST_PREFIX, u"mix");
+    const int32_t id = qn_get_playlist_id_by_path(u"a:\\playlist\\mix.m3u");
+
+    qn_playlist_import_stop(1);
+    EXPECT_EQ(qn_m3ulist_import_to_playlist_table(u"a:\\music\\mix.m3u", id), 0);
+    qn_playlist_import_stop(0);
+    EXPECT_EQ(qn_m3ulist_import_to_playlist_table(u"a:\\music\\mix.m3u", id), 3);
+    qn_list* list = qn_list_create_default(4, int32_t(sizeof(qn_media_record)));
+    qn_select_music_db(list, 0, 4, 0, u"a:\\playlist\\mix.m3u");
+    ASSERT_EQ(qn_list_get_count(list), 3);
+    const auto* first = static_cast<qn_media_record*>(qn_list_get(list, 0));
+    const auto* second = static_cast<qn_media_record*>(qn_list_get(list, 1));
+    EXPECT_EQ(std::u16string(first->path), known_path);  // the library's row, as it stands
+    EXPECT_EQ(std::u16string(first->artist), u"Library Artist");
+    EXPECT_EQ(first->ck_id, 7);
+    EXPECT_EQ(first->sample_rate, 96000);
+    EXPECT_EQ(std::u16string(second->path), u"a:\\music\\one.wav");
+    EXPECT_GT(second->sample_rate, 0);
+    EXPECT_LT(first->id, second->id);
+    // A path beyond ASCII is found too (its letters compared as stored, ASCII ones without case).
+    EXPECT_EQ(std::u16string(static_cast<qn_media_record*>(qn_list_get(list, 2))->path),
+              accented_path);
+    qn_list_destroy(list);
     sa_library_unload();
 }
 

@@ -9,8 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "tests/online/http/http_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -270,6 +273,72 @@ TEST_F(HttpClientTest, CallerSinksAndTheBuiltInSinkTakeTurns) {
 
     client_->cleanup(client_.get());
     EXPECT_EQ(client_->perform(client_.get()), CURLE_FAILED_INIT);
+}
+
+// Power-off's cancel ends transfers whose server never finishes its reply: the client's (also
+// behind a caller's progress function) and a handle another module drives; a client set up on a
+// thread with a time limit (shutdown's own requests) is left to its limit.
+TEST_F(HttpClientTest, CancelEndsTransfersThatNeverFinish) {
+    qn_test::HttpTestServer server(http_test::fixture_dir(), R"([
+      {"path": "/endless", "headers": {"Content-Type": "application/json"}, "body": "{",
+       "trickle_bps": 2}])");
+    ASSERT_TRUE(server.ok());
+    const std::string url = server.url("/endless");
+    int progress_calls = 0;
+    const struct {
+        const char* what;
+        std::function<int32_t()> run;
+        int32_t result;
+    } cases[] = {
+        {"the client", [&] { return get(url); }, CURLE_ABORTED_BY_CALLBACK},
+        {"the client with a caller's progress function",
+         [&] {
+             client_->setopt(client_.get(), CURLOPT_XFERINFOFUNCTION,
+                             static_cast<curl_xferinfo_callback>(
+                                 [](void* calls, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+                                     ++*static_cast<int*>(calls);
+                                     return 0;
+                                 }));
+             client_->setopt(client_.get(), CURLOPT_XFERINFODATA, &progress_calls);
+             return get(url);
+         },
+         CURLE_ABORTED_BY_CALLBACK},
+        {"a handle with the safe options",
+         [&] {
+             CURL* h = curl_easy_init();
+             http_easy_apply_safe_options(h);
+             curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+             curl_easy_setopt(h, CURLOPT_WRITEFUNCTION,
+                              static_cast<curl_write_callback>(
+                                  [](char*, size_t size, size_t count, void*) { return size * count; }));
+             const int32_t result = curl_easy_perform(h);
+             curl_easy_cleanup(h);
+             return result;
+         },
+         CURLE_ABORTED_BY_CALLBACK},
+        {"a client of a thread with a time limit",
+         [&] {
+             http_set_thread_time_limit(3);
+             client_->reset(client_.get());
+             http_set_thread_time_limit(0);
+             return get(url);
+         },
+         CURLE_OPERATION_TIMEDOUT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        client_->reset(client_.get());
+        const size_t before = server.requests().size();
+        int32_t result = -1;
+        std::thread transfer([&] { result = c.run(); });
+        // The cancel comes once the request is with the server, whose reply then never ends.
+        EXPECT_TRUE(qn_test::eventually([&] { return server.requests().size() > before; }));
+        http_cancel_all(1);
+        transfer.join();
+        http_cancel_all(0);
+        EXPECT_EQ(result, c.result);
+    }
+    EXPECT_GT(progress_calls, 0);
 }
 
 }  // namespace
