@@ -204,6 +204,7 @@ void toggle_radio_collect(qn_playing_plane* p) {
 
 void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     p->shown = f;
+    p->station_state = -1;  // the format line is written again below: a station's state follows
     const bool empty = f.count == 0;
     const bool radio = qn_plane_key_is_radio(f.key);
     set_text16(p->views[QN_PLANE_TITLE], empty ? u"" : f.record.name);
@@ -948,6 +949,30 @@ void renew_text16(qn_view* view, const char16_t* text) {
     set_text16(view, text);
 }
 
+// A station tells in its format line what it is doing until it plays: connecting while the
+// player tries it, "cannot be reached" once it has given up. A playing station shows its
+// stream's format, set by the track load.
+void show_station_state(qn_playing_plane* p) {
+    const int32_t state = qn_music_player_is_busy()            ? 1
+                          : qn_music_player_station_gave_up() ? 2
+                                                              : 0;
+    if (state == p->station_state) return;
+    p->station_state = state;
+    if (state == 0) {
+        const qn_plane_track& f = p->shown;
+        char line[64];
+        qn_plane_format_text(line, sizeof line, f.sample_rate, f.bits, f.bit_rate, f.codec, -1, f.key);
+        set_text(p->views[QN_PLANE_FORMAT], line);
+        return;
+    }
+    char16_t words[128] = {};
+    if (state == 1)
+        qn_get_text_from_ini("exception.ini", "connectting", words, 127);
+    else
+        qn_get_text_from_ini("radio.ini", "station_gave_up", words, 127);
+    renew_text16(p->views[QN_PLANE_FORMAT], words);
+}
+
 // The DLNA renderer's title and artist, for the kinds of stream that carry them.
 void refresh_dlna_texts(qn_playing_plane* p, const char16_t* key) {
     if (!qn_music_player_is_open() || std::char_traits<char16_t>::compare(key, u"dlna", 4) != 0)
@@ -1018,6 +1043,7 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
             if (p->views[QN_PLANE_LRC]) qn_view_set_hidden(p->views[QN_PLANE_LRC], 1);
             for (int32_t v : {QN_PLANE_TITLE, QN_PLANE_COLLECT, QN_PLANE_FORMAT})
                 if (p->views[v]) qn_view_set_hidden(p->views[v], 0);
+            show_station_state(p);
         } else {
             show_mqa(p, key);
         }
