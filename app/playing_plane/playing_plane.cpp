@@ -237,12 +237,16 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
         qn_plane_show_default_cover(p);
     }
     set_focus(p->views[QN_PLANE_PLAY], 0);
-    // A station has no artist, play mode, menu or pages.
-    for (int32_t v : {QN_PLANE_ARTIST, QN_PLANE_MODE, QN_PLANE_MORE})
+    // A station has no artist, play mode, menu or pages. An open lyric or information page
+    // stays across the change, alone: the artist line waits under it like the title.
+    for (int32_t v : {QN_PLANE_MODE, QN_PLANE_MORE})
         if (p->views[v]) qn_view_set_hidden(p->views[v], radio ? 1 : 0);
     if (radio)
         for (int32_t v : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
             if (p->views[v]) qn_view_set_hidden(p->views[v], 1);
+    const bool page_open = (p->views[QN_PLANE_LRC] && !p->views[QN_PLANE_LRC]->hidden) ||
+                           (p->views[QN_PLANE_SONG_INFO] && !p->views[QN_PLANE_SONG_INFO]->hidden);
+    if (p->views[QN_PLANE_ARTIST]) qn_view_set_hidden(p->views[QN_PLANE_ARTIST], radio || page_open ? 1 : 0);
     show_collect(p, f.count, f.key, f.collected);
     qn_play_menu_follow_track(p->activity);  // the menu showed the song before
     p->lyric_requested = 0;
