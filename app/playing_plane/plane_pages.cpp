@@ -114,16 +114,21 @@ void qn_plane_fill_song_info(qn_playing_plane* p, const qn_mqa_info* mqa) {
     qn_ucs2_to_utf8(unknown16, unknown);
     const int32_t state = mqa ? mqa->state : 0;
     char text[260];
-    set_text16(g, "song_info_tv_album_val", r.album);
+    char16_t album[128] = {}, genre[128] = {};
+    std::char_traits<char16_t>::copy(album, r.album, 127);
+    std::char_traits<char16_t>::copy(genre, r.genre, 127);
+    qn_text_follow_language("exception.ini", "unknow_album", album, 128);
+    qn_text_follow_language("exception.ini", "unknow_genre", genre, 128);
+    set_text16(g, "song_info_tv_album_val", album);
     if (r.year < 1) std::snprintf(text, sizeof text, "%s", unknown);
     else std::snprintf(text, sizeof text, "%d", r.year);
     set_text(g, "song_info_tv_year_val", text);
-    set_text16(g, "song_info_tv_genre_val", r.genre);
+    set_text16(g, "song_info_tv_genre_val", genre);
     qn_plane_size_text(text, sizeof text, uint32_t(r.size), unknown);
     set_text(g, "song_info_tv_size_val", text);
     const int32_t span = p->shown.end - p->shown.begin;
     if (span < 1) std::snprintf(text, sizeof text, "%s", unknown);
-    else qn_plane_time_text(text, sizeof text, span);
+    else qn_plane_length_text(text, sizeof text, span);
     set_text(g, "song_info_tv_duration_val", text);
     // A library row may lack the stream facts; the cover page's own facts (read from the file)
     // fill them in.

@@ -213,7 +213,11 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
         qn_get_text_from_ini("about_dev.ini", "orlo_music", about, 64);
         set_text16(p->views[QN_PLANE_ARTIST], about);
     } else {
-        set_text16(p->views[QN_PLANE_ARTIST], f.record.artist);
+        // The library's stand-in in the language of its scan reads as the lists show it.
+        char16_t artist[128] = {};
+        std::char_traits<char16_t>::copy(artist, f.record.artist, 127);
+        qn_text_follow_language("exception.ini", "unknow_artist", artist, 128);
+        set_text16(p->views[QN_PLANE_ARTIST], artist);
     }
     char line[64];
     if (qn_plane_format_text(line, sizeof line, f.sample_rate, f.bits, f.bit_rate, f.codec, -1,
@@ -223,7 +227,11 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     set_text(p->views[QN_PLANE_FORMAT], line);
     show_mode(p, int32_t(sys_data_get(SYS_DATA_PLAY_MODE)));
     time_text(p->views[QN_PLANE_ELAPSED], 0);
-    time_text(p->views[QN_PLANE_TOTAL], f.end - f.begin);
+    {
+        char total[32];
+        qn_plane_length_text(total, sizeof total, f.end - f.begin);
+        set_text(p->views[QN_PLANE_TOTAL], total);
+    }
     char count[32] = "";
     if (!empty) std::snprintf(count, sizeof count, "%d/%d", f.index + 1, f.count);
     set_text(p->views[QN_PLANE_COUNT], count);
