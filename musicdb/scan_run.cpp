@@ -97,6 +97,19 @@ bool is_folder_skipped(const char16_t* name, int32_t walk_mode) {
     return false;
 }
 
+// The device keeps its own answer files in the drive's "result" folder (the Wi-Fi scan's
+// "wifi_result.txt"): text files, but no books.
+bool is_device_folder(const char16_t* name) {
+    const char16_t* result = u"result";
+    int32_t i = 0;
+    for (; name[i] && result[i]; ++i) {
+        char16_t c = name[i];
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        if (c != result[i]) return false;
+    }
+    return !result[i] && !name[i];
+}
+
 void append_debug_line(const char16_t* path) {
     std::u16string p(path);
     std::string utf8;
@@ -401,6 +414,8 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         if ((a & QF_ATTR_SYSTEM) || ((a & QF_ATTR_HIDDEN) && !dot_folder)) continue;
         if (a & QF_ATTR_DIRECTORY) {
             if (is_folder_skipped(find.name, s->walk_mode)) continue;
+            if (s->walk_mode == 0 && (s->mode_bits & 2) && depth == 1 && is_device_folder(find.name))
+                continue;
             char16_t child[QN_SCAN_PATH_CHARS];
             if (s->walk_mode == 0) {
                 if (join_path(child, path, find.name)) qn_scan_walk_folder(child, s);

@@ -237,6 +237,14 @@ int32_t qn_gui_msg_song_nosupport(qn_activity* activity, const qn_gui_msg* messa
 
 int32_t qn_gui_msg_playfail(qn_activity* activity, const qn_gui_msg* message) {
     if (!qn_touch_dialog_show("playfail", activity, kPlayFailMs, nullptr)) return 0;
+    // A stream that does not answer says so in words before its code.
+    if (message->second == 1)
+        if (qn_textview* tv = text_view(activity, "tv_playfail")) {
+            char16_t words[QN_ERROR_TEXT_CHARS] = {};
+            if (qn_get_text_from_ini("exception.ini", "dlg_playfail_http", words,
+                                     QN_ERROR_TEXT_CHARS) == 0)
+                tv->set_text(tv, words);
+        }
     qn_gui_message_append_code(activity, "tv_playfail",
                                message->second == 1 ? " Http Error:%d" : " Error:%d",
                                message->first);

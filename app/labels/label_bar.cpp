@@ -1,8 +1,11 @@
 // The label bar screens: a bar is loaded from its theme layout beside the module tab bar, shows
 // the tab of the current list in its focus colour and binds every tab to the same gesture
 // handlers; the main pane moves the shown bar sideways with the library screens.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/labels/labels.h"
 #include "app/labels/labels_private.h"
@@ -18,7 +21,6 @@ namespace {
 
 constexpr const char* kTag = "qn_songlist_label_instance";
 constexpr const char* kModuleBar = "vg_module_label_orlo";
-constexpr int32_t kEnglish = 2;
 constexpr int32_t kExternalTheme = 2;
 constexpr int32_t kIniText = 260;
 
@@ -26,21 +28,6 @@ constexpr int32_t kIniText = 260;
 constexpr const char* kLayouts[] = {
     "orlo_songlist_label.view", "orlo_category_label.view", "orlo_tidal_label.view",
     "orlo_radio_label.view",    "orlo_online_label.view",   "orlo_qobuz_label.view",
-};
-
-// One rectangle change relative to the layout's own: English words are wider or narrower than
-// the others, so two songs-list tabs and their texts are reshaped.
-struct english_fit {
-    const char* name;
-    int32_t dx, dw;
-};
-constexpr english_fit kEnglishGroups[] = {
-    {"songlist_label_vg_recent_add_list", -28, 28},
-    {"songlist_label_vg_music_list", -12, -16},
-};
-constexpr english_fit kEnglishTexts[] = {
-    {"songlist_label_tv_recent_add_list", 0, 36},
-    {"songlist_label_tv_music_list", 0, -8},
 };
 
 // Qobuz names its pages in its own words, kept in the Tidal texts file.
@@ -78,21 +65,65 @@ bool group_view_of(const char* bar, char* out) {
 
 void destroy_live(void* instance) { qn_label_destroy(static_cast<qn_label_bar*>(instance)); }
 
-void reshape(qn_view* view, const wmt_rect& layout_rect, const english_fit* fits, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if (same(view->name, fits[i].name)) {
-            wmt_rect r = layout_rect;
-            r.x += fits[i].dx;
-            r.w += fits[i].dw;
-            qn_view_set_rect(view, &r);
+// The tabs share the bar by their texts' widths: each cell holds its text and an equal share
+// of the room left, so the gaps between texts are alike and both ends keep a margin; texts too
+// wide together step down a size (not below kSmallestText).
+constexpr int32_t kBarMargin = 12;
+constexpr int32_t kLeastGap = 16;
+constexpr int32_t kSmallestText = 12;
+
+void fit_tabs(qn_activity* a, qn_view* group, qn_canvas* canvas) {
+    qn_font* font = a && a->canvases.ops && a->canvases.ops->font ? a->canvases.ops->font(a->canvases.owner)
+                                                                   : nullptr;
+    if (!group || !canvas || !font) return;
+    struct tab {
+        qn_view* cell;
+        qn_textview* text;
+        int32_t width;
+    };
+    std::vector<tab> tabs;
+    const int32_t count = qn_list_get_count(group->children);
+    for (int32_t i = 0; i < count; ++i) {
+        qn_view* cell = qn_viewgroup_get_child(group, i);
+        if (!cell || !cell->group_flag || !cell->children || qn_list_get_count(cell->children) < 1) continue;
+        qn_view* inner = qn_viewgroup_get_child(cell, 0);
+        if (!inner || !same(inner->head.name, "qn_textview")) continue;
+        tabs.push_back({cell, reinterpret_cast<qn_textview*>(inner), 0});
+    }
+    if (tabs.empty()) return;
+    const int32_t room = group->rect.w - 2 * kBarMargin;
+    int32_t size = tabs[0].text->font_height;
+    font->ops.set_canvas(font, canvas);
+    for (;; --size) {
+        int32_t total = 0;
+        for (tab& t : tabs) {
+            const char16_t* text = t.text->get_text ? t.text->get_text(t.text) : nullptr;
+            int32_t w = 0, h = 0;
+            font->ops.set_size(font, size, size);
+            if (text) font->ops.measure(font, text, int32_t(std::char_traits<char16_t>::length(text)), &w, &h);
+            t.width = w;
+            total += w;
         }
+        if (total + kLeastGap * int32_t(tabs.size()) <= room || size <= kSmallestText) {
+            const int32_t share = std::max(0, (room - total) / int32_t(tabs.size()));
+            int32_t x = kBarMargin;
+            for (tab& t : tabs) {
+                if (t.text->font_height != size) t.text->set_font_size(t.text, size, size);
+                const wmt_rect cell = {x, t.cell->rect.y, t.width + share, t.cell->rect.h};
+                qn_view_set_rect(t.cell, &cell);
+                const wmt_rect inner = {0, 0, cell.w, t.text->base.rect.h};
+                qn_view_set_rect(&t.text->base, &inner);
+                x += cell.w;
+            }
+            return;
+        }
+    }
 }
 
 struct mark_walk {
     qn_layout* layout;
     wmt_view* layer;
     const char* text_name;
-    bool english;
 };
 
 void mark_text(qn_view* v, void* arg) {
@@ -103,7 +134,6 @@ void mark_text(qn_view* v, void* arg) {
     if (!node) return;
     auto* t = reinterpret_cast<qn_textview*>(v);
     t->set_font_color(t, same(v->name, w.text_name) ? node->focus_color : node->color);
-    if (w.english) reshape(v, node->rect, kEnglishTexts, std::size(kEnglishTexts));
     for (const ini_text& it : kQobuzTexts) {
         if (!same(v->name, it.view)) continue;
         char16_t text[kIniText] = {};
@@ -157,7 +187,9 @@ qn_label_bar* qn_label_create(qn_activity* a, const char* name) {
         if (bar->background) qn_view_set_background(node->view, bar->background);
     }
     qn_activity_attach_view(a, bar->view);
-    qn_canvas_create(&a->canvases, bar->view, 0, nullptr);
+    qn_canvas* canvas = nullptr;
+    qn_canvas_create(&a->canvases, bar->view, 0, &canvas);
+    fit_tabs(a, node->view, canvas);
     // The bar's root binds no gestures of its own: only its tabs take touches.
     qn_label_bind_tabs(a, name);
     return bar;
@@ -190,17 +222,11 @@ void qn_label_mark_tab(wmt_view* bar_view, const char* list) {
     if (!group) return;
     char text_name[QN_LABEL_NAME_BYTES] = "";
     if (list) qn_label_tab_text_name(a, list, text_name);
-    mark_walk walk{a->layout, bar_view, text_name, sys_data_get(SYS_DATA_LANGUAGE) == kEnglish};
+    mark_walk walk{a->layout, bar_view, text_name};
     const int32_t count = qn_list_get_count(group->children);
     for (int32_t i = 0; i < count; ++i) {
         qn_view* child = qn_viewgroup_get_child(group, i);
         if (!child) continue;
-        if (child->group_flag) {
-            auto* node = static_cast<qn_layout_viewgroup_node*>(
-                qn_layout_find_node(a->layout, child->name, QN_LAYOUT_KIND_VIEWGROUP));
-            if (node && walk.english)
-                reshape(child, node->rect, kEnglishGroups, std::size(kEnglishGroups));
-        }
         qn_viewgroup_walk(child, &walk, mark_text);
     }
 }

@@ -357,6 +357,9 @@ void qn_music_player_open(int32_t open_mode, const qn_media_record* record, int3
 // try is dropped and no further one is made, without the "cannot play" notice. 1 when one was
 // trying. The next qn_music_player_open tries again.
 int32_t qn_music_player_stop_trying(void);
+// 1 when the station of a "net_radio" list was given up after its tries (the "cannot play"
+// notice), until the next qn_music_player_open or a stream that starts.
+int32_t qn_music_player_station_gave_up(void);
 void qn_music_player_request_open(int32_t open_mode, const qn_media_record* record,
                                   int32_t start_ms);
 // 0 another track, 1 the same file but another track, 2 the open track (clears busy).

@@ -41,6 +41,8 @@ qn_music_player_state& P() { return *qn_music_player_get_instance(); }
 std::mutex g_tries_lock;
 std::condition_variable g_tries_wake;
 bool g_tries_stopped = false;  // guarded by g_tries_lock
+// The station of the list gave up after its tries, until a new open or a start.
+std::atomic<bool> g_station_gave_up{false};
 
 bool tries_stopped() {
     std::lock_guard<std::mutex> hold(g_tries_lock);
@@ -129,6 +131,7 @@ void on_error(int32_t error) {
         }
         qn_log_error(kTag, "SA_NC_ERROR iparam=%d\n", error);
         qn_music_player_close_if_open();
+        g_station_gave_up = true;
         qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, QN_SONG_NOSUPPORT_STATION);
         give_up(false);
         p.busy = 0;
@@ -165,6 +168,7 @@ void on_error(int32_t error) {
 void on_source_change() {
     qn_music_player_state& p = P();
     g_cue_end_counter = 0;
+    g_station_gave_up = false;
     p.engine_stopped = 0;
     p.busy = 0;
     char16_t key[260];
@@ -385,9 +389,12 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
 }
 
 void qn_music_player_allow_tries(void) {
+    g_station_gave_up = false;
     std::lock_guard<std::mutex> hold(g_tries_lock);
     g_tries_stopped = false;
 }
+
+int32_t qn_music_player_station_gave_up(void) { return g_station_gave_up.load() ? 1 : 0; }
 
 int32_t qn_music_player_stop_trying(void) {
     qn_music_player_state& p = P();

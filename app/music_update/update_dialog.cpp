@@ -38,21 +38,35 @@ void set_ini_text(qn_touch_dialog* d, const char* name, const char* key) {
     set_text(d, name, text);
 }
 
+// "1 book added", "2 books added": a count of one has a text of its own.
 void show_count(qn_touch_dialog* d, int32_t mode, int32_t count) {
     char16_t text[kTextChars] = {};
     char16_t out[QN_MUSIC_UPDATE_COUNT_CHARS + 1] = {};
-    qn_get_text_from_ini("update.ini",
-                         mode == QN_MUSIC_UPDATE_BOOKS ? "update_done_file" : "update_done_msg",
-                         text, kTextChars);
+    const bool books = mode == QN_MUSIC_UPDATE_BOOKS;
+    const char* key = count == 1 ? (books ? "update_done_file_one" : "update_done_msg_one")
+                                 : (books ? "update_done_file" : "update_done_msg");
+    qn_get_text_from_ini("update.ini", key, text, kTextChars);
     qn_music_update_fill_count(text, out, count);
     set_text(d, "tv_music_update_count", out);
 }
 
-void next_icon(qn_touch_dialog* d, qn_music_update_dialog_state* s) {
-    s->frame = (s->frame + 1) % QN_MUSIC_UPDATE_ICON_FRAMES;
+void show_icon(qn_touch_dialog* d, int32_t picture) {
     auto* icon =
         reinterpret_cast<qn_imageview*>(find(d, "iv_update_icon", QN_LAYOUT_KIND_IMAGEVIEW));
-    if (icon) icon->select(icon, s->frame);
+    if (icon) icon->select(icon, picture);
+}
+
+// The spinner gives way to the finished mark.
+void show_done_mark(qn_touch_dialog* d) {
+    qn_view* done = find(d, "iv_update_done", QN_LAYOUT_KIND_IMAGEVIEW);
+    if (!done) return;  // a layout without the mark keeps the spinner's last frame
+    if (qn_view* icon = find(d, "iv_update_icon", QN_LAYOUT_KIND_IMAGEVIEW)) qn_view_set_hidden(icon, 1);
+    qn_view_set_hidden(done, 0);
+}
+
+void next_icon(qn_touch_dialog* d, qn_music_update_dialog_state* s) {
+    s->frame = (s->frame + 1) % QN_MUSIC_UPDATE_ICON_FRAMES;
+    show_icon(d, s->frame);
 }
 
 int32_t cancel_on_touch(wmt_view* layer, qn_view* view, wmt_event* event) {
@@ -84,6 +98,7 @@ void on_period(qn_touch_dialog* d, void*) {
     const int32_t timeout = d->timeout;
     qn_mutex_unlock(d->lock);
     if (!qn_music_update_is_done()) {
+        if (s) next_icon(d, s);
         if (qn_music_update_scan_is_storing()) {
             set_ini_text(d, "tv_music_update_count", "update_handle");
         } else {
@@ -98,9 +113,11 @@ void on_period(qn_touch_dialog* d, void*) {
         show_count(d, mode, qn_music_update_progress());
         // Nothing is left to cancel: the button now only closes the dialog.
         set_ini_text(d, "update_tv_cancel", "update_close");
+        show_done_mark(d);
         qn_touch_dialog_control(d, QN_DIALOG_CTRL_TIMEOUT, QN_MUSIC_UPDATE_DONE_MS);
+    } else {
+        return;  // finished and shown: nothing changes until the dialog closes
     }
-    if (s) next_icon(d, s);
     qn_touch_dialog_request_redraw(d);
 }
 

@@ -1,5 +1,6 @@
 // The now-playing screen's overlay pages (lyrics, song information), the song information texts
 // and the lyric file lookup. GUI thread only.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "app/playing_plane/plane_texts.h"
 #include "musicdb/media_record.h"
 #include "audio/audio.h"
+#include "quarn/fs/fs.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/layout/layout.h"
 #include "quarn/unicode/unicode.h"
@@ -94,6 +96,13 @@ void qn_playing_plane_show_song_info(qn_activity* activity) {
 void qn_plane_fill_labels(qn_playing_plane* p) {
     qn_view* g = p->views[QN_PLANE_SONG_INFO];
     if (!g) return;
+    // A value longer than its line ends in "..." (the path wraps onto its two lines).
+    for (const char* key : {"album", "year", "genre", "size", "duration", "format", "bit",
+                            "bit_rate", "channel", "sample_rate"}) {
+        char name[64];
+        std::snprintf(name, sizeof name, "song_info_tv_%s_val", key);
+        if (auto* tv = reinterpret_cast<qn_textview*>(qn_viewgroup_find_child(g, name))) tv->set_ellipsis(tv, 1);
+    }
     for (const char* key : {"album", "year", "genre", "size", "duration", "format", "bit",
                             "bit_rate", "channel", "path"}) {
         char name[64];
@@ -114,16 +123,27 @@ void qn_plane_fill_song_info(qn_playing_plane* p, const qn_mqa_info* mqa) {
     qn_ucs2_to_utf8(unknown16, unknown);
     const int32_t state = mqa ? mqa->state : 0;
     char text[260];
-    set_text16(g, "song_info_tv_album_val", r.album);
+    char16_t album[128] = {}, genre[128] = {};
+    std::char_traits<char16_t>::copy(album, r.album, 127);
+    std::char_traits<char16_t>::copy(genre, r.genre, 127);
+    qn_text_follow_language("exception.ini", "unknow_album", album, 128);
+    qn_text_follow_language("exception.ini", "unknow_genre", genre, 128);
+    set_text16(g, "song_info_tv_album_val", album);
     if (r.year < 1) std::snprintf(text, sizeof text, "%s", unknown);
     else std::snprintf(text, sizeof text, "%d", r.year);
     set_text(g, "song_info_tv_year_val", text);
-    set_text16(g, "song_info_tv_genre_val", r.genre);
-    qn_plane_size_text(text, sizeof text, uint32_t(r.size), unknown);
+    set_text16(g, "song_info_tv_genre_val", genre);
+    // A library row may not know the file's size; the file on the card does.
+    uint32_t size = uint32_t(r.size);
+    const char16_t* key = p->shown.key;
+    const bool local = !qn_plane_key_is_streaming(key) && !qn_plane_key_is_dlna(key) &&
+                       !qn_plane_key_is_radio(key) && r.path[0];
+    if (size == 0 && local) size = uint32_t(std::max(0, qfsize(r.path)));
+    qn_plane_size_text(text, sizeof text, size, unknown);
     set_text(g, "song_info_tv_size_val", text);
     const int32_t span = p->shown.end - p->shown.begin;
     if (span < 1) std::snprintf(text, sizeof text, "%s", unknown);
-    else qn_plane_time_text(text, sizeof text, span);
+    else qn_plane_length_text(text, sizeof text, span);
     set_text(g, "song_info_tv_duration_val", text);
     // A library row may lack the stream facts; the cover page's own facts (read from the file)
     // fill them in.
@@ -153,7 +173,6 @@ void qn_plane_fill_song_info(qn_playing_plane* p, const qn_mqa_info* mqa) {
     } else {
         set_text(g, "song_info_tv_sample_rate", "ORFS: ");
     }
-    const char16_t* key = p->shown.key;
     if (!qn_plane_key_is_streaming(key) && !qn_plane_key_is_dlna(key))
         set_text16(g, "song_info_tv_path_val", r.path);
     else set_text(g, "song_info_tv_path_val", unknown);

@@ -61,6 +61,8 @@ struct qn_playing_plane {
     int32_t hide = 0;
     qn_view* lyric = nullptr;     // the lyric view inside the lyric page
     int32_t lyric_requested = 0;  // the lyric of this track was looked up
+    int32_t station_state = -1;   // a station's format line shows: 0 its format, 1 connecting,
+                                  // 2 given up (-1: not yet written for this track)
     qn_plane_track shown{};       // what the views show (GUI thread)
 
     // The cover. The album cover loader decodes into `cover`; its callback (on the loader's

@@ -84,6 +84,10 @@ void qn_plane_time_text(char* out, size_t size, int32_t ms) {
                       ms / 1000 % 60);
 }
 
+void qn_plane_length_text(char* out, size_t size, int32_t ms) {
+    qn_plane_time_text(out, size, ms < 0 ? 0 : (ms + 500) / 1000 * 1000);
+}
+
 void qn_plane_size_text(char* out, size_t size, uint32_t bytes, const char* unknown) {
     if (bytes == 0) {
         std::snprintf(out, size, "%s", unknown ? unknown : "");

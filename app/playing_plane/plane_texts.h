@@ -21,6 +21,8 @@ bool qn_plane_format_text(char* out, size_t size, int32_t sample_rate, int32_t b
 
 // "mm:ss" below an hour, "hh:mm:ss" from an hour on.
 void qn_plane_time_text(char* out, size_t size, int32_t ms);
+// A song's length, rounded to the nearest second as the lists round it ("00:04" for 3.6 s).
+void qn_plane_length_text(char* out, size_t size, int32_t ms);
 // "500 KB", "3.05 MB"; `unknown` for 0 bytes.
 void qn_plane_size_text(char* out, size_t size, uint32_t bytes, const char* unknown);
 // "44.1KHz", "96KHz"; `unknown` below 1 Hz.

@@ -205,6 +205,7 @@ void toggle_radio_collect(qn_playing_plane* p) {
 
 void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     p->shown = f;
+    p->station_state = -1;  // the format line is written again below: a station's state follows
     const bool empty = f.count == 0;
     const bool radio = qn_plane_key_is_radio(f.key);
     set_text16(p->views[QN_PLANE_TITLE], empty ? u"" : f.record.name);
@@ -213,7 +214,11 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
         qn_get_text_from_ini("about_dev.ini", "orlo_music", about, 64);
         set_text16(p->views[QN_PLANE_ARTIST], about);
     } else {
-        set_text16(p->views[QN_PLANE_ARTIST], f.record.artist);
+        // The library's stand-in in the language of its scan reads as the lists show it.
+        char16_t artist[128] = {};
+        std::char_traits<char16_t>::copy(artist, f.record.artist, 127);
+        qn_text_follow_language("exception.ini", "unknow_artist", artist, 128);
+        set_text16(p->views[QN_PLANE_ARTIST], artist);
     }
     char line[64];
     if (qn_plane_format_text(line, sizeof line, f.sample_rate, f.bits, f.bit_rate, f.codec, -1,
@@ -222,7 +227,11 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     }
     set_text(p->views[QN_PLANE_FORMAT], line);
     show_mode(p, int32_t(sys_data_get(SYS_DATA_PLAY_MODE)));
-    time_text(p->views[QN_PLANE_TOTAL], f.end - f.begin);
+    {
+        char total[32];
+        qn_plane_length_text(total, sizeof total, f.end - f.begin);
+        set_text(p->views[QN_PLANE_TOTAL], total);
+    }
     // A new song starts at its beginning: the time and the bar together.
     show_progress(p, 0, f.end - f.begin);
     char count[32] = "";
@@ -236,12 +245,16 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
         qn_plane_show_default_cover(p);
     }
     set_focus(p->views[QN_PLANE_PLAY], 0);
-    // A station has no artist, play mode, menu or pages.
-    for (int32_t v : {QN_PLANE_ARTIST, QN_PLANE_MODE, QN_PLANE_MORE})
+    // A station has no artist, play mode, menu or pages. An open lyric or information page
+    // stays across the change, alone: the artist line waits under it like the title.
+    for (int32_t v : {QN_PLANE_MODE, QN_PLANE_MORE})
         if (p->views[v]) qn_view_set_hidden(p->views[v], radio ? 1 : 0);
     if (radio)
         for (int32_t v : {QN_PLANE_LRC, QN_PLANE_SONG_INFO})
             if (p->views[v]) qn_view_set_hidden(p->views[v], 1);
+    const bool page_open = (p->views[QN_PLANE_LRC] && !p->views[QN_PLANE_LRC]->hidden) ||
+                           (p->views[QN_PLANE_SONG_INFO] && !p->views[QN_PLANE_SONG_INFO]->hidden);
+    if (p->views[QN_PLANE_ARTIST]) qn_view_set_hidden(p->views[QN_PLANE_ARTIST], radio || page_open ? 1 : 0);
     show_collect(p, f.count, f.key, f.collected);
     qn_play_menu_follow_track(p->activity);  // the menu showed the song before
     p->lyric_requested = 0;
@@ -960,6 +973,30 @@ void renew_text16(qn_view* view, const char16_t* text) {
     set_text16(view, text);
 }
 
+// A station tells in its format line what it is doing until it plays: connecting while the
+// player tries it, "cannot be reached" once it has given up. A playing station shows its
+// stream's format, set by the track load.
+void show_station_state(qn_playing_plane* p) {
+    const int32_t state = qn_music_player_is_busy()            ? 1
+                          : qn_music_player_station_gave_up() ? 2
+                                                              : 0;
+    if (state == p->station_state) return;
+    p->station_state = state;
+    if (state == 0) {
+        const qn_plane_track& f = p->shown;
+        char line[64];
+        qn_plane_format_text(line, sizeof line, f.sample_rate, f.bits, f.bit_rate, f.codec, -1, f.key);
+        set_text(p->views[QN_PLANE_FORMAT], line);
+        return;
+    }
+    char16_t words[128] = {};
+    if (state == 1)
+        qn_get_text_from_ini("exception.ini", "connectting", words, 127);
+    else
+        qn_get_text_from_ini("radio.ini", "station_gave_up", words, 127);
+    renew_text16(p->views[QN_PLANE_FORMAT], words);
+}
+
 // The DLNA renderer's title and artist, for the kinds of stream that carry them.
 void refresh_dlna_texts(qn_playing_plane* p, const char16_t* key) {
     if (!qn_music_player_is_open() || std::char_traits<char16_t>::compare(key, u"dlna", 4) != 0)
@@ -1032,6 +1069,7 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
             if (p->views[QN_PLANE_LRC]) qn_view_set_hidden(p->views[QN_PLANE_LRC], 1);
             for (int32_t v : {QN_PLANE_TITLE, QN_PLANE_COLLECT, QN_PLANE_FORMAT})
                 if (p->views[v]) qn_view_set_hidden(p->views[v], 0);
+            show_station_state(p);
         } else {
             show_mqa(p, key);
         }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/settings/settings.h"
+#include "quarn/widgets/textview.h"
 #include "app/settings/settings_private.h"
 #include "musicdb/media_record.h"
 #include "quarn/activity/activity.h"
@@ -99,10 +100,15 @@ bool named(const qn_row_template& t, const char* fragment) { return std::strstr(
 
 int32_t setup_rows(qn_touch_listview* view) {
     const int32_t result = qn_listview_default_row_setup(view);
-    // The value text binds like a second line: the binder hands it in the record's artist.
+    // The value text binds like a second line: the binder hands it in the record's artist. It
+    // stands right-aligned against the row's arrow, as the play settings' values do.
     if (qn_listview* lv = view ? view->listview : nullptr)
         for (qn_row_template& t : lv->row_templates)
-            if (std::strcmp(t.kind, "textview") == 0 && named(t, "_tv_attr")) t.binding = QN_BIND_ARTIST;
+            if (std::strcmp(t.kind, "textview") == 0 && named(t, "_tv_attr")) {
+                t.binding = QN_BIND_ARTIST;
+                if (auto* tv = reinterpret_cast<qn_textview*>(t.view))
+                    tv->set_type(tv, QN_TEXT_STATIC | QN_TEXT_RIGHT | QN_TEXT_TOP);
+            }
     return result;
 }
 

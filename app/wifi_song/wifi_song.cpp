@@ -238,6 +238,7 @@ void qn_wifi_song_watch(qn_wifi_song* s) {
         if (connected) {
             fill_url(s);
             disk_on(s);
+            stop_playback(s->activity);  // a song started meanwhile stops as at the opening
         } else {
             show_lost(s->activity);
         }

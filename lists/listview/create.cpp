@@ -519,9 +519,13 @@ void close_search_label(qn_listview* lv) {
     qn_activity_close_view(lv->activity, "vg_tidal_search_label_orlo");
 }
 
-// Radio stations scroll sideways a page less when they are not a tab; book folders from 0.
+// Radio stations that are not a tab are a page of their own: they swipe back to the right and
+// do not uncover now playing. Book folders scroll from 0.
 void adjust_node(qn_listview* lv, qn_layout_viewgroup_node* node) {
-    if (lv->kind == 51 && !qn_listview_is_tab_list(lv->activity, lv->name)) node->scroll_max_x = 360;
+    if (lv->kind == 51 && !qn_listview_is_tab_list(lv->activity, lv->name)) {
+        node->scroll_min_x = 0;
+        node->scroll_max_x = 360;
+    }
     if (qn_listview_is_book_folder(lv)) node->scroll_min_x = 0;
 }
 

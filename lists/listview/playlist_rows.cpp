@@ -96,7 +96,7 @@ std::u16string qn_playlist_row_count_text(const qn_media_record* r) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", n);
     std::u16string text(digits, digits + std::strlen(digits));
-    return text + qn_song_ini_text("update.ini", "song_unit", 32);
+    return text + qn_song_ini_text("update.ini", n == 1 ? "song_unit_one" : "song_unit", 32);
 }
 
 int32_t qn_playlist_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect) {

@@ -66,7 +66,8 @@ int32_t qn_listview_row_length(const qn_media_record* r) {
 
 void qn_listview_format_duration(uint32_t ms, char16_t* out, int32_t chars) {
     if (!out || chars <= 0) return;
-    const uint32_t s = ms / 1000;
+    // To the nearest second, as now playing rounds a song's length.
+    const uint32_t s = (ms + 500) / 1000;
     const uint32_t h = s / 3600, m = s / 60 % 60, sec = s % 60;
     char text[32];
     std::snprintf(text, sizeof text, h > 99 ? "%u:%02u:%02u" : "%02u:%02u:%02u", h, m, sec);
@@ -180,6 +181,16 @@ void qn_listview_draw_empty_text(qn_listview* lv, wmt_view* layer, qn_canvas* ca
     draw_text_view(v, layer, canvas, {(360 - w) / 2, y, 360, std::max(h, tv->font_height) + 4});
 }
 
+// A row's text in the current language where the scan stored a stand-in ("Unknown artist",
+// "Unknown album", "Unknown genre") in the language of its day.
+void set_row_text(qn_textview* tv, const char16_t* text) {
+    char16_t shown[260] = {};
+    std::char_traits<char16_t>::copy(shown, text, std::min<size_t>(std::char_traits<char16_t>::length(text), 259));
+    for (const char* key : {"unknow_artist", "unknow_album", "unknow_genre"})
+        if (qn_text_follow_language("exception.ini", key, shown, 260)) break;
+    tv->set_text(tv, shown);
+}
+
 // How far a title drops to stand in the middle of a two-line row whose second line is empty (an
 // album, a playlist without artist): half the room the second line would take below it.
 int32_t lone_title_drop(const qn_listview* lv, const qn_row_template& title, const qn_media_record* r) {
@@ -218,7 +229,7 @@ int32_t qn_listview_bind_text(qn_listview* lv, wmt_view* layer, qn_canvas* canva
             return 1;
         }
         if (!r) return 0;
-        tv->set_text(tv, r->name);
+        set_row_text(tv, r->name);
         rect.y += drop ? drop : lone_title_drop(lv, t, r);
         break;
     }
@@ -226,7 +237,7 @@ int32_t qn_listview_bind_text(qn_listview* lv, wmt_view* layer, qn_canvas* canva
         if (!r) return 0;
         int32_t x = 0;
         rect.x = qn_listview_stream_text_x(lv, entry, shift, &x) ? x : t.rect.x + shift;
-        tv->set_text(tv, r->artist);
+        set_row_text(tv, r->artist);
         break;
     }
     case QN_BIND_INDEX: {

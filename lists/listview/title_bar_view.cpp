@@ -268,6 +268,10 @@ void fill_views(qn_sub_back* bar, const char16_t* key, int32_t list_z, const cha
             qn_view_set_hidden(first, 0);
         } else if (title) {
             qn_view_set_hidden(title, 0);
+            // A bar made for two lines that has one stands its title level with the back arrow,
+            // as every title bar does.
+            if (second && !texts.second[0] && back)
+                title->rect.y = back->rect.y + (back->rect.h - title->rect.h) / 2;
         }
     }
     if (back) qn_view_set_user_data(back, bar->listview);

@@ -85,6 +85,10 @@ void dialog_thread(void* arg) {
             if (d->thread.quit.load()) break;
             now = qn_get_tick_count();
             if (d->timeout != 0 && now - d->start_tick >= uint32_t(d->timeout)) {
+                // Which notice ended by its own time-out, after how long (any other end is a
+                // close from outside).
+                qn_log_debug(kThreadTag, "dialog %s timed out after %u ms\n", d->name,
+                             unsigned(now - d->start_tick));
                 d->thread.quit = 1;
                 break;
             }

@@ -1,7 +1,12 @@
 // Localised text files: the language folder of the current language, reading a whole UTF-16
 // file through the file layer, and the single and many-key lookups on top of the extraction.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/sys_data.h"
@@ -126,4 +131,59 @@ int32_t qn_get_text_list_from_ini(const char* file, const char* const* keys, int
     }
     qn_text_file_release(f, text);
     return result;
+}
+
+namespace {
+
+// The values of one key in every language that has the file (by language folder), read once.
+struct language_values {
+    std::string file, key;
+    std::vector<std::pair<const char*, std::u16string>> values;
+};
+
+std::mutex g_values_lock;
+std::vector<language_values> g_values;  // guarded by g_values_lock
+
+const language_values& values_of(const char* file, const char* key) {
+    for (const language_values& v : g_values)
+        if (v.file == file && v.key == key) return v;
+    language_values v{file, key, {}};
+    for (const language_folder& f : kFolders) {
+        char path[260];
+        if (std::snprintf(path, sizeof path, "%s%s", f.folder, file) >= int(sizeof path)) continue;
+        if (qfaccess(path, 0) != 0) continue;  // a language without this file
+        char16_t* text = nullptr;
+        qf_file* opened = load_whole(path, &text, "qn_text_follow_language");
+        if (!opened) continue;
+        char16_t value[QN_TEXT_LIST_ITEM_UNITS] = {};
+        if (qn_text_extract(text, key, value, QN_TEXT_LIST_ITEM_UNITS) == 0 && value[0])
+            v.values.emplace_back(f.folder, value);
+        qn_text_file_release(opened, text);
+    }
+    g_values.push_back(std::move(v));
+    return g_values.back();
+}
+
+}  // namespace
+
+int32_t qn_text_follow_language(const char* file, const char* key, char16_t* text,
+                                int32_t capacity) {
+    if (!file || !key || !text || capacity <= 1 || !text[0]) return 0;
+    std::u16string current;
+    {
+        std::lock_guard<std::mutex> hold(g_values_lock);
+        const language_values& v = values_of(file, key);
+        const std::u16string_view shown(text);
+        if (std::none_of(v.values.begin(), v.values.end(),
+                         [&](const auto& value) { return value.second == shown; }))
+            return 0;
+        const char* folder = folder_of(int32_t(sys_data_get(SYS_DATA_LANGUAGE)));
+        for (const auto& value : v.values)
+            if (value.first == folder) current = value.second;
+    }
+    if (current.empty()) return 0;  // the language has no text of its own: this one stays
+    int32_t n = 0;
+    for (; n < int32_t(current.size()) && n < capacity - 1; ++n) text[n] = current[size_t(n)];
+    text[n] = 0;
+    return 1;
 }

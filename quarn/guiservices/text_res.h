@@ -22,6 +22,13 @@ int32_t qn_get_text_from_ini(const char* file, const char* key, char16_t* buffer
 // already appended stay).
 int32_t qn_get_text_list_from_ini(const char* file, const char* const* keys, int32_t count,
                                   qn_list* list);
+// A stand-in text such as "Unknown artist", stored with a song in the language of its day
+// (the library keeps what the scan wrote): when `text` is the value of `key` in `file` of any
+// language, it becomes the current language's value (at most capacity - 1 characters); other
+// texts stay. 1 when it was replaced. Every screen that shows such a text passes it through
+// here, so lists and now playing say the same.
+int32_t qn_text_follow_language(const char* file, const char* key, char16_t* text,
+                                int32_t capacity);
 // The device path of a text file for the current language; a name that begins with "z:" or
 // holds "v0" is used unchanged. 0, or -1 when the path does not fit in `path` (260 bytes).
 int32_t qn_text_resource_path(const char* file, char* path);

@@ -116,6 +116,24 @@ protected:
         ASSERT_TRUE(eventually([&] { return d->redraw.load() != 0; }));
         redraw_asked(d);
     }
+    // The period that finds the update done: the spinner gives way to the finished mark; with
+    // `one_more`, a period later it still stands and the icon has not turned (this moves the
+    // clock on towards the dialog's close).
+    void finish(qn_touch_dialog* d, bool one_more = false) {
+        qn_view* done = qn_layout_find_view(activity->layout, "iv_update_done", QN_LAYOUT_KIND_IMAGEVIEW);
+        ASSERT_NE(done, nullptr);
+        redraw_asked(d);
+        g_now += QN_MUSIC_UPDATE_PERIOD_MS + 1;
+        ASSERT_TRUE(eventually([&] { return done->hidden == 0; }));
+        ASSERT_TRUE(eventually([&] { return d->redraw.load() != 0; }));
+        redraw_asked(d);
+        if (!one_more) return;
+        const int32_t rested = frame(d);
+        g_now += QN_MUSIC_UPDATE_PERIOD_MS + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(frame(d), rested) << "the spinner turns on after the end";
+        EXPECT_EQ(done->hidden, 0);
+    }
     // What the activity loop's reap turn does for a dialog that asked for a redraw.
     static void redraw_asked(qn_touch_dialog* d) {
         if (!d->redraw.load()) return;
@@ -163,7 +181,7 @@ TEST_F(MusicUpdate, CancelEndsTheScanAndTheDialogRestartsPlayerMode) {
     click_cancel();
     ASSERT_TRUE(eventually([] { return qn_music_update_is_done() == 1; }));
     EXPECT_EQ(dialog("music_update"), d) << "a cancel during the scan waits for its end";
-    period(d);
+    finish(d);
     EXPECT_EQ(text("tv_music_update"), "Update finished");
     EXPECT_EQ(text("tv_music_update_count"), "128 songs in the library");
     EXPECT_EQ(text("update_tv_cancel"), "Done") << "a finished update has nothing to cancel";
@@ -214,7 +232,7 @@ TEST_F(MusicUpdate, BookUpdateCountsBooksAndNeverRestarts) {
     // A tap on cancel when the scan has already ended closes at once.
     click_cancel();
     ASSERT_TRUE(eventually([] { return qn_music_update_is_done() == 1; }));
-    period(d);
+    finish(d, true);
     EXPECT_EQ(text("tv_music_update_count"), "3 books added");
     click_cancel();
     ASSERT_TRUE(eventually([&] { return d->finished.load() != 0; }));

@@ -341,35 +341,50 @@ TEST_F(BarsTest, ALabelBarStartsBesideAShiftedModuleBarAndMovesWithIt) {
     EXPECT_EQ(label->view->x, 0);
 }
 
-// The language decides the tab widths and the Qobuz texts; the widths are set again on every
-// marking, from the layout's rectangles.
+// The tabs share the bar by their texts' widths, in every language: side by side from the
+// margin at the left to the margin at the right, a wider text in a wider cell; marking another
+// tab keeps them. The Qobuz texts come from the Tidal file.
 class LabelLanguageTest : public BarsTest, public ::testing::WithParamInterface<int32_t> {
 protected:
-    void before_create() override { sys_data_set(SYS_DATA_LANGUAGE, GetParam()); }
+    void SetUp() override {
+        qn_font_log_register();
+        qn_font_ft2_register();
+        BarsTest::SetUp();
+    }
+    void TearDown() override {
+        BarsTest::TearDown();
+        qn_guimain_free_fonts();
+        qn_font_log_unregister();
+        qn_font_ft2_unregister();
+    }
+    void before_create() override {
+        sys_data_set(SYS_DATA_LANGUAGE, GetParam());
+        ::testing::internal::CaptureStdout();
+        qn_guimain_init_fonts();  // the tabs are measured in the GUI's font
+        ::testing::internal::GetCapturedStdout();
+    }
 };
 
-TEST_P(LabelLanguageTest, EnglishWidthsAndQobuzTexts) {
+TEST_P(LabelLanguageTest, TabsShareTheBarByTheirTextsAndQobuzTexts) {
     const bool english = GetParam() == 2;
     tap("songs_list");
-    struct row {
-        const char* name;
-        const char* kind;
-        int32_t x, w;  // layout rectangle: 4 tabs of 90
-        int32_t dx, dw;
-    } const rows[] = {
-        {"songlist_label_vg_recent_add_list", QN_LAYOUT_KIND_VIEWGROUP, 270, 90, -28, 28},
-        {"songlist_label_vg_music_list", QN_LAYOUT_KIND_VIEWGROUP, 180, 90, -12, -16},
-        {"songlist_label_tv_recent_add_list", QN_LAYOUT_KIND_TEXTVIEW, 0, 90, 0, 36},
-        {"songlist_label_tv_music_list", QN_LAYOUT_KIND_TEXTVIEW, 0, 90, 0, -8},
-        {"songlist_label_vg_history", QN_LAYOUT_KIND_VIEWGROUP, 90, 90, 0, 0},
-    };
+    const char* const cells[] = {"songlist_label_vg_collect", "songlist_label_vg_history",
+                                 "songlist_label_vg_music_list", "songlist_label_vg_recent_add_list"};
     for (int32_t twice = 0; twice < 2; ++twice) {
-        for (const row& r : rows) {
-            SCOPED_TRACE(r.name);
-            qn_view* v = find(r.name, r.kind);
+        int32_t x = 12;  // the bar's margin
+        for (const char* name : cells) {
+            SCOPED_TRACE(name);
+            qn_view* v = find(name, QN_LAYOUT_KIND_VIEWGROUP);
             ASSERT_NE(v, nullptr);
-            EXPECT_EQ(v->rect.x, r.x + (english ? r.dx : 0));
-            EXPECT_EQ(v->rect.w, r.w + (english ? r.dw : 0));
+            EXPECT_EQ(v->rect.x, x) << "not side by side";
+            EXPECT_GT(v->rect.w, 16);
+            x += v->rect.w;
+        }
+        EXPECT_LE(x, 360 - 12) << "no margin at the right";
+        EXPECT_GE(x, 360 - 12 - int32_t(std::size(cells))) << "the room is not shared out";
+        if (english) {  // "Recently added" against "History"
+            EXPECT_GT(find(cells[3], QN_LAYOUT_KIND_VIEWGROUP)->rect.w,
+                      find(cells[1], QN_LAYOUT_KIND_VIEWGROUP)->rect.w);
         }
         tap_label("songlist_label_vg_history");
     }

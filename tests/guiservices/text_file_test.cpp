@@ -142,3 +142,33 @@ TEST_F(TextFiles, CommittedPlaceholderTexts) {
 }
 
 }  // namespace
+
+// A stand-in stored in one language reads in the current one; other texts, and a language without
+// the file, leave it; the languages without the file are not tried (no failed opens logged).
+TEST_F(TextFiles, StandInTextFollowsTheLanguage) {
+    root_.write_utf16("res/MIREL/str/english/follow.ini", u"<unknow_artist>Unknown artist</unknow_artist>");
+    root_.write_utf16("res/MIREL/str/simplified_chinese/follow.ini",
+                      u"<unknow_artist>\u672a\u77e5\u827a\u672f\u5bb6</unknow_artist>");
+    struct {
+        int32_t language;
+        std::u16string stored, shown;
+        int32_t replaced;
+    } const cases[] = {
+        {2, u"\u672a\u77e5\u827a\u672f\u5bb6", u"Unknown artist", 1},
+        {2, u"Unknown artist", u"Unknown artist", 1},
+        {3, u"Unknown artist", u"\u672a\u77e5\u827a\u672f\u5bb6", 1},
+        {3, u"Brass Harbour", u"Brass Harbour", 0},
+        {17, u"Unknown artist", u"Unknown artist", 0},  // French has no text of its own
+    };
+    testing::internal::CaptureStdout();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        set_language(c.language);
+        char16_t text[64] = {};
+        std::copy(c.stored.begin(), c.stored.end(), text);
+        EXPECT_EQ(qn_text_follow_language("follow.ini", "unknow_artist", text, 64), c.replaced);
+        EXPECT_EQ(std::u16string(text), c.shown);
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("fail"), std::string::npos) << log;
+}

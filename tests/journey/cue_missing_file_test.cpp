@@ -67,6 +67,15 @@ TEST(Journey, CueMissingFile) {
                                        kNoticeText[3]),
               150)
         << "the notice says nothing";
+    // It stays its second: it ends by its own time-out, nothing closes it before.
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_song_inexistence"));
+    const std::string log = p.log();
+    const size_t shown = log.rfind(kNoticeShown);
+    const size_t removed = log.find("remove wmtview=vg_dialog_song_inexistence", shown);
+    const size_t timed_out = log.find("dialog song_inexistence timed out after ", shown);
+    ASSERT_NE(timed_out, std::string::npos) << "closed before its time";
+    EXPECT_LT(timed_out, removed) << "closed before its time";
+    EXPECT_GE(std::atoi(log.c_str() + timed_out + 40), 1000);
     EXPECT_EQ(p.count_since_mark("QN_MUSIC_PLAYER_MSG_OPEN"), 0u) << "the player was asked";
     EXPECT_EQ(p.quit(), 0);
 }

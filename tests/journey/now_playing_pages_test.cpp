@@ -1,6 +1,8 @@
 // The pages of now playing: a tap on the cover turns to the lyric page and its lines follow the
 // time, another tap brings the cover back, the menu opens the song information page; Back closes
-// it, then now playing itself.
+// it. The lyric page stays alone across a song that ends by itself: nothing of the main page
+// (title, artist, heart, format line) shows through until a tap closes it. Back closes now
+// playing itself.
 #include "tests/journey/journey.h"
 
 namespace {
@@ -8,6 +10,14 @@ namespace {
 using qn_journey::changed_pixels;
 
 constexpr int kCover[] = {0, 44, 360, 246};  // the cover, or the lyric or information page
+// The main page's views under the cover: the format line (the song's place "n/6" at its right
+// stays on every page), title and artist, and the heart.
+constexpr int kFormatLine[] = {20, 292, 260, 24};
+constexpr int kHeart[] = {290, 336, 56, 56};
+
+int drawn(const qn_test::image& a, const int (&r)[4]) {
+    return qn_journey::drawn_pixels(a, r[0], r[1], r[2], r[3]);
+}
 
 int in(const qn_test::image& a, const qn_test::image& b, const int (&r)[4]) {
     return changed_pixels(a, b, r[0], r[1], r[2], r[3]);
@@ -50,6 +60,31 @@ TEST(Journey, NowPlayingPages) {
     p.send("wait 800");
     const qn_test::image closed = p.shot("song_info_closed");
     EXPECT_LT(in(cover_again, closed, kCover), 500) << "Back left the page open";
+    // The lyric page open, the song is carried to its last second and the next one follows by
+    // itself: the page stays, alone.
+    p.tap(180, 160);
+    p.send("wait 600");
+    const qn_test::image lyric_open = p.shot("lyric_open");
+    EXPECT_GT(in(cover_again, lyric_open, kCover), 5000) << "no lyric page";
+    p.mark();
+    p.send("drag 30 402 335 402 400 8");
+    ASSERT_TRUE(p.wait_log("av_seek start pts"));
+    ASSERT_TRUE(p.wait_log("qn_update_history_table"));  // the next song
+    p.send("wait 1500");
+    // (The next song has no cover: the panel under the page is plain.)
+    const qn_test::image next_song = p.shot("lyric_next_song");
+    EXPECT_GT(in(cover_again, next_song, kCover), 5000) << "the lyric page closed";
+    EXPECT_LT(drawn(next_song, qn_journey::kNowTexts), 20) << "title or artist show through";
+    EXPECT_LT(drawn(next_song, kFormatLine), 20) << "the format line shows through";
+    EXPECT_LT(drawn(next_song, kHeart), 20) << "the heart shows through";
+    // A tap closes the page: the new song's texts are there.
+    p.tap(180, 160);
+    p.send("wait 600");
+    const qn_test::image main_again = p.shot("main_again");
+    EXPECT_GT(in(next_song, main_again, kCover), 500) << "the lyric page stayed";
+    EXPECT_GT(drawn(main_again, qn_journey::kNowTexts), 300) << "no title and artist";
+    EXPECT_GT(drawn(main_again, kFormatLine), 50) << "no format line";
+    EXPECT_GT(drawn(main_again, kHeart), 50) << "no heart";
     // Back again: the song list under now playing.
     p.press(27);
     p.send("wait 800");

@@ -1,5 +1,6 @@
 // A station that cannot open: the radio tab's first station lies on a closed loopback port. Left
-// alone it is tried a few times and given up with the "cannot play" notice; tapped again while it
+// alone it is tried a few times and given up with the "cannot play" notice; now playing, brought
+// by the sixth tab, then shows the station and that it cannot be reached. Tapped again while it
 // tries, it stops at once and is not tried again.
 #include "tests/journey/journey.h"
 
@@ -10,6 +11,9 @@ constexpr int kRadioTab[] = {270, 56};  // the fifth tab icon
 constexpr int kFirstStation[] = {150, 137};
 constexpr int kNotice[] = {24, 168, 312, 144};       // where a notice dialog lies
 constexpr int kNextSongLine[] = {40, 250, 280, 28};  // the notice's line under its heading
+constexpr int kPlayingTab[] = {330, 56};              // the sixth tab: now playing
+constexpr int kTitle[] = {20, 336, 270, 28};          // now playing: the title line
+constexpr int kFormatLine[] = {20, 300, 320, 30};     // now playing: the format (state) line
 
 constexpr const char* kOpen = "QN_MUSIC_PLAYER_MSG_OPEN";
 constexpr const char* kGivenUp = "SA_NC_ERROR iparam";
@@ -36,6 +40,14 @@ TEST(Journey, StationGivesUp) {
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(open_radio(p, true));
         const qn_test::image list = p.shot("radio");
+        // The sixth tab slides the radio list away to now playing, the swipe to the right brings
+        // it back.
+        p.tap(kPlayingTab[0], kPlayingTab[1]);
+        const qn_test::image idle = p.shot("now_playing_idle");
+        EXPECT_GT(qn_journey::changed_pixels(list, idle, 0, 105, 360, 375), 20000)
+            << "the sixth tab left the radio list in place";
+        p.send("drag 40 300 330 300 300 8");
+        EXPECT_LT(qn_journey::changed_pixels(list, p.shot("radio_again"), 0, 105, 360, 375), 200);
         p.mark();
         p.tap(kFirstStation[0], kFirstStation[1]);
         ASSERT_TRUE(p.wait_log("Connection refused"));
@@ -51,6 +63,25 @@ TEST(Journey, StationGivesUp) {
                                            kNextSongLine[2], kNextSongLine[3]),
                   0)
             << "a station's notice announces a next song";
+        // Now playing shows the station by its name and what became of it.
+        // (A notice's last try may still stand: a tap outside it closes it first.)
+        ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_song_nosupport"));
+        qn_test::image gave_up;
+        for (int round = 0; round < 3; ++round) {
+            p.tap(kPlayingTab[0], kPlayingTab[1]);
+            gave_up = p.shot("now_playing_gave_up");
+            if (qn_journey::changed_pixels(list, gave_up, 0, 105, 360, 375) > 20000) break;
+        }
+        ASSERT_GT(qn_journey::changed_pixels(list, gave_up, 0, 105, 360, 375), 20000)
+            << "the sixth tab does not bring now playing after the station failed";
+        EXPECT_GT(qn_journey::changed_pixels(idle, gave_up, kTitle[0], kTitle[1], kTitle[2],
+                                             kTitle[3]),
+                  150)
+            << "no station name on now playing";
+        EXPECT_GT(qn_journey::drawn_pixels(gave_up, kFormatLine[0], kFormatLine[1],
+                                           kFormatLine[2], kFormatLine[3]),
+                  150)
+            << "now playing does not say the station cannot be reached";
         EXPECT_EQ(p.quit(), 0);
         const std::string log = p.log();
         // Tried again before it gave up; each try found the port closed.

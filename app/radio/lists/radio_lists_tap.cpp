@@ -10,6 +10,7 @@
 #include "app/radio/radio.h"
 #include "musicdb/media_record.h"
 #include "quarn/activity/activity.h"
+#include "quarn/broadcast/broadcast.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/text_res.h"
@@ -106,6 +107,8 @@ void play_station(qn_listview* lv, int32_t row, qn_media_record record, const ch
     // Busy from the tap on, so the loading frames show until the station starts or fails.
     qn_music_player_set_busy(1);
     qn_music_player_open(QN_OPEN_USER, &record, -1);
+    // Now playing shows the station from the tap on, while it opens or if it never does.
+    qn_broadcast_send(QN_BROADCAST_PLAYER, nullptr, 0);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ def about_page(c):
     soft = c["text_secondary"]
     children = [
         image("about_dev_iv_back", ["settings\\back.png"], 12, 12, 24, 24),
-        text("about_dev_tv_title", 56, 4, 248, 40, 19, line, "title", "center"),
+        text("about_dev_tv_title", 48, 4, 296, 40, 19, line, "title"),
         image("about_dev_iv_icon", ["settings\\about.png"], 156, 56, 48, 48),
         text("about_dev_tv_model", 16, 112, 328, 30, 20, line, None, "center"),
         text("about_dev_tv_orlo", 16, 140, 328, 24, 13, soft, "orlo", "center"),

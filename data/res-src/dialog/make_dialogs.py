@@ -322,10 +322,16 @@ def custom(name):
                                 text_view("volume_tv_vol", PAD, 56, body_w, 36, size=28)])
     if name == "music_update":
         frames = ["dialog\\update_%d.png" % i for i in range(SPINNER_FRAMES)]
+        # In the spinner's place once the update is done.
+        done = image_view("iv_update_done", (CARD_W - SPINNER) // 2, 16, SPINNER, SPINNER,
+                          ["dialog\\update_done.png"])
+        del done["imageview"]
+        done.update({"visible": "hide", "imageview": True})
         cancel = group("vg_update_cancel", PAD, 140, body_w, 44, C["plate"], [text_view("update_tv_cancel", 0, 0, body_w, 44,
                                                   "dlg_cancel")])
         return card(name, 200, [
             image_view("iv_update_icon", (CARD_W - SPINNER) // 2, 16, SPINNER, SPINNER, frames),
+            done,
             text_view("tv_music_update", PAD, 64, body_w, 32, "updating_file",
                       ini="update.ini"),
             text_view("tv_music_update_count", PAD, 96, body_w, 32, size=13,
@@ -662,6 +668,15 @@ def spinner_frame(colour, track, step):
             % (cx, cx, r, track, x0, y0, r, r, x1, y1, colour))
 
 
+def done_mark(colour):
+    """The spinner's ring closed in the accent, a check inside: the work is finished."""
+    r, cx = 16, SPINNER / 2
+    return ('<circle cx="%g" cy="%g" r="%d" fill="none" stroke="%s" stroke-width="3"/>'
+            '<path d="M %g %g l 5 5 l 10 -10" fill="none" stroke="%s" stroke-width="3" '
+            'stroke-linecap="round" stroke-linejoin="round"/>'
+            % (cx, cx, r, colour, cx - 8, cx, colour))
+
+
 def write_spinners():
     for theme in THEMES:
         c = colours(theme)
@@ -670,6 +685,7 @@ def write_spinners():
         for step in range(SPINNER_FRAMES):
             render(SPINNER, SPINNER, spinner_frame(c["accent_text"], c["line"], step),
                    os.path.join(out, "update_%d.png" % step))
+        render(SPINNER, SPINNER, done_mark(c["accent_text"]), os.path.join(out, "update_done.png"))
 
 
 def main():

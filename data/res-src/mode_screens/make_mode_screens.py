@@ -150,7 +150,7 @@ def page(root, children, c, extra=None):
 def usb_page(c):
     return page("vg_usb_orlo", [
         image("usb_iv_back", ["settings\\back.png"], 12, 12, 24, 24),
-        text("usb_tv_title", 56, 4, 248, 40, 19, c["text"], "usb_title"),
+        text("usb_tv_title", 48, 4, 296, 40, 19, c["text"], "usb_title", "left"),
         image("usb_iv_art", ["mode\\usb.png"], (W - ART) // 2, 96, ART, ART),
         text("usb_tv_info", 16, 280, W - 32, 24, 15, c["text_secondary"], "usb_info"),
         text("usb_tv_back", 16, 306, W - 32, 24, 15, c["text_secondary"], "usb_back"),
@@ -164,7 +164,7 @@ def dac_page(c):
                           "color": hexcolour(c["background"]), "viewgroup": True})
     return page("vg_dac_orlo", [
         back,
-        text("dac_tv_title", 56, 4, 248, 40, 19, c["text"], "dac_title"),
+        text("dac_tv_title", 48, 4, 296, 40, 19, c["text"], "dac_title", "left"),
         image("dac_iv_set", ["settings\\settings.png"], W - 36, 12, 24, 24),
         image("dac_iv_art", ["mode\\dac.png"], (W - ART) // 2, 80, ART, ART),
         text("dac_tv_info", 24, 260, W - 48, 48, 28, c["accent_text"]),
@@ -175,7 +175,7 @@ def dac_page(c):
 def wifi_song_page(c):
     return page("vg_wifi_song_orlo", [
         image("wifi_song_iv_back", ["settings\\back.png"], 12, 12, 24, 24),
-        text("wifi_song_tv_title", 56, 4, 248, 40, 19, c["text"], "wifi_song_title"),
+        text("wifi_song_tv_title", 48, 4, 296, 40, 19, c["text"], "wifi_song_title", "left"),
         image("wifi_song_iv_art", ["mode\\wifi_song.png"], (W - ART) // 2, 64, ART, ART),
         text("wifi_song_tv_hint", 16, 236, W - 32, 24, 15, c["text_secondary"], "wifi_song_hint"),
         text("wifi_song_tv_hint2", 16, 260, W - 32, 24, 15, c["text_secondary"],

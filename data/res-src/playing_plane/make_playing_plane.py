@@ -77,7 +77,7 @@ def pictures(save, c):
                            'stop-color="#000" stop-opacity="0"/></linearGradient></defs>'
                            '<rect width="360" height="12" fill="url(#g)"/>'))
     # Laid under the lyric and song information pages, so their lines read over any cover.
-    save("page_dim", (360, 250, '<rect width="360" height="250" fill="%s" fill-opacity="0.86"/>'
+    save("page_dim", (360, 250, '<rect width="360" height="250" fill="%s" fill-opacity="0.95"/>'
                       % c["background"]))
     save("bar_track", (BAR_W, BAR_H, '<rect width="%d" height="%d" rx="2" fill="%s"/>'
                        % (BAR_W, BAR_H, c["line"])))
@@ -110,6 +110,18 @@ def text(name, x, y, w, h, size, colour, align="center"):
             % (name, kind, colour.lstrip("#"), x, y, w, h, size))
 
 
+def info_text(n, i, c):
+    """A line of the song information page: a label, or its value beside it. The path, the last
+    line, wraps onto a second line; the code shortens any other value that does not fit."""
+    value = n.endswith("_val")
+    node = text("song_info_tv_%s" % n, 150 if value else 24, 8 + 20 * (i // 2), 186 if value else 120,
+                38 if n == "path_val" else 18, 13, c["text"] if value else c["text_secondary"], "left")
+    if n == "path_val":  # from the top of its two lines, level with its label
+        node = node.replace('"type": "left"', '"type": "left top"').replace(
+            '"textview": true}', '"measure": 1, "textview": true}')
+    return node
+
+
 def layout(c):
     modes = ["mode_random", "mode_order", "mode_loop", "mode_single"]  # slots 0 random .. 3 single
     items = [
@@ -123,9 +135,7 @@ def layout(c):
         '"viewgroup": {%s, %s, "name": "song_info_vg_bg", "x": 0, "y": 40, "w": 360, "h": 250, '
         '"visible": "hide", "viewgroup": true}' % (image("song_info_iv_dim", ["page_dim"], w=360,
                                                          h=250), ", ".join(
-            text("song_info_tv_%s" % n, 24 if not n.endswith("_val") else 150, 8 + 20 * (i // 2),
-                 120 if not n.endswith("_val") else 190, 18, 13,
-                 c["text_secondary"] if not n.endswith("_val") else c["text"], "left")
+            info_text(n, i, c)
             for i, n in enumerate(
                 x for pair in (("album", "album_val"), ("year", "year_val"), ("genre", "genre_val"),
                                ("size", "size_val"), ("duration", "duration_val"),

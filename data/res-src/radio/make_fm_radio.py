@@ -131,7 +131,7 @@ def radio_layout(c):
            for i, name in enumerate(("pre_scan", "pre", "add", "next", "next_scan"))]
     children = [
         image("radio_iv_back", 12, STATUS_H + 16, ICON, ICON, ["settings\\back.png"]),
-        text("radio_tv_title", 56, STATUS_H + 8, W - 112, 40, 19, c["text"], "fm_title", "center"),
+        text("radio_tv_title", 48, STATUS_H + 8, W - 104, 40, 19, c["text"], "fm_title"),
         image("radio_iv_set", W - 12 - BUTTON, STATUS_H + 4, BUTTON, BUTTON, [pic("set")], [pic("set_f")]),
         text("radio_tv_frequency", 16, STATUS_H + TITLE_H + 4, W - 32, 52, 40, c["text"], kind="center"),
         image("radio_iv_scale", 0, DIAL_Y, W, DIAL_H, [pic("scale")], [pic("scale_f")]),

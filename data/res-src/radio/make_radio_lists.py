@@ -56,7 +56,10 @@ def layout(c):
     root = lv.element("viewgroup", [
         ("name", "vg_listview_radio_item"), ("x", 0), ("y", 0), ("w", W), ("h", height),
         ("wmtview_x", 0), ("wmtview_y", TOP), ("wmtview_w", W), ("wmtview_h", height),
-        ("flag", "v_scroll"), ("scroll_min_x", 0), ("scroll_max_x", 0),
+        # The tab lists slide the main pane like the library's tab lists: left to now playing,
+        # right to the side menu. A region's stations and the own stations opened from the song
+        # lists are pages of their own: the list framework gives them the back swipe instead.
+        ("flag", "v_scroll"), ("scroll_min_x", -W), ("scroll_max_x", lv.SIDE_MENU_W),
         ("scroll_min_y", -(height // 3)), ("scroll_max_y", 0),
         ("zorder", 10), ("color", "0x" + c["background"].lstrip("#"))], [template])
     return "{\n" + root + ',\n  "add_layout": true\n}\n'
