@@ -1,8 +1,10 @@
-// The library scan: empties the library tables, walks every root folder, keeps the rows of files
-// unchanged since the last update (scan_keep.cpp), hands each other file whose
-// extension names a known kind to its reader (plain songs, CUE tracks, ISO tracks, playlists,
-// texts, folder rows), merges the work tables in pinyin order, writes the counts and commits
-// once. Metadata comes from the audio engine (sa_meta_*) through a replaceable table, so tests
+// The library scan, one transaction from start to end: when the settings and the listing of
+// every root folder are those of the last complete update, it writes nothing; otherwise it
+// empties the work tables, walks every root folder, keeps the rows of files unchanged since the
+// last update (scan_keep.cpp), hands each other file whose extension names a known kind to its
+// reader (plain songs, CUE tracks, ISO tracks, playlists, texts, folder rows), then empties the
+// library tables and merges the work tables into them in pinyin order, writes the counts and
+// commits. Until then the last library stays as it was, for readers and after a crash. Metadata comes from the audio engine (sa_meta_*) through a replaceable table, so tests
 // can answer items from a table of their own.
 //
 // Threads: the scan runs on the library update thread. A file's metadata is read without the
@@ -101,6 +103,11 @@ struct qn_scan_state {
     int32_t read_files;      // files opened for their metadata by a library scan
     int32_t kept_files;      // files whose rows were kept without reading them
     qn_scan_keep* keep;      // the rows set aside for an update; null when none
+    // The listing digest of a library scan (FNV-1a over every entry the walk lists, with its
+    // size and times): taken while `hashing` is set; `listing_only` walks without reading.
+    uint64_t listing_hash;
+    int32_t hashing;
+    int32_t listing_only;
 };
 
 // Metadata access; the default forwards to the audio engine binding.
@@ -156,6 +163,21 @@ void qn_scan_keep_end(qn_scan_state* state);
 void qn_scan_keep_finish(qn_scan_state* state);
 // Files the last finished library update opened for their metadata (0 before the first).
 int32_t qn_scan_last_files_read(void);
+
+// ---- The unchanged library (scan_keep.cpp) ----------------------------------------------------
+// What a library update depends on besides the files: the settings and rules its rows are made
+// with, the song limit, the order and the roots. The listing digest is stored after it.
+std::string qn_scan_settings_of(const qn_scan_state* state);
+// The stored "settings + listing digest" of the last complete update; empty when none, or when
+// anything wrote to a library table since (see qn_scan_watch_library).
+std::string qn_scan_stored_listing(sqlite3* db);
+// Stores it (an empty text forgets it).
+void qn_scan_store_listing(sqlite3* db, const std::string& listing);
+// Every write to a library table outside an update forgets the stored listing (temporary
+// triggers of the connection): on 1 creates them, 0 drops them for the update's own writes.
+void qn_scan_watch_library(sqlite3* db, int32_t on);
+// Logs the update that found the library unchanged (no file read) and sets its counter.
+void qn_scan_keep_unchanged(qn_scan_state* state);
 
 // ---- Readers ---------------------------------------------------------------------------------
 const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key);

@@ -2,8 +2,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "musicdb/db_private.h"
@@ -127,6 +129,30 @@ void stamp_file(qn_scan_state* s, intptr_t meta) {
     qn_scan_keep_stamp(s, d ? int64_t(d->value) : -1);
 }
 
+// The listing digest: FNV-1a over the walk's folders and every entry they list.
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+
+void hash_bytes(qn_scan_state* s, const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t h = s->listing_hash;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    s->listing_hash = h;
+}
+
+void hash_text(qn_scan_state* s, const char16_t* text) {
+    hash_bytes(s, text, sizeof(char16_t) * (size_t(length16(text)) + 1));
+}
+
+void hash_entry(qn_scan_state* s, const qf_find& find) {
+    hash_text(s, find.name);
+    const int64_t facts[] = {int64_t(find.attrib), find.size, find.time_create, find.time_write};
+    hash_bytes(s, facts, sizeof facts);
+}
+
+bool break_asked(qn_scan_state* s) {
+    return s->break_flag || (s->callbacks.should_break && s->callbacks.should_break(0) == 1);
+}
+
 void free_state(qn_scan_state* s) {
     if (!s) return;
     qn_scan_keep_finish(s);
@@ -235,23 +261,99 @@ int32_t qn_music_db_scan_destroy(void) {
     return 0;
 }
 
+namespace {
+
+// Walks the roots listing only, for the digest; false when a break came.
+bool list_all_roots(qn_scan_state* s) {
+    s->listing_only = 1;
+    s->hashing = 1;
+    s->listing_hash = kHashStart;
+    const int32_t n = s->roots ? qn_list_get_count(s->roots) : 0;
+    for (int32_t i = 0; i < n && !s->stopped && !s->break_flag; ++i) {
+        const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i));
+        if (!root) continue;
+        char16_t copy[kRootChars];
+        copy16(copy, root, kRootChars - 1);
+        s->depth = 0;
+        qn_scan_walk_folder(copy, s);
+    }
+    s->listing_only = 0;
+    s->hashing = 0;
+    const bool stopped = s->stopped || break_asked(s);
+    s->stopped = 0;
+    return !stopped;
+}
+
+std::string listing_text(const std::string& settings, uint64_t hash) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return settings + "\n" + hex;
+}
+
+// Nothing changed since the last complete update: its rows stay as they are. The lists'
+// scratch tables are emptied as the merge empties them.
+void keep_unchanged_library(qn_scan_state* s) {
+    s->merging = 1;
+    if (s->callbacks.on_merge) s->callbacks.on_merge(&s->merging);
+    {
+        qn_musicdb::db_guard guard;
+        for (const char* sql : {"DELETE FROM MEDIA3_TABLE", "DELETE FROM COLLECT_OPERATE_TABLE",
+                                "DELETE FROM SEARCH_TABLE", "DELETE FROM SORT_TABLE"})
+            qn_sqlite3_exec(s->connection, sql);
+        s->inserted = qn_musicdb::select_int(126);
+    }
+    if (s->import_playlists) qn_import_scanned_playlists();
+    s->merging = 0;
+    qn_scan_keep_unchanged(s);
+}
+
+}  // namespace
+
+// The whole update is one transaction, and the library tables are emptied only when the merge
+// refills them: until it commits, the last library stays readable, and a crash or a kill
+// leaves it as it was. An update that finds the settings and the listing of the last complete
+// one writes nothing.
 int32_t qn_music_db_scan_run(void) {
     qn_scan_state* s = g_state.load();
     if (!s) return 1;
     pause_ms(g_pause_before);
     if (s->callbacks.on_start) s->callbacks.on_start(0);
     s->connection = qn_get_music_db_connection();
+    sqlite3* db = s->connection;
     s->read_files = s->kept_files = 0;
-    qn_scan_keep_begin(s);
-    if (delete_music_db_table(qn_get_music_db_connection()) != 0) {
-        qn_scan_keep_finish(s);  // its statements must go before the connection closes
-        qn_music_db_rebuild();
-        return 9;
+    begin_transaction(db);
+    qn_scan_watch_library(db, 0);
+    const std::string settings = qn_scan_settings_of(s);
+    const std::string stored = qn_scan_stored_listing(db);
+    int32_t answer = 0;
+    const bool same_settings = !s->debug_list && stored.size() > settings.size() &&
+                               stored.compare(0, settings.size(), settings) == 0 &&
+                               stored[settings.size()] == '\n';
+    bool listed = true;
+    if (same_settings) listed = list_all_roots(s);
+    if (!listed) {
+        qn_log_info("qn_scan_keep", "library update stopped before any file was read: the "
+                                    "library is kept\n");
+    } else if (same_settings && listing_text(settings, s->listing_hash) == stored) {
+        keep_unchanged_library(s);
+    } else {
+        qn_scan_keep_begin(s);
+        if (qn_musicdb::empty_scan_work_tables() != 0) {
+            qn_scan_keep_finish(s);  // its statements must go before the connection closes
+            qn_music_db_rebuild();   // the transaction ends with the connection
+            return 9;
+        }
+        create_table(db);
+        s->hashing = 1;
+        s->listing_hash = kHashStart;
+        answer = qn_music_db_scan_roots(s);
+        s->hashing = 0;
+        const bool complete = !s->stopped && !break_asked(s);
+        qn_scan_store_listing(db, complete ? listing_text(settings, s->listing_hash) : "");
+        qn_scan_keep_end(s);
     }
-    s->connection = qn_get_music_db_connection();
-    create_table(s->connection);
-    const int32_t answer = qn_music_db_scan_roots(s);
-    qn_scan_keep_end(s);
+    qn_scan_watch_library(db, 1);
+    commit_transaction(db);
     if (s->callbacks.on_done) s->callbacks.on_done(0);
     return answer;
 }
@@ -291,11 +393,19 @@ int32_t qn_music_db_scan_roots(qn_scan_state* s) {
     if (!s) return 1;
     walk_all_roots(s);
     pause_ms(g_pause_merge);
-    int32_t order = s->media_order;
-    insert_into_music_db_by_kind(&order, 0, nullptr, &order, nullptr);
-    for (int32_t kind : {3, 4, 5, 16, 17, 21})
-        insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
-    qn_scan_write_counts(s);
+    {
+        // Readers see the old library or the new one, never the tables in between.
+        qn_musicdb::db_guard guard;
+        qn_musicdb::empty_library_tables();
+        // Lists made from the old library during the walk go with it.
+        qn_drop_list_tables_except(u"");
+        qn_drop_all_list_tables();
+        int32_t order = s->media_order;
+        insert_into_music_db_by_kind(&order, 0, nullptr, &order, nullptr);
+        for (int32_t kind : {3, 4, 5, 16, 17, 21})
+            insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
+        qn_scan_write_counts(s);
+    }
     if (s->import_playlists) qn_import_scanned_playlists();
     commit_transaction(s->connection);
     s->merging = 0;
@@ -375,8 +485,10 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         s->depth = depth - 1;
         return 0;
     }
+    if (s->hashing) hash_text(s, path);
     qf_find find{};
     if (qffindfirst(pattern, &find, QF_FIND_TIMES) < 0) {
+        if (s->hashing) hash_bytes(s, "-", 1);
         s->depth = depth - 1;
         return 0;
     }
@@ -394,6 +506,7 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
             qffindclose(&find);
             return -1;
         }
+        if (s->hashing) hash_entry(s, find);
         const uint32_t a = find.attrib;
         // The file layer marks every name that begins with "." hidden; for folders the walk's
         // own rule decides about those (a folder such as "..x" is walked).
@@ -417,7 +530,7 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
             }
             continue;
         }
-        if (find.name[0] == u'.') continue;
+        if (s->listing_only || find.name[0] == u'.') continue;
         // A path that does not fit is skipped: a cut one would name another file.
         if (!join_path(s->path, path, find.name)) continue;
         copy16(s->name, find.name, QN_SCAN_MAX_PATH);
@@ -442,6 +555,7 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         }
     } while (qffindnext(&find) == 0);
     qffindclose(&find);
+    if (s->hashing) hash_bytes(s, "/", 1);
     s->stopped = 0;
     s->depth = depth - 1;
     return answer;
