@@ -309,6 +309,8 @@ constexpr const char* kWatchedTables[] = {
     "ARTIST2_TABLE", "GENRE2_TABLE", "FORMAT2_TABLE", "FILE_STAMP_TABLE", "SCAN_STATE_TABLE",
 };
 constexpr const char* kWatchedEvents[] = {"INSERT", "UPDATE", "DELETE"};
+// The mark a write to the work table leaves beside the stored listing.
+constexpr const char* kWorkAltered = "work table altered";
 
 std::string utf8_of(const std::u16string& text) {
     std::string out;
@@ -337,19 +339,21 @@ std::string qn_scan_settings_of(const qn_scan_state* s) {
     std::string out = "listing 1|" + utf8_of(signature_of(s));
     for (int32_t v : {s->song_limit, s->limit_extra, s->media_order, s->import_playlists,
                       s->mode_bits, s->drop_cue_covered})
-        out += "|" + std::to_string(v);
+        out += '|' + std::to_string(v);
     const int32_t roots = s->roots ? qn_list_get_count(s->roots) : 0;
     for (int32_t i = 0; i < roots; ++i)
         if (const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i)))
-            out += "|" + utf8_of(root);
+            out += '|' + utf8_of(root);
     return out;
 }
 
 std::string qn_scan_stored_listing(sqlite3* db) {
     if (!db) return {};
     db_guard guard;
-    stmt_ptr s = prepare(db, "SELECT digest FROM SCAN_LISTING_TABLE");
-    if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return {};
+    stmt_ptr s = prepare(db, "SELECT digest FROM SCAN_LISTING_TABLE WHERE digest != ?");
+    if (!s) return {};
+    sqlite3_bind_text(s.get(), 1, kWorkAltered, -1, SQLITE_STATIC);
+    if (sqlite3_step(s.get()) != SQLITE_ROW) return {};
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
     return text ? std::string(text, size_t(sqlite3_column_bytes(s.get(), 0))) : std::string();
 }
@@ -371,17 +375,34 @@ void qn_scan_watch_library(sqlite3* db, int32_t on) {
     if (!db) return;
     db_guard guard;
     std::string sql;
-    for (const char* table : kWatchedTables)
+    auto watch = [&](const std::string& table, const std::string& action) {
         for (const char* event : kWatchedEvents) {
-            const std::string name = std::string("qn_watch_") + table + "_" + event;
+            const std::string name = "qn_watch_" + table + "_" + event;
             if (on)
                 sql += "CREATE TEMP TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " ON " +
-                       table + " BEGIN DELETE FROM SCAN_LISTING_TABLE; END;";
+                       table + " BEGIN " + action + "; END;";
             else
                 sql += "DROP TRIGGER IF EXISTS temp." + name + ";";
         }
+    };
+    for (const char* table : kWatchedTables) watch(table, "DELETE FROM SCAN_LISTING_TABLE");
+    // The work table is the folder lists' too: their writes only mark it for the next update.
+    watch("MEDIA2_TABLE", std::string("INSERT INTO SCAN_LISTING_TABLE(digest) SELECT '") +
+                              kWorkAltered +
+                              "' WHERE NOT EXISTS (SELECT 1 FROM "
+                              "SCAN_LISTING_TABLE WHERE digest = '" +
+                              kWorkAltered + "')");
     exec_logged(db, sql.c_str(), kTag, "qn_scan_watch_library", __LINE__,
                 "error!!! func:%s line = %d error code= %s \n");
+}
+
+int32_t qn_scan_work_altered(sqlite3* db) {
+    if (!db) return 1;
+    db_guard guard;
+    stmt_ptr s = prepare(db, "SELECT 1 FROM SCAN_LISTING_TABLE WHERE digest = ?");
+    if (!s) return 1;
+    sqlite3_bind_text(s.get(), 1, kWorkAltered, -1, SQLITE_STATIC);
+    return sqlite3_step(s.get()) == SQLITE_ROW ? 1 : 0;
 }
 
 void qn_scan_keep_unchanged(qn_scan_state* s) {
@@ -397,4 +418,11 @@ void qn_scan_keep_unchanged(qn_scan_state* s) {
     g_last_files_read = 0;
     qn_log_info(kTag, "library update: 0 files read, %d kept, 0 failed (library unchanged)\n",
                 files);
+}
+
+void qn_scan_keep_patched(qn_scan_state* s) {
+    if (!s) return;
+    g_last_files_read = s->read_files;
+    qn_log_info(kTag, "library update: %d files read, %d kept, %d failed (rows changed in place)\n",
+                s->read_files, s->kept_files, s->failed_files);
 }

@@ -132,21 +132,31 @@ void stamp_file(qn_scan_state* s, intptr_t meta) {
 // The listing digest: FNV-1a over the walk's folders and every entry they list.
 constexpr uint64_t kHashStart = 14695981039346656037ull;
 
-void hash_bytes(qn_scan_state* s, const void* data, size_t n) {
+void mix(uint64_t* h, const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
-    uint64_t h = s->listing_hash;
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    s->listing_hash = h;
+    uint64_t v = *h;
+    for (size_t i = 0; i < n; ++i) v = (v ^ p[i]) * 1099511628211ull;
+    *h = v;
+}
+
+// Into both digests.
+void hash_bytes(qn_scan_state* s, const void* data, size_t n) {
+    mix(&s->listing_hash, data, n);
+    mix(&s->shape_hash, data, n);
 }
 
 void hash_text(qn_scan_state* s, const char16_t* text) {
     hash_bytes(s, text, sizeof(char16_t) * (size_t(length16(text)) + 1));
 }
 
+// The shape leaves out an audio file's size and times: a file changed in place keeps it.
 void hash_entry(qn_scan_state* s, const qf_find& find) {
     hash_text(s, find.name);
     const int64_t facts[] = {int64_t(find.attrib), find.size, find.time_create, find.time_write};
-    hash_bytes(s, facts, sizeof facts);
+    mix(&s->listing_hash, facts, sizeof facts);
+    const bool audio =
+        !(find.attrib & QF_ATTR_DIRECTORY) && qn_scan_kind_of(find.name) == QN_SCAN_KIND_AUDIO;
+    mix(&s->shape_hash, facts, audio ? sizeof facts[0] : sizeof facts);
 }
 
 bool break_asked(qn_scan_state* s) {
@@ -267,7 +277,7 @@ namespace {
 bool list_all_roots(qn_scan_state* s) {
     s->listing_only = 1;
     s->hashing = 1;
-    s->listing_hash = kHashStart;
+    s->listing_hash = s->shape_hash = kHashStart;
     const int32_t n = s->roots ? qn_list_get_count(s->roots) : 0;
     for (int32_t i = 0; i < n && !s->stopped && !s->break_flag; ++i) {
         const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i));
@@ -284,19 +294,32 @@ bool list_all_roots(qn_scan_state* s) {
     return !stopped;
 }
 
-std::string listing_text(const std::string& settings, uint64_t hash) {
-    char hex[24];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+// The stored form: the settings, then the listing's digest and its shape's.
+std::string listing_text(const std::string& settings, const qn_scan_state* s) {
+    char hex[40];
+    std::snprintf(hex, sizeof hex, "%016llx %016llx",
+                  static_cast<unsigned long long>(s->listing_hash),
+                  static_cast<unsigned long long>(s->shape_hash));
     return settings + "\n" + hex;
+}
+
+bool same_shape(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && a.size() > 16 &&
+           a.compare(a.size() - 16, 16, b, b.size() - 16, 16) == 0;
 }
 
 // Nothing changed since the last complete update: its rows stay as they are. The lists'
 // scratch tables are emptied as the merge empties them.
-void keep_unchanged_library(qn_scan_state* s) {
+void keep_unchanged_library(qn_scan_state* s, bool work_altered) {
     s->merging = 1;
     if (s->callbacks.on_merge) s->callbacks.on_merge(&s->merging);
     {
         qn_musicdb::db_guard guard;
+        // The work table as the walk leaves it, when a folder list used it since.
+        if (work_altered)
+            qn_sqlite3_exec(s->connection,
+                            "DELETE FROM MEDIA2_TABLE; INSERT INTO MEDIA2_TABLE "
+                            "SELECT * FROM MEDIA_TABLE ORDER BY id");
         for (const char* sql : {"DELETE FROM MEDIA3_TABLE", "DELETE FROM COLLECT_OPERATE_TABLE",
                                 "DELETE FROM SEARCH_TABLE", "DELETE FROM SORT_TABLE"})
             qn_sqlite3_exec(s->connection, sql);
@@ -330,28 +353,42 @@ int32_t qn_music_db_scan_run(void) {
                                stored.compare(0, settings.size(), settings) == 0 &&
                                stored[settings.size()] == '\n';
     bool listed = true;
-    if (same_settings) listed = list_all_roots(s);
+    if (same_settings) {
+        s->listed = qn_scan_listed_create();
+        listed = list_all_roots(s);
+    }
+    std::string listing = listed && same_settings ? listing_text(settings, s) : std::string();
     if (!listed) {
         qn_log_info("qn_scan_keep", "library update stopped before any file was read: the "
                                     "library is kept\n");
-    } else if (same_settings && listing_text(settings, s->listing_hash) == stored) {
-        keep_unchanged_library(s);
+    } else if (same_settings && listing == stored) {
+        const bool work_altered = qn_scan_work_altered(db);
+        keep_unchanged_library(s, work_altered);
+        if (work_altered) qn_scan_store_listing(db, listing);  // clears the mark
+    } else if (same_settings && same_shape(listing, stored) && qn_scan_patch(s)) {
+        if (s->import_playlists) qn_import_scanned_playlists();
+        qn_scan_store_listing(db, listing);
+        qn_scan_keep_patched(s);
     } else {
         qn_scan_keep_begin(s);
         if (qn_musicdb::empty_scan_work_tables() != 0) {
             qn_scan_keep_finish(s);  // its statements must go before the connection closes
-            qn_music_db_rebuild();   // the transaction ends with the connection
+            qn_scan_listed_destroy(s->listed);
+            s->listed = nullptr;
+            qn_music_db_rebuild();  // the transaction ends with the connection
             return 9;
         }
         create_table(db);
         s->hashing = 1;
-        s->listing_hash = kHashStart;
+        s->listing_hash = s->shape_hash = kHashStart;
         answer = qn_music_db_scan_roots(s);
         s->hashing = 0;
         const bool complete = !s->stopped && !break_asked(s);
-        qn_scan_store_listing(db, complete ? listing_text(settings, s->listing_hash) : "");
+        qn_scan_store_listing(db, complete ? listing_text(settings, s) : "");
         qn_scan_keep_end(s);
     }
+    qn_scan_listed_destroy(s->listed);
+    s->listed = nullptr;
     qn_scan_watch_library(db, 1);
     commit_transaction(db);
     if (s->callbacks.on_done) s->callbacks.on_done(0);
@@ -530,7 +567,15 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
             }
             continue;
         }
-        if (s->listing_only || find.name[0] == u'.') continue;
+        if (find.name[0] == u'.') continue;
+        if (s->listing_only) {
+            char16_t full[QN_SCAN_PATH_CHARS];
+            if (s->listed && qn_scan_kind_of(find.name) == QN_SCAN_KIND_AUDIO &&
+                join_path(full, path, find.name))
+                qn_scan_listed_add(s->listed, full, find.name, find.size, s->entry_ctime,
+                                   s->entry_mtime);
+            continue;
+        }
         // A path that does not fit is skipped: a cut one would name another file.
         if (!join_path(s->path, path, find.name)) continue;
         copy16(s->name, find.name, QN_SCAN_MAX_PATH);

@@ -335,12 +335,24 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
     song("list.m3u", u"");
     EXPECT_EQ(update(params()), 10);
 
+    auto touch = [&](const fs::path& p, int seconds) {
+        fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(seconds));
+    };
     struct change {
         const char* what;
         std::function<void()> apply;
+        const char* in_place = nullptr;  // the log of an update that changed rows in place
     };
     const change changes[] = {
         {"nothing", [] {}},
+        {"songs touched, the first of their album and artist among them",
+         [&] {
+             touch(music() / "Disc" / name("a", 0), 40);
+             touch(music() / "Box" / "Inner" / name("c", 2), 50);
+         },
+         "library update: 2 files read, 8 kept, 0 failed (rows changed in place)"},
+        {"a song copied over itself, one byte longer", [&] { write("Disc/" + name("a", 4), "xx"); },
+         "library update: 1 files read, 9 kept, 0 failed (rows changed in place)"},
         {"songs added before and after the others",
          [&] {
              song("Disc/" + name("0", 1), u"0 first");
@@ -365,15 +377,28 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
              fs::rename(music() / "Box" / "Inner", music() / "Later" / "Inner");
          }},
         {"a playlist file removed", [&] { fs::remove(music() / "list.m3u"); }},
+        // A folder list fills the work table with rows of its own.
+        {"the work table used by a folder list",
+         [&] { qn_sqlite3_exec(db(), "DELETE FROM MEDIA2_TABLE"); }},
+        {"the work table used, then a song touched",
+         [&] {
+             qn_sqlite3_exec(db(), "DELETE FROM MEDIA2_TABLE WHERE id > 3");
+             touch(music() / "mid.flac", 60);
+         },
+         "library update: 1 files read, "},
     };
     for (const change& c : changes) {
         SCOPED_TRACE(c.what);
         c.apply();
-        update(params());
+        std::string log;
+        update(params(), &log);
+        if (c.in_place)
+            EXPECT_NE(log.find(c.in_place), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("(rows changed in place)"), std::string::npos) << log;
         const std::string incremental = library();
         // Nothing changed since: nothing is read or written.
         const int64_t writes = sqlite3_total_changes64(db());
-        std::string log;
         EXPECT_EQ(update(params(), &log), 0);
         EXPECT_NE(log.find("library update: 0 files read"), std::string::npos) << log;
         EXPECT_EQ(sqlite3_total_changes64(db()), writes);
