@@ -111,6 +111,7 @@ struct qn_scan_state {
     int32_t hashing;
     int32_t listing_only;
     qn_scan_listed* listed;  // the audio files a listing pass met, when set
+    int32_t limit_reached;   // the walk stopped at the song limit
 };
 
 // Metadata access; the default forwards to the audio engine binding.

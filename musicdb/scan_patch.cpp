@@ -5,10 +5,11 @@
 // rolled back, and the rows the read would write are compared with the rows the file has. When
 // they agree but for their times, only the times change: of the file's rows, of the name rows
 // those rows made, of the work table's rows (made again from the library table when a folder
-// list used it since), of the stamps; and the orders by time are made again. This is what a walk of
-// every file would write, without writing the other rows anew. Any other change (a row that
-// differs, a new or vanished entry, too many changed files, a library at its song limit) leaves the
-// tables untouched for the full walk.
+// list used it since), of the stamps; and the orders by time are made again. This is what a
+// walk of every file would write, without writing the other rows anew. At the song limit the
+// reads get the room the walk would leave them, and files past the first one over the limit
+// are not the walk's. Any other change (a row that differs, a new or vanished entry, too many
+// changed files) leaves the tables untouched for the full walk.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -106,6 +107,7 @@ struct reread {
     const file_rows* rows;  // null: the file has none
     bool stamped = false;
     stamp new_stamp;
+    int32_t room = -1;  // rows the song limit leaves the read; -1 no limit near
 };
 
 bool exec(sqlite3* db, const char* sql) {
@@ -163,7 +165,7 @@ bool read_again(qn_scan_state* s, patch_statements& q, reread* r, std::vector<st
     s->entry_ctime = f.ctime;
     s->entry_mtime = f.mtime;
     s->opened_files = kScratchIds;
-    s->inserted = 0;
+    s->inserted = r->room < 0 ? 0 : std::max(0, s->song_limit - r->room);
     qn_scan_open_file("file", s->path, s);
     sqlite3_bind_int64(q.fresh_rows.get(), 1, last_rowid);
     *rows = rows_of(q.fresh_rows);
@@ -210,7 +212,6 @@ int32_t qn_scan_patch(qn_scan_state* s) {
             ++songs;
         }
     }
-    if (songs >= s->song_limit) return 0;  // the limit cut the walk: it decides the rows
     std::unordered_map<std::u16string, stamp> stamps;
     {
         stmt_ptr q = prepare_statement(db, "SELECT path, size, mtime FROM FILE_STAMP_TABLE");
@@ -220,17 +221,35 @@ int32_t qn_scan_patch(qn_scan_state* s) {
                                           sqlite3_column_int64(q.get(), 2), -1};
     }
 
+    // A library at its song limit: the walk stopped at the first file past it (which it read
+    // and stamped, writing no row), and never met the files after.
+    const bool at_limit = songs >= s->song_limit;
+    size_t walked = files.size(), past_limit = files.size();
+    if (at_limit) {
+        size_t last = files.size();
+        for (size_t i = 0; i < files.size(); ++i)
+            if (library.count(files[i].path)) last = i;
+        if (last == files.size()) return 0;
+        past_limit = last + 1;
+        walked = std::min(files.size(), last + 2);
+    }
     std::vector<reread> changed;
-    for (const qn_scan_listed::file& f : files) {
+    for (size_t i = 0; i < walked; ++i) {
+        const qn_scan_listed::file& f = files[i];
         const auto st = stamps.find(f.path);
         const auto rows = library.find(f.path);
         const file_rows* own = rows == library.end() ? nullptr : &rows->second;
         const bool same = st != stamps.end() && st->second.size == f.size &&
                           st->second.mtime == f.mtime && (!own || own->ctime == int32_t(f.ctime));
-        if (!same) changed.push_back({&f, own, false, {}});
+        // At the limit a read finds room for one row more than the file has, so a file that
+        // now makes more rows shows it; the file past the limit finds none.
+        const int32_t room = !at_limit         ? -1
+                             : i == past_limit ? 0
+                                               : int32_t(own ? own->ids.size() + 1 : 1);
+        if (!same) changed.push_back({&f, own, false, {}, room});
     }
-    if (changed.empty() || changed.size() > kMostChanged ||
-        changed.size() > std::max<size_t>(16, files.size() / 8))
+    if (changed.empty() && !at_limit) return 0;  // at the limit: only files past it changed
+    if (changed.size() > kMostChanged || changed.size() > std::max<size_t>(16, files.size() / 8))
         return 0;
 
     // Each changed file read again: its rows must be the ones it has, but for the times.

@@ -383,7 +383,14 @@ int32_t qn_music_db_scan_run(void) {
         s->listing_hash = s->shape_hash = kHashStart;
         answer = qn_music_db_scan_roots(s);
         s->hashing = 0;
-        const bool complete = !s->stopped && !break_asked(s);
+        // The song limit ends a walk as complete as a read of every file would; its digest
+        // is then taken by a listing of the rest too, as the next update's listing takes it.
+        const bool asked = s->callbacks.should_break && s->callbacks.should_break(0) == 1;
+        bool complete = !s->stopped && !asked && (!s->break_flag || s->limit_reached);
+        if (complete && s->limit_reached) {
+            s->break_flag = 0;
+            complete = list_all_roots(s);
+        }
         qn_scan_store_listing(db, complete ? listing_text(settings, s) : "");
         qn_scan_keep_end(s);
     }
@@ -596,7 +603,7 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         }
         if (taken) {
             answer = r;
-            if (r == 10) s->break_flag = 1;
+            if (r == 10) s->break_flag = s->limit_reached = 1;
         }
     } while (qffindnext(&find) == 0);
     qffindclose(&find);

@@ -419,5 +419,39 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
     EXPECT_EQ(library(), whole);
 }
 
+// A library at its song limit: the update stops at the first file past it, and a file touched
+// before, at or after that point changes in place what a full read changes.
+TEST_F(LibraryUpdate, TouchedFilesAtTheSongLimitEqualAFullScan) {
+    for (int i = 0; i < 8; ++i)
+        song("s" + std::to_string(i) + ".flac", u"S" + std::u16string(1, char16_t(u'0' + i)));
+    qn_scan_param p = params();
+    p.song_limit = 5;
+    update(p);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE"), 5);
+    struct touched {
+        int file;  // in walk order: 0..4 have rows, 5 is the first past the limit
+        const char* log;
+    };
+    const touched cases[] = {
+        {2, "library update: 1 files read, "},
+        {5, "library update: 1 files read, "},
+        {7, "library update: 0 files read, "},
+    };
+    int seconds = 0;
+    for (const touched& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path f = music() / ("s" + std::to_string(c.file) + ".flac");
+        fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(seconds += 30));
+        std::string log;
+        update(p, &log);
+        EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        EXPECT_NE(log.find("(rows changed in place)"), std::string::npos) << log;
+        const std::string incremental = library();
+        ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
+        update(p);
+        EXPECT_EQ(library(), incremental);
+    }
+}
+
 }  // namespace
 }  // namespace musicdb_test
