@@ -151,8 +151,16 @@ audio_output {{
             if self.proc.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError("mpd did not start; see " + os.path.join(scratch, "mpd.log"))
             time.sleep(0.05)
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.connect(self.socket_path)
+        while True:  # the socket file appears before MPD listens on it
+            self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                self.sock.connect(self.socket_path)
+                break
+            except ConnectionRefusedError:
+                self.sock.close()
+                if self.proc.poll() is not None or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
         self.reader = self.sock.makefile("r", encoding="utf-8")
         if not self.reader.readline().startswith("OK MPD"):
             raise RuntimeError("no MPD greeting")
