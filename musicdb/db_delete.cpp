@@ -1,6 +1,7 @@
 // Emptying and pruning tables: the library tables before a scan, one table by kind, the songs
 // of one album, artist or genre (the device link's list removal), and the category rows no song
 // names any more with their counts. Each runs its statements in one transaction.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,14 @@ int32_t qn_musicdb::step_logged(sqlite3_stmt* s, const char* tag) {
     return step;
 }
 
-int32_t delete_music_db_table(sqlite3* db) {
-    if (!db) return 1;
+namespace {
+
+// Empties the tables of the numbered DELETE statements in one (nested) transaction: 0, 3 a
+// failed step, 4 a failed reset.
+int32_t empty_tables(std::initializer_list<int32_t> entries) {
     constexpr const char* kTag = "delete_music_db_table";
     write_scope scope;
-    for (int32_t entry = 62; entry <= 79; ++entry) {
+    for (int32_t entry : entries) {
         sqlite3_stmt* s = stmt(entry);
         const int32_t step = sqlite3_step(s);
         if (step != SQLITE_DONE) {
@@ -63,6 +67,23 @@ int32_t delete_music_db_table(sqlite3* db) {
         if (step != SQLITE_DONE || reset != SQLITE_OK) return step != SQLITE_DONE ? 3 : 4;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t delete_music_db_table(sqlite3* db) {
+    if (!db) return 1;
+    return empty_tables({62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79});
+}
+
+// The tables a library walk fills: the work tables, the playlist files, MEDIA3 with them.
+int32_t qn_musicdb::empty_scan_work_tables(void) {
+    return empty_tables({63, 64, 69, 70, 71, 74, 76});
+}
+
+// The tables the merge fills from the work tables, and the lists' scratch tables.
+int32_t qn_musicdb::empty_library_tables(void) {
+    return empty_tables({62, 65, 66, 67, 68, 72, 73, 75, 77, 78, 79});
 }
 
 int32_t delete_table(int32_t kind) {

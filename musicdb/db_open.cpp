@@ -20,6 +20,7 @@
 #include <string>
 
 #include "musicdb/db_private.h"
+#include "musicdb/library_scan.h"
 #include "quarn/fs/fs.h"
 #include "quarn/orlolink/orlolink.h"
 #include "quarn/system/list.h"
@@ -259,6 +260,7 @@ int32_t create_later_schema(sqlite3* db) {
         "CREATE TABLE IF NOT EXISTS FILE_STAMP_TABLE(path TEXT, size INT, mtime INT, "
         "duration INT, PRIMARY KEY(path))",
         "CREATE TABLE IF NOT EXISTS SCAN_STATE_TABLE(signature TEXT)",
+        "CREATE TABLE IF NOT EXISTS SCAN_LISTING_TABLE(digest TEXT)",
         "CREATE INDEX IF NOT EXISTS MEDIA_CTIME_ASC ON MEDIA_TABLE(ctime ASC)",
         "CREATE INDEX IF NOT EXISTS MEDIA_CTIME_DESC ON MEDIA_TABLE(ctime DESC)",
         "CREATE INDEX IF NOT EXISTS MEDIA_MTIME_ASC ON MEDIA_TABLE(mtime ASC)",
@@ -348,6 +350,7 @@ void open_database(const char* mode, int32_t page_size, salvage_ptr saved) {
     log_step("create_table", create_later_schema(h->connection));
     log_step("prepare_stmt", prepare_stmt(h->connection));
     if (saved) salvage_restore(h->connection, saved.get());
+    qn_scan_watch_library(h->connection, 1);
     h->scratch = qn_list_create(16, kScratchItemBytes, 16);
     bluetooth_orlo_unknown_texts(g_unknown.text, g_unknown.album, g_unknown.artist,
                                  g_unknown.genre);

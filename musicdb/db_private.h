@@ -62,6 +62,11 @@ int32_t exec_logged(sqlite3* db, const char* sql, const char* tag, const char* f
                     int32_t line, const char* format);
 // Steps and resets; an answer other than a row or done is logged with its code.
 int32_t step_logged(sqlite3_stmt* s, const char* tag);
+// The library scan's two halves of delete_music_db_table: the tables its walk fills (emptied
+// before the walk) and those the merge fills (emptied at the merge, so the old library stays
+// readable until then). 0, or 3 / 4 as delete_music_db_table answers.
+int32_t empty_scan_work_tables(void);
+int32_t empty_library_tables(void);
 // Forgets the transaction depth of a connection about to close.
 void forget_transactions(sqlite3* db);
 

@@ -1,8 +1,10 @@
-// The library scan: empties the library tables, walks every root folder, keeps the rows of files
-// unchanged since the last update (scan_keep.cpp), hands each other file whose
-// extension names a known kind to its reader (plain songs, CUE tracks, ISO tracks, playlists,
-// texts, folder rows), merges the work tables in pinyin order, writes the counts and commits
-// once. Metadata comes from the audio engine (sa_meta_*) through a replaceable table, so tests
+// The library scan, one transaction from start to end: when the settings and the listing of
+// every root folder are those of the last complete update, it writes nothing; otherwise it
+// empties the work tables, walks every root folder, keeps the rows of files unchanged since the
+// last update (scan_keep.cpp), hands each other file whose extension names a known kind to its
+// reader (plain songs, CUE tracks, ISO tracks, playlists, texts, folder rows), then empties the
+// library tables and merges the work tables into them in pinyin order, writes the counts and
+// commits. Until then the last library stays as it was, for readers and after a crash. Metadata comes from the audio engine (sa_meta_*) through a replaceable table, so tests
 // can answer items from a table of their own.
 //
 // Threads: the scan runs on the library update thread. A file's metadata is read without the
@@ -20,6 +22,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct qn_list;
 struct qn_scan_keep;
+struct qn_scan_listed;
 struct qn_cue_sheet;
 struct qn_scan_track;
 
@@ -101,6 +104,14 @@ struct qn_scan_state {
     int32_t read_files;      // files opened for their metadata by a library scan
     int32_t kept_files;      // files whose rows were kept without reading them
     qn_scan_keep* keep;      // the rows set aside for an update; null when none
+    // The listing digest of a library scan (FNV-1a over every entry the walk lists, with its
+    // size and times): taken while `hashing` is set; `listing_only` walks without reading.
+    uint64_t listing_hash;
+    uint64_t shape_hash;  // the same without the sizes and times of audio files
+    int32_t hashing;
+    int32_t listing_only;
+    qn_scan_listed* listed;  // the audio files a listing pass met, when set
+    int32_t limit_reached;   // the walk stopped at the song limit
 };
 
 // Metadata access; the default forwards to the audio engine binding.
@@ -156,6 +167,40 @@ void qn_scan_keep_end(qn_scan_state* state);
 void qn_scan_keep_finish(qn_scan_state* state);
 // Files the last finished library update opened for their metadata (0 before the first).
 int32_t qn_scan_last_files_read(void);
+
+// ---- The unchanged library (scan_keep.cpp) ----------------------------------------------------
+// What a library update depends on besides the files: the settings and rules its rows are made
+// with, the song limit, the order and the roots. The listing digest is stored after it.
+std::string qn_scan_settings_of(const qn_scan_state* state);
+// The stored "settings + listing digest" of the last complete update; empty when none, or when
+// anything wrote to a library table since (see qn_scan_watch_library).
+std::string qn_scan_stored_listing(sqlite3* db);
+// Stores it (an empty text forgets it).
+void qn_scan_store_listing(sqlite3* db, const std::string& listing);
+// Every write to a library table outside an update forgets the stored listing (temporary
+// triggers of the connection): on 1 creates them, 0 drops them for the update's own writes.
+// A write to the work table MEDIA2_TABLE (a folder list's) only marks it altered.
+void qn_scan_watch_library(sqlite3* db, int32_t on);
+// 1 when the work table was written since the last update (see above); storing a listing
+// clears the mark.
+int32_t qn_scan_work_altered(sqlite3* db);
+// Logs the update that found the library unchanged (no file read) and sets its counter.
+void qn_scan_keep_unchanged(qn_scan_state* state);
+// Logs an update that changed the rows of the files it read in place ("... (rows changed in
+// place)") and sets the counter of files read.
+void qn_scan_keep_patched(qn_scan_state* state);
+
+// ---- A few files changed in place (scan_patch.cpp) --------------------------------------------
+qn_scan_listed* qn_scan_listed_create(void);
+void qn_scan_listed_destroy(qn_scan_listed* listed);
+void qn_scan_listed_add(qn_scan_listed* listed, const char16_t* path, const char16_t* name,
+                        int64_t size, int64_t ctime, int64_t mtime);
+// After a listing pass whose folders and other files are those of the last complete update:
+// when only a few audio files have a new size or new times, and reading them again gives the
+// rows they have (but for their times), their rows, the name rows they made and their stamps
+// take the new times, the time orders are made again, and 1 is answered. 0 when a full walk is
+// needed; nothing was written then.
+int32_t qn_scan_patch(qn_scan_state* state);
 
 // ---- Readers ---------------------------------------------------------------------------------
 const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key);

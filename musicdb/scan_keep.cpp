@@ -1,8 +1,8 @@
 // The incremental part of the library update. Each file read by the scan leaves a stamp (its
-// path, size, modification time and duration) in FILE_STAMP_TABLE. Before the next update
-// empties the library tables, the rows and stamps of the last one are set aside in temporary
-// tables; a file the walk meets again with the same size and modification time has its rows
-// written anew from them, without being opened. New and changed files are read, and the rows of
+// path, size, modification time and duration) in FILE_STAMP_TABLE. When the next update finds
+// something changed, the rows and stamps of the last one are set aside in temporary tables
+// before its walk; a file the walk meets again with the same size and modification time has its
+// rows written anew from them, without being opened. New and changed files are read, and the rows of
 // files the walk no longer meets are simply not written again.
 //
 //   FILE_STAMP_TABLE ──> temp.scan_keep_stamp ┐
@@ -21,6 +21,7 @@
 #include "musicdb/db_private.h"
 #include "musicdb/library_scan.h"
 #include "musicdb/musicdb.h"
+#include "quarn/system/list.h"
 
 namespace {
 
@@ -292,3 +293,136 @@ void qn_scan_keep_finish(qn_scan_state* s) {
 }
 
 int32_t qn_scan_last_files_read(void) { return g_last_files_read.load(); }
+
+// ---- The unchanged library -------------------------------------------------------------------
+// An update whose settings and listing (every entry the walk lists, with its size and times)
+// are those of the last complete update writes nothing: a full read would give the very rows the
+// tables hold. The stored listing is forgotten by any write to the tables such an update would
+// make again (a song removed from the library, say), through temporary triggers of the
+// connection that the update itself drops while it writes.
+
+namespace {
+
+constexpr const char* kWatchedTables[] = {
+    "MEDIA_TABLE",  "ALBUM_TABLE",  "ARTIST_TABLE",  "GENRE_TABLE",     "COUNT_TABLE",
+    "FORMAT_TABLE", "CTIME_TABLE",  "MTIME_TABLE",   "M3U_TABLE",       "ALBUM2_TABLE",
+    "ARTIST2_TABLE", "GENRE2_TABLE", "FORMAT2_TABLE", "FILE_STAMP_TABLE", "SCAN_STATE_TABLE",
+};
+constexpr const char* kWatchedEvents[] = {"INSERT", "UPDATE", "DELETE"};
+// The mark a write to the work table leaves beside the stored listing.
+constexpr const char* kWorkAltered = "work table altered";
+
+std::string utf8_of(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) {  // the settings texts are BMP; a lone surrogate becomes '?'
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c < 0xE000) {
+            out += '?';
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string qn_scan_settings_of(const qn_scan_state* s) {
+    if (!s) return {};
+    db_guard guard;
+    std::string out = "listing 1|" + utf8_of(signature_of(s));
+    for (int32_t v : {s->song_limit, s->limit_extra, s->media_order, s->import_playlists,
+                      s->mode_bits, s->drop_cue_covered})
+        out += '|' + std::to_string(v);
+    const int32_t roots = s->roots ? qn_list_get_count(s->roots) : 0;
+    for (int32_t i = 0; i < roots; ++i)
+        if (const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i)))
+            out += '|' + utf8_of(root);
+    return out;
+}
+
+std::string qn_scan_stored_listing(sqlite3* db) {
+    if (!db) return {};
+    db_guard guard;
+    stmt_ptr s = prepare(db, "SELECT digest FROM SCAN_LISTING_TABLE WHERE digest != ?");
+    if (!s) return {};
+    sqlite3_bind_text(s.get(), 1, kWorkAltered, -1, SQLITE_STATIC);
+    if (sqlite3_step(s.get()) != SQLITE_ROW) return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    return text ? std::string(text, size_t(sqlite3_column_bytes(s.get(), 0))) : std::string();
+}
+
+void qn_scan_store_listing(sqlite3* db, const std::string& listing) {
+    if (!db) return;
+    db_guard guard;
+    qn_sqlite3_exec(db, "DELETE FROM SCAN_LISTING_TABLE");
+    if (listing.empty()) return;
+    stmt_ptr s = prepare(db, "INSERT INTO SCAN_LISTING_TABLE(digest) VALUES (?)");
+    if (!s) return;
+    check_bind(sqlite3_bind_text(s.get(), 1, listing.data(), int(listing.size()),
+                                 SQLITE_TRANSIENT),
+               kTag, "digest");
+    step_logged(s.get(), kTag);
+}
+
+void qn_scan_watch_library(sqlite3* db, int32_t on) {
+    if (!db) return;
+    db_guard guard;
+    std::string sql;
+    auto watch = [&](const std::string& table, const std::string& action) {
+        for (const char* event : kWatchedEvents) {
+            const std::string name = "qn_watch_" + table + "_" + event;
+            if (on)
+                sql += "CREATE TEMP TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " ON " +
+                       table + " BEGIN " + action + "; END;";
+            else
+                sql += "DROP TRIGGER IF EXISTS temp." + name + ";";
+        }
+    };
+    for (const char* table : kWatchedTables) watch(table, "DELETE FROM SCAN_LISTING_TABLE");
+    // The work table is the folder lists' too: their writes only mark it for the next update.
+    watch("MEDIA2_TABLE", std::string("INSERT INTO SCAN_LISTING_TABLE(digest) SELECT '") +
+                              kWorkAltered +
+                              "' WHERE NOT EXISTS (SELECT 1 FROM "
+                              "SCAN_LISTING_TABLE WHERE digest = '" +
+                              kWorkAltered + "')");
+    exec_logged(db, sql.c_str(), kTag, "qn_scan_watch_library", __LINE__,
+                "error!!! func:%s line = %d error code= %s \n");
+}
+
+int32_t qn_scan_work_altered(sqlite3* db) {
+    if (!db) return 1;
+    db_guard guard;
+    stmt_ptr s = prepare(db, "SELECT 1 FROM SCAN_LISTING_TABLE WHERE digest = ?");
+    if (!s) return 1;
+    sqlite3_bind_text(s.get(), 1, kWorkAltered, -1, SQLITE_STATIC);
+    return sqlite3_step(s.get()) == SQLITE_ROW ? 1 : 0;
+}
+
+void qn_scan_keep_unchanged(qn_scan_state* s) {
+    if (!s) return;
+    int32_t files = 0;
+    {
+        db_guard guard;
+        if (stmt_ptr q = prepare(s->connection, "SELECT COUNT(*) FROM FILE_STAMP_TABLE");
+            q && sqlite3_step(q.get()) == SQLITE_ROW)
+            files = sqlite3_column_int(q.get(), 0);
+    }
+    s->kept_files = files;
+    g_last_files_read = 0;
+    qn_log_info(kTag, "library update: 0 files read, %d kept, 0 failed (library unchanged)\n",
+                files);
+}
+
+void qn_scan_keep_patched(qn_scan_state* s) {
+    if (!s) return;
+    g_last_files_read = s->read_files;
+    qn_log_info(kTag, "library update: %d files read, %d kept, %d failed (rows changed in place)\n",
+                s->read_files, s->kept_files, s->failed_files);
+}

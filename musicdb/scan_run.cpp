@@ -2,8 +2,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "musicdb/db_private.h"
@@ -140,6 +142,40 @@ void stamp_file(qn_scan_state* s, intptr_t meta) {
     qn_scan_keep_stamp(s, d ? int64_t(d->value) : -1);
 }
 
+// The listing digest: FNV-1a over the walk's folders and every entry they list.
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+
+void mix(uint64_t* h, const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t v = *h;
+    for (size_t i = 0; i < n; ++i) v = (v ^ p[i]) * 1099511628211ull;
+    *h = v;
+}
+
+// Into both digests.
+void hash_bytes(qn_scan_state* s, const void* data, size_t n) {
+    mix(&s->listing_hash, data, n);
+    mix(&s->shape_hash, data, n);
+}
+
+void hash_text(qn_scan_state* s, const char16_t* text) {
+    hash_bytes(s, text, sizeof(char16_t) * (size_t(length16(text)) + 1));
+}
+
+// The shape leaves out an audio file's size and times: a file changed in place keeps it.
+void hash_entry(qn_scan_state* s, const qf_find& find) {
+    hash_text(s, find.name);
+    const int64_t facts[] = {int64_t(find.attrib), find.size, find.time_create, find.time_write};
+    mix(&s->listing_hash, facts, sizeof facts);
+    const bool audio =
+        !(find.attrib & QF_ATTR_DIRECTORY) && qn_scan_kind_of(find.name) == QN_SCAN_KIND_AUDIO;
+    mix(&s->shape_hash, facts, audio ? sizeof facts[0] : sizeof facts);
+}
+
+bool break_asked(qn_scan_state* s) {
+    return s->break_flag || (s->callbacks.should_break && s->callbacks.should_break(0) == 1);
+}
+
 void free_state(qn_scan_state* s) {
     if (!s) return;
     qn_scan_keep_finish(s);
@@ -248,23 +284,133 @@ int32_t qn_music_db_scan_destroy(void) {
     return 0;
 }
 
+namespace {
+
+// Walks the roots listing only, for the digest; false when a break came.
+bool list_all_roots(qn_scan_state* s) {
+    s->listing_only = 1;
+    s->hashing = 1;
+    s->listing_hash = s->shape_hash = kHashStart;
+    const int32_t n = s->roots ? qn_list_get_count(s->roots) : 0;
+    for (int32_t i = 0; i < n && !s->stopped && !s->break_flag; ++i) {
+        const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i));
+        if (!root) continue;
+        char16_t copy[kRootChars];
+        copy16(copy, root, kRootChars - 1);
+        s->depth = 0;
+        qn_scan_walk_folder(copy, s);
+    }
+    s->listing_only = 0;
+    s->hashing = 0;
+    const bool stopped = s->stopped || break_asked(s);
+    s->stopped = 0;
+    return !stopped;
+}
+
+// The stored form: the settings, then the listing's digest and its shape's.
+std::string listing_text(const std::string& settings, const qn_scan_state* s) {
+    char hex[40];
+    std::snprintf(hex, sizeof hex, "%016llx %016llx",
+                  static_cast<unsigned long long>(s->listing_hash),
+                  static_cast<unsigned long long>(s->shape_hash));
+    return settings + "\n" + hex;
+}
+
+bool same_shape(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && a.size() > 16 &&
+           a.compare(a.size() - 16, 16, b, b.size() - 16, 16) == 0;
+}
+
+// Nothing changed since the last complete update: its rows stay as they are. The lists'
+// scratch tables are emptied as the merge empties them.
+void keep_unchanged_library(qn_scan_state* s, bool work_altered) {
+    s->merging = 1;
+    if (s->callbacks.on_merge) s->callbacks.on_merge(&s->merging);
+    {
+        qn_musicdb::db_guard guard;
+        // The work table as the walk leaves it, when a folder list used it since.
+        if (work_altered)
+            qn_sqlite3_exec(s->connection,
+                            "DELETE FROM MEDIA2_TABLE; INSERT INTO MEDIA2_TABLE "
+                            "SELECT * FROM MEDIA_TABLE ORDER BY id");
+        for (const char* sql : {"DELETE FROM MEDIA3_TABLE", "DELETE FROM COLLECT_OPERATE_TABLE",
+                                "DELETE FROM SEARCH_TABLE", "DELETE FROM SORT_TABLE"})
+            qn_sqlite3_exec(s->connection, sql);
+        s->inserted = qn_musicdb::select_int(126);
+    }
+    if (s->import_playlists) qn_import_scanned_playlists();
+    s->merging = 0;
+    qn_scan_keep_unchanged(s);
+}
+
+}  // namespace
+
+// The whole update is one transaction, and the library tables are emptied only when the merge
+// refills them: until it commits, the last library stays readable, and a crash or a kill
+// leaves it as it was. An update that finds the settings and the listing of the last complete
+// one writes nothing.
 int32_t qn_music_db_scan_run(void) {
     qn_scan_state* s = g_state.load();
     if (!s) return 1;
     pause_ms(g_pause_before);
     if (s->callbacks.on_start) s->callbacks.on_start(0);
     s->connection = qn_get_music_db_connection();
+    sqlite3* db = s->connection;
     s->read_files = s->kept_files = 0;
-    qn_scan_keep_begin(s);
-    if (delete_music_db_table(qn_get_music_db_connection()) != 0) {
-        qn_scan_keep_finish(s);  // its statements must go before the connection closes
-        qn_music_db_rebuild();
-        return 9;
+    begin_transaction(db);
+    qn_scan_watch_library(db, 0);
+    const std::string settings = qn_scan_settings_of(s);
+    const std::string stored = qn_scan_stored_listing(db);
+    int32_t answer = 0;
+    const bool same_settings = !s->debug_list && stored.size() > settings.size() &&
+                               stored.compare(0, settings.size(), settings) == 0 &&
+                               stored[settings.size()] == '\n';
+    bool listed = true;
+    if (same_settings) {
+        s->listed = qn_scan_listed_create();
+        listed = list_all_roots(s);
     }
-    s->connection = qn_get_music_db_connection();
-    create_table(s->connection);
-    const int32_t answer = qn_music_db_scan_roots(s);
-    qn_scan_keep_end(s);
+    std::string listing = listed && same_settings ? listing_text(settings, s) : std::string();
+    if (!listed) {
+        qn_log_info("qn_scan_keep", "library update stopped before any file was read: the "
+                                    "library is kept\n");
+    } else if (same_settings && listing == stored) {
+        const bool work_altered = qn_scan_work_altered(db);
+        keep_unchanged_library(s, work_altered);
+        if (work_altered) qn_scan_store_listing(db, listing);  // clears the mark
+    } else if (same_settings && same_shape(listing, stored) && qn_scan_patch(s)) {
+        if (s->import_playlists) qn_import_scanned_playlists();
+        qn_scan_store_listing(db, listing);
+        qn_scan_keep_patched(s);
+    } else {
+        qn_scan_keep_begin(s);
+        if (qn_musicdb::empty_scan_work_tables() != 0) {
+            qn_scan_keep_finish(s);  // its statements must go before the connection closes
+            qn_scan_listed_destroy(s->listed);
+            s->listed = nullptr;
+            qn_music_db_rebuild();  // the transaction ends with the connection
+            return 9;
+        }
+        create_table(db);
+        s->hashing = 1;
+        s->listing_hash = s->shape_hash = kHashStart;
+        answer = qn_music_db_scan_roots(s);
+        s->hashing = 0;
+        // The song limit ends a walk as complete as a read of every file would; its digest
+        // is then taken by a listing of the rest too, as the next update's listing takes it.
+        const bool asked = s->callbacks.should_break && s->callbacks.should_break(0) == 1;
+        bool complete = !s->stopped && !asked && (!s->break_flag || s->limit_reached);
+        if (complete && s->limit_reached) {
+            s->break_flag = 0;
+            complete = list_all_roots(s);
+        }
+        qn_scan_store_listing(db, complete ? listing_text(settings, s) : "");
+        qn_scan_keep_end(s);
+    }
+    qn_scan_listed_destroy(s->listed);
+    s->listed = nullptr;
+    qn_scan_watch_library(db, 1);
+    commit_transaction(db);
     if (s->callbacks.on_done) s->callbacks.on_done(0);
     return answer;
 }
@@ -304,11 +450,19 @@ int32_t qn_music_db_scan_roots(qn_scan_state* s) {
     if (!s) return 1;
     walk_all_roots(s);
     pause_ms(g_pause_merge);
-    int32_t order = s->media_order;
-    insert_into_music_db_by_kind(&order, 0, nullptr, &order, nullptr);
-    for (int32_t kind : {3, 4, 5, 16, 17, 21})
-        insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
-    qn_scan_write_counts(s);
+    {
+        // Readers see the old library or the new one, never the tables in between.
+        qn_musicdb::db_guard guard;
+        qn_musicdb::empty_library_tables();
+        // Lists made from the old library during the walk go with it.
+        qn_drop_list_tables_except(u"");
+        qn_drop_all_list_tables();
+        int32_t order = s->media_order;
+        insert_into_music_db_by_kind(&order, 0, nullptr, &order, nullptr);
+        for (int32_t kind : {3, 4, 5, 16, 17, 21})
+            insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
+        qn_scan_write_counts(s);
+    }
     if (s->import_playlists) qn_import_scanned_playlists();
     commit_transaction(s->connection);
     s->merging = 0;
@@ -388,8 +542,10 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         s->depth = depth - 1;
         return 0;
     }
+    if (s->hashing) hash_text(s, path);
     qf_find find{};
     if (qffindfirst(pattern, &find, QF_FIND_TIMES) < 0) {
+        if (s->hashing) hash_bytes(s, "-", 1);
         s->depth = depth - 1;
         return 0;
     }
@@ -407,6 +563,7 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
             qffindclose(&find);
             return -1;
         }
+        if (s->hashing) hash_entry(s, find);
         const uint32_t a = find.attrib;
         // The file layer marks every name that begins with "." hidden; for folders the walk's
         // own rule decides about those (a folder such as "..x" is walked).
@@ -433,6 +590,14 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
             continue;
         }
         if (find.name[0] == u'.') continue;
+        if (s->listing_only) {
+            char16_t full[QN_SCAN_PATH_CHARS];
+            if (s->listed && qn_scan_kind_of(find.name) == QN_SCAN_KIND_AUDIO &&
+                join_path(full, path, find.name))
+                qn_scan_listed_add(s->listed, full, find.name, find.size, s->entry_ctime,
+                                   s->entry_mtime);
+            continue;
+        }
         // A path that does not fit is skipped: a cut one would name another file.
         if (!join_path(s->path, path, find.name)) continue;
         copy16(s->name, find.name, QN_SCAN_MAX_PATH);
@@ -453,10 +618,11 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         }
         if (taken) {
             answer = r;
-            if (r == 10) s->break_flag = 1;
+            if (r == 10) s->break_flag = s->limit_reached = 1;
         }
     } while (qffindnext(&find) == 0);
     qffindclose(&find);
+    if (s->hashing) hash_bytes(s, "/", 1);
     s->stopped = 0;
     s->depth = depth - 1;
     return answer;

@@ -4,9 +4,14 @@
 // read and answers their items from a table.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,13 +34,14 @@ struct fake_song {
 
 std::map<std::u16string, fake_song>* g_songs = nullptr;
 std::atomic<int32_t> g_reads{0};
+int32_t g_kill_at_read = 0;  // the process kills itself when it starts this read (0: never)
 
 struct fake_handle {
     fake_song* song;
 };
 
 intptr_t fake_start(const char*, const char16_t* path, uint32_t) {
-    ++g_reads;
+    if (++g_reads == g_kill_at_read) raise(SIGKILL);
     std::u16string p(path);
     auto it = g_songs->find(p.substr(p.rfind(u'\\') + 1));
     if (it == g_songs->end()) return 0;
@@ -98,11 +104,11 @@ protected:
         return s;
     }
     // Runs an update and answers the files it read and its log.
-    int32_t update(qn_scan_param p, std::string* log = nullptr) {
+    int32_t update(qn_scan_param p, std::string* log = nullptr, qn_scan_callbacks callbacks = {}) {
         qn_list* roots = qn_list_create_default(4, sizeof(char16_t) * 260);
         char16_t root[260] = u"A:\\Music";
         qn_list_append(roots, root);
-        EXPECT_EQ(qn_music_db_scan_create(roots, {}, &p), 0);
+        EXPECT_EQ(qn_music_db_scan_create(roots, callbacks, &p), 0);
         qn_list_destroy(roots);
         g_reads = 0;
         ::testing::internal::CaptureStdout();
@@ -129,7 +135,10 @@ protected:
               "SELECT * FROM ARTIST_TABLE ORDER BY rowid", "SELECT * FROM GENRE_TABLE ORDER BY rowid",
               "SELECT * FROM FORMAT_TABLE ORDER BY rowid", "SELECT * FROM COUNT_TABLE ORDER BY rowid",
               "SELECT * FROM CTIME_TABLE ORDER BY rowid", "SELECT * FROM MTIME_TABLE ORDER BY rowid",
-              "SELECT path,size,mtime,duration FROM FILE_STAMP_TABLE ORDER BY path"}) {
+              "SELECT path,size,mtime,duration FROM FILE_STAMP_TABLE ORDER BY path",
+              "SELECT * FROM ALBUM2_TABLE ORDER BY rowid", "SELECT * FROM ARTIST2_TABLE ORDER BY rowid",
+              "SELECT * FROM GENRE2_TABLE ORDER BY rowid", "SELECT * FROM FORMAT2_TABLE ORDER BY rowid",
+              "SELECT * FROM MEDIA2_TABLE ORDER BY rowid", "SELECT * FROM M3U_TABLE ORDER BY rowid"}) {
             out += std::string(sql) + "\n";
             sqlite3_stmt* s = nullptr;
             sqlite3_prepare_v2(db(), sql, -1, &s, nullptr);
@@ -190,7 +199,10 @@ TEST_F(LibraryUpdate, AfterRestartReadsOnlyChangedFilesAndMatchesAFullScan) {
     ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
     EXPECT_EQ(update(params()), 12);
     EXPECT_EQ(library(), incremental);
-    EXPECT_EQ(update(params()), 1);  // only the long file
+    // Nothing changed since: not even the long file is read again (its CUE sheet would be in
+    // the listing).
+    EXPECT_EQ(update(params()), 0);
+    EXPECT_EQ(library(), incremental);
 }
 
 // Rows made under other settings are not kept: the unknown texts or the name rules they hold
@@ -244,6 +256,201 @@ TEST_F(LibraryUpdate, RealWorldTreesAreScannedWithoutLosses) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE has_child_file = 1 AND "
                     "(begin_time >= 540000 OR (end_time != -1 AND end_time <= begin_time))"),
               0);
+}
+
+
+// An update that does not finish leaves the library it found: killed while it reads files or
+// just before its merge (in a child process, as a power cut would), or stopped at once. The
+// favourites keep naming songs of the library.
+TEST_F(LibraryUpdate, InterruptedUpdateKeepsTheLibrary) {
+    for (int i = 0; i < 6; ++i)
+        song("Disc/a" + std::to_string(i) + ".flac", u"T" + std::u16string(1, char16_t(u'0' + i)));
+    EXPECT_EQ(update(params()), 6);
+    ASSERT_EQ(qn_sqlite3_exec(db(), "INSERT INTO COLLECT_TABLE SELECT * FROM MEDIA_TABLE WHERE "
+                                    "name = 'T3' || char(0)"),
+              SQLITE_OK);
+    const std::string before = library();
+    // Every file changed: the next update reads them all.
+    for (int i = 0; i < 6; ++i)
+        song("Disc/a" + std::to_string(i) + ".flac", u"N" + std::u16string(1, char16_t(u'0' + i)))
+            .artist = u"Other";
+    for (int i = 0; i < 6; ++i) write("Disc/a" + std::to_string(i) + ".flac", "changed");
+    song("Disc/b.flac", u"New");
+
+    static std::atomic<int32_t> merges{0};
+    struct interruption {
+        const char* what;
+        int32_t kill_at_read;     // 0: not by a read
+        bool kill_at_merge;
+        bool stop;                // the stop asked before the update looks at any file
+    };
+    const interruption cases[] = {
+        {"killed at the third read", 3, false, false},
+        {"killed before the merge", 0, true, false},
+        {"stopped at once", 0, false, true},
+    };
+    for (const interruption& c : cases) {
+        SCOPED_TRACE(c.what);
+        qn_scan_callbacks callbacks{};
+        if (c.kill_at_merge)
+            callbacks.on_merge = [](std::atomic<int32_t>*) { raise(SIGKILL); };
+        if (c.stop) {
+            callbacks.should_break = [](int32_t) { return 1; };
+            update(params(), nullptr, callbacks);
+        } else {
+            qn_music_db_close();
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                open();
+                g_kill_at_read = c.kill_at_read;
+                update(params(), nullptr, callbacks);
+                _exit(0);  // not reached: the update kills this process
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            open();
+        }
+        EXPECT_EQ(library(), before);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM COLLECT_TABLE c JOIN MEDIA_TABLE m ON "
+                        "m.path = c.path AND m.cue_id = c.cue_id AND m.name = c.name"),
+                  1);
+    }
+    // The next update completes the change.
+    EXPECT_EQ(update(params()), 7);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE artist = 'Other' || char(0)"), 6);
+}
+
+// An update after adds, removals, renames, tag edits and moved folders leaves table for table
+// what a read of every file gives, row order included; an update that finds nothing new writes
+// nothing, and one that follows a change made to the library tables behind its back reads again.
+TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
+    auto name = [](const char* prefix, int i) {
+        return std::string(prefix) + std::to_string(i) + ".flac";
+    };
+    for (int i = 0; i < 5; ++i) song("Disc/" + name("a", i), u"A" + std::u16string(1, u'0' + i));
+    for (int i = 0; i < 4; ++i) song("Box/Inner/" + name("c", i), u"C" + std::u16string(1, u'0' + i));
+    song("mid.flac", u"M");
+    song("list.m3u", u"");
+    EXPECT_EQ(update(params()), 10);
+
+    auto touch = [&](const fs::path& p, int seconds) {
+        fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(seconds));
+    };
+    struct change {
+        const char* what;
+        std::function<void()> apply;
+        const char* in_place = nullptr;  // the log of an update that changed rows in place
+    };
+    const change changes[] = {
+        {"nothing", [] {}},
+        {"songs touched, the first of their album and artist among them",
+         [&] {
+             touch(music() / "Disc" / name("a", 0), 40);
+             touch(music() / "Box" / "Inner" / name("c", 2), 50);
+         },
+         "library update: 2 files read, 8 kept, 0 failed (rows changed in place)"},
+        {"a song copied over itself, one byte longer", [&] { write("Disc/" + name("a", 4), "xx"); },
+         "library update: 1 files read, 9 kept, 0 failed (rows changed in place)"},
+        {"songs added before and after the others",
+         [&] {
+             song("Disc/" + name("0", 1), u"0 first");
+             song("Disc/" + name("z", 1), u"Z last");
+         }},
+        {"a song removed", [&] { fs::remove(music() / "Disc" / name("a", 2)); }},
+        {"a song renamed",
+         [&] {
+             songs_[u"b3.flac"] = songs_[u"a3.flac"];
+             fs::rename(music() / "Disc" / name("a", 3), music() / "Disc" / name("b", 3));
+         }},
+        {"a tag edited, same size",
+         [&] {
+             songs_[u"a1.flac"].title = u"Edited";
+             songs_[u"a1.flac"].artist = u"Someone else";
+             const fs::path p = music() / "Disc" / name("a", 1);
+             fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(30));
+         }},
+        {"a folder moved",
+         [&] {
+             fs::create_directories(music() / "Later");
+             fs::rename(music() / "Box" / "Inner", music() / "Later" / "Inner");
+         }},
+        {"a playlist file removed", [&] { fs::remove(music() / "list.m3u"); }},
+        // A folder list fills the work table with rows of its own.
+        {"the work table used by a folder list",
+         [&] { qn_sqlite3_exec(db(), "DELETE FROM MEDIA2_TABLE"); }},
+        {"the work table used, then a song touched",
+         [&] {
+             qn_sqlite3_exec(db(), "DELETE FROM MEDIA2_TABLE WHERE id > 3");
+             touch(music() / "mid.flac", 60);
+         },
+         "library update: 1 files read, "},
+    };
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        std::string log;
+        update(params(), &log);
+        if (c.in_place)
+            EXPECT_NE(log.find(c.in_place), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("(rows changed in place)"), std::string::npos) << log;
+        const std::string incremental = library();
+        // Nothing changed since: nothing is read or written.
+        const int64_t writes = sqlite3_total_changes64(db());
+        EXPECT_EQ(update(params(), &log), 0);
+        EXPECT_NE(log.find("library update: 0 files read"), std::string::npos) << log;
+        EXPECT_EQ(sqlite3_total_changes64(db()), writes);
+        EXPECT_EQ(library(), incremental);
+        // The same tree read whole.
+        ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
+        update(params());
+        EXPECT_EQ(library(), incremental);
+    }
+
+    // A song taken out of the library tables (not from the drive) comes back with the next
+    // update, as a full read gives it.
+    const std::string whole = library();
+    ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM MEDIA_TABLE WHERE name = 'M' || char(0)"),
+              SQLITE_OK);
+    restart();
+    EXPECT_EQ(update(params()), 1);
+    EXPECT_EQ(library(), whole);
+}
+
+// A library at its song limit: the update stops at the first file past it, and a file touched
+// before, at or after that point changes in place what a full read changes.
+TEST_F(LibraryUpdate, TouchedFilesAtTheSongLimitEqualAFullScan) {
+    for (int i = 0; i < 8; ++i)
+        song("s" + std::to_string(i) + ".flac", u"S" + std::u16string(1, char16_t(u'0' + i)));
+    qn_scan_param p = params();
+    p.song_limit = 5;
+    update(p);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE"), 5);
+    struct touched {
+        int file;  // in walk order: 0..4 have rows, 5 is the first past the limit
+        const char* log;
+    };
+    const touched cases[] = {
+        {2, "library update: 1 files read, "},
+        {5, "library update: 1 files read, "},
+        {7, "library update: 0 files read, "},
+    };
+    int seconds = 0;
+    for (const touched& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path f = music() / ("s" + std::to_string(c.file) + ".flac");
+        fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(seconds += 30));
+        std::string log;
+        update(p, &log);
+        EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        EXPECT_NE(log.find("(rows changed in place)"), std::string::npos) << log;
+        const std::string incremental = library();
+        ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
+        update(p);
+        EXPECT_EQ(library(), incremental);
+    }
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ std::map<std::string, std::string> expected_schema() {
                  "duration INT, PRIMARY KEY(path))",
                  0, 0, 0);
     sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS SCAN_STATE_TABLE(signature TEXT)", 0, 0, 0);
+    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS SCAN_LISTING_TABLE(digest TEXT)", 0, 0, 0);
     auto tables = schema(db);
     sqlite3_close(db);
     return tables;
@@ -131,7 +132,7 @@ TEST_F(MusicDb, FreshRootGetsTheSchemaAndASecondOpenChangesNothing) {
     ASSERT_NE(db(), nullptr);
     EXPECT_FALSE(logged_failure(first)) << first;
     const auto expected = expected_schema();
-    ASSERT_EQ(expected.size(), 28u);
+    ASSERT_EQ(expected.size(), 29u);
     EXPECT_EQ(schema(db()), expected);
     EXPECT_EQ(value("PRAGMA page_size"), 1024);
     EXPECT_EQ(text(db(), "PRAGMA journal_mode"), "wal");

@@ -199,7 +199,10 @@ int32_t scan_once() {
     qn_list* roots = qn_list_create_default(4, sizeof(char16_t) * 260);
     char16_t root[260] = u"A:\\Music";
     qn_list_append(roots, root);
-    const qn_scan_param p = musicdb_test::default_scan_params();
+    qn_scan_param p = musicdb_test::default_scan_params();
+    // The player's own limit is 20,000 songs; QN_SCAN_BENCH_SONG_LIMIT sets it for a run.
+    if (const char* limit = std::getenv("QN_SCAN_BENCH_SONG_LIMIT"))
+        p.song_limit = std::atoi(limit);
     qn_music_db_scan_create(roots, {}, &p);
     qn_list_destroy(roots);
     qn_music_db_scan_run();
