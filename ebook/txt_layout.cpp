@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ebook/txt_doc.h"
+#include "quarn/system/utf.h"
 
 namespace ebook {
 
@@ -16,18 +17,6 @@ namespace {
 
 bool is_word_char(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-// Marks that close what comes before them and so never start a line (Latin and CJK
-// punctuation, closing brackets and quotes).
-bool closes(char16_t c) {
-    static constexpr char16_t kClosing[] =
-        u".,!?;:)]}%\u2019\u201D\u2026\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015"
-        u"\u3017\u3019\u301B\u301E\u30FB\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F"
-        u"\uFF3D\uFF5D\uFF60\uFF61\uFF64";
-    for (char16_t k : kClosing)
-        if (k != 0 && k == c) return true;
-    return false;
 }
 
 void ring_put(txt_doc& d, const char16_t* text, int32_t count, int32_t bytes, int32_t offset) {
@@ -156,12 +145,14 @@ int32_t txt_break_lines(txt_doc& d, txt_chunk& chunk, int32_t max) {
             // A closing mark never starts a line: the character before it (a whole word, and
             // the closing marks it follows) goes down with it, unless that would empty the line.
             int32_t at = i;
-            if (closes(c)) {
+            if (qn_utf16_closes_line(c)) {
                 int32_t k = i;
-                while (k > line_start && closes(chunk.chars[k - 1])) --k;
+                while (k > line_start && qn_utf16_closes_line(chunk.chars[k - 1])) --k;
                 if (k > line_start) {
                     --k;
-                    while (k > line_start && is_word_char(chunk.chars[k]) && is_word_char(chunk.chars[k - 1])) --k;
+                    while (k > line_start && is_word_char(chunk.chars[k]) &&
+                           is_word_char(chunk.chars[k - 1]))
+                        --k;
                 }
                 if (k > line_start) at = k;
             }

@@ -48,6 +48,20 @@ void copy16(char16_t* out, const char16_t* text, int32_t max) {
     out[i] = 0;
 }
 
+// Walks every root folder from the top; `until_stopped` leaves the rest once a stop is asked.
+void walk_roots(qn_scan_state* s, bool until_stopped) {
+    const int32_t n = s->roots ? qn_list_get_count(s->roots) : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (until_stopped && (s->stopped || s->break_flag)) break;
+        const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i));
+        if (!root) continue;
+        char16_t copy[kRootChars];
+        copy16(copy, root, kRootChars - 1);
+        s->depth = 0;
+        qn_scan_walk_folder(copy, s);
+    }
+}
+
 // a + "\" + b into out (QN_SCAN_PATH_CHARS); false when the whole would exceed 259 characters.
 bool join_path(char16_t* out, const char16_t* a, const char16_t* b) {
     const int32_t la = length16(a), lb = length16(b);
@@ -291,15 +305,7 @@ bool list_all_roots(qn_scan_state* s) {
     s->listing_only = 1;
     s->hashing = 1;
     s->listing_hash = s->shape_hash = kHashStart;
-    const int32_t n = s->roots ? qn_list_get_count(s->roots) : 0;
-    for (int32_t i = 0; i < n && !s->stopped && !s->break_flag; ++i) {
-        const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i));
-        if (!root) continue;
-        char16_t copy[kRootChars];
-        copy16(copy, root, kRootChars - 1);
-        s->depth = 0;
-        qn_scan_walk_folder(copy, s);
-    }
+    walk_roots(s, true);
     s->listing_only = 0;
     s->hashing = 0;
     const bool stopped = s->stopped || break_asked(s);
@@ -432,15 +438,7 @@ int32_t qn_music_db_book_update(void) {
 namespace {
 void walk_all_roots(qn_scan_state* s) {
     begin_transaction(s->connection);
-    const int32_t n = s->roots ? qn_list_get_count(s->roots) : 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i));
-        if (!root) continue;
-        char16_t copy[kRootChars];
-        copy16(copy, root, kRootChars - 1);
-        s->depth = 0;
-        qn_scan_walk_folder(copy, s);
-    }
+    walk_roots(s, false);
     s->merging = 1;
     if (s->callbacks.on_merge) s->callbacks.on_merge(&s->merging);
 }

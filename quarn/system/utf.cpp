@@ -130,3 +130,13 @@ int32_t qn_utf8_to_utf16(const char* text, char16_t* out, int32_t room) {
     }
     return written;
 }
+
+bool qn_utf16_closes_line(char16_t c) {
+    static constexpr char16_t kClosing[] =
+        u".,!?;:)]}%\u2019\u201D\u2026\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015"
+        u"\u3017\u3019\u301B\u301E\u30FB\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F"
+        u"\uFF3D\uFF5D\uFF60\uFF61\uFF64";
+    for (char16_t k : kClosing)
+        if (k != 0 && k == c) return true;
+    return false;
+}

@@ -20,3 +20,7 @@ int32_t qn_utf8_to_utf16(const char* text, char16_t* out, int32_t room);
 // Upper-cases the ASCII letters of a text in place and answers it (null for null). Other bytes,
 // UTF-8 sequences included, stay as they are.
 char* qn_app_str_upper(char* text);
+
+// True for a mark that closes what comes before it and so never starts a line: Latin and CJK
+// punctuation, closing brackets and quotes. Line breakers of every text view share it.
+bool qn_utf16_closes_line(char16_t c);

@@ -5,6 +5,7 @@
 // no line starts with closing punctuation. Stored texts hold at most 259 characters and a 0.
 #include <algorithm>
 
+#include "quarn/system/utf.h"
 #include "quarn/widgets/textview_private.h"
 
 namespace {
@@ -100,17 +101,6 @@ bool breaks_anywhere(char16_t c) {
            (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-// Marks that close what comes before them and so never start a line.
-bool closes(char16_t c) {
-    static constexpr char16_t kClosing[] =
-        u".,!?;:)]}%\u2019\u201D\u2026\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015"
-        u"\u3017\u3019\u301B\u301E\u30FB\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F"
-        u"\uFF3D\uFF5D\uFF60\uFF61\uFF64";
-    for (char16_t k : kClosing)
-        if (k != 0 && k == c) return true;
-    return false;
-}
-
 bool is_space(char16_t c) { return c == u' ' || c == 0x3000 || c == u'\t'; }
 
 // Where the next line starts when the line ends before `p`: spaces there are dropped.
@@ -122,7 +112,7 @@ int32_t skip_spaces(const char16_t* text, int32_t n, int32_t p) {
 // Whether a line may end before position p (0 < p < n) of the text.
 bool may_break(const char16_t* text, int32_t n, int32_t p) {
     const int32_t next = skip_spaces(text, n, p);
-    if (next < n && closes(text[next])) return false;
+    if (next < n && qn_utf16_closes_line(text[next])) return false;
     if (is_space(text[p]) || is_space(text[p - 1])) return true;
     return breaks_anywhere(text[p - 1]) || breaks_anywhere(text[p]);
 }
@@ -138,7 +128,8 @@ int32_t line_end(const char16_t* text, int32_t n, int32_t fit) {
         break;
     }
     int32_t p = std::max(fit, 1);
-    while (p > 1 && p < n && closes(text[std::min(skip_spaces(text, n, p), n - 1)])) --p;
+    while (p > 1 && p < n && qn_utf16_closes_line(text[std::min(skip_spaces(text, n, p), n - 1)]))
+        --p;
     return p;
 }
 
