@@ -451,8 +451,14 @@ bool open_side_menu_entry(player& p, int entry_y, const std::string& log_line) {
 }
 
 void open_side_menu_at_end(player& p) {
+    // Each step starts once the screen rests: a drag while the pane still slides in is the
+    // slide's, and a tap while the list still moves stops it instead of opening its entry.
     p.tap(30, 56);
-    for (int i = 0; i < 2; ++i) p.send("drag 150 420 150 120 600 12");
+    p.send("settle 500 20000");
+    for (int i = 0; i < 2; ++i) {
+        p.send("drag 150 420 150 120 600 12");
+        p.send("settle 500 20000");
+    }
 }
 
 bool open_now_playing(player& p) {
