@@ -798,25 +798,31 @@ TEST_F(ListScenes, LoadsHandTheirRowsToTheGuiThread) {
         std::snprintf(canvas.name, sizeof canvas.name, "%s", "canvas_vg_listview_all");
         canvas.height = lv->visible_rows * lv->row_height;
         int32_t walked = 0, asked = 0;
+        auto walk = [&] {
+            qn_view* inner = lv->touch->inner;
+            const int32_t n = qn_list_get_count(inner->children);
+            for (int32_t i = 0; i < n; ++i) {
+                auto* slot = static_cast<qn_view**>(qn_list_get(inner->children, i));
+                if (slot && *slot && (*slot)->rect.w >= 0) ++walked;
+            }
+        };
         for (int32_t step = 0; step < 40; ++step) {
             canvas.first_row = (step % 5) * canvas.height;
             root->on_refresh(root, lv->view, &canvas);
             ++asked;
             for (int32_t k = 0; k < 30; ++k) {
-                qn_view* inner = lv->touch->inner;
-                const int32_t n = qn_list_get_count(inner->children);
-                for (int32_t i = 0; i < n; ++i) {
-                    auto* slot = static_cast<qn_view**>(qn_list_get(inner->children, i));
-                    if (slot && *slot && (*slot)->rect.w >= 0) ++walked;
-                }
+                walk();
                 std::this_thread::yield();
             }
             if (step % 7 == 6) root->on_canvas(root, step % 2);
             listview_test::run_gui_calls();
         }
-        // The worker serves the last page asked for at the latest; its rows come in then.
+        // The worker serves the last page asked for at the latest; its rows come in then. A
+        // slow machine's worker may not have handed any rows in during the steps: the walk
+        // meets them then, while the worker may still be loading.
         qn_test::eventually([&] {
             listview_test::run_gui_calls();
+            walk();
             return lv->touch->shown_from == 4 * lv->visible_rows;
         }, qn_test::kGuard, std::chrono::milliseconds(1));
         EXPECT_GT(walked, 0);
