@@ -174,11 +174,11 @@ bool encode_tone(const std::string& path, const std::string& kind, const tone_sp
 // (QN_TEST_CACHE, a folder of the build tree) the encoded tones are shared by every program:
 // a journey's ten-minute songs are encoded once, not once per journey.
 std::mutex g_tone_lock;
-std::map<std::string, std::string> g_tones;  // spec -> encoded file
+std::map<std::string, std::string> g_tones;  // tone description -> encoded file
 std::string g_tone_folder;
 
-// What the encoded bytes depend on besides the spec: the FFmpeg libraries and this file (its
-// size and time, so an edited generator never meets tones of the old one).
+// What the encoded bytes depend on besides the tone description: the FFmpeg libraries and this
+// file (its size and time, so an edited generator never meets tones of the old one).
 std::string encoder_identity() {
     std::string id = std::to_string(LIBAVCODEC_VERSION_INT) + " " +
                      std::to_string(LIBAVFORMAT_VERSION_INT);
