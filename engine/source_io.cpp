@@ -287,7 +287,8 @@ public:
         if (got <= 0 || from < 0) return got;
         const int64_t lo = std::max(from, at_);
         const int64_t hi = std::min(from + got, at_ + int64_t(bytes_.size()));
-        for (int64_t i = lo; i < hi; ++i) static_cast<char*>(buffer)[i - from] = bytes_[size_t(i - at_)];
+        for (int64_t i = lo; i < hi; ++i)
+            static_cast<char*>(buffer)[i - from] = bytes_[size_t(i - at_)];
         return got;
     }
     int64_t seek(int64_t offset, int32_t origin) override { return inner_->seek(offset, origin); }
@@ -306,7 +307,8 @@ std::string bytes_at(byte_source* source, int64_t at, int64_t n) {
     if (n <= 0 || source->seek(at, 0) != at) return {};
     size_t done = 0;
     while (done < out.size()) {
-        const int32_t got = source->read(out.data() + done, int32_t(std::min<size_t>(out.size() - done, 1 << 20)));
+        const int32_t got =
+            source->read(out.data() + done, int32_t(std::min<size_t>(out.size() - done, 1 << 20)));
         if (got <= 0) break;
         done += size_t(got);
     }
@@ -326,7 +328,8 @@ bool flac_goes_on_at(byte_source* source, int64_t at, bool last, int64_t size) {
     if (h.size() < 4) return false;
     if (last) return uint8_t(h[0]) == 0xFF && (uint8_t(h[1]) & 0xFE) == 0xF8;
     const int type = uint8_t(h[0]) & 0x7F;
-    const int64_t n = (int64_t(uint8_t(h[1])) << 16) | (int64_t(uint8_t(h[2])) << 8) | uint8_t(h[3]);
+    const int64_t n =
+        (int64_t(uint8_t(h[1])) << 16) | (int64_t(uint8_t(h[2])) << 8) | uint8_t(h[3]);
     return type <= 6 && (size < 0 || at + 4 + n <= size);
 }
 
@@ -349,7 +352,8 @@ std::unique_ptr<byte_source> mend_flac_comment_length(std::unique_ptr<byte_sourc
             const std::string h = bytes_at(source.get(), at, 4);
             if (h.size() < 4) break;
             const bool last = uint8_t(h[0]) & 0x80;
-            const int64_t declared = (int64_t(uint8_t(h[1])) << 16) | (int64_t(uint8_t(h[2])) << 8) | uint8_t(h[3]);
+            const int64_t declared =
+                (int64_t(uint8_t(h[1])) << 16) | (int64_t(uint8_t(h[2])) << 8) | uint8_t(h[3]);
             if ((uint8_t(h[0]) & 0x7F) == 4) {
                 if (flac_goes_on_at(source.get(), at + 4 + declared, last, size)) break;
                 // The length the vendor string and the comments take by their own counts.

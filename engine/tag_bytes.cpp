@@ -146,7 +146,8 @@ tag_bytes id3v1_tag_bytes(byte_source* source) {
     if (size < 128) return out;
     const std::string tag = read_at(source, size - 128, 128);
     if (tag.size() != 128 || tag.compare(0, 3, "TAG") != 0) return out;
-    for (const auto& [key, at] : {std::pair{"TITLE", 3}, std::pair{"ARTIST", 33}, std::pair{"ALBUM", 63}}) {
+    for (const auto& [key, at] :
+         {std::pair{"TITLE", 3}, std::pair{"ARTIST", 33}, std::pair{"ALBUM", 63}}) {
         std::string text = tag.substr(size_t(at), 30);
         text.resize(std::strlen(text.c_str()));
         while (!text.empty() && text.back() == ' ') text.pop_back();

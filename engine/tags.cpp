@@ -1,6 +1,8 @@
 // Tags and embedded pictures through TagLib, read over the same byte source the decoder uses
 // (the player's "file" element, or ranged reads of a network stream). The TagLib file class is
 // chosen from the container FFmpeg found, so a file's extension does not matter.
+#include "engine/tags.h"
+
 #include <taglib/aifffile.h>
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
@@ -21,12 +23,11 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
-#include "engine/tags.h"
-#include "engine/tag_bytes.h"
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+
+#include "engine/tag_bytes.h"
 
 namespace {
 
@@ -387,12 +388,14 @@ tag_file::tag_file(byte_source* source, int32_t container, int codec)
     }
     if (impl_->file && !impl_->file->isValid()) impl_->file.reset();
     if (impl_->file) impl_->properties = impl_->file->properties();
-    if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(impl_->file.get()); mp3 && mp3->hasID3v2Tag() && mp3->hasID3v1Tag()) {
+    if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(impl_->file.get());
+        mp3 && mp3->hasID3v2Tag() && mp3->hasID3v1Tag()) {
         // Both tags, as taggers often leave them: what the ID3v2 tag lacks comes from ID3v1.
         for (const auto& [key, values] : mp3->ID3v1Tag()->properties()) {
             if (values.isEmpty() || values.front().isEmpty()) continue;
             auto it = impl_->properties.find(key);
-            if (it == impl_->properties.end() || it->second.isEmpty() || it->second.front().isEmpty()) {
+            if (it == impl_->properties.end() || it->second.isEmpty() ||
+                it->second.front().isEmpty()) {
                 impl_->properties.replace(key, values);
                 impl_->from_id3v1.push_back(key.to8Bit());
             }

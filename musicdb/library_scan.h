@@ -4,8 +4,9 @@
 // last update (scan_keep.cpp), hands each other file whose extension names a known kind to its
 // reader (plain songs, CUE tracks, ISO tracks, playlists, texts, folder rows), then empties the
 // library tables and merges the work tables into them in pinyin order, writes the counts and
-// commits. Until then the last library stays as it was, for readers and after a crash. Metadata comes from the audio engine (sa_meta_*) through a replaceable table, so tests
-// can answer items from a table of their own.
+// commits. Until then the last library stays as it was, for readers and after a crash. Metadata
+// comes from the audio engine (sa_meta_*) through a replaceable table, so tests can answer items
+// from a table of their own.
 //
 // Threads: the scan runs on the library update thread. A file's metadata is read without the
 // database lock; each row is written under it (the writers take it), so another thread waits

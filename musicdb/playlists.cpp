@@ -1,5 +1,7 @@
 // Playlists: finding, counting, adding, renaming, copying, the scanned-file import, the
 // exchange folder sync and export, and the backup database.
+#include "musicdb/playlists.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "musicdb/db_private.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/music_db_read.h"
-#include "musicdb/playlists.h"
 #include "musicdb/system_lists.h"
 #include "quarn/fs/fs.h"
 #include "quarn/system/utf.h"

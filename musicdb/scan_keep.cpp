@@ -2,8 +2,8 @@
 // path, size, modification time and duration) in FILE_STAMP_TABLE. When the next update finds
 // something changed, the rows and stamps of the last one are set aside in temporary tables
 // before its walk; a file the walk meets again with the same size and modification time has its
-// rows written anew from them, without being opened. New and changed files are read, and the rows of
-// files the walk no longer meets are simply not written again.
+// rows written anew from them, without being opened. New and changed files are read, and the rows
+// of files the walk no longer meets are simply not written again.
 //
 //   FILE_STAMP_TABLE ──> temp.scan_keep_stamp ┐
 //   MEDIA_TABLE ───────> temp.scan_keep ──────┴─ unchanged file ──> MEDIA2_TABLE, names, formats
@@ -304,8 +304,8 @@ int32_t qn_scan_last_files_read(void) { return g_last_files_read.load(); }
 namespace {
 
 constexpr const char* kWatchedTables[] = {
-    "MEDIA_TABLE",  "ALBUM_TABLE",  "ARTIST_TABLE",  "GENRE_TABLE",     "COUNT_TABLE",
-    "FORMAT_TABLE", "CTIME_TABLE",  "MTIME_TABLE",   "M3U_TABLE",       "ALBUM2_TABLE",
+    "MEDIA_TABLE",   "ALBUM_TABLE",  "ARTIST_TABLE",  "GENRE_TABLE",      "COUNT_TABLE",
+    "FORMAT_TABLE",  "CTIME_TABLE",  "MTIME_TABLE",   "M3U_TABLE",        "ALBUM2_TABLE",
     "ARTIST2_TABLE", "GENRE2_TABLE", "FORMAT2_TABLE", "FILE_STAMP_TABLE", "SCAN_STATE_TABLE",
 };
 constexpr const char* kWatchedEvents[] = {"INSERT", "UPDATE", "DELETE"};
@@ -365,8 +365,7 @@ void qn_scan_store_listing(sqlite3* db, const std::string& listing) {
     if (listing.empty()) return;
     stmt_ptr s = prepare(db, "INSERT INTO SCAN_LISTING_TABLE(digest) VALUES (?)");
     if (!s) return;
-    check_bind(sqlite3_bind_text(s.get(), 1, listing.data(), int(listing.size()),
-                                 SQLITE_TRANSIENT),
+    check_bind(sqlite3_bind_text(s.get(), 1, listing.data(), int(listing.size()), SQLITE_TRANSIENT),
                kTag, "digest");
     step_logged(s.get(), kTag);
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "audio/audio.h"
 #include "musicdb/db_private.h"
 #include "musicdb/library_scan.h"
 #include "musicdb/musicdb.h"
-#include "audio/audio.h"
 #include "quarn/fs/fs.h"
 #include "quarn/system/list.h"
 
@@ -378,8 +378,9 @@ int32_t qn_music_db_scan_run(void) {
     }
     std::string listing = listed && same_settings ? listing_text(settings, s) : std::string();
     if (!listed) {
-        qn_log_info("qn_scan_keep", "library update stopped before any file was read: the "
-                                    "library is kept\n");
+        qn_log_info("qn_scan_keep",
+                    "library update stopped before any file was read: the "
+                    "library is kept\n");
     } else if (same_settings && listing == stored) {
         const bool work_altered = qn_scan_work_altered(db);
         keep_unchanged_library(s, work_altered);
@@ -569,7 +570,8 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         if ((a & QF_ATTR_SYSTEM) || ((a & QF_ATTR_HIDDEN) && !dot_folder)) continue;
         if (a & QF_ATTR_DIRECTORY) {
             if (is_folder_skipped(find.name, s->walk_mode)) continue;
-            if (s->walk_mode == 0 && (s->mode_bits & 2) && depth == 1 && is_device_folder(find.name))
+            if (s->walk_mode == 0 && (s->mode_bits & 2) && depth == 1 &&
+                is_device_folder(find.name))
                 continue;
             char16_t child[QN_SCAN_PATH_CHARS];
             if (s->walk_mode == 0) {

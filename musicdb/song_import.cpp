@@ -1,8 +1,8 @@
 // The batch import of a playlist file's songs into one song table: the library's plain songs
 // are found in memory by a hash of their path and copied from the library's rows inside SQLite,
-// 64 rows a step of one statement (the path compared again there); other songs come as records. Each block
-// is one transaction under one hold of the database lock, so a long import never keeps the lock
-// (or the screens waiting for it) between blocks.
+// 64 rows a step of one statement (the path compared again there); other songs come as records.
+// Each block is one transaction under one hold of the database lock, so a long import never keeps
+// the lock (or the screens waiting for it) between blocks.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -55,7 +55,8 @@ uint64_t column_hash(sqlite3_stmt* s, int32_t column) {
         int32_t more = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
         c &= more == 0 ? 0x7F : more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07;
         ++i;
-        for (; more > 0 && i < n && (text[i] & 0xC0) == 0x80; --more, ++i) c = (c << 6) | (text[i] & 0x3F);
+        for (; more > 0 && i < n && (text[i] & 0xC0) == 0x80; --more, ++i)
+            c = (c << 6) | (text[i] & 0x3F);
         h = hash_step(h, c);
     }
     return h;
@@ -113,8 +114,8 @@ qn_song_import* qn_song_import_begin(int32_t id) {
         statement q(h->connection,
                     "SELECT rowid, path, cue_id FROM MEDIA_TABLE WHERE has_child_file = 0");
         while (q.s && sqlite3_step(q.s) == SQLITE_ROW)
-            job->library.emplace(column_hash(q.s, 1),
-                                 library_song{sqlite3_column_int64(q.s, 0), sqlite3_column_int(q.s, 2)});
+            job->library.emplace(column_hash(q.s, 1), library_song{sqlite3_column_int64(q.s, 0),
+                                                                   sqlite3_column_int(q.s, 2)});
     }
     job->next_id = table_max_id(id, id == -1 ? "COLLECT_TABLE" : "m3u_") + 1;
     // The blocks go into the write-ahead log without a checkpoint (and its syncs) every thousand

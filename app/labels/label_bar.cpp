@@ -73,8 +73,9 @@ constexpr int32_t kLeastGap = 16;
 constexpr int32_t kSmallestText = 12;
 
 void fit_tabs(qn_activity* a, qn_view* group, qn_canvas* canvas) {
-    qn_font* font = a && a->canvases.ops && a->canvases.ops->font ? a->canvases.ops->font(a->canvases.owner)
-                                                                   : nullptr;
+    qn_font* font = a && a->canvases.ops && a->canvases.ops->font
+                        ? a->canvases.ops->font(a->canvases.owner)
+                        : nullptr;
     if (!group || !canvas || !font) return;
     struct tab {
         qn_view* cell;
@@ -85,7 +86,8 @@ void fit_tabs(qn_activity* a, qn_view* group, qn_canvas* canvas) {
     const int32_t count = qn_list_get_count(group->children);
     for (int32_t i = 0; i < count; ++i) {
         qn_view* cell = qn_viewgroup_get_child(group, i);
-        if (!cell || !cell->group_flag || !cell->children || qn_list_get_count(cell->children) < 1) continue;
+        if (!cell || !cell->group_flag || !cell->children || qn_list_get_count(cell->children) < 1)
+            continue;
         qn_view* inner = qn_viewgroup_get_child(cell, 0);
         if (!inner || !same(inner->head.name, "qn_textview")) continue;
         tabs.push_back({cell, reinterpret_cast<qn_textview*>(inner), 0});
@@ -100,7 +102,9 @@ void fit_tabs(qn_activity* a, qn_view* group, qn_canvas* canvas) {
             const char16_t* text = t.text->get_text ? t.text->get_text(t.text) : nullptr;
             int32_t w = 0, h = 0;
             font->ops.set_size(font, size, size);
-            if (text) font->ops.measure(font, text, int32_t(std::char_traits<char16_t>::length(text)), &w, &h);
+            if (text)
+                font->ops.measure(font, text, int32_t(std::char_traits<char16_t>::length(text)), &w,
+                                  &h);
             t.width = w;
             total += w;
         }

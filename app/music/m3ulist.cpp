@@ -222,7 +222,7 @@ int32_t qn_m3ulist_import_to_playlist_table(const char16_t* path, int32_t id) {
     m3u_ptr playlist = open_playlist(path);
     if (!playlist) return 0;
     std::unique_ptr<qn_song_import, decltype(&qn_song_import_end)> job(qn_song_import_begin(id),
-                                                                      qn_song_import_end);
+                                                                       qn_song_import_end);
     if (!job) return 0;
     char name[kPathChars * 3 + 1] = {};
     qn_utf16_to_utf8(path, name, sizeof name);

@@ -11,18 +11,18 @@
 #include <string_view>
 
 #include "app/bluetooth_orlo/bluetooth_orlo.h"
-#include "quarn/guiservices/bluetooth_files.h"
-#include "quarn/guiservices/context.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"
+#include "lists/listview/listview.h"
 #include "musicdb/musicdb.h"
 #include "quarn/fs/fs.h"
+#include "quarn/guiservices/bluetooth_files.h"
+#include "quarn/guiservices/context.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/host/host.h"
-#include "lists/listview/listview.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {

@@ -60,7 +60,8 @@ void show_icon(qn_touch_dialog* d, int32_t picture) {
 void show_done_mark(qn_touch_dialog* d) {
     qn_view* done = find(d, "iv_update_done", QN_LAYOUT_KIND_IMAGEVIEW);
     if (!done) return;  // a layout without the mark keeps the spinner's last frame
-    if (qn_view* icon = find(d, "iv_update_icon", QN_LAYOUT_KIND_IMAGEVIEW)) qn_view_set_hidden(icon, 1);
+    if (qn_view* icon = find(d, "iv_update_icon", QN_LAYOUT_KIND_IMAGEVIEW))
+        qn_view_set_hidden(icon, 1);
     qn_view_set_hidden(done, 0);
 }
 

@@ -8,8 +8,8 @@
 #include "app/music/music.h"
 #include "app/playing_plane/plane_private.h"
 #include "app/playing_plane/plane_texts.h"
-#include "musicdb/media_record.h"
 #include "audio/audio.h"
+#include "musicdb/media_record.h"
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/layout/layout.h"
@@ -101,7 +101,8 @@ void qn_plane_fill_labels(qn_playing_plane* p) {
                             "bit_rate", "channel", "sample_rate"}) {
         char name[64];
         std::snprintf(name, sizeof name, "song_info_tv_%s_val", key);
-        if (auto* tv = reinterpret_cast<qn_textview*>(qn_viewgroup_find_child(g, name))) tv->set_ellipsis(tv, 1);
+        if (auto* tv = reinterpret_cast<qn_textview*>(qn_viewgroup_find_child(g, name)))
+            tv->set_ellipsis(tv, 1);
     }
     for (const char* key : {"album", "year", "genre", "size", "duration", "format", "bit",
                             "bit_rate", "channel", "path"}) {
@@ -143,7 +144,8 @@ void qn_plane_fill_song_info(qn_playing_plane* p, const qn_mqa_info* mqa) {
     set_text(g, "song_info_tv_size_val", text);
     const int32_t span = p->shown.end - p->shown.begin;
     if (span < 1) std::snprintf(text, sizeof text, "%s", unknown);
-    else qn_plane_length_text(text, sizeof text, span);
+    else
+        qn_plane_length_text(text, sizeof text, span);
     set_text(g, "song_info_tv_duration_val", text);
     // A library row may lack the stream facts; the cover page's own facts (read from the file)
     // fill them in.

@@ -254,7 +254,8 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
             if (p->views[v]) qn_view_set_hidden(p->views[v], 1);
     const bool page_open = (p->views[QN_PLANE_LRC] && !p->views[QN_PLANE_LRC]->hidden) ||
                            (p->views[QN_PLANE_SONG_INFO] && !p->views[QN_PLANE_SONG_INFO]->hidden);
-    if (p->views[QN_PLANE_ARTIST]) qn_view_set_hidden(p->views[QN_PLANE_ARTIST], radio || page_open ? 1 : 0);
+    if (p->views[QN_PLANE_ARTIST])
+        qn_view_set_hidden(p->views[QN_PLANE_ARTIST], radio || page_open ? 1 : 0);
     show_collect(p, f.count, f.key, f.collected);
     qn_play_menu_follow_track(p->activity);  // the menu showed the song before
     p->lyric_requested = 0;
@@ -977,15 +978,14 @@ void renew_text16(qn_view* view, const char16_t* text) {
 // player tries it, "cannot be reached" once it has given up. A playing station shows its
 // stream's format, set by the track load.
 void show_station_state(qn_playing_plane* p) {
-    const int32_t state = qn_music_player_is_busy()            ? 1
-                          : qn_music_player_station_gave_up() ? 2
-                                                              : 0;
+    const int32_t state = qn_music_player_is_busy() ? 1 : qn_music_player_station_gave_up() ? 2 : 0;
     if (state == p->station_state) return;
     p->station_state = state;
     if (state == 0) {
         const qn_plane_track& f = p->shown;
         char line[64];
-        qn_plane_format_text(line, sizeof line, f.sample_rate, f.bits, f.bit_rate, f.codec, -1, f.key);
+        qn_plane_format_text(line, sizeof line, f.sample_rate, f.bits, f.bit_rate, f.codec, -1,
+                             f.key);
         set_text(p->views[QN_PLANE_FORMAT], line);
         return;
     }

@@ -134,14 +134,17 @@ bool compose_cover(qn_bitmap* page, const qn_bitmap* art) {
         b += from[i] & 31;
     }
     const int64_t n = int64_t(kArt) * kArt;
-    double red = double(r) / n * 255 / 31, green = double(g) / n * 255 / 63, blue = double(b) / n * 255 / 31;
-    // Darkened to a luma of at most 36 (of 255): light text keeps a contrast of 9:1 or more over it.
+    double red = double(r) / n * 255 / 31, green = double(g) / n * 255 / 63,
+           blue = double(b) / n * 255 / 31;
+    // Darkened to a luma of at most 36 (of 255): light text keeps a contrast of 9:1 or more over
+    // it.
     const double luma = 0.2126 * red + 0.7152 * green + 0.0722 * blue;
     const double k = luma > 36.0 ? 36.0 / luma : 1.0;
     red *= k;
     green *= k;
     blue *= k;
-    const uint16_t plain = uint16_t((int32_t(red) >> 3) << 11 | (int32_t(green) >> 2) << 5 | int32_t(blue) >> 3);
+    const uint16_t plain =
+        uint16_t((int32_t(red) >> 3) << 11 | (int32_t(green) >> 2) << 5 | int32_t(blue) >> 3);
     auto* to = static_cast<uint16_t*>(page->pixels);
     std::fill(to, to + kW * kH, plain);
     for (int32_t y = 0; y < kArt; ++y)

@@ -1,7 +1,7 @@
 // The screensaver under the finger: the lock picture blinks for 6.5 s after each touch and then
 // hides; a drag moves the page up or to the right and shows the lock steadily; let go, the page
-// slides back to rest or, moved far enough towards its way out, goes away. The page is closed through the activity's
-// deferred close, never inside its own gesture handler.
+// slides back to rest or, moved far enough towards its way out, goes away. The page is closed
+// through the activity's deferred close, never inside its own gesture handler.
 #include "app/screensaver/screensaver_private.h"
 #include "app/topbar/topbar.h"
 #include "quarn/layout/layout.h"
@@ -98,13 +98,14 @@ int32_t on_scroll_end(qn_view*, wmt_view* layer, wmt_event* event) {
         qn_activity_schedule_close(a, layer->name);
         return 1;
     }
-    if (a->scene && wmt_scene_scroll_target(a->scene) == layer && !wmt_scene_scroll_finished(a->scene))
+    if (a->scene && wmt_scene_scroll_target(a->scene) == layer &&
+        !wmt_scene_scroll_finished(a->scene))
         return 1;
     const int32_t travel = sideways ? at - a->touch_ref_x : a->touch_ref_y - at;
     const int32_t offset = (travel >= kUnlockTravel ? out : (sideways ? min : max)) - at;
     if (offset != 0 && a->scene)
-        wmt_scene_scroll_start(a->scene, layer, event->time, sideways ? offset : 0, sideways ? 0 : offset,
-                               kSnapMs);
+        wmt_scene_scroll_start(a->scene, layer, event->time, sideways ? offset : 0,
+                               sideways ? 0 : offset, kSnapMs);
     return 1;
 }
 

@@ -7,20 +7,20 @@
 #include <cstring>
 
 #include "app/settings/settings.h"
-#include "quarn/widgets/textview.h"
 #include "app/settings/settings_private.h"
-#include "musicdb/media_record.h"
-#include "quarn/activity/activity.h"
-#include "quarn/graphics/graphics.h"
-#include "quarn/host/host.h"
 #include "lists/listview/descriptors.h"
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
 #include "lists/listview/rows.h"
+#include "musicdb/media_record.h"
+#include "quarn/activity/activity.h"
+#include "quarn/graphics/graphics.h"
+#include "quarn/host/host.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/system/list.h"
 #include "quarn/system/utf.h"
+#include "quarn/widgets/textview.h"
 
 namespace {
 

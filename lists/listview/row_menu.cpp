@@ -6,16 +6,16 @@
 #include <cstring>
 #include <string_view>
 
-#include "musicdb/media_record.h"
-#include "musicdb/musicdb.h"
-#include "quarn/guiservices/context.h"
-#include "quarn/guiservices/text_res.h"
 #include "lists/listview/descriptors.h"
 #include "lists/listview/library_lists.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/operations.h"
 #include "lists/listview/registry.h"
 #include "lists/listview/rows.h"
+#include "musicdb/media_record.h"
+#include "musicdb/musicdb.h"
+#include "quarn/guiservices/context.h"
+#include "quarn/guiservices/text_res.h"
 #include "quarn/system/list.h"
 
 namespace {
@@ -152,11 +152,11 @@ void qn_listview_menu_key(const char16_t* source_key, const qn_media_record* r, 
         put(out, QN_MENU_KEY_UNITS, u"menu_");
         return put(out + 5, QN_MENU_KEY_UNITS - 5, k);
     }
-    const sv kind = has(k, u"history")          ? u"history"
-                    : has(k, u"collect")        ? u"collect"
+    const sv kind = has(k, u"history")               ? u"history"
+                    : has(k, u"collect")             ? u"collect"
                     : qn_is_playlist_key(source_key) ? u"playlist_song"
-                    : has(k, u"recent")         ? u"recent"
-                                                : u"media";
+                    : has(k, u"recent")              ? u"recent"
+                                                     : u"media";
     put(out, QN_MENU_KEY_UNITS, kind);
 }
 

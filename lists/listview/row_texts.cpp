@@ -185,7 +185,8 @@ void qn_listview_draw_empty_text(qn_listview* lv, wmt_view* layer, qn_canvas* ca
 // "Unknown album", "Unknown genre") in the language of its day.
 void set_row_text(qn_textview* tv, const char16_t* text) {
     char16_t shown[260] = {};
-    std::char_traits<char16_t>::copy(shown, text, std::min<size_t>(std::char_traits<char16_t>::length(text), 259));
+    std::char_traits<char16_t>::copy(
+        shown, text, std::min<size_t>(std::char_traits<char16_t>::length(text), 259));
     for (const char* key : {"unknow_artist", "unknow_album", "unknow_genre"})
         if (qn_text_follow_language("exception.ini", key, shown, 260)) break;
     tv->set_text(tv, shown);

@@ -78,7 +78,8 @@ int client_progress(void* user, curl_off_t total, curl_off_t done, curl_off_t up
     auto* client = static_cast<http_client*>(user);
     if (client->cancellable && http_cancelled()) return 1;
     return client->caller_progress != nullptr
-               ? client->caller_progress(client->caller_progress_data, total, done, up_total, up_done)
+               ? client->caller_progress(client->caller_progress_data, total, done, up_total,
+                                         up_done)
                : 0;
 }
 

@@ -1,8 +1,9 @@
 // Backlight, battery, charger and LED of the host. The backlight goes dark when the system turns
 // the screen off (the power key, the backlight time-out): the window then shows black and the
 // screen reads off, so standby counts and the lock screen's rules run; the power key wakes it
-// through the screen-on road (a touch on the dark screen is swallowed by the activity loop). The charger follows the host's keys and the battery level comes
-// from a small simulation that the system state thread polls.
+// through the screen-on road (a touch on the dark screen is swallowed by the activity loop). The
+// charger follows the host's keys and the battery level comes from a small simulation that the
+// system state thread polls.
 #include "quarn/device/device_private.h"
 #include "quarn/host/host.h"
 

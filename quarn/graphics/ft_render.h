@@ -36,9 +36,9 @@ enum : int32_t {
 
 enum : int32_t {
     FT2_MAX_FACES = 12,
-    FT2_MAX_FALLBACKS = 12,       // faces taken in for characters no loaded face has
-    FT2_MAX_OWN_FALLBACKS = 8,    // of them the player's own faces (the rest installed fonts)
-    FT2_FALLBACK_FONT_ID = 256,   // glyph-cache font key of the first fallback face
+    FT2_MAX_FALLBACKS = 12,      // faces taken in for characters no loaded face has
+    FT2_MAX_OWN_FALLBACKS = 8,   // of them the player's own faces (the rest installed fonts)
+    FT2_FALLBACK_FONT_ID = 256,  // glyph-cache font key of the first fallback face
     FT2_PATH_BYTES = 256,
     FT2_TARGET_RGB565 = 1,
     FT2_TARGET_RGB24 = 3,  // rows stored bottom row first
@@ -90,7 +90,7 @@ struct ft2_render {
     // the order of the own-face list, then the installed fonts in the order they were taken in.
     ft2_fallback fallbacks[FT2_MAX_FALLBACKS];
     int32_t fallback_count;
-    uint32_t own_generation;  // of the own-face list the fallbacks follow; 0 not yet
+    uint32_t own_generation;       // of the own-face list the fallbacks follow; 0 not yet
     uint8_t fallback_tried[8192];  // one bit a character: already looked for among the fonts
 };
 

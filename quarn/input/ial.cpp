@@ -1,5 +1,6 @@
 // The key thread `qn_ial`. It sleeps until the event source signals a key change, then takes the
-// source's queued key events, oldest first, and turns changes of the key bits into GUI messages stamped with the tick of the change:
+// source's queued key events, oldest first, and turns changes of the key bits into GUI messages
+// stamped with the tick of the change:
 //
 //   bit newly set    -> KEY_DOWN (press tick stored)
 //   bit newly clear  -> KEY_UP

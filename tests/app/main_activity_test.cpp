@@ -200,8 +200,9 @@ TEST_F(MainActivityTest, ExplorerRestoreOfACardFolderNamedPlaylist) {
     ::testing::internal::CaptureStdout();
     restore(&activity, u"a:\\playlist\\Live\\*", 1);
     const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(in_order(log, {"vg_listview_explorer a:\\*", "vg_listview_explorer##1 a:\\playlist\\*",
-                               "vg_listview_explorer##2 a:\\playlist\\Live\\*"}))
+    EXPECT_TRUE(
+        in_order(log, {"vg_listview_explorer a:\\*", "vg_listview_explorer##1 a:\\playlist\\*",
+                       "vg_listview_explorer##2 a:\\playlist\\Live\\*"}))
         << log;
     EXPECT_EQ(log.find("vg_listview_m3u"), std::string::npos);
 }

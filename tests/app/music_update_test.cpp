@@ -120,7 +120,8 @@ protected:
     // `one_more`, a period later it still stands and the icon has not turned (this moves the
     // clock on towards the dialog's close).
     void finish(qn_touch_dialog* d, bool one_more = false) {
-        qn_view* done = qn_layout_find_view(activity->layout, "iv_update_done", QN_LAYOUT_KIND_IMAGEVIEW);
+        qn_view* done =
+            qn_layout_find_view(activity->layout, "iv_update_done", QN_LAYOUT_KIND_IMAGEVIEW);
         ASSERT_NE(done, nullptr);
         redraw_asked(d);
         g_now += QN_MUSIC_UPDATE_PERIOD_MS + 1;

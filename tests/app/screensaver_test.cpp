@@ -375,7 +375,8 @@ TEST_F(ScreensaverTest, ALightCoverLiesSharpOnADarkPlainPage) {
     for (int y = 0; y < kArt; ++y)
         for (int x = 0; x < kArt; ++x) {
             const bool inner = x > 40 && x < 96 && y > 40 && y < 96;
-            from[y * kArt + x] = inner ? uint16_t(20 << 11 | 10 << 5 | 6) : uint16_t(31 << 11 | 61 << 5 | 22);
+            from[y * kArt + x] =
+                inner ? uint16_t(20 << 11 | 10 << 5 | 6) : uint16_t(31 << 11 | 61 << 5 | 22);
         }
     qn_bitmap* page = qn_app_get_default_cover(1);
     ASSERT_TRUE(qn_screensaver_impl::compose_cover(page, art));
@@ -384,12 +385,14 @@ TEST_F(ScreensaverTest, ALightCoverLiesSharpOnADarkPlainPage) {
         return 0.2126 * ((p >> 11) & 31) * 255 / 31 + 0.7152 * ((p >> 5) & 63) * 255 / 63 +
                0.0722 * (p & 31) * 255 / 31;
     };
-    for (const auto& [x, y] : {std::pair{5, 5}, {180, 150}, {350, 470}, {QN_SCREENSAVER_ART_X - 1, 300}})
+    for (const auto& [x, y] :
+         {std::pair{5, 5}, {180, 150}, {350, 470}, {QN_SCREENSAVER_ART_X - 1, 300}})
         EXPECT_LE(luma(to[y * 360 + x]), 36.5) << x << "," << y;
     EXPECT_EQ(to[5], to[479 * 360 + 359]) << "one plain colour";
     for (int y = 0; y < kArt; ++y)
         for (int x = 0; x < kArt; x += 15)
-            ASSERT_EQ(to[(QN_SCREENSAVER_ART_Y + y) * 360 + QN_SCREENSAVER_ART_X + x], from[y * kArt + x]);
+            ASSERT_EQ(to[(QN_SCREENSAVER_ART_Y + y) * 360 + QN_SCREENSAVER_ART_X + x],
+                      from[y * kArt + x]);
     qn_bitmap_release(art);
     qn_context_set(QN_CONTEXT_SCREENSAVER_COVER, u"a:\\music\\one.flac", 1);
     qn_screensaver* s = open();

@@ -369,7 +369,8 @@ TEST_P(LabelLanguageTest, TabsShareTheBarByTheirTextsAndQobuzTexts) {
     const bool english = GetParam() == 2;
     tap("songs_list");
     const char* const cells[] = {"songlist_label_vg_collect", "songlist_label_vg_history",
-                                 "songlist_label_vg_music_list", "songlist_label_vg_recent_add_list"};
+                                 "songlist_label_vg_music_list",
+                                 "songlist_label_vg_recent_add_list"};
     for (int32_t twice = 0; twice < 2; ++twice) {
         int32_t x = 12;  // the bar's margin
         for (const char* name : cells) {

@@ -177,7 +177,8 @@ TEST_F(EngineTest, FlacWithAShortCommentBlockKeepsItsTagsAndPlays) {
     ASSERT_GT(comment, 0u);
     const size_t audio = at;
     std::string short_block = made;
-    const size_t declared = ((size_t(uint8_t(made[comment + 2])) << 8) | uint8_t(made[comment + 3])) - 12;
+    const size_t declared =
+        ((size_t(uint8_t(made[comment + 2])) << 8) | uint8_t(made[comment + 3])) - 12;
     short_block[comment + 2] = char(declared >> 8);
     short_block[comment + 3] = char(declared);
     const struct {

@@ -128,10 +128,23 @@ TEST_F(EngineTagRead, Id3v2FramesSurviveLooseUtf16AndABrokenFrame) {
         {"no mark", four(no_bom_le, no_bom_le, "")},
         {"title marked, others not", four(bom_le, no_bom_le, "")},
         {"empty year frame", four(bom_le, bom_le, frame("TYER", ""))},
-        {"year frame overstating its size", four(bom_le, bom_le, frame("TYER", "\x00" "2001", 0x7FFF))},
-        {"year frame understating its size", four(bom_le, bom_le, frame("TYER", bytes("\x00" "2001", 5), 2))},
-        {"year frame whose size runs into the next frame's header",
-         four(bom_le, bom_le, frame("TYER", bytes("\x00" "2001", 5), 11))},
+        {"year frame overstating its size", four(bom_le, bom_le,
+                                                 frame("TYER",
+                                                       "\x00"
+                                                       "2001",
+                                                       0x7FFF))},
+        {"year frame understating its size", four(bom_le, bom_le,
+                                                  frame("TYER",
+                                                        bytes("\x00"
+                                                              "2001",
+                                                              5),
+                                                        2))},
+        {"year frame whose size runs into the next frame's header", four(bom_le, bom_le,
+                                                                         frame("TYER",
+                                                                               bytes("\x00"
+                                                                                     "2001",
+                                                                                     5),
+                                                                               11))},
         {"empty year frame declaring a few bytes", four(bom_le, bom_le, frame("TYER", "", 6))},
     };
     for (const row& r : rows) {
@@ -154,7 +167,12 @@ TEST_F(EngineTagRead, Id3v2FramesSurviveLooseUtf16AndABrokenFrame) {
 // An MP3 tagged twice, as taggers leave it: an ID3v2.4 tag in front without the album and an
 // ID3v1.1 tag at the end with it. The ID3v2 texts win; what it lacks comes from ID3v1.
 TEST_F(EngineTagRead, Id3v2AndId3v1Merge) {
-    bytes v24 = id3v23(frame("TIT2", bytes("\x03" "Title", 6)) + frame("TPE1", bytes("\x03" "Artist", 7)));
+    bytes v24 = id3v23(frame("TIT2", bytes("\x03"
+                                           "Title",
+                                           6)) +
+                       frame("TPE1", bytes("\x03"
+                                           "Artist",
+                                           7)));
     v24[3] = '\x04';
     auto field = [](const std::string& text) { return text + bytes(30 - text.size(), '\0'); };
     const bytes v11 = "TAG" + field("Old title") + field("Old artist") + field("Album") + "2001" +

@@ -54,8 +54,8 @@ int qn_download_resume_fuzz_one(const uint8_t* data, size_t size) {
         .write(reinterpret_cast<const char*>(data), std::streamsize(resume));
     if (options & 4) std::ofstream(folder + "/song.flac", std::ios::binary) << "taken";
 
-    qn_fuzz::reply_server server(std::string(reinterpret_cast<const char*>(data) + resume,
-                                             size - resume));
+    qn_fuzz::reply_server server(
+        std::string(reinterpret_cast<const char*>(data) + resume, size - resume));
     if (!server.ok()) return 0;
     qn_download_manager* m = qn_download_create();
     if (!m) return 0;

@@ -19,8 +19,9 @@
 namespace {
 
 constexpr int32_t kW = 200, kH = 120;
-constexpr char16_t kText[] = u"Ag\u00C5\u00DF\u03A9\u0416\u0639\u0644\u0E01\u0E34\uAC00\u4E2D"
-                             u"\u6587e\u0301\u2026 \uFFFD\U0001F600";
+constexpr char16_t kText[] =
+    u"Ag\u00C5\u00DF\u03A9\u0416\u0639\u0644\u0E01\u0E34\uAC00\u4E2D"
+    u"\u6587e\u0301\u2026 \uFFFD\U0001F600";
 
 struct world {
     qn_fuzz::private_tree tree{"qn_font_file_fuzz"};

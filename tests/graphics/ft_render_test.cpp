@@ -1,6 +1,6 @@
 // The FreeType renderer: the settings (rotation matrix, size limits, clip), the baseline, the
-// face fallback (to the player's other faces, then the installed fonts), damaged font files, and runs whose warm and cold, measured and drawn forms
-// must all agree.
+// face fallback (to the player's other faces, then the installed fonts), damaged font files, and
+// runs whose warm and cold, measured and drawn forms must all agree.
 #include <ft2build.h>
 #include <gtest/gtest.h>
 

@@ -146,7 +146,8 @@ TEST_F(TextFiles, CommittedPlaceholderTexts) {
 // A stand-in stored in one language reads in the current one; other texts, and a language without
 // the file, leave it; the languages without the file are not tried (no failed opens logged).
 TEST_F(TextFiles, StandInTextFollowsTheLanguage) {
-    root_.write_utf16("res/MIREL/str/english/follow.ini", u"<unknow_artist>Unknown artist</unknow_artist>");
+    root_.write_utf16("res/MIREL/str/english/follow.ini",
+                      u"<unknow_artist>Unknown artist</unknow_artist>");
     root_.write_utf16("res/MIREL/str/simplified_chinese/follow.ini",
                       u"<unknow_artist>\u672a\u77e5\u827a\u672f\u5bb6</unknow_artist>");
     struct {

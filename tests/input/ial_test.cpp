@@ -169,7 +169,8 @@ TEST_F(KeyThread, WithoutAutoRepeatAHeldKeyStillGivesItsLongPressAndRepeats) {
         got.insert(got.end(), more.begin(), more.end());
     };
     auto count = [&](int32_t code) {
-        return std::count_if(got.begin(), got.end(), [&](const posted& p) { return p.code == code; });
+        return std::count_if(got.begin(), got.end(),
+                             [&](const posted& p) { return p.code == code; });
     };
     qn_host_msg msg{};
     while (qn_window_peek(&msg) != 0) wait_for_key_thread();
@@ -188,7 +189,8 @@ TEST_F(KeyThread, WithoutAutoRepeatAHeldKeyStillGivesItsLongPressAndRepeats) {
         EXPECT_TRUE(qn_test::eventually([&] {
             gather();
             return count(s.code) == s.total;
-        })) << "nothing at " << s.at << " ms";
+        })) << "nothing at "
+            << s.at << " ms";
     }
     for (const posted& p : got) {
         EXPECT_EQ(p.first, intptr_t(QN_KEY_PREV));

@@ -53,7 +53,8 @@ TEST(Journey, CueMissingFile) {
     p.tap(150, kRowY[2]);  // "Lost", after the two artists
     ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
     const qn_test::image list = p.shot("lost");
-    EXPECT_GT(qn_journey::drawn_pixels(list, kNameEnd[0], kNameEnd[1], kNameEnd[2], kNameEnd[3]), 20)
+    EXPECT_GT(qn_journey::drawn_pixels(list, kNameEnd[0], kNameEnd[1], kNameEnd[2], kNameEnd[3]),
+              20)
         << "the long name stops short of its room";
     p.mark();
     p.tap(150, kRowY[1]);  // the sheet's first track, under the song

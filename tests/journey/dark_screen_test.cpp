@@ -15,7 +15,8 @@ constexpr std::streamoff kBacklightTimeWord = 4;  // the settings record's word 
 
 // The settings file's backlight time-out, in seconds.
 bool set_backlight_time(const qn_journey::tree& tree, int32_t seconds) {
-    std::fstream f(tree.data("res/MIREL/user.ini"), std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream f(tree.data("res/MIREL/user.ini"),
+                   std::ios::in | std::ios::out | std::ios::binary);
     if (!f) return false;
     f.seekp(kBacklightTimeWord * 4);
     f.write(reinterpret_cast<const char*>(&seconds), sizeof seconds);
@@ -44,7 +45,7 @@ void tap_dark_keys(qn_journey::player& p, const std::string& run) {
     p.tap(100, kPlayKey[1]);  // the previous key's place
     const qn_test::image tapped = p.shot(run + "_tapped");
     EXPECT_EQ(qn_journey::drawn_pixels(tapped, 0, 0, 360, 480), 0) << "a tap lit the screen";
-    p.press(39);  // volume up: the volume changes, no overlay on a dark screen
+    p.press(39);      // volume up: the volume changes, no overlay on a dark screen
     p.press(8, 150);  // the power key wakes it
     ASSERT_TRUE(p.wait_log("system_if_open_backlight"));
     p.send("log " + run + " woken");

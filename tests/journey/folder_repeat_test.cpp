@@ -14,9 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFoldersLabel[] = {90, 100};
-constexpr int kCardRowY = 148;      // the memory card in the storage list
-constexpr int kFirstRowY = 120;     // "lrc" on the card, "pairing" in lrc
-constexpr int kSecondRowY = 184;    // "standard" in lrc
+constexpr int kCardRowY = 148;    // the memory card in the storage list
+constexpr int kFirstRowY = 120;   // "lrc" on the card, "pairing" in lrc
+constexpr int kSecondRowY = 184;  // "standard" in lrc
 constexpr int kBackKey = 27;
 constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback" in the side menu
 
@@ -64,7 +64,8 @@ bool play_standard(qn_journey::player& p) {
 
 int occurrences(const std::string& text, const std::string& needle) {
     int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
     return n;
 }
 
@@ -80,9 +81,9 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
     qn_journey::tree tree("folder_repeat");
     ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(write_card(tree));
-    const std::vector<std::string> round = {
-        "lrc\\standard.mp3", "lrc\\pairing\\CaseMismatch.flac", "lrc\\pairing\\second.mp3",
-        "playlist\\Live\\live.flac"};
+    const std::vector<std::string> round = {"lrc\\standard.mp3", "lrc\\pairing\\CaseMismatch.flac",
+                                            "lrc\\pairing\\second.mp3",
+                                            "playlist\\Live\\live.flac"};
     {
         SCOPED_TRACE("in order");
         qn_journey::player p(tree, "in_order");

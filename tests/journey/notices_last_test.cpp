@@ -32,7 +32,8 @@ TEST(Journey, NoticesLast) {
     ASSERT_TRUE(qn_journey::open_now_playing(p));
     p.press(kBackKey);  // the song list again, the song playing
     p.shot("playing");
-    ASSERT_TRUE(qn_journey::open_side_menu_entry(p, kWifiTransferY, "create wmtview=vg_wifi_song_orlo"));
+    ASSERT_TRUE(
+        qn_journey::open_side_menu_entry(p, kWifiTransferY, "create wmtview=vg_wifi_song_orlo"));
     ASSERT_TRUE(p.wait_log("av_close end"));  // the song stops
     ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_wifi_stop_play"));
     p.shot("wifi_stop_play");

@@ -51,7 +51,8 @@ TEST(Journey, NowPlayingBarAgrees) {
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_library(p));
-    p.tap(120, qn_journey::kSongRowY[5]);  // Salt Wind, the last song: in order, play stops after it
+    p.tap(120,
+          qn_journey::kSongRowY[5]);  // Salt Wind, the last song: in order, play stops after it
     ASSERT_TRUE(p.wait_log("av player source change."));
     p.send(qn_journey::kToNowPlaying);
     p.send("settle 300");
@@ -69,8 +70,8 @@ TEST(Journey, NowPlayingBarAgrees) {
     ASSERT_TRUE(p.wait_log("system_if_open_backlight"));
     const qn_test::image woken = p.shot("woken");
     const int expected = kTrack[0] + int(int64_t(kTrack[1]) * seek / kSongMs);
-    EXPECT_NEAR(knob_x(woken), expected, 6) << "the knob is not where the seek to " << seek
-                                             << " ms put the song";
+    EXPECT_NEAR(knob_x(woken), expected, 6)
+        << "the knob is not where the seek to " << seek << " ms put the song";
     // Drawn afresh (the lists and back): the same bar and time.
     p.send("drag 40 300 330 300 300 8");
     p.send("settle 300");

@@ -48,9 +48,9 @@ TEST(Journey, PowerKeyHeldPowersOffAtTheEleventhMessage) {
     p.send("hold 8 2200 100000");
     ASSERT_TRUE(p.wait_log("qn_activity: qn_power_off"));
     const std::string log = p.log();
-    EXPECT_EQ(count_between(log, "script: second hold", "qn_power_off", "qn_key_handler 4 0x4000") +
-                  count_between(log, "script: second hold", "qn_power_off",
-                                "qn_key_handler 3 0x4000"),
-              11);
+    EXPECT_EQ(
+        count_between(log, "script: second hold", "qn_power_off", "qn_key_handler 4 0x4000") +
+            count_between(log, "script: second hold", "qn_power_off", "qn_key_handler 3 0x4000"),
+        11);
     EXPECT_EQ(p.wait_exit(), 0);
 }

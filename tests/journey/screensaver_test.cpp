@@ -10,13 +10,14 @@
 
 namespace {
 
-constexpr int kWordBacklightTime = 4;  // seconds
-constexpr int kWordTheme = 7;          // 0: the first theme
-constexpr int kWordScreensaver = 284;  // 1: the album cover
+constexpr int kWordBacklightTime = 4;         // seconds
+constexpr int kWordTheme = 7;                 // 0: the first theme
+constexpr int kWordScreensaver = 284;         // 1: the album cover
 constexpr int kArt[] = {112, 270, 136, 136};  // where the cover lies
 constexpr int kPowerKey = 8;
 
-bool set_words(const qn_journey::fs::path& file, std::initializer_list<std::pair<int, int32_t>> words) {
+bool set_words(const qn_journey::fs::path& file,
+               std::initializer_list<std::pair<int, int32_t>> words) {
     std::string bytes;
     {
         std::ifstream in(file, std::ios::binary);
@@ -24,7 +25,8 @@ bool set_words(const qn_journey::fs::path& file, std::initializer_list<std::pair
     }
     if (bytes.size() != 1780) return false;
     for (const auto& [word, value] : words)
-        for (int i = 0; i < 4; ++i) bytes[size_t(word * 4 + i)] = char(uint32_t(value) >> (8 * i) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes[size_t(word * 4 + i)] = char(uint32_t(value) >> (8 * i) & 0xFF);
     std::ofstream(file, std::ios::binary) << bytes;
     return true;
 }
@@ -59,8 +61,8 @@ TEST(Journey, ScreensaverCoverAndSlowUnlock) {
     const qn_test::image cover = p.shot("cover");
     // The page around the cover is one plain colour; the cover itself is drawn.
     EXPECT_EQ(qn_journey::drawn_pixels(cover, 0, kArt[1], kArt[0] - 4, kArt[3]), 0);
-    EXPECT_EQ(qn_journey::drawn_pixels(cover, kArt[0] + kArt[2] + 4, kArt[1], 360 - kArt[0] - kArt[2] - 4,
-                                       kArt[3]),
+    EXPECT_EQ(qn_journey::drawn_pixels(cover, kArt[0] + kArt[2] + 4, kArt[1],
+                                       360 - kArt[0] - kArt[2] - 4, kArt[3]),
               0);
     EXPECT_GT(qn_journey::drawn_pixels(cover, kArt[0], kArt[1], kArt[2], kArt[3]), 1000);
     // A quarter of the screen's width, slowly: unlocked.

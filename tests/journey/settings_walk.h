@@ -95,7 +95,8 @@ struct walk {
 
     // Taps every row not yet done that lies whole on screen.
     void tap_visible() {
-        at_rest = last.pixels.empty() ? shot(std::string(list) + "_at_" + std::to_string(scroll)) : last;
+        at_rest =
+            last.pixels.empty() ? shot(std::string(list) + "_at_" + std::to_string(scroll)) : last;
         for (int n = 0; n < rows; ++n) {
             const int y = row_y(n);
             if (done.count(n) || y - kRowH / 2 < kListTop || y + kRowH / 2 > 480) continue;

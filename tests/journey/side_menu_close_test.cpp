@@ -60,7 +60,8 @@ TEST(Journey, SideMenuCloses) {
     p.tap(kStripX, kRowY);
     ASSERT_TRUE(p.wait_log("side menu closes"));
     EXPECT_EQ(screen_changed(songs, p.shot("strip_tapped")), 0) << "a tap on the strip did nothing";
-    EXPECT_EQ(p.log().find("qn_update_history_table"), std::string::npos) << "the tap played a song";
+    EXPECT_EQ(p.log().find("qn_update_history_table"), std::string::npos)
+        << "the tap played a song";
 
     // A slow drag of the strip halfway: the pane follows the finger and stays where it is let go.
     open_menu(p);

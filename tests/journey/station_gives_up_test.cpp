@@ -11,9 +11,9 @@ constexpr int kRadioTab[] = {270, 56};  // the fifth tab icon
 constexpr int kFirstStation[] = {150, 137};
 constexpr int kNotice[] = {24, 168, 312, 144};       // where a notice dialog lies
 constexpr int kNextSongLine[] = {40, 250, 280, 28};  // the notice's line under its heading
-constexpr int kPlayingTab[] = {330, 56};              // the sixth tab: now playing
-constexpr int kTitle[] = {20, 336, 270, 28};          // now playing: the title line
-constexpr int kFormatLine[] = {20, 300, 320, 30};     // now playing: the format (state) line
+constexpr int kPlayingTab[] = {330, 56};             // the sixth tab: now playing
+constexpr int kTitle[] = {20, 336, 270, 28};         // now playing: the title line
+constexpr int kFormatLine[] = {20, 300, 320, 30};    // now playing: the format (state) line
 
 constexpr const char* kOpen = "QN_MUSIC_PLAYER_MSG_OPEN";
 constexpr const char* kGivenUp = "SA_NC_ERROR iparam";
@@ -74,12 +74,12 @@ TEST(Journey, StationGivesUp) {
         }
         ASSERT_GT(qn_journey::changed_pixels(list, gave_up, 0, 105, 360, 375), 20000)
             << "the sixth tab does not bring now playing after the station failed";
-        EXPECT_GT(qn_journey::changed_pixels(idle, gave_up, kTitle[0], kTitle[1], kTitle[2],
-                                             kTitle[3]),
-                  150)
+        EXPECT_GT(
+            qn_journey::changed_pixels(idle, gave_up, kTitle[0], kTitle[1], kTitle[2], kTitle[3]),
+            150)
             << "no station name on now playing";
-        EXPECT_GT(qn_journey::drawn_pixels(gave_up, kFormatLine[0], kFormatLine[1],
-                                           kFormatLine[2], kFormatLine[3]),
+        EXPECT_GT(qn_journey::drawn_pixels(gave_up, kFormatLine[0], kFormatLine[1], kFormatLine[2],
+                                           kFormatLine[3]),
                   150)
             << "now playing does not say the station cannot be reached";
         EXPECT_EQ(p.quit(), 0);

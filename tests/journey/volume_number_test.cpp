@@ -5,7 +5,7 @@
 namespace {
 
 constexpr int kNumber[] = {16, 4, 30, 24};  // the status bar's volume number, right of its icon
-constexpr int kVolumeUp = 39;              // Right
+constexpr int kVolumeUp = 39;               // Right
 
 int number_changes(const qn_test::image& a, const qn_test::image& b) {
     return qn_journey::changed_pixels(a, b, kNumber[0], kNumber[1], kNumber[2], kNumber[3]);

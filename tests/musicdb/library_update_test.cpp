@@ -3,7 +3,6 @@
 // update leaves is the very library a scan of every file makes. A fake engine counts the files
 // read and answers their items from a table.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,14 +130,21 @@ protected:
     std::string library() {
         std::string out;
         for (const char* sql :
-             {"SELECT * FROM MEDIA_TABLE ORDER BY rowid", "SELECT * FROM ALBUM_TABLE ORDER BY rowid",
-              "SELECT * FROM ARTIST_TABLE ORDER BY rowid", "SELECT * FROM GENRE_TABLE ORDER BY rowid",
-              "SELECT * FROM FORMAT_TABLE ORDER BY rowid", "SELECT * FROM COUNT_TABLE ORDER BY rowid",
-              "SELECT * FROM CTIME_TABLE ORDER BY rowid", "SELECT * FROM MTIME_TABLE ORDER BY rowid",
+             {"SELECT * FROM MEDIA_TABLE ORDER BY rowid",
+              "SELECT * FROM ALBUM_TABLE ORDER BY rowid",
+              "SELECT * FROM ARTIST_TABLE ORDER BY rowid",
+              "SELECT * FROM GENRE_TABLE ORDER BY rowid",
+              "SELECT * FROM FORMAT_TABLE ORDER BY rowid",
+              "SELECT * FROM COUNT_TABLE ORDER BY rowid",
+              "SELECT * FROM CTIME_TABLE ORDER BY rowid",
+              "SELECT * FROM MTIME_TABLE ORDER BY rowid",
               "SELECT path,size,mtime,duration FROM FILE_STAMP_TABLE ORDER BY path",
-              "SELECT * FROM ALBUM2_TABLE ORDER BY rowid", "SELECT * FROM ARTIST2_TABLE ORDER BY rowid",
-              "SELECT * FROM GENRE2_TABLE ORDER BY rowid", "SELECT * FROM FORMAT2_TABLE ORDER BY rowid",
-              "SELECT * FROM MEDIA2_TABLE ORDER BY rowid", "SELECT * FROM M3U_TABLE ORDER BY rowid"}) {
+              "SELECT * FROM ALBUM2_TABLE ORDER BY rowid",
+              "SELECT * FROM ARTIST2_TABLE ORDER BY rowid",
+              "SELECT * FROM GENRE2_TABLE ORDER BY rowid",
+              "SELECT * FROM FORMAT2_TABLE ORDER BY rowid",
+              "SELECT * FROM MEDIA2_TABLE ORDER BY rowid",
+              "SELECT * FROM M3U_TABLE ORDER BY rowid"}) {
             out += std::string(sql) + "\n";
             sqlite3_stmt* s = nullptr;
             sqlite3_prepare_v2(db(), sql, -1, &s, nullptr);
@@ -258,7 +264,6 @@ TEST_F(LibraryUpdate, RealWorldTreesAreScannedWithoutLosses) {
               0);
 }
 
-
 // An update that does not finish leaves the library it found: killed while it reads files or
 // just before its merge (in a child process, as a power cut would), or stopped at once. The
 // favourites keep naming songs of the library.
@@ -266,8 +271,9 @@ TEST_F(LibraryUpdate, InterruptedUpdateKeepsTheLibrary) {
     for (int i = 0; i < 6; ++i)
         song("Disc/a" + std::to_string(i) + ".flac", u"T" + std::u16string(1, char16_t(u'0' + i)));
     EXPECT_EQ(update(params()), 6);
-    ASSERT_EQ(qn_sqlite3_exec(db(), "INSERT INTO COLLECT_TABLE SELECT * FROM MEDIA_TABLE WHERE "
-                                    "name = 'T3' || char(0)"),
+    ASSERT_EQ(qn_sqlite3_exec(db(),
+                              "INSERT INTO COLLECT_TABLE SELECT * FROM MEDIA_TABLE WHERE "
+                              "name = 'T3' || char(0)"),
               SQLITE_OK);
     const std::string before = library();
     // Every file changed: the next update reads them all.
@@ -280,9 +286,9 @@ TEST_F(LibraryUpdate, InterruptedUpdateKeepsTheLibrary) {
     static std::atomic<int32_t> merges{0};
     struct interruption {
         const char* what;
-        int32_t kill_at_read;     // 0: not by a read
+        int32_t kill_at_read;  // 0: not by a read
         bool kill_at_merge;
-        bool stop;                // the stop asked before the update looks at any file
+        bool stop;  // the stop asked before the update looks at any file
     };
     const interruption cases[] = {
         {"killed at the third read", 3, false, false},
@@ -292,8 +298,7 @@ TEST_F(LibraryUpdate, InterruptedUpdateKeepsTheLibrary) {
     for (const interruption& c : cases) {
         SCOPED_TRACE(c.what);
         qn_scan_callbacks callbacks{};
-        if (c.kill_at_merge)
-            callbacks.on_merge = [](std::atomic<int32_t>*) { raise(SIGKILL); };
+        if (c.kill_at_merge) callbacks.on_merge = [](std::atomic<int32_t>*) { raise(SIGKILL); };
         if (c.stop) {
             callbacks.should_break = [](int32_t) { return 1; };
             update(params(), nullptr, callbacks);
@@ -330,7 +335,8 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
         return std::string(prefix) + std::to_string(i) + ".flac";
     };
     for (int i = 0; i < 5; ++i) song("Disc/" + name("a", i), u"A" + std::u16string(1, u'0' + i));
-    for (int i = 0; i < 4; ++i) song("Box/Inner/" + name("c", i), u"C" + std::u16string(1, u'0' + i));
+    for (int i = 0; i < 4; ++i)
+        song("Box/Inner/" + name("c", i), u"C" + std::u16string(1, u'0' + i));
     song("mid.flac", u"M");
     song("list.m3u", u"");
     EXPECT_EQ(update(params()), 10);

@@ -18,9 +18,9 @@
 #include "quarn/orlolink/orlolink_private.h"
 #include "tests/orlolink/controller.h"
 #include "tests/orlolink/link_values.h"
+#include "tests/orlolink/stub_services.h"
 #include "tests/support/private_loopback.h"
 #include "tests/support/wait.h"
-#include "tests/orlolink/stub_services.h"
 
 namespace {
 

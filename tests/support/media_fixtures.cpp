@@ -1,11 +1,15 @@
 // Encoding with libavformat/libavcodec and tagging with TagLib, for the engine's tests.
 #include "tests/support/media_fixtures.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <taglib/aifffile.h>
 #include <taglib/apeitem.h>
+#include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/asfpicture.h>
-#include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
@@ -18,11 +22,6 @@
 #include <taglib/wavfile.h>
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -180,8 +179,8 @@ std::string g_tone_folder;
 // What the encoded bytes depend on besides the tone description: the FFmpeg libraries and this
 // file (its size and time, so an edited generator never meets tones of the old one).
 std::string encoder_identity() {
-    std::string id = std::to_string(LIBAVCODEC_VERSION_INT) + " " +
-                     std::to_string(LIBAVFORMAT_VERSION_INT);
+    std::string id =
+        std::to_string(LIBAVCODEC_VERSION_INT) + " " + std::to_string(LIBAVFORMAT_VERSION_INT);
     const char* source = std::getenv("QN_SOURCE_DIR");
     struct stat st {};
     if (!source || stat((std::string(source) + "/tests/support/media_fixtures.cpp").c_str(), &st))

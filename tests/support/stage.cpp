@@ -119,8 +119,7 @@ bool shared_staging() {
     fs::create_directories(folder, error);
     if (error) return false;
     char name[64];
-    std::snprintf(name, sizeof name, "staged_%016llx",
-                  static_cast<unsigned long long>(fnv1a(id)));
+    std::snprintf(name, sizeof name, "staged_%016llx", static_cast<unsigned long long>(fnv1a(id)));
     const std::string staged = std::string(folder) + "/" + name;
     const int lock = ::open((staged + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0) return false;

@@ -207,9 +207,10 @@ TEST_F(M3uList, ImportTakesLibrarySongsFromTheLibrary) {
     *std::copy(accented_path.begin(), accented_path.end(), accented->path) = 0;
     musicdb_test::write_song(qn_get_music_db_connection(), "MEDIA_TABLE", *accented, 5, 6);
     // As the player writes playlist files: UTF-16LE after its byte-order mark.
-    const std::u16string lines = u"\uFEFFa:\\music\\mix.m3u\r\nother.m3u8\r\nKNOWN.flac\r\n"
-                                 u"missing.mp3\r\none.wav\r\nknown.flac\r\n"
-                                 u"CAF\u00e9 \u6d41\U0001F3B5.flac\r\n";
+    const std::u16string lines =
+        u"\uFEFFa:\\music\\mix.m3u\r\nother.m3u8\r\nKNOWN.flac\r\n"
+        u"missing.mp3\r\none.wav\r\nknown.flac\r\n"
+        u"CAF\u00e9 \u6d41\U0001F3B5.flac\r\n";
     std::string bytes;
     for (char16_t c : lines) bytes += {char(c & 0xFF), char(c >> 8)};
     tree.write("sys/music/mix.m3u", bytes);

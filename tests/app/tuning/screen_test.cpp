@@ -68,7 +68,8 @@ TEST_F(TuneScreenLight, DrawnInTheLightTheme) {
     ASSERT_NE(open(), nullptr);
     // Below the status bar, which the fixture set up in the first theme's pictures.
     const std::vector<uint32_t> px = frame({"vg_tune_orlo", "vg_tune_title_orlo"});
-    EXPECT_TRUE(qn_test::matches_reference("tune_screen_light", px.data() + 360 * 32, 360, 448, 360));
+    EXPECT_TRUE(
+        qn_test::matches_reference("tune_screen_light", px.data() + 360 * 32, 360, 448, 360));
 }
 
 TEST_F(TuneScreen, KnobDragRangeChangeAndSwitch) {

@@ -309,8 +309,8 @@ TEST_F(HttpClientTest, CancelEndsTransfersThatNeverFinish) {
              http_easy_apply_safe_options(h);
              curl_easy_setopt(h, CURLOPT_URL, url.c_str());
              curl_easy_setopt(h, CURLOPT_WRITEFUNCTION,
-                              static_cast<curl_write_callback>(
-                                  [](char*, size_t size, size_t count, void*) { return size * count; }));
+                              static_cast<curl_write_callback>([](char*, size_t size, size_t count,
+                                                                  void*) { return size * count; }));
              const int32_t result = curl_easy_perform(h);
              curl_easy_cleanup(h);
              return result;
