@@ -34,6 +34,10 @@ public:
     virtual void abort() {}
 };
 
+// Up to `n` bytes at `at`, fewer at the source's end; never more than a source of known size
+// holds (a size a header states may be made up).
+std::string source_bytes_at(byte_source* source, int64_t at, int64_t n);
+
 // The player's "file" element of a loaded module; null when no module lends one or the path
 // does not open.
 std::unique_ptr<byte_source> open_element_source(const char16_t* path);

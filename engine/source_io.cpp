@@ -274,6 +274,22 @@ int32_t engine_module_unload(qn_media_module* module) {
     return SAE_ARG;
 }
 
+std::string source_bytes_at(byte_source* source, int64_t at, int64_t n) {
+    const int64_t size = source->size();
+    if (size >= 0) n = std::min(n, size - at);
+    if (at < 0 || n <= 0 || source->seek(at, 0) != at) return {};
+    std::string out(size_t(n), '\0');
+    size_t done = 0;
+    while (done < out.size()) {
+        const int32_t got =
+            source->read(out.data() + done, int32_t(std::min<size_t>(out.size() - done, 1 << 20)));
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    out.resize(done);
+    return out;
+}
+
 namespace {
 
 // A source read through with a few of its bytes replaced.
@@ -302,20 +318,6 @@ private:
     std::string bytes_;
 };
 
-std::string bytes_at(byte_source* source, int64_t at, int64_t n) {
-    std::string out(size_t(std::max<int64_t>(n, 0)), '\0');
-    if (n <= 0 || source->seek(at, 0) != at) return {};
-    size_t done = 0;
-    while (done < out.size()) {
-        const int32_t got =
-            source->read(out.data() + done, int32_t(std::min<size_t>(out.size() - done, 1 << 20)));
-        if (got <= 0) break;
-        done += size_t(got);
-    }
-    out.resize(done);
-    return out;
-}
-
 uint32_t le32_at(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
            uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
@@ -324,7 +326,7 @@ uint32_t le32_at(const std::string& b, size_t at) {
 // Whether a FLAC stream goes on at `at` after a metadata block: another block's header (a
 // known type whose size fits the source) when that block was not the last, else a frame.
 bool flac_goes_on_at(byte_source* source, int64_t at, bool last, int64_t size) {
-    const std::string h = bytes_at(source, at, 4);
+    const std::string h = source_bytes_at(source, at, 4);
     if (h.size() < 4) return false;
     if (last) return uint8_t(h[0]) == 0xFF && (uint8_t(h[1]) & 0xFE) == 0xF8;
     const int type = uint8_t(h[0]) & 0x7F;
@@ -339,17 +341,17 @@ std::unique_ptr<byte_source> mend_flac_comment_length(std::unique_ptr<byte_sourc
     if (!source) return source;
     const int64_t size = source->size();
     int64_t at = 0;
-    const std::string id3 = bytes_at(source.get(), 0, 10);
+    const std::string id3 = source_bytes_at(source.get(), 0, 10);
     if (id3.size() == 10 && id3.compare(0, 3, "ID3") == 0) {
         at = 10 + ((int64_t(id3[6] & 0x7F) << 21) | (int64_t(id3[7] & 0x7F) << 14) |
                    (int64_t(id3[8] & 0x7F) << 7) | int64_t(id3[9] & 0x7F));
     }
     std::string patch;
     int64_t patch_at = -1;
-    if (bytes_at(source.get(), at, 4) == "fLaC") {
+    if (source_bytes_at(source.get(), at, 4) == "fLaC") {
         at += 4;
         for (int blocks = 0; blocks < 64; ++blocks) {
-            const std::string h = bytes_at(source.get(), at, 4);
+            const std::string h = source_bytes_at(source.get(), at, 4);
             if (h.size() < 4) break;
             const bool last = uint8_t(h[0]) & 0x80;
             const int64_t declared =
@@ -360,7 +362,7 @@ std::unique_ptr<byte_source> mend_flac_comment_length(std::unique_ptr<byte_sourc
                 const int64_t start = at + 4;
                 int64_t end = start;
                 auto length_at = [&](int64_t p, uint32_t* n) {
-                    const std::string b = bytes_at(source.get(), p, 4);
+                    const std::string b = source_bytes_at(source.get(), p, 4);
                     if (b.size() < 4) return false;
                     *n = le32_at(b, 0);
                     return size < 0 || p + 4 + int64_t(*n) <= size;

@@ -42,23 +42,6 @@ void keep(tag_bytes& out, const std::string& tag_key, const char* value, size_t 
     if (size) out.emplace(key, std::string(value, size));
 }
 
-// Up to `n` bytes at `at`, never more than the source holds (a stated size may be made up).
-std::string read_at(byte_source* source, int64_t at, int64_t n) {
-    const int64_t size = source->size();
-    if (size >= 0) n = std::min(n, size - at);
-    if (at < 0 || n <= 0 || source->seek(at, 0) != at) return {};
-    std::string out(size_t(n), '\0');
-    size_t done = 0;
-    while (done < out.size()) {
-        const int32_t got =
-            source->read(out.data() + done, int32_t(std::min<size_t>(out.size() - done, 1 << 20)));
-        if (got <= 0) break;
-        done += size_t(got);
-    }
-    out.resize(done);
-    return out;
-}
-
 }  // namespace
 
 void read_vorbis_comment(const std::string& block, tag_bytes& out) {
@@ -88,20 +71,20 @@ void read_vorbis_comment(const std::string& block, tag_bytes& out) {
 tag_bytes flac_comment_bytes(byte_source* source) {
     tag_bytes out;
     int64_t at = 0;
-    std::string head = read_at(source, 0, 10);
+    std::string head = source_bytes_at(source, 0, 10);
     if (head.size() == 10 && head.compare(0, 3, "ID3") == 0) {
         at = 10 + ((int64_t(head[6] & 0x7F) << 21) | (int64_t(head[7] & 0x7F) << 14) |
                    (int64_t(head[8] & 0x7F) << 7) | int64_t(head[9] & 0x7F));
     }
-    if (read_at(source, at, 4) != "fLaC") return out;
+    if (source_bytes_at(source, at, 4) != "fLaC") return out;
     at += 4;
     for (int blocks = 0; blocks < 1024; ++blocks) {
-        const std::string h = read_at(source, at, 4);
+        const std::string h = source_bytes_at(source, at, 4);
         if (h.size() < 4) break;
         const int type = uint8_t(h[0]) & 0x7F;
         const int64_t size = (int64_t(uint8_t(h[1])) << 16) | (int64_t(uint8_t(h[2])) << 8) | uint8_t(h[3]);
         if (type == 4) {
-            const std::string block = read_at(source, at + 4, std::min(size, kMaxBlock));
+            const std::string block = source_bytes_at(source, at + 4, std::min(size, kMaxBlock));
             read_vorbis_comment(block, out);
             break;
         }
@@ -116,13 +99,13 @@ tag_bytes ape_tag_bytes(byte_source* source) {
     const int64_t size = source->size();
     if (size < 32) return out;
     int64_t end = size;
-    if (size >= 160 && read_at(source, size - 128, 3) == "TAG") end -= 128;  // an ID3v1 tag after it
-    const std::string footer = read_at(source, end - 32, 32);
+    if (size >= 160 && source_bytes_at(source, size - 128, 3) == "TAG") end -= 128;  // an ID3v1 tag after it
+    const std::string footer = source_bytes_at(source, end - 32, 32);
     if (footer.size() != 32 || footer.compare(0, 8, "APETAGEX") != 0) return out;
     const uint32_t tag_size = le32(footer, 12), count = le32(footer, 16);
     // The stated size counts the items and the footer; it must lie within the file.
     if (tag_size < 32 || int64_t(tag_size) > end || int64_t(tag_size) > kMaxBlock) return out;
-    const std::string items = read_at(source, end - int64_t(tag_size), int64_t(tag_size) - 32);
+    const std::string items = source_bytes_at(source, end - int64_t(tag_size), int64_t(tag_size) - 32);
     size_t at = 0;
     for (uint32_t i = 0; i < count && at + 9 <= items.size(); ++i) {
         const uint32_t value_size = le32(items, at), flags = le32(items, at + 4);
@@ -144,7 +127,7 @@ tag_bytes id3v1_tag_bytes(byte_source* source) {
     tag_bytes out;
     const int64_t size = source->size();
     if (size < 128) return out;
-    const std::string tag = read_at(source, size - 128, 128);
+    const std::string tag = source_bytes_at(source, size - 128, 128);
     if (tag.size() != 128 || tag.compare(0, 3, "TAG") != 0) return out;
     for (const auto& [key, at] :
          {std::pair{"TITLE", 3}, std::pair{"ARTIST", 33}, std::pair{"ALBUM", 63}}) {
@@ -158,15 +141,15 @@ tag_bytes id3v1_tag_bytes(byte_source* source) {
 
 tag_bytes riff_info_bytes(byte_source* source) {
     tag_bytes out;
-    const std::string riff = read_at(source, 0, 12);
+    const std::string riff = source_bytes_at(source, 0, 12);
     if (riff.size() < 12 || riff.compare(0, 4, "RIFF") != 0) return out;
     const int64_t end = std::min<int64_t>(8 + int64_t(le32(riff, 4)), source->size());
     for (int64_t at = 12; at + 8 <= end;) {
-        const std::string head = read_at(source, at, 12);
+        const std::string head = source_bytes_at(source, at, 12);
         if (head.size() < 8) break;
         const int64_t size = le32(head, 4);
         if (head.compare(0, 4, "LIST") == 0 && head.size() == 12 && head.compare(8, 4, "INFO") == 0) {
-            const std::string list = read_at(source, at + 12, std::min(size - 4, kMaxBlock));
+            const std::string list = source_bytes_at(source, at + 12, std::min(size - 4, kMaxBlock));
             for (size_t p = 0; p + 8 <= list.size();) {
                 const uint32_t n = le32(list, p + 4);
                 if (uint64_t(p) + 8 + n > list.size()) break;

@@ -31,20 +31,6 @@
 
 namespace {
 
-// Reads `n` bytes at `at` of a source; fewer at its end.
-std::string read_at(byte_source* source, int64_t at, size_t n) {
-    std::string out(n, '\0');
-    if (source->seek(at, 0) != at) return {};
-    size_t done = 0;
-    while (done < n) {
-        int32_t got = source->read(out.data() + done, int32_t(std::min<size_t>(n - done, 1 << 20)));
-        if (got <= 0) break;
-        done += size_t(got);
-    }
-    out.resize(done);
-    return out;
-}
-
 uint32_t big_endian32(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
            uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
@@ -196,26 +182,26 @@ private:
 
 // The mended ID3v2 tag at the start of a source, or empty when there is none to mend.
 std::string mended_id3_head(byte_source* source) {
-    std::string head = read_at(source, 0, 10);
+    std::string head = source_bytes_at(source, 0, 10);
     if (head.size() < 10 || head.compare(0, 3, "ID3") != 0) return {};
     const size_t size = 10 + syncsafe32(head, 6);
     if (source->size() >= 0 && int64_t(size) > source->size()) return {};
-    return id3_mender(read_at(source, 0, size)).mend();
+    return id3_mender(source_bytes_at(source, 0, size)).mend();
 }
 
 // The texts of an AIFF's own chunks ("NAME", "AUTH"), which TagLib leaves aside: it reads only
 // an ID3 chunk. Their bytes are UTF-8 when they are valid UTF-8, else taken byte for byte.
 void add_aiff_text_chunks(byte_source* source, TagLib::PropertyMap& properties) {
-    const std::string form = read_at(source, 0, 12);
+    const std::string form = source_bytes_at(source, 0, 12);
     if (form.size() < 12 || form.compare(0, 4, "FORM") != 0) return;
     const int64_t end = std::min<int64_t>(8 + int64_t(big_endian32(form, 4)), source->size());
     for (int64_t at = 12; at + 8 <= end;) {
-        const std::string head = read_at(source, at, 8);
+        const std::string head = source_bytes_at(source, at, 8);
         if (head.size() < 8) return;
         const uint32_t size = big_endian32(head, 4);
         const char* key = head.compare(0, 4, "NAME") == 0 ? "TITLE" : head.compare(0, 4, "AUTH") == 0 ? "ARTIST" : nullptr;
         if (key && size > 0 && size <= 4096 && !properties.contains(key)) {
-            std::string text = read_at(source, at + 8, size);
+            std::string text = source_bytes_at(source, at + 8, size);
             text.resize(std::strlen(text.c_str()));
             while (!text.empty() && text.back() == ' ') text.pop_back();
             if (!text.empty()) {
@@ -334,13 +320,13 @@ private:
 
 // Where a DSF file's ID3v2 tag starts, or -1 when the header names none that fits the file.
 int64_t dsf_tag_offset(byte_source* source) {
-    const std::string head = read_at(source, 0, 28);
+    const std::string head = source_bytes_at(source, 0, 28);
     if (head.size() < 28 || head.compare(0, 4, "DSD ") != 0) return -1;
     uint64_t at = 0;
     for (int i = 7; i >= 0; --i) at = at << 8 | uint8_t(head[size_t(20 + i)]);
     const int64_t size = source->size();
     if (at < 28 || size < 10 || at > uint64_t(size - 10)) return -1;
-    const std::string tag = read_at(source, int64_t(at), 10);
+    const std::string tag = source_bytes_at(source, int64_t(at), 10);
     if (tag.size() < 10 || tag.compare(0, 3, "ID3") != 0) return -1;
     if (int64_t(at) + 10 + int64_t(syncsafe32(tag, 6)) > size) return -1;
     return int64_t(at);

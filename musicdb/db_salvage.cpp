@@ -122,7 +122,8 @@ int32_t restore_table(sqlite3* db, const salvage::table& t) {
         for (const std::string& column : target) known = known || sqlite3_stricmp(column.c_str(), t.columns[c].c_str()) == 0;
         if (!known) continue;
         char* quoted = sqlite3_mprintf("\"%w\"", t.columns[c].c_str());
-        names += (names.empty() ? "" : ",") + std::string(quoted ? quoted : "");
+        if (!names.empty()) names += ',';
+        names += quoted ? quoted : "";
         sqlite3_free(quoted);
         marks += marks.empty() ? "?" : ",?";
         from.push_back(int32_t(c));

@@ -97,7 +97,9 @@ void qn_music_db_drop_orphan_format(const qn_media_record* r) {
     db_guard guard;
     sqlite3_stmt* count = stmt(246);
     if (!count) return;
-    bind_text16_copy(count, 1, u"%" + qn_music_db_like_escape(extension.c_str()), kTag, "path");
+    std::u16string pattern = qn_music_db_like_escape(extension.c_str());
+    pattern.insert(pattern.begin(), u'%');
+    bind_text16_copy(count, 1, pattern, kTag, "path");
     const int32_t left = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : 0;
     sqlite3_reset(count);
     if (left != 0) return;

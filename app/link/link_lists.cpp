@@ -422,7 +422,10 @@ int32_t bluetooth_orlo_parse_safe_key(const char16_t* key, char16_t* first, char
 bool bluetooth_orlo_device_path_is_safe(const char16_t* path) {
     const std::u16string_view p(path ? path : u"");
     if (p.size() < 2 || p[1] != u':') return false;
-    return link_path_is_safe(u"\\" + std::u16string(1, p[0]) + std::u16string(p.substr(2)));
+    std::u16string link(1, u'\\');
+    link += p[0];
+    link += p.substr(2);
+    return link_path_is_safe(link);
 }
 
 int32_t bluetooth_orlo_list_count(const char16_t* key, int32_t* code_out, char16_t* db_key_out) {
@@ -468,7 +471,9 @@ int32_t bluetooth_orlo_list_count(const char16_t* key, int32_t* code_out, char16
     case 19:
     case 20:
     case 21: {
-        const std::u16string pattern = u"%" + std::u16string(first) + u"%";
+        std::u16string pattern(1, u'%');
+        pattern += first;
+        pattern += u'%';
         copy16(r.path, pattern.c_str(), 260);
         copy16(r.name, pattern.c_str(), 260);
         qn_insert_record(code + 4, nullptr, &r, 0);

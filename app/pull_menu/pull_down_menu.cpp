@@ -45,7 +45,7 @@ std::string_view word_of(const char* name) {
 
 qn_imageview* image(qn_activity* a, const char* word) {
     char name[QN_VIEW_NAME_SIZE];
-    std::snprintf(name, sizeof name, "%s%s", kPrefix, word);
+    if (std::snprintf(name, sizeof name, "%s%s", kPrefix, word) < 0) return nullptr;
     return reinterpret_cast<qn_imageview*>(
         qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_IMAGEVIEW));
 }

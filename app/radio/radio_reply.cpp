@@ -13,7 +13,9 @@ namespace {
 // The text after "\"key\":\"" up to the next '"', copied into `out` (room bytes); false when the
 // key or the closing quote is missing or the value does not fit.
 bool find_value(std::string_view reply, std::string_view key, char* out, size_t room) {
-    const std::string pattern = "\"" + std::string(key) + "\":\"";
+    std::string pattern(1, '"');
+    pattern += key;
+    pattern += "\":\"";
     const size_t at = reply.find(pattern);
     if (at == std::string_view::npos) return false;
     const size_t start = at + pattern.size();

@@ -69,7 +69,8 @@ qn_progress_bar* set_progress_image(qn_progress_bar* bar, qn_bitmap* image) {
 // "<bar>_<part>"; a bar name too long for the 64-byte field is cut, never overrun.
 void name_child(qn_imageview* child, const char* bar_name, const char* part) {
     if (!child) return;
-    std::snprintf(child->base.name, sizeof child->base.name, "%s_%s", bar_name, part);
+    if (std::snprintf(child->base.name, sizeof child->base.name, "%s_%s", bar_name, part) < 0)
+        child->base.name[0] = 0;
     qn_view_set_type(&child->base, "qn_view");
 }
 

@@ -26,8 +26,9 @@ inline qn_view* child_at(const qn_view* view, int32_t i) {
 template <size_t N>
 void copy_text(char (&field)[N], const char* text) {
     if (!text) text = "";
-    std::strncpy(field, text, N - 1);
-    field[N - 1] = '\0';
+    const size_t n = strnlen(text, N - 1);
+    std::memcpy(field, text, n);
+    field[n] = '\0';
 }
 
 // A part rectangle as the draw walk hands it (content coordinates) turned into where it lies in

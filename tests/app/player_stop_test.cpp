@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,25 +15,11 @@
 
 #include "tests/guiservices/data_root.h"
 #include "tests/support/private_loopback.h"
-
-extern char** environ;
+#include "tests/support/spawn.h"
 
 namespace {
 
-// Starts the player with stdout and stderr into `log`; its process id, or -1.
-pid_t start_player(const std::string& log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    // The test's own signal mask and dispositions pass on unchanged: nothing shields the start.
-    char* args[] = {const_cast<char*>(QN_PLAYER_BINARY), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, QN_PLAYER_BINARY, &actions, nullptr, args, environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
+pid_t start_player(const std::string& log) { return qn_test::spawn_logged(QN_PLAYER_BINARY, log); }
 
 // Waits up to `limit` for the process to end; its wait status, or -1 after killing it.
 int wait_bounded(pid_t pid, std::chrono::seconds limit) {

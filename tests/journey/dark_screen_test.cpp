@@ -23,16 +23,6 @@ bool set_backlight_time(const qn_journey::tree& tree, int32_t seconds) {
     return bool(f);
 }
 
-// Lines containing `needle` between the first line containing `from` and the next containing `to`.
-int count_between(const std::string& log, const std::string& from, const std::string& to,
-                  const std::string& needle) {
-    const size_t begin = log.find(from);
-    const size_t end = begin == std::string::npos ? begin : log.find(to, begin);
-    if (end == std::string::npos) return -1;
-    int n = 0;
-    for (size_t at = log.find(needle, begin); at < end; at = log.find(needle, at + 1)) ++n;
-    return n;
-}
 
 // On the dark screen: a tap (down, move, release) on the pause key and one on the previous
 // key, the volume key; the power key then wakes the screen with the song still playing.
@@ -90,12 +80,12 @@ TEST(Journey, DarkScreenAfterTimeOut) {
         SCOPED_TRACE(dark);
         const std::string from = std::string("script: ") + dark + " dark";
         const std::string to = std::string("script: ") + dark + " woken";
-        EXPECT_EQ(count_between(log, from, to, "qn_music_player_pause"), 0) << "a dark tap paused";
-        EXPECT_EQ(count_between(log, from, to, "av player source change."), 0)
+        EXPECT_EQ(qn_journey::count_between(log, from, to, "qn_music_player_pause"), 0) << "a dark tap paused";
+        EXPECT_EQ(qn_journey::count_between(log, from, to, "av player source change."), 0)
             << "a dark tap changed the song";
-        EXPECT_EQ(count_between(log, from, to, "create wmtview=vg_dialog_volume"), 0)
+        EXPECT_EQ(qn_journey::count_between(log, from, to, "create wmtview=vg_dialog_volume"), 0)
             << "the volume key showed its overlay on a dark screen";
-        EXPECT_EQ(count_between(log, from, to, "qn_key_handler 2 0x1000"), 1)
+        EXPECT_EQ(qn_journey::count_between(log, from, to, "qn_key_handler 2 0x1000"), 1)
             << "the volume key did not reach the key handler";
     }
     EXPECT_EQ(p.quit(), 0);

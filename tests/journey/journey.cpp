@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <map>
 #include <thread>
@@ -520,6 +521,23 @@ int drawn_pixels(const qn_test::image& img, int x, int y, int w, int h) {
     int most = 0;
     for (const auto& [colour, n] : counts) most = std::max(most, n);
     return total - most;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int count_between(const std::string& log, const std::string& from, const std::string& to,
+                  const std::string& needle) {
+    const size_t begin = log.find(from);
+    const size_t end = begin == std::string::npos ? begin : log.find(to, begin);
+    if (end == std::string::npos) return -1;
+    int n = 0;
+    for (size_t at = log.find(needle, begin); at < end; at = log.find(needle, at + 1)) ++n;
+    return n;
 }
 
 }  // namespace qn_journey

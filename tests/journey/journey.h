@@ -150,4 +150,11 @@ int changed_pixels(const qn_test::image& a, const qn_test::image& b, int x, int 
 // drawn there at all (text, a bar, a picture).
 int drawn_pixels(const qn_test::image& img, int x, int y, int w, int h);
 
+// A whole file's bytes; empty when it does not open.
+std::string read_file(const fs::path& path);
+// Lines of `log` containing `needle` between the first line containing `from` and the next
+// containing `to`; -1 when either is missing.
+int count_between(const std::string& log, const std::string& from, const std::string& to,
+                  const std::string& needle);
+
 }  // namespace qn_journey

@@ -25,12 +25,6 @@ constexpr const char* kProgress = "import a:\\playlist_data\\big.m3u: 1000 of 10
 // killed and reported before the suite kills this program.
 constexpr auto kSuiteLimit = std::chrono::seconds(150);
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The entries the "stopped before entry N of 100000" lines name, in order.
 std::vector<int> stops(const std::string& log) {
@@ -67,8 +61,8 @@ TEST(Journey, PlaylistImportStops) {
         for (int i = 0; i < kLines; ++i)
             out << (i < kLibraryLines ? library[i % 4] : "a:\\extra\\x.flac") << "\r\n";
     }
-    const std::string list_bytes = read_file(list);
-    const std::string song_bytes = read_file(song);
+    const std::string list_bytes = qn_journey::read_file(list);
+    const std::string song_bytes = qn_journey::read_file(song);
 
     p.tap(kSongListsTab[0], kSongListsTab[1]);
     p.tap(92, 276);  // "Playlists"
@@ -107,7 +101,7 @@ TEST(Journey, PlaylistImportStops) {
     ASSERT_EQ(at.size(), 2u);
     EXPECT_GT(at[1], 1000);
     EXPECT_LT(at[1], kLines);
-    EXPECT_EQ(read_file(list), list_bytes);
-    EXPECT_EQ(read_file(song), song_bytes);
-    EXPECT_EQ(read_file(tree.data("sys/extra/x.flac")), song_bytes);
+    EXPECT_EQ(qn_journey::read_file(list), list_bytes);
+    EXPECT_EQ(qn_journey::read_file(song), song_bytes);
+    EXPECT_EQ(qn_journey::read_file(tree.data("sys/extra/x.flac")), song_bytes);
 }

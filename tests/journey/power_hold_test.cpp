@@ -5,21 +5,6 @@
 
 #include "tests/journey/journey.h"
 
-namespace {
-
-// Lines containing `needle` between the first line containing `from` and the next containing `to`.
-int count_between(const std::string& log, const std::string& from, const std::string& to,
-                  const std::string& needle) {
-    const size_t begin = log.find(from);
-    const size_t end = begin == std::string::npos ? begin : log.find(to, begin);
-    if (end == std::string::npos) return -1;
-    int n = 0;
-    for (size_t at = log.find(needle, begin); at < end; at = log.find(needle, at + 1)) ++n;
-    return n;
-}
-
-}  // namespace
-
 TEST(Journey, PowerKeyHeldPowersOffAtTheEleventhMessage) {
     qn_journey::tree tree("power_hold");
     ASSERT_TRUE(tree.staged());
@@ -36,9 +21,9 @@ TEST(Journey, PowerKeyHeldPowersOffAtTheEleventhMessage) {
     ASSERT_TRUE(p.wait_log("first hold released"));
     const std::string first = p.log();
     EXPECT_EQ(first.find("qn_power_off"), std::string::npos) << "a second's hold powered off";
-    const int held = count_between(first, "script: first hold", "script: first hold released",
+    const int held = qn_journey::count_between(first, "script: first hold", "script: first hold released",
                                    "qn_key_handler 4 0x4000") +
-                     count_between(first, "script: first hold", "script: first hold released",
+                     qn_journey::count_between(first, "script: first hold", "script: first hold released",
                                    "qn_key_handler 3 0x4000");
     EXPECT_GE(held, 3) << "no long press or repeats without the keyboard's auto-repeat";
     EXPECT_LE(held, 10);
@@ -49,8 +34,8 @@ TEST(Journey, PowerKeyHeldPowersOffAtTheEleventhMessage) {
     ASSERT_TRUE(p.wait_log("qn_activity: qn_power_off"));
     const std::string log = p.log();
     EXPECT_EQ(
-        count_between(log, "script: second hold", "qn_power_off", "qn_key_handler 4 0x4000") +
-            count_between(log, "script: second hold", "qn_power_off", "qn_key_handler 3 0x4000"),
+        qn_journey::count_between(log, "script: second hold", "qn_power_off", "qn_key_handler 4 0x4000") +
+            qn_journey::count_between(log, "script: second hold", "qn_power_off", "qn_key_handler 3 0x4000"),
         11);
     EXPECT_EQ(p.wait_exit(), 0);
 }

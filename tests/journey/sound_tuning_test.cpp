@@ -38,12 +38,6 @@ bool open_list(qn_journey::player& p, const int (&button)[2], const char* list) 
     return p.wait_log(std::string("qn_listview_create ") + list);
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -78,7 +72,7 @@ TEST(Journey, SoundTuningPresets) {
     EXPECT_LT(differs(moved, saved, kTitle), 100) << "the save list's title bar stayed";
     const std::filesystem::path presets = tree.data("res/MIREL/vsef_list");
     const std::string name("t\0a\0p\0", 6);  // names are kept in UTF-16
-    EXPECT_NE(read_file(presets).find(name), std::string::npos);
+    EXPECT_NE(qn_journey::read_file(presets).find(name), std::string::npos);
 
     // The slider moved away; the preset brings it back.
     p.send("drag 300 84 160 84 400 8");
@@ -99,7 +93,7 @@ TEST(Journey, SoundTuningPresets) {
     p.tap(kRemoveOk[0], kRemoveOk[1]);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_tune_load"));
     EXPECT_LT(differs(moved, p.shot("removed"), kTitle), 100);
-    EXPECT_EQ(read_file(presets).find(name), std::string::npos);
+    EXPECT_EQ(qn_journey::read_file(presets).find(name), std::string::npos);
 
     // Left by Back and, opened again, by the swipe to the right: the side menu as it was.
     p.press(kBackKey);

@@ -22,12 +22,6 @@ constexpr int kOnline[] = {180, 258};
 constexpr int kDecline[] = {228, 60};
 constexpr int kAccept[] = {308, 60};
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Whether the check dialog opened last has gone.
 bool check_dialog_gone(const qn_journey::player& p) {
@@ -117,7 +111,7 @@ TEST(Journey, UpdateShowsLicence) {
     p.tap(kDecline[0], kDecline[1]);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_eula_op_orlo"));
     EXPECT_LT(qn_journey::changed_pixels(system, p.shot("declined"), 0, 32, 360, 448), 300);
-    EXPECT_EQ(read_file(status), "en:1\nsc:1\n");
+    EXPECT_EQ(qn_journey::read_file(status), "en:1\nsc:1\n");
 
     // Accepted: recorded for the device language, and the offer of the new version follows.
     ASSERT_TRUE(open_update_choice(p));
@@ -126,6 +120,6 @@ TEST(Journey, UpdateShowsLicence) {
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_eula_op_orlo"));
     ASSERT_TRUE(p.wait_log("create wmtview=vg_upgrade_info_orlo"));
     p.shot("offer");
-    EXPECT_EQ(read_file(status).find("en:1"), std::string::npos);
+    EXPECT_EQ(qn_journey::read_file(status).find("en:1"), std::string::npos);
     EXPECT_EQ(p.quit(), 0);
 }

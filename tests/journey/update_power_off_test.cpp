@@ -23,12 +23,6 @@ constexpr int kOnline[] = {180, 258};
 // killed and reported before the suite kills this program.
 constexpr auto kSuiteLimit = std::chrono::seconds(150);
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The update row tapped until its choice opens (the list may still move after the drags).
 bool open_update_choice(qn_journey::player& p) {
@@ -68,7 +62,7 @@ TEST(Journey, UpdateCheckDoesNotHoldPowerOff) {
     const std::string config = "update_base = " + server.url("") + "\n";
     std::ofstream(tree.data("sys/online.cfg")) << config;
     const std::filesystem::path status = tree.data("res/MIREL/eula/status");
-    const std::string status_text = read_file(status);
+    const std::string status_text = qn_journey::read_file(status);
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
@@ -92,7 +86,7 @@ TEST(Journey, UpdateCheckDoesNotHoldPowerOff) {
     EXPECT_EQ(p.wait_exit(left), 0) << "the player did not end after SIGTERM";
     // The check ended by the power-off's cancel, not by a reply or its own deadline.
     EXPECT_NE(p.log().find("OTA_upgradeable = 142"), std::string::npos);
-    EXPECT_EQ(read_file(tree.data("sys/online.cfg")), config);
-    EXPECT_EQ(read_file(status), status_text);
+    EXPECT_EQ(qn_journey::read_file(tree.data("sys/online.cfg")), config);
+    EXPECT_EQ(qn_journey::read_file(status), status_text);
     EXPECT_FALSE(std::filesystem::exists(tree.data("sys/mirel.upt")));
 }
