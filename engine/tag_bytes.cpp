@@ -99,13 +99,15 @@ tag_bytes ape_tag_bytes(byte_source* source) {
     const int64_t size = source->size();
     if (size < 32) return out;
     int64_t end = size;
-    if (size >= 160 && source_bytes_at(source, size - 128, 3) == "TAG") end -= 128;  // an ID3v1 tag after it
+    if (size >= 160 && source_bytes_at(source, size - 128, 3) == "TAG")
+        end -= 128;  // an ID3v1 tag after it
     const std::string footer = source_bytes_at(source, end - 32, 32);
     if (footer.size() != 32 || footer.compare(0, 8, "APETAGEX") != 0) return out;
     const uint32_t tag_size = le32(footer, 12), count = le32(footer, 16);
     // The stated size counts the items and the footer; it must lie within the file.
     if (tag_size < 32 || int64_t(tag_size) > end || int64_t(tag_size) > kMaxBlock) return out;
-    const std::string items = source_bytes_at(source, end - int64_t(tag_size), int64_t(tag_size) - 32);
+    const std::string items =
+        source_bytes_at(source, end - int64_t(tag_size), int64_t(tag_size) - 32);
     size_t at = 0;
     for (uint32_t i = 0; i < count && at + 9 <= items.size(); ++i) {
         const uint32_t value_size = le32(items, at), flags = le32(items, at + 4);
@@ -149,7 +151,8 @@ tag_bytes riff_info_bytes(byte_source* source) {
         if (head.size() < 8) break;
         const int64_t size = le32(head, 4);
         if (head.compare(0, 4, "LIST") == 0 && head.size() == 12 && head.compare(8, 4, "INFO") == 0) {
-            const std::string list = source_bytes_at(source, at + 12, std::min(size - 4, kMaxBlock));
+            const std::string list =
+                source_bytes_at(source, at + 12, std::min(size - 4, kMaxBlock));
             for (size_t p = 0; p + 8 <= list.size();) {
                 const uint32_t n = le32(list, p + 4);
                 if (uint64_t(p) + 8 + n > list.size()) break;

@@ -23,7 +23,6 @@ bool set_backlight_time(const qn_journey::tree& tree, int32_t seconds) {
     return bool(f);
 }
 
-
 // On the dark screen: a tap (down, move, release) on the pause key and one on the previous
 // key, the volume key; the power key then wakes the screen with the song still playing.
 void tap_dark_keys(qn_journey::player& p, const std::string& run) {
@@ -80,7 +79,8 @@ TEST(Journey, DarkScreenAfterTimeOut) {
         SCOPED_TRACE(dark);
         const std::string from = std::string("script: ") + dark + " dark";
         const std::string to = std::string("script: ") + dark + " woken";
-        EXPECT_EQ(qn_journey::count_between(log, from, to, "qn_music_player_pause"), 0) << "a dark tap paused";
+        EXPECT_EQ(qn_journey::count_between(log, from, to, "qn_music_player_pause"), 0)
+            << "a dark tap paused";
         EXPECT_EQ(qn_journey::count_between(log, from, to, "av player source change."), 0)
             << "a dark tap changed the song";
         EXPECT_EQ(qn_journey::count_between(log, from, to, "create wmtview=vg_dialog_volume"), 0)

@@ -25,7 +25,6 @@ constexpr const char* kProgress = "import a:\\playlist_data\\big.m3u: 1000 of 10
 // killed and reported before the suite kills this program.
 constexpr auto kSuiteLimit = std::chrono::seconds(150);
 
-
 // The entries the "stopped before entry N of 100000" lines name, in order.
 std::vector<int> stops(const std::string& log) {
     static const std::regex line(R"(big\.m3u stopped before entry (\d+) of 100000)");

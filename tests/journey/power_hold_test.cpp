@@ -21,10 +21,11 @@ TEST(Journey, PowerKeyHeldPowersOffAtTheEleventhMessage) {
     ASSERT_TRUE(p.wait_log("first hold released"));
     const std::string first = p.log();
     EXPECT_EQ(first.find("qn_power_off"), std::string::npos) << "a second's hold powered off";
-    const int held = qn_journey::count_between(first, "script: first hold", "script: first hold released",
-                                   "qn_key_handler 4 0x4000") +
-                     qn_journey::count_between(first, "script: first hold", "script: first hold released",
-                                   "qn_key_handler 3 0x4000");
+    const int held =
+        qn_journey::count_between(first, "script: first hold", "script: first hold released",
+                                  "qn_key_handler 4 0x4000") +
+        qn_journey::count_between(first, "script: first hold", "script: first hold released",
+                                  "qn_key_handler 3 0x4000");
     EXPECT_GE(held, 3) << "no long press or repeats without the keyboard's auto-repeat";
     EXPECT_LE(held, 10);
 
@@ -33,9 +34,10 @@ TEST(Journey, PowerKeyHeldPowersOffAtTheEleventhMessage) {
     p.send("hold 8 2200 100000");
     ASSERT_TRUE(p.wait_log("qn_activity: qn_power_off"));
     const std::string log = p.log();
-    EXPECT_EQ(
-        qn_journey::count_between(log, "script: second hold", "qn_power_off", "qn_key_handler 4 0x4000") +
-            qn_journey::count_between(log, "script: second hold", "qn_power_off", "qn_key_handler 3 0x4000"),
-        11);
+    EXPECT_EQ(qn_journey::count_between(log, "script: second hold", "qn_power_off",
+                                        "qn_key_handler 4 0x4000") +
+                  qn_journey::count_between(log, "script: second hold", "qn_power_off",
+                                            "qn_key_handler 3 0x4000"),
+              11);
     EXPECT_EQ(p.wait_exit(), 0);
 }

@@ -38,7 +38,6 @@ bool open_list(qn_journey::player& p, const int (&button)[2], const char* list) 
     return p.wait_log(std::string("qn_listview_create ") + list);
 }
 
-
 }  // namespace
 
 TEST(Journey, SoundTuningPresets) {

@@ -22,7 +22,6 @@ constexpr int kOnline[] = {180, 258};
 constexpr int kDecline[] = {228, 60};
 constexpr int kAccept[] = {308, 60};
 
-
 // Whether the check dialog opened last has gone.
 bool check_dialog_gone(const qn_journey::player& p) {
     const std::string log = p.log();

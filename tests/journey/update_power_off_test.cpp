@@ -23,7 +23,6 @@ constexpr int kOnline[] = {180, 258};
 // killed and reported before the suite kills this program.
 constexpr auto kSuiteLimit = std::chrono::seconds(150);
 
-
 // The update row tapped until its choice opens (the list may still move after the drags).
 bool open_update_choice(qn_journey::player& p) {
     for (int attempt = 0; attempt < 3; ++attempt) {
