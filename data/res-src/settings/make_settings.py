@@ -74,7 +74,7 @@ TEXTS = {
         "language": ("Language", "语言"), "update_type": ("Library update", "媒体库更新"),
         "brightness": ("Brightness", "亮度"), "bkl_time": ("Screen timeout", "背光时间"),
         "theme": ("Theme", "主题"), "color": ("Colour", "颜色"), "font_size": ("Font size", "字体大小"),
-        "usb_mode": ("USB mode", "USB 模式"), "lock_key": ("Lock keys with screen", "锁屏锁键"),
+        "usb_mode": ("USB mode", "USB 模式"), "lock_key": ("Keys work with screen off", "熄屏时按键可用"),
         "time_set": ("Date and time", "日期与时间"), "powersave_time": ("Auto power-off", "自动关机"),
         "sleep_time": ("Sleep timer", "睡眠定时"), "battery_percent": ("Battery percentage", "电量百分比"),
         "standby": ("Deep standby", "深度待机"), "line_control": ("Headset controls", "线控"),
