@@ -59,7 +59,7 @@ TEXTS = {
         "lib_all": ("All songs", "全部歌曲"), "lib_explorer": ("Folders", "文件夹"),
         "lib_album": ("Albums", "专辑"), "lib_artist": ("Artists", "艺术家"),
         "lib_genre": ("Genres", "流派"), "lib_format": ("Formats", "格式"),
-        "lib_collect": ("Favorites", "收藏"), "lib_recent": ("Recently played", "最近播放"),
+        "lib_collect": ("Favorites", "收藏"), "lib_recent": ("History", "历史"),
         "lib_playlist": ("Playlists", "歌单"),
         "where_songs": ("Copy music onto the memory card (drive A:), then update the library.",
                         "请将音乐复制到存储卡（A: 盘），然后更新媒体库。"),
