@@ -168,8 +168,19 @@ void redraw_row(qn_listview* lv, int32_t row) {
     wmt_view_invalidate(lv->view, &r, 0);
 }
 
-// GUI thread: a new track; the rows of the old and the new playing mark are drawn again (a
-// negative row: the rows on screen).
+// Whether the list is the one the player plays from: only there is a track's number a row.
+bool is_player_list(const qn_listview* lv) {
+    const qn_listview_row_services& s = qn_listview_row_services_get();
+    if (!s.player_open || !s.player_open() || !s.player_list) return false;
+    char16_t key[260] = {};
+    qn_media_record current{};
+    s.player_list(key, nullptr, &current);
+    return key[0] && std::u16string_view(key) == std::u16string_view(lv->key);
+}
+
+// GUI thread: a new track; the rows of the old and the new playing mark are drawn again. A
+// negative row, or a list other than the player's (a folder that holds the song, an artist's or
+// an album's row lit by it), draws the rows on screen again.
 void apply_track_change(qn_listview* lv, int32_t value) {
     if (value < 0) {
         redraw_rows(lv);
@@ -177,6 +188,7 @@ void apply_track_change(qn_listview* lv, int32_t value) {
         redraw_row(lv, lv->playing_mark_row);
         redraw_row(lv, value);
         lv->playing_mark_row = value;
+        if (!is_player_list(lv)) redraw_rows(lv);
     }
     if (lv->root) lv->root->list_flag = 1;
 }

@@ -69,6 +69,18 @@ int occurrences(const std::string& text, const std::string& needle) {
     return n;
 }
 
+// Pixels of the focus blue in a row's title: the row is lit as holding the song that plays.
+int lit_title_pixels(const qn_test::image& img, int row_y) {
+    int n = 0;
+    for (int y = row_y - 12; y < row_y + 12; ++y)
+        for (int x = 60; x < 220; ++x) {
+            const uint32_t c = img.pixels[size_t(y * img.width + x)];
+            const int r = int(c >> 16 & 0xFF), b = int(c & 0xFF);
+            n += b > 150 && b > r + 80;
+        }
+    return n;
+}
+
 // Waits for the songs to be played in this order.
 void expect_played(qn_journey::player& p, const std::vector<std::string>& songs) {
     for (const std::string& s : songs)
@@ -95,7 +107,11 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
         ASSERT_TRUE(p.wait_log("av player stop."));
         const size_t stopped = p.log().size();
         p.send("wait 500");
-        p.shot("ended");
+        p.send("settle 300");
+        const qn_test::image ended = p.shot("ended");
+        // The last song lies in another folder: no row of "lrc" stays lit.
+        EXPECT_LT(lit_title_pixels(ended, kFirstRowY), 5) << "pairing";
+        EXPECT_LT(lit_title_pixels(ended, kSecondRowY), 5) << "standard";
         const std::string log = p.log();
         EXPECT_EQ(occurrences(log.substr(stopped), "qn_update_history_table"), 0)
             << "it went on after the end";
@@ -137,7 +153,11 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
         std::vector<std::string> twice = round;
         twice.insert(twice.end(), round.begin(), round.begin() + 2);
         expect_played(p, twice);
-        p.shot("round_again");
+        p.send("settle 300");
+        const qn_test::image again = p.shot("round_again");
+        // The song plays in "pairing": its row is lit, the song that played first is not.
+        EXPECT_GT(lit_title_pixels(again, kFirstRowY), 20) << "pairing";
+        EXPECT_LT(lit_title_pixels(again, kSecondRowY), 5) << "standard";
         const std::string log = p.log();
         EXPECT_EQ(log.find("file_function"), std::string::npos);
         EXPECT_EQ(log.find("Render failed"), std::string::npos) << "a song was refused";
