@@ -13,6 +13,7 @@
 #include "app/playing_plane/plane_texts.h"
 #include "quarn/graphics/bitmap.h"
 #include "quarn/graphics/image_ops.h"
+#include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "quarn/widgets/imageview.h"
 
@@ -160,6 +161,8 @@ void qn_plane_apply_cover(qn_playing_plane* p) {
     qn_music_player_set_param(QN_PLAYER_PARAM_COVER_PATH, reinterpret_cast<intptr_t>(path), 0);
     std::memcpy(p->cover_path, path, sizeof path);
     p->cover_present = found;
+    // For whoever watches the screen: the song's cover (or the default one) is up now.
+    qn_log_debug("qn_playing_plane", "cover shown: %s\n", found ? "picture" : "default");
 }
 
 void qn_plane_cover_create(qn_playing_plane* p) {

@@ -60,17 +60,17 @@ TEST(Journey, EmbeddedCovers) {
     p.tap(120, qn_journey::kSongRowY[0]);  // Alder
     ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Covers\\alder.wma"));
     p.send(qn_journey::kToNowPlaying);
-    p.send("wait 1500");
+    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
     const qn_test::image alder = p.shot("wma_cover");
 
     p.tap(260, 450);  // next: Birch
     ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Covers\\birch.dsf"));
-    p.send("wait 1500");
+    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
     const qn_test::image birch = p.shot("dsf_cover");
 
     p.tap(260, 450);  // next: Cedar, without a picture
     ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Covers\\cedar.wma"));
-    p.send("wait 1500");
+    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
     const qn_test::image cedar = p.shot("no_cover");
 
     EXPECT_GT(in(alder, cedar), 5000) << "the WMA song's cover is not shown";

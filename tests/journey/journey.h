@@ -141,6 +141,8 @@ constexpr int kSongRowY[] = {137, 201, 265, 329, 393, 457};  // rows by title
 constexpr int kBar[] = {24, 394, 312, 16};        // now playing: the progress bar
 constexpr int kElapsed[] = {20, 405, 60, 22};     // now playing: the elapsed time
 constexpr int kNowTexts[] = {20, 336, 270, 56};   // now playing: title and artist
+// Now playing has put up a song's cover, or the default one for a song without: one line a song.
+constexpr const char* kCoverShown = "qn_playing_plane: cover shown";
 // Now playing lies to the right of the lists: a swipe to the left brings it.
 constexpr const char* kToNowPlaying = "drag 300 300 40 300 300 8";
 

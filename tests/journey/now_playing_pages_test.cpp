@@ -32,8 +32,8 @@ TEST(Journey, NowPlayingPages) {
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_now_playing(p));  // Morning Road, with a cover and a lyric
-    p.send("wait 2500");
-    const qn_test::image back = p.shot("playing");  // the cover drawn
+    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    const qn_test::image back = p.shot("playing");
 
     // A tap on the cover turns to the lyric page; its lines follow the time (one every 4 s).
     p.tap(180, 160);
@@ -70,7 +70,7 @@ TEST(Journey, NowPlayingPages) {
     p.send("drag 30 402 335 402 400 8");
     ASSERT_TRUE(p.wait_log("av_seek start pts"));
     ASSERT_TRUE(p.wait_log("qn_update_history_table"));  // the next song
-    p.send("wait 1500");
+    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
     // (The next song has no cover: the panel under the page is plain.)
     const qn_test::image next_song = p.shot("lyric_next_song");
     EXPECT_GT(in(cover_again, next_song, kCover), 5000) << "the lyric page closed";
