@@ -2,10 +2,11 @@
 // player lends with sa_module_load, so device paths map through the player's file layer;
 // network sources go through FFmpeg's protocols, limited to a whitelist so that a remote
 // playlist can never make the engine open a local file.
-#include <cstdarg>
-#include <cstdio>
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -65,12 +66,13 @@ public:
         std::memcpy(element_, cls, sizeof *cls);
         for (qn_media_pin& pin : element_->cls.pins) pin.owner = element_;
         live_ = cls->live_count;
-        if (live_) ++*live_;
+        // Sources open on several threads at once (playback, a library scan's readers).
+        if (live_) ++std::atomic_ref<int32_t>(*live_);
         if (element_->cls.construct) element_->cls.construct(element_);
     }
     ~element_source() override {
         if (element_->cls.destruct) element_->cls.destruct(element_);
-        if (live_) --*live_;
+        if (live_) --std::atomic_ref<int32_t>(*live_);
         std::free(element_);
         give_block(std::move(block_));
     }
