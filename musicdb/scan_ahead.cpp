@@ -17,6 +17,8 @@
 // the walk is done with.
 #include <sched.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -78,23 +80,33 @@ struct qn_scan_ahead {
     std::vector<std::u16string> roots;
     std::unordered_map<std::u16string, stamp> kept;  // the update's stamps, by path
 
-    std::mutex lock;  // guards everything below
-    std::condition_variable changed;
+    // Each side sleeps on a condition of its own and is woken only when it sleeps and what it
+    // waits for came; readers and the lister are woken in batches (half a window, half the
+    // lister's lead), so a file costs few context switches.
+    std::mutex lock;  // guards everything below but the walk's own fields
+    std::condition_variable walk_cv, readers_cv, lister_cv;
     std::deque<std::shared_ptr<const listing>> listings;  // listed, not yet taken by the walk
     std::deque<job> jobs;                                 // from job number `first_job` on
     int32_t first_job = 0;
-    int32_t next_read = 0;    // the next job a reader looks at
-    int32_t passed = 0;       // jobs before this one the walk is done with
-    int32_t next_ticket = 0;  // the walk's count of files it met that the lister gives jobs
+    int32_t next_read = 0;  // the next job a reader looks at
+    int32_t passed = 0;     // jobs before this one the walk is done with
     int32_t window = 0;
-    bool listed = false;    // the lister is through
-    bool stopping = false;  // the walk is done or stopped: everything ends
-    bool broken = false;    // the walk met what the lister did not give: read for itself
+    bool listed = false;      // the lister is through
+    bool walk_waits = false;  // the walk sleeps on walk_cv
+    bool lister_waits = false;
+    int32_t readers_waiting = 0;
+    std::atomic<bool> stopping{false};  // the walk is done or stopped: everything ends
+    std::atomic<bool> broken{false};    // the walk met what the lister did not give
     std::vector<intptr_t> to_end;
+
+    // The walk's own.
+    int32_t next_ticket = 0;       // files it met that the lister gives jobs for
+    std::vector<intptr_t> ending;  // handles it is done with, handed over in batches
 
     std::thread lister;
     std::vector<std::thread> readers;
 
+    int32_t pushed() const { return first_job + int32_t(jobs.size()); }
     job* job_at(int32_t n) {
         return n >= first_job && n - first_job < int32_t(jobs.size()) ? &jobs[size_t(n - first_job)]
                                                                       : nullptr;
@@ -105,6 +117,15 @@ struct qn_scan_ahead {
             jobs.pop_front();
             ++first_job;
         }
+    }
+    void wake_walk() {
+        if (walk_waits) walk_cv.notify_one();
+    }
+    void end_everything() {
+        stopping = true;
+        walk_cv.notify_all();
+        readers_cv.notify_all();
+        lister_cv.notify_all();
     }
     void list_tree(const std::u16string& folder, int32_t depth);
     void read_jobs();
@@ -118,14 +139,15 @@ void qn_scan_ahead::list_tree(const std::u16string& folder, int32_t depth) {
     l->folder = folder;
     l->found = qn_scan_list_folder(pattern, &l->entries);
     {
-        std::unique_lock<std::mutex> hold(lock);
+        std::lock_guard<std::mutex> hold(lock);
         if (stopping || broken) return;
-        l->jobs_before = first_job + int32_t(jobs.size());
+        l->jobs_before = pushed();
         listings.push_back(l);
+        wake_walk();
     }
-    changed.notify_all();
     char16_t path[QN_SCAN_PATH_CHARS];
     for (const qn_scan_entry& e : l->entries) {
+        if (stopping || broken) return;
         const int32_t step = qn_scan_walk_step(mode_bits, folder.c_str(), e, path);
         if (step == QN_SCAN_STEP_FOLDER) {
             list_tree(path, depth + 1);
@@ -138,17 +160,16 @@ void qn_scan_ahead::list_tree(const std::u16string& folder, int32_t depth) {
                      found->second.mtime == int64_t(uint32_t(e.time_write));
             std::unique_lock<std::mutex> hold(lock);
             // The lister stays within reach of the walk: a stopped walk leaves little listed.
-            changed.wait(hold, [&] {
-                return stopping || broken ||
-                       first_job + int32_t(jobs.size()) < passed + kListedAhead;
-            });
+            while (!stopping && !broken && pushed() >= passed + kListedAhead) {
+                lister_waits = true;
+                lister_cv.wait(hold);
+                lister_waits = false;
+            }
             if (stopping || broken) return;
+            const int32_t number = pushed();
             jobs.push_back(std::move(j));
-            changed.notify_all();
-        }
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            if (stopping || broken) return;
+            if (readers_waiting > 0 && number < passed + window) readers_cv.notify_one();
+            wake_walk();
         }
     }
 }
@@ -157,10 +178,10 @@ void qn_scan_ahead::read_jobs() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
         if (!to_end.empty()) {
-            std::vector<intptr_t> ending;
-            ending.swap(to_end);
+            std::vector<intptr_t> handles;
+            handles.swap(to_end);
             hold.unlock();
-            for (intptr_t meta : ending) engine->meta_end(meta);
+            for (intptr_t meta : handles) engine->meta_end(meta);
             hold.lock();
             continue;
         }
@@ -172,7 +193,9 @@ void qn_scan_ahead::read_jobs() {
             continue;
         }
         if (!j || next_read >= passed + window) {
-            changed.wait(hold);
+            ++readers_waiting;
+            readers_cv.wait(hold);
+            --readers_waiting;
             continue;
         }
         const int32_t number = next_read++;
@@ -186,11 +209,12 @@ void qn_scan_ahead::read_jobs() {
         if (j->passed || stopping) {
             j->state = job_state::dropped;
             if (meta) to_end.push_back(meta);
+            wake_walk();
         } else {
             j->state = job_state::ready;
             j->meta = meta;
+            wake_walk();
         }
-        changed.notify_all();
     }
 }
 
@@ -220,7 +244,7 @@ qn_scan_ahead* qn_scan_ahead_start(qn_scan_state* s, const qn_scan_engine* engin
                 if (!root.empty()) raw->list_tree(root, 1);
             std::lock_guard<std::mutex> hold(raw->lock);
             raw->listed = true;
-            raw->changed.notify_all();
+            raw->wake_walk();
         });
         for (int32_t i = 0; i < threads; ++i)
             raw->readers.emplace_back([raw] { raw->read_jobs(); });
@@ -236,11 +260,8 @@ qn_scan_ahead* qn_scan_ahead_start(qn_scan_state* s, const qn_scan_engine* engin
 
 void qn_scan_ahead_stop(qn_scan_ahead* a) {
     if (!a) return;
-    {
-        std::lock_guard<std::mutex> hold(a->lock);
-        a->stopping = true;
-    }
-    a->changed.notify_all();
+    std::lock_guard<std::mutex> hold(a->lock);
+    a->end_everything();
 }
 
 void qn_scan_ahead_destroy(qn_scan_ahead* a) {
@@ -252,6 +273,7 @@ void qn_scan_ahead_destroy(qn_scan_ahead* a) {
     for (const job& j : a->jobs)
         if (j.state == job_state::ready && j.meta) a->engine->meta_end(j.meta);
     for (intptr_t meta : a->to_end) a->engine->meta_end(meta);
+    for (intptr_t meta : a->ending) a->engine->meta_end(meta);
     delete a;
 }
 
@@ -261,15 +283,17 @@ bool qn_scan_ahead_listing(qn_scan_ahead* a, const char16_t* folder,
     std::unique_lock<std::mutex> hold(a->lock);
     // The walk needs a folder the lister has not listed yet: every job before it is behind the
     // walk, so a lister held back by the jobs ahead of the walk has given jobs the walk did not.
-    a->changed.wait(hold, [&] {
-        return a->stopping || a->broken || !a->listings.empty() || a->listed ||
-               a->first_job + int32_t(a->jobs.size()) >= a->passed + kListedAhead;
-    });
+    while (!a->stopping && !a->broken && a->listings.empty() && !a->listed &&
+           a->pushed() < a->passed + kListedAhead) {
+        a->walk_waits = true;
+        a->walk_cv.wait(hold);
+        a->walk_waits = false;
+    }
     if (a->stopping || a->broken) return false;
     const std::shared_ptr<const listing> next = a->listings.empty() ? nullptr : a->listings.front();
     if (!next || next->folder != folder || next->jobs_before != a->next_ticket) {
         a->broken = true;
-        a->changed.notify_all();
+        a->lister_cv.notify_all();
         return false;
     }
     a->listings.pop_front();
@@ -279,14 +303,13 @@ bool qn_scan_ahead_listing(qn_scan_ahead* a, const char16_t* folder,
 }
 
 int32_t qn_scan_ahead_ticket(qn_scan_ahead* a) {
-    if (!a) return 0;
-    std::lock_guard<std::mutex> hold(a->lock);
-    return a->broken || a->stopping ? 0 : ++a->next_ticket;
+    if (!a || a->broken || a->stopping) return 0;
+    return ++a->next_ticket;
 }
 
 namespace {
 
-// The walk is done with every job before `number` + 1.
+// The walk is done with every job before `number` + 1. Called with the lock held.
 void pass_up_to(qn_scan_ahead* a, int32_t number) {
     for (int32_t n = a->passed; n <= number; ++n) {
         job* j = a->job_at(n);
@@ -300,7 +323,16 @@ void pass_up_to(qn_scan_ahead* a, int32_t number) {
     }
     if (a->passed < number + 1) a->passed = number + 1;
     a->trim();
-    a->changed.notify_all();
+    if (a->ending.size() >= 8) {
+        a->to_end.insert(a->to_end.end(), a->ending.begin(), a->ending.end());
+        a->ending.clear();
+    }
+    if (a->readers_waiting > 0) {
+        const int32_t next = std::max(a->next_read, a->passed);
+        if (!a->to_end.empty() || (next - a->passed <= a->window / 2 && next < a->pushed()))
+            a->readers_cv.notify_all();
+    }
+    if (a->lister_waits && a->pushed() < a->passed + kListedAhead / 2) a->lister_cv.notify_one();
 }
 
 }  // namespace
@@ -309,13 +341,18 @@ bool qn_scan_ahead_take(qn_scan_ahead* a, int32_t ticket, const char16_t* path, 
     if (!a || ticket <= 0 || !path) return false;
     const int32_t number = ticket - 1;
     std::unique_lock<std::mutex> hold(a->lock);
-    a->changed.wait(hold, [&] {
-        return a->stopping || a->broken || a->job_at(number) || a->listed || number < a->first_job;
-    });
+    while (!a->stopping && !a->broken && !a->job_at(number) && !a->listed &&
+           number >= a->first_job) {
+        a->walk_waits = true;
+        a->walk_cv.wait(hold);
+        a->walk_waits = false;
+    }
     job* j = a->job_at(number);
     if (a->stopping || a->broken || !j || j->path != path) {
-        if (!a->stopping) a->broken = true;
-        a->changed.notify_all();
+        if (!a->stopping) {
+            a->broken = true;
+            a->lister_cv.notify_all();
+        }
         return false;
     }
     if (j->state == job_state::queued) {
@@ -325,7 +362,11 @@ bool qn_scan_ahead_take(qn_scan_ahead* a, int32_t ticket, const char16_t* path, 
         pass_up_to(a, number);
         return false;
     }
-    a->changed.wait(hold, [&] { return j->state != job_state::reading; });
+    while (j->state == job_state::reading) {
+        a->walk_waits = true;
+        a->walk_cv.wait(hold);
+        a->walk_waits = false;
+    }
     *meta = j->meta;
     j->meta = 0;
     j->state = job_state::taken;
@@ -340,10 +381,5 @@ void qn_scan_ahead_pass(qn_scan_ahead* a, int32_t ticket) {
 }
 
 void qn_scan_ahead_end(qn_scan_ahead* a, intptr_t meta) {
-    if (!a || !meta) return;
-    {
-        std::lock_guard<std::mutex> hold(a->lock);
-        a->to_end.push_back(meta);
-    }
-    a->changed.notify_one();
+    if (a && meta) a->ending.push_back(meta);
 }
