@@ -33,15 +33,20 @@ qn_media_element_class* find_class(const char* name) {
 }
 
 // Read blocks of the file sources, kept for the next source: a library scan opens thousands of
-// files one after the other, and a fresh block each time would have the allocator hand the
-// memory back to the system and fault it in again for every file.
+// files one after the other, and several at once when it reads ahead, and a fresh block each
+// time would have the allocator hand the memory back to the system (or merge its free lists)
+// and fault it in again for every file. As many blocks are kept as are in use, and four more:
+// when the sources are gone, four.
 constexpr int32_t kBlockBytes = 64 * 1024;
+constexpr size_t kSpareBlocks = 4;
 std::mutex g_blocks_lock;
 std::vector<std::unique_ptr<uint8_t[]>> g_spare_blocks;  // guarded by g_blocks_lock
+size_t g_blocks_out = 0;                                 // held by sources; g_blocks_lock
 
 std::unique_ptr<uint8_t[]> take_block() {
     {
         std::lock_guard<std::mutex> hold(g_blocks_lock);
+        ++g_blocks_out;
         if (!g_spare_blocks.empty()) {
             std::unique_ptr<uint8_t[]> block = std::move(g_spare_blocks.back());
             g_spare_blocks.pop_back();
@@ -53,8 +58,15 @@ std::unique_ptr<uint8_t[]> take_block() {
 
 void give_block(std::unique_ptr<uint8_t[]> block) {
     if (!block) return;
+    std::vector<std::unique_ptr<uint8_t[]>> freed;  // freed after the lock
     std::lock_guard<std::mutex> hold(g_blocks_lock);
-    if (g_spare_blocks.size() < 4) g_spare_blocks.push_back(std::move(block));
+    if (g_blocks_out > 0) --g_blocks_out;
+    const size_t keep = g_blocks_out + kSpareBlocks;
+    if (g_spare_blocks.size() < keep) g_spare_blocks.push_back(std::move(block));
+    while (g_spare_blocks.size() > keep) {
+        freed.push_back(std::move(g_spare_blocks.back()));
+        g_spare_blocks.pop_back();
+    }
 }
 
 // One "file" element instance, talked to through its output pin.

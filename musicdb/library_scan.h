@@ -10,7 +10,9 @@
 //
 // Threads: the scan runs on the library update thread. A file's metadata is read without the
 // database lock; each row is written under it (the writers take it), so another thread waits
-// at most one row. The progress count and the merging flag are atomic.
+// at most one row. The progress count and the merging flag are atomic. With the engine binding,
+// a library scan's files are listed and opened ahead of the walk on threads of its own
+// (scan_ahead.cpp); the walk takes what they read in its own order and writes every row itself.
 #pragma once
 
 #include <atomic>

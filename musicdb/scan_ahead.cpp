@@ -37,6 +37,9 @@ namespace {
 std::atomic<int32_t> g_threads{-1};
 // Jobs the lister may give ahead of the walk.
 constexpr int32_t kListedAhead = 1024;
+// Files read ahead of the walk at most: enough to carry the readers through the walk's slower
+// stretches (a burst of page writes), each an open file and its demuxer and tag reader.
+constexpr int32_t kReadAhead = 64;
 
 enum class job_state { queued, reading, ready, taken, dropped };
 
@@ -228,7 +231,7 @@ qn_scan_ahead* qn_scan_ahead_start(qn_scan_state* s, const qn_scan_engine* engin
     a->engine = engine;
     a->mode_bits = s->mode_bits;
     a->audio_flags = s->deep_metadata ? QN_SCAN_DEEP_FLAG : 0;
-    a->window = 8 + 4 * threads;
+    a->window = kReadAhead;
     const int32_t n = qn_list_get_count(s->roots);
     for (int32_t i = 0; i < n; ++i) {
         const auto* root = static_cast<const char16_t*>(qn_list_get(s->roots, i));
