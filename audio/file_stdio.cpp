@@ -119,9 +119,12 @@ int32_t file_open_source(file_element* self, const char16_t* path) {
     self->file = path ? qfopenW(path, "rb") : nullptr;
     if (!self->file) return -1;
     self->source = path;
-    qfseek64(self->file, 0, SEEK_END);
-    self->size = qftelli64(self->file);
-    qfseek64(self->file, 0, SEEK_SET);
+    self->size = qflength(self->file);
+    if (self->size < 0) {
+        qfseek64(self->file, 0, SEEK_END);
+        self->size = qftelli64(self->file);
+        qfseek64(self->file, 0, SEEK_SET);
+    }
     return 0;
 }
 

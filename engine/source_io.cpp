@@ -2,10 +2,11 @@
 // player lends with sa_module_load, so device paths map through the player's file layer;
 // network sources go through FFmpeg's protocols, limited to a whitelist so that a remote
 // playlist can never make the engine open a local file.
-#include <cstdarg>
-#include <cstdio>
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -32,15 +33,20 @@ qn_media_element_class* find_class(const char* name) {
 }
 
 // Read blocks of the file sources, kept for the next source: a library scan opens thousands of
-// files one after the other, and a fresh block each time would have the allocator hand the
-// memory back to the system and fault it in again for every file.
+// files one after the other, and several at once when it reads ahead, and a fresh block each
+// time would have the allocator hand the memory back to the system (or merge its free lists)
+// and fault it in again for every file. As many blocks are kept as are in use, and four more:
+// when the sources are gone, four.
 constexpr int32_t kBlockBytes = 64 * 1024;
+constexpr size_t kSpareBlocks = 4;
 std::mutex g_blocks_lock;
 std::vector<std::unique_ptr<uint8_t[]>> g_spare_blocks;  // guarded by g_blocks_lock
+size_t g_blocks_out = 0;                                 // held by sources; g_blocks_lock
 
 std::unique_ptr<uint8_t[]> take_block() {
     {
         std::lock_guard<std::mutex> hold(g_blocks_lock);
+        ++g_blocks_out;
         if (!g_spare_blocks.empty()) {
             std::unique_ptr<uint8_t[]> block = std::move(g_spare_blocks.back());
             g_spare_blocks.pop_back();
@@ -52,8 +58,15 @@ std::unique_ptr<uint8_t[]> take_block() {
 
 void give_block(std::unique_ptr<uint8_t[]> block) {
     if (!block) return;
+    std::vector<std::unique_ptr<uint8_t[]>> freed;  // freed after the lock
     std::lock_guard<std::mutex> hold(g_blocks_lock);
-    if (g_spare_blocks.size() < 4) g_spare_blocks.push_back(std::move(block));
+    if (g_blocks_out > 0) --g_blocks_out;
+    const size_t keep = g_blocks_out + kSpareBlocks;
+    if (g_spare_blocks.size() < keep) g_spare_blocks.push_back(std::move(block));
+    while (g_spare_blocks.size() > keep) {
+        freed.push_back(std::move(g_spare_blocks.back()));
+        g_spare_blocks.pop_back();
+    }
 }
 
 // One "file" element instance, talked to through its output pin.
@@ -65,12 +78,13 @@ public:
         std::memcpy(element_, cls, sizeof *cls);
         for (qn_media_pin& pin : element_->cls.pins) pin.owner = element_;
         live_ = cls->live_count;
-        if (live_) ++*live_;
+        // Sources open on several threads at once (playback, a library scan's readers).
+        if (live_) ++std::atomic_ref<int32_t>(*live_);
         if (element_->cls.construct) element_->cls.construct(element_);
     }
     ~element_source() override {
         if (element_->cls.destruct) element_->cls.destruct(element_);
-        if (live_) --*live_;
+        if (live_) --std::atomic_ref<int32_t>(*live_);
         std::free(element_);
         give_block(std::move(block_));
     }

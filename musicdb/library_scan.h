@@ -10,12 +10,16 @@
 //
 // Threads: the scan runs on the library update thread. A file's metadata is read without the
 // database lock; each row is written under it (the writers take it), so another thread waits
-// at most one row. The progress count and the merging flag are atomic.
+// at most one row. The progress count and the merging flag are atomic. With the engine binding,
+// a library scan's files are listed and opened ahead of the walk on threads of its own
+// (scan_ahead.cpp); the walk takes what they read in its own order and writes every row itself.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/orlo_engine.h"
 
@@ -26,6 +30,7 @@ struct qn_scan_keep;
 struct qn_scan_listed;
 struct qn_cue_sheet;
 struct qn_scan_track;
+struct qn_scan_ahead;
 
 struct qn_scan_param {
     int32_t keep_name;          // 0: a plain song's name is cut at its last "."
@@ -113,6 +118,8 @@ struct qn_scan_state {
     int32_t listing_only;
     qn_scan_listed* listed;  // the audio files a listing pass met, when set
     int32_t limit_reached;   // the walk stopped at the song limit
+    qn_scan_ahead* ahead;    // what reads ahead of a library scan's walk; null when nothing
+    int32_t ahead_ticket;    // the read-ahead's job of the file the walk is at; 0 none
 };
 
 // Metadata access; the default forwards to the audio engine binding.
@@ -151,6 +158,51 @@ int32_t qn_scan_kind_of(const char16_t* name);
 // The pauses of the run (500 ms before, 200 ms before the merge); benchmarks and tests set 0.
 void qn_scan_set_pauses(int32_t before_ms, int32_t merge_ms);
 
+// ---- The walk's listing ----------------------------------------------------------------------
+// One entry of a folder as the file layer lists it (times as it gives them).
+struct qn_scan_entry {
+    std::u16string name;
+    int64_t size;
+    int64_t time_create, time_write;
+    uint32_t attrib;
+};
+// The entries of a folder, `pattern` being its path with "\*": false when it cannot be listed.
+bool qn_scan_list_folder(const char16_t* pattern, std::vector<qn_scan_entry>* entries);
+// a + "\" + b into out (QN_SCAN_PATH_CHARS); false when the whole would exceed 259 characters.
+bool qn_scan_join_path(char16_t* out, const char16_t* a, const char16_t* b);
+// What a library scan's walk (walk mode 0, not the book pass) does with an entry of `folder`:
+// walks into it, opens it for its metadata (an audio file; an ISO image with mode bit 0) or
+// neither; its path is then in `path`.
+enum : int32_t { QN_SCAN_STEP_NONE = 0, QN_SCAN_STEP_FOLDER = 1, QN_SCAN_STEP_READ = 2 };
+int32_t qn_scan_walk_step(int32_t mode_bits, const char16_t* folder, const qn_scan_entry& entry,
+                          char16_t* path);
+
+// ---- Reading ahead of the walk (scan_ahead.cpp) -----------------------------------------------
+// Threads that open files ahead of a library scan's walk: -1 (the default) one per core the
+// process may run on (none on one core), 0 none, or that many.
+void qn_scan_set_read_ahead(int32_t threads);
+// Starts listing and reading ahead of the walk of the state's roots with `engine` (the engine
+// binding: its reads may run on several threads at once); null when nothing reads ahead.
+qn_scan_ahead* qn_scan_ahead_start(qn_scan_state* state, const qn_scan_engine* engine);
+// The walk stopped: nothing more is listed or read, and what was is thrown away.
+void qn_scan_ahead_stop(qn_scan_ahead* ahead);
+// Stops the threads and ends every handle still held.
+void qn_scan_ahead_destroy(qn_scan_ahead* ahead);
+// The listing of the folder the walk enters next (*found: it could be listed); false when the
+// walk lists it itself.
+bool qn_scan_ahead_listing(qn_scan_ahead* ahead, const char16_t* folder,
+                           std::vector<qn_scan_entry>* entries, bool* found);
+// The ticket of the next file the walk meets with QN_SCAN_STEP_READ (0 when nothing reads
+// ahead any more); each ticket is taken or passed, in order.
+int32_t qn_scan_ahead_ticket(qn_scan_ahead* ahead);
+// The handle read ahead for the ticket's file (*meta, 0 when the engine could not open it):
+// false when the walk has to open it itself.
+bool qn_scan_ahead_take(qn_scan_ahead* ahead, int32_t ticket, const char16_t* path, intptr_t* meta);
+// The walk did not open the ticket's file (its rows were kept).
+void qn_scan_ahead_pass(qn_scan_ahead* ahead, int32_t ticket);
+// Ends a handle on a reading thread.
+void qn_scan_ahead_end(qn_scan_ahead* ahead, intptr_t meta);
+
 // ---- Incremental update (scan_keep.cpp) -------------------------------------------------------
 // Before the library tables are emptied: the rows and file stamps of the last update are set
 // aside when it ran with the same settings, and the stamps are cleared to be written anew.
@@ -164,6 +216,10 @@ void qn_scan_keep_stamp(qn_scan_state* state, int64_t duration);
 // After the update: drops what was set aside, stores the settings the rows were made with and
 // logs "library update: <read> files read, <kept> kept, <failed> failed".
 void qn_scan_keep_end(qn_scan_state* state);
+// For reading ahead: the path, size and modification time of every file whose rows the update
+// may keep without reading it. None when no rows are kept.
+void qn_scan_keep_each_stamp(qn_scan_state* state,
+                             const std::function<void(const char16_t*, int64_t, int64_t)>& each);
 // Drops what was set aside without storing anything (a run that could not go on).
 void qn_scan_keep_finish(qn_scan_state* state);
 // Files the last finished library update opened for their metadata (0 before the first).

@@ -254,6 +254,20 @@ int32_t qn_scan_keep_file(qn_scan_state* s, int32_t* answer) {
     return 1;
 }
 
+void qn_scan_keep_each_stamp(qn_scan_state* s,
+                             const std::function<void(const char16_t*, int64_t, int64_t)>& each) {
+    if (!s || !s->keep || !s->keep->active || s->walk_mode != 0) return;
+    db_guard guard;
+    const std::string sql =
+        "SELECT path, size, mtime FROM temp.scan_keep_stamp WHERE duration <= " +
+        std::to_string(kCueMinimumMs);
+    stmt_ptr st = prepare(s->keep->db, sql.c_str());
+    while (st && sqlite3_step(st.get()) == SQLITE_ROW) {
+        const auto* path = static_cast<const char16_t*>(sqlite3_column_text16(st.get(), 0));
+        if (path) each(path, sqlite3_column_int64(st.get(), 1), sqlite3_column_int64(st.get(), 2));
+    }
+}
+
 void qn_scan_keep_stamp(qn_scan_state* s, int64_t duration) {
     if (!s || s->walk_mode != 0) return;
     db_guard guard;

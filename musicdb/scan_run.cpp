@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/audio.h"
 #include "musicdb/db_private.h"
@@ -177,17 +178,38 @@ void hash_text(qn_scan_state* s, const char16_t* text) {
 }
 
 // The shape leaves out an audio file's size and times: a file changed in place keeps it.
-void hash_entry(qn_scan_state* s, const qf_find& find) {
-    hash_text(s, find.name);
-    const int64_t facts[] = {int64_t(find.attrib), find.size, find.time_create, find.time_write};
+void hash_entry(qn_scan_state* s, const qn_scan_entry& e) {
+    hash_bytes(s, e.name.c_str(), sizeof(char16_t) * (e.name.size() + 1));
+    const int64_t facts[] = {int64_t(e.attrib), e.size, e.time_create, e.time_write};
     mix(&s->listing_hash, facts, sizeof facts);
     const bool audio =
-        !(find.attrib & QF_ATTR_DIRECTORY) && qn_scan_kind_of(find.name) == QN_SCAN_KIND_AUDIO;
+        !(e.attrib & QF_ATTR_DIRECTORY) && qn_scan_kind_of(e.name.c_str()) == QN_SCAN_KIND_AUDIO;
     mix(&s->shape_hash, facts, audio ? sizeof facts[0] : sizeof facts);
 }
 
 bool break_asked(qn_scan_state* s) {
     return s->break_flag || (s->callbacks.should_break && s->callbacks.should_break(0) == 1);
+}
+
+// A file's metadata: what was read ahead for the walk's file, else read now.
+intptr_t open_meta(const qn_scan_engine* e, const char* source, const char16_t* path,
+                   uint32_t flags, qn_scan_state* s) {
+    const int32_t ticket = s->ahead_ticket;
+    s->ahead_ticket = 0;
+    intptr_t meta = 0;
+    if (ticket && std::strcmp(source, "file") == 0 &&
+        qn_scan_ahead_take(s->ahead, ticket, path, &meta))
+        return meta;
+    if (ticket) qn_scan_ahead_pass(s->ahead, ticket);
+    return e->meta_start(source, path, flags);
+}
+
+// A reading thread ends it when there is one: ending a handle is not the walk's work.
+void end_meta(const qn_scan_engine* e, intptr_t meta, qn_scan_state* s) {
+    if (s->ahead)
+        qn_scan_ahead_end(s->ahead, meta);
+    else
+        e->meta_end(meta);
 }
 
 void free_state(qn_scan_state* s) {
@@ -236,6 +258,40 @@ int32_t qn_scan_kind_of(const char16_t* name) {
     for (const kind_code& k : kKinds)
         if (k.code == code) return k.kind;
     return QN_SCAN_KIND_NONE;
+}
+
+bool qn_scan_join_path(char16_t* out, const char16_t* a, const char16_t* b) {
+    return join_path(out, a, b);
+}
+
+bool qn_scan_list_folder(const char16_t* pattern, std::vector<qn_scan_entry>* entries) {
+    entries->clear();
+    // One record for the whole listing, as the file layer fills it: an entry it cannot stat
+    // keeps the times of the one before.
+    qf_find find{};
+    if (qffindfirst(pattern, &find, QF_FIND_TIMES) < 0) return false;
+    do {
+        entries->push_back(
+            qn_scan_entry{find.name, find.size, find.time_create, find.time_write, find.attrib});
+    } while (qffindnext(&find) == 0);
+    qffindclose(&find);
+    return true;
+}
+
+int32_t qn_scan_walk_step(int32_t mode_bits, const char16_t* folder, const qn_scan_entry& e,
+                          char16_t* path) {
+    const uint32_t a = e.attrib;
+    const char16_t* name = e.name.c_str();
+    const bool dot_folder = (a & QF_ATTR_DIRECTORY) && name[0] == u'.';
+    if ((a & QF_ATTR_SYSTEM) || ((a & QF_ATTR_HIDDEN) && !dot_folder)) return QN_SCAN_STEP_NONE;
+    if (a & QF_ATTR_DIRECTORY) {
+        if (is_folder_skipped(name, 0) || (mode_bits & 2)) return QN_SCAN_STEP_NONE;
+        return join_path(path, folder, name) ? QN_SCAN_STEP_FOLDER : QN_SCAN_STEP_NONE;
+    }
+    if (name[0] == u'.' || (mode_bits & 2)) return QN_SCAN_STEP_NONE;
+    const int32_t kind = qn_scan_kind_of(name);
+    const bool read = kind == QN_SCAN_KIND_AUDIO || (kind == QN_SCAN_KIND_ISO && (mode_bits & 1));
+    return read && join_path(path, folder, name) ? QN_SCAN_STEP_READ : QN_SCAN_STEP_NONE;
 }
 
 int32_t qn_music_db_scan_create(qn_list* roots, qn_scan_callbacks callbacks,
@@ -439,7 +495,14 @@ int32_t qn_music_db_book_update(void) {
 namespace {
 void walk_all_roots(qn_scan_state* s) {
     begin_transaction(s->connection);
+    // Only the engine binding reads files on several threads at once; a replaced engine (a
+    // test's) is asked from the walk alone.
+    const qn_scan_engine* e = g_engine.load();
+    if (s->walk_mode == 0 && !(s->mode_bits & 2) && e == &kEngineBinding)
+        s->ahead = qn_scan_ahead_start(s, e);
     walk_roots(s, false);
+    qn_scan_ahead_destroy(s->ahead);
+    s->ahead = nullptr;
     s->merging = 1;
     if (s->callbacks.on_merge) s->callbacks.on_merge(&s->merging);
 }
@@ -542,66 +605,66 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         return 0;
     }
     if (s->hashing) hash_text(s, path);
-    qf_find find{};
-    if (qffindfirst(pattern, &find, QF_FIND_TIMES) < 0) {
+    std::vector<qn_scan_entry> entries;
+    bool found = false;
+    if (!(s->ahead && !s->listing_only && qn_scan_ahead_listing(s->ahead, path, &entries, &found)))
+        found = qn_scan_list_folder(pattern, &entries);
+    if (!found) {
         if (s->hashing) hash_bytes(s, "-", 1);
         s->depth = depth - 1;
         return 0;
     }
     int32_t answer = 0;
-    do {
-        s->entry_ctime = int64_t(uint32_t(find.time_create));
-        s->entry_mtime = int64_t(uint32_t(find.time_write));
-        s->entry_size = find.size;
-        if (s->walk_mode == 0 && s->callbacks.should_break && s->callbacks.should_break(0) == 1) {
-            qffindclose(&find);
-            s->stopped = 1;
+    for (const qn_scan_entry& e : entries) {
+        const char16_t* name = e.name.c_str();
+        s->entry_ctime = int64_t(uint32_t(e.time_create));
+        s->entry_mtime = int64_t(uint32_t(e.time_write));
+        s->entry_size = e.size;
+        const bool asked =
+            s->walk_mode == 0 && s->callbacks.should_break && s->callbacks.should_break(0) == 1;
+        if (asked || s->break_flag) {
+            if (asked) s->stopped = 1;
+            qn_scan_ahead_stop(s->ahead);  // nothing past here is the walk's
             return -1;
         }
-        if (s->break_flag) {
-            qffindclose(&find);
-            return -1;
-        }
-        if (s->hashing) hash_entry(s, find);
-        const uint32_t a = find.attrib;
+        if (s->hashing) hash_entry(s, e);
+        const uint32_t a = e.attrib;
         // The file layer marks every name that begins with "." hidden; for folders the walk's
         // own rule decides about those (a folder such as "..x" is walked).
-        const bool dot_folder = (a & QF_ATTR_DIRECTORY) && find.name[0] == u'.';
+        const bool dot_folder = (a & QF_ATTR_DIRECTORY) && name[0] == u'.';
         if ((a & QF_ATTR_SYSTEM) || ((a & QF_ATTR_HIDDEN) && !dot_folder)) continue;
         if (a & QF_ATTR_DIRECTORY) {
-            if (is_folder_skipped(find.name, s->walk_mode)) continue;
-            if (s->walk_mode == 0 && (s->mode_bits & 2) && depth == 1 &&
-                is_device_folder(find.name))
+            if (is_folder_skipped(name, s->walk_mode)) continue;
+            if (s->walk_mode == 0 && (s->mode_bits & 2) && depth == 1 && is_device_folder(name))
                 continue;
             char16_t child[QN_SCAN_PATH_CHARS];
             if (s->walk_mode == 0) {
-                if (join_path(child, path, find.name)) qn_scan_walk_folder(child, s);
+                if (join_path(child, path, name)) qn_scan_walk_folder(child, s);
             } else if (s->walk_mode == 1 || s->walk_mode == 2) {
-                if (!join_path(child, path, find.name) || length16(child) + 2 > QN_SCAN_MAX_PATH)
+                if (!join_path(child, path, name) || length16(child) + 2 > QN_SCAN_MAX_PATH)
                     continue;
                 copy16(s->path, child, QN_SCAN_MAX_PATH);
                 const int32_t n = length16(s->path);
                 s->path[n] = u'\\';
                 s->path[n + 1] = u'*';
                 s->path[n + 2] = 0;
-                copy16(s->name, find.name, QN_SCAN_MAX_PATH);
+                copy16(s->name, name, QN_SCAN_MAX_PATH);
                 if (!s->no_folder_rows) qn_scan_add_folder_row(s);
             }
             continue;
         }
-        if (find.name[0] == u'.') continue;
+        if (name[0] == u'.') continue;
         if (s->listing_only) {
             char16_t full[QN_SCAN_PATH_CHARS];
-            if (s->listed && qn_scan_kind_of(find.name) == QN_SCAN_KIND_AUDIO &&
-                join_path(full, path, find.name))
-                qn_scan_listed_add(s->listed, full, find.name, find.size, s->entry_ctime,
-                                   s->entry_mtime);
+            if (s->listed && qn_scan_kind_of(name) == QN_SCAN_KIND_AUDIO &&
+                join_path(full, path, name))
+                qn_scan_listed_add(s->listed, full, name, e.size, s->entry_ctime, s->entry_mtime);
             continue;
         }
         // A path that does not fit is skipped: a cut one would name another file.
-        if (!join_path(s->path, path, find.name)) continue;
-        copy16(s->name, find.name, QN_SCAN_MAX_PATH);
-        s->kind = qn_scan_kind_of(find.name);
+        if (!join_path(s->path, path, name)) continue;
+        copy16(s->name, name, QN_SCAN_MAX_PATH);
+        s->kind = qn_scan_kind_of(name);
         if (s->debug_list) append_debug_line(s->path);
         if (s->kind == QN_SCAN_KIND_NONE) continue;
         const bool text = s->kind == QN_SCAN_KIND_TEXT;
@@ -610,7 +673,13 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         if (s->walk_mode == 0 && (s->mode_bits & 2)) {
             if (text) r = qn_scan_dispatch(0, s->path, s), taken = true;
         } else if (s->walk_mode == 0) {
+            // The read-ahead gave a job for each file the walk opens (qn_scan_walk_step).
+            const bool read = s->kind == QN_SCAN_KIND_AUDIO ||
+                              (s->kind == QN_SCAN_KIND_ISO && (s->mode_bits & 1));
+            s->ahead_ticket = read && s->ahead ? qn_scan_ahead_ticket(s->ahead) : 0;
             if (!text) r = qn_scan_open_file("file", s->path, s), taken = true;
+            if (s->ahead_ticket) qn_scan_ahead_pass(s->ahead, s->ahead_ticket);
+            s->ahead_ticket = 0;
         } else if (s->walk_mode == 4) {
             if (text) r = qn_scan_open_file("file", s->path, s), taken = true;
         } else if (!text || (s->mode_bits & 2)) {
@@ -620,8 +689,7 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
             answer = r;
             if (r == 10) s->break_flag = s->limit_reached = 1;
         }
-    } while (qffindnext(&find) == 0);
-    qffindclose(&find);
+    }
     if (s->hashing) hash_bytes(s, "/", 1);
     s->stopped = 0;
     s->depth = depth - 1;
@@ -639,7 +707,7 @@ int32_t qn_scan_open_file(const char* source, const char16_t* path, qn_scan_stat
         if (int32_t kept = 0; qn_scan_keep_file(s, &kept)) return kept;
         ++s->read_files;
         const intptr_t meta =
-            e->meta_start(source, path, s->deep_metadata ? QN_SCAN_DEEP_FLAG : 0);
+            open_meta(e, source, path, s->deep_metadata ? QN_SCAN_DEEP_FLAG : 0, s);
         if (!meta) {
             ++s->failed_files;
             return 0;
@@ -666,14 +734,14 @@ int32_t qn_scan_open_file(const char* source, const char16_t* path, qn_scan_stat
         }
         copy16(s->current_title, s->name, 259);
         const int32_t r = qn_scan_dispatch(meta, path, s);
-        e->meta_end(meta);
+        end_meta(e, meta, s);
         return r;
     }
     if (kind == QN_SCAN_KIND_ISO) {
         if (!(s->mode_bits & 1)) return 0;
         if (int32_t kept = 0; s->walk_mode == 0 && qn_scan_keep_file(s, &kept)) return kept;
         if (s->walk_mode == 0) ++s->read_files;
-        const intptr_t meta = e->meta_start(source, path, 0);
+        const intptr_t meta = open_meta(e, source, path, 0, s);
         if (!meta) {
             ++s->failed_files;
             return 0;
@@ -681,7 +749,7 @@ int32_t qn_scan_open_file(const char* source, const char16_t* path, qn_scan_stat
         if (s->walk_mode == 0) stamp_file(s, meta);
         ++s->opened_files;
         const int32_t r = qn_scan_dispatch(meta, path, s);
-        e->meta_end(meta);
+        end_meta(e, meta, s);
         return r;
     }
     if (s->walk_mode != 0) {

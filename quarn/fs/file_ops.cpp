@@ -1,6 +1,7 @@
 // Open files of the file layer: a `qf_file` wraps either a host stream or an entry of a mounted
 // package, and every stdio-like call goes to the one it holds. Package entries are read-only and
 // answer in bytes where host streams answer in items (callers of both rely on that).
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -162,4 +163,13 @@ int64_t qftelli64(qf_file* file) {
     if (file->entry) return zfs_ftell(file->package, file->entry);
     if (!file->stream) return -1;
     return int64_t(ftello(file->stream));
+}
+
+int64_t qflength(qf_file* file) {
+    if (!file) return -1;
+    if (file->entry) return file->entry->size;
+    if (!file->stream) return -1;
+    // One call, where a seek to the end and back costs a few and fills the stream's buffer.
+    struct stat st;
+    return fstat(fileno(file->stream), &st) == 0 ? int64_t(st.st_size) : -1;
 }

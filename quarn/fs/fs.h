@@ -94,6 +94,8 @@ int64_t qfseeki64(qf_file* file, int32_t offset, int32_t origin);
 int64_t qftelli64(qf_file* file);
 // A seek by a 64-bit offset (files of 2 GiB and more): 0, or -1.
 int32_t qfseek64(qf_file* file, int64_t offset, int32_t origin);
+// The length in bytes of a file open for reading, its position unmoved; -1 when unknown.
+int64_t qflength(qf_file* file);
 
 // Rewriting a file whole. `qfreplace_open` opens "<path>.new" beside the file for writing;
 // `qfreplace_close` closes it and, when `keep` is non-zero and every byte reached the disk,

@@ -248,6 +248,90 @@ TEST_F(LibraryScanEngine, LongFileWithSameNameSheetGivesTracks) {
     }
 }
 
+// Every table the scan writes, row by row, as text.
+std::string library_tables(sqlite3* db) {
+    std::string out;
+    for (const char* table :
+         {"MEDIA_TABLE", "ALBUM_TABLE", "ARTIST_TABLE", "GENRE_TABLE", "FORMAT_TABLE",
+          "COUNT_TABLE", "CTIME_TABLE", "MTIME_TABLE", "FILE_STAMP_TABLE", "ALBUM2_TABLE",
+          "ARTIST2_TABLE", "GENRE2_TABLE", "FORMAT2_TABLE", "MEDIA2_TABLE", "M3U_TABLE"}) {
+        out += std::string(table) + "\n";
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT * FROM " + std::string(table) + " ORDER BY rowid").c_str(),
+                           -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                const auto* t = sqlite3_column_text(s, c);
+                out += t ? std::string(reinterpret_cast<const char*>(t)) : "NULL";
+                out += '|';
+            }
+            out += '\n';
+        }
+        sqlite3_finalize(s);
+    }
+    return out;
+}
+
+// Files read ahead of the walk on other threads give the library the walk gives reading each
+// file itself: the same rows, ids and counts, at the song limit and after a stop too.
+std::atomic<int32_t> g_asked{0};
+int32_t g_stop_after = 0;
+
+TEST_F(LibraryScanEngine, ReadingAheadGivesTheLibraryOfTheWalkAlone) {
+    const auto songs = qn_test::write_library(music().string(), 60);
+    ASSERT_FALSE(songs.empty());
+    touch("Artist 0/broken.mp3", std::string(3000, '\x55'));  // no engine reads it
+    touch("Artist 0/.hidden.flac", "x");
+    struct run {
+        const char* what;
+        int32_t song_limit;
+        int32_t stop_after;  // entries the walk meets before a stop is asked; 0 never
+    };
+    for (const run& r :
+         {run{"whole", 50000, 0}, run{"song limit", 17, 0}, run{"stopped", 50000, 40}}) {
+        SCOPED_TRACE(r.what);
+        qn_scan_param p = params();
+        p.song_limit = r.song_limit;
+        qn_scan_callbacks callbacks{};
+        g_stop_after = r.stop_after;
+        if (r.stop_after)
+            callbacks.should_break = [](int32_t) { return ++g_asked > g_stop_after ? 1 : 0; };
+        std::string libraries[2];
+        int32_t read[2] = {};
+        for (int32_t threads : {0, 3}) {
+            qn_scan_set_read_ahead(threads);
+            // Every file read, none kept from the run before.
+            ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
+            g_asked = 0;
+            EXPECT_EQ(scan(p, callbacks), 0);
+            libraries[threads ? 1 : 0] = library_tables(db());
+            read[threads ? 1 : 0] = qn_scan_last_files_read();
+        }
+        EXPECT_EQ(libraries[1], libraries[0]);
+        EXPECT_EQ(read[1], read[0]);
+        EXPECT_GE(read[0], r.stop_after ? 1 : std::min(r.song_limit, 60));
+    }
+
+    // An update that keeps most rows reads only the new and changed files, ahead or not, and
+    // gives what a read of every file gives.
+    qn_scan_set_read_ahead(3);
+    ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
+    EXPECT_EQ(scan(params()), 0);
+    std::filesystem::remove(songs[5]);
+    ASSERT_TRUE(qn_test::write_tags(songs[11], "mp3", tags("Retagged", "Someone else")));
+    std::filesystem::last_write_time(
+        songs[11], std::filesystem::last_write_time(songs[11]) + std::chrono::seconds(10));
+    std::filesystem::copy_file(songs[20], music() / "Artist 0" / "Album 0" / "new.flac");
+    EXPECT_EQ(scan(params()), 0);
+    EXPECT_EQ(qn_scan_last_files_read(), 3);  // with the broken one, which has no stamp
+    const std::string updated = library_tables(db());
+    qn_scan_set_read_ahead(0);
+    ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
+    EXPECT_EQ(scan(params()), 0);
+    EXPECT_EQ(library_tables(db()), updated);
+    qn_scan_set_read_ahead(-1);
+}
+
 // ---- Tag texts in a legacy code page ---------------------------------------------------------
 using qn_test::ape_tag;
 using qn_test::file_bytes;

@@ -64,6 +64,10 @@ struct bench_library {
         setenv("QN_AUDIO_SINK", "silent", 1);
         sa_library_load("./OrloMusicD.dll");
         qn_scan_set_pauses(0, 0);
+        // Readers ahead of the walk: as the player has them, or QN_SCAN_BENCH_READ_AHEAD of them
+        // (0: the walk reads every file itself).
+        if (const char* threads = std::getenv("QN_SCAN_BENCH_READ_AHEAD"))
+            qn_scan_set_read_ahead(std::atoi(threads));
     }
     ~bench_library() {
         qn_music_db_close();
