@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,11 +23,13 @@
 #include "musicdb/library_scan.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/musicdb.h"
+#include "musicdb/pinyin_compare.h"
 
 struct qn_scan_listed {
     struct file {
         std::u16string path, name;
         int64_t size, ctime, mtime;
+        int32_t kind;
     };
     std::vector<file> files;
 };
@@ -35,9 +38,9 @@ qn_scan_listed* qn_scan_listed_create(void) { return new qn_scan_listed; }
 
 void qn_scan_listed_destroy(qn_scan_listed* listed) { delete listed; }
 
-void qn_scan_listed_add(qn_scan_listed* listed, const char16_t* path, const char16_t* name,
-                        int64_t size, int64_t ctime, int64_t mtime) {
-    if (listed && path && name) listed->files.push_back({path, name, size, ctime, mtime});
+void qn_scan_listed_add(qn_scan_listed* listed, int32_t kind, const char16_t* path,
+                        const char16_t* name, int64_t size, int64_t ctime, int64_t mtime) {
+    if (listed && path && name) listed->files.push_back({path, name, size, ctime, mtime, kind});
 }
 
 namespace {
@@ -195,7 +198,9 @@ int32_t qn_scan_patch(qn_scan_state* s) {
     if (!s || !s->listed || !s->connection || s->walk_mode != 0) return 0;
     sqlite3* db = s->connection;
     db_guard guard;
-    const std::vector<qn_scan_listed::file>& files = s->listed->files;
+    std::vector<qn_scan_listed::file> files;
+    for (const qn_scan_listed::file& f : s->listed->files)
+        if (f.kind == QN_SCAN_KIND_AUDIO) files.push_back(f);
 
     // The library's rows by file, and the stamps.
     std::unordered_map<std::u16string, file_rows> library;
@@ -337,4 +342,272 @@ int32_t qn_scan_patch(qn_scan_state* s) {
     s->inserted = songs;
     s->kept_files = int32_t(files.size() - changed.size());
     return 1;
+}
+
+// ---- Files added, removed, renamed or changed ------------------------------------------------
+// When the listing's frame (every folder and every entry but the audio files) is that of the
+// last complete update, the walk would meet the same folders, playlists and images, and only
+// some audio files differ. An id is a song's place in the walk, so a file added or removed early
+// moves the ids of every song after it: the kept songs' rows are copied from the library table
+// with their new ids in one statement, in walk order, and only the files that differ are read.
+// The name rows and formats are made from the work table by groups, as the walk's inserts and
+// count raises leave them (the first song's spelling, id and times; the count; an album's MQA
+// flag when all its songs have it); the playlists take the id of the song before them. The
+// merge then orders them as after any walk. Taken only for plain songs: a library with CUE
+// tracks, image tracks, long files (that a sheet may come to split) or near its song limit, and
+// more changed files than an eighth, go to the full walk.
+
+namespace {
+
+constexpr int32_t kCueMinimumMs = 480000;
+
+struct library_song {
+    int32_t id = 0, ctime = 0, rows = 0;
+};
+
+int64_t single_value(sqlite3* db, const char* sql) {
+    stmt_ptr q = prepare_statement(db, sql);
+    if (!q || sqlite3_step(q.get()) != SQLITE_ROW) return -1;
+    return sqlite3_column_int64(q.get(), 0);
+}
+
+// The name rows of one kind made again from the work table, in the order the walk made them.
+bool make_name_rows(sqlite3* db, const char* table, const char* column, bool album) {
+    const std::string c = column;
+    const std::string select =
+        "SELECT " + c + ", min(id), ctime, mtime, count(*), total((CAST(quality AS INTEGER) >> 4) "
+        "& 1) = count(*) FROM MEDIA2_TABLE GROUP BY " + c + " ORDER BY 2";
+    const std::string insert = "INSERT INTO " + std::string(table) + "(" + c +
+                               ", id, character, cn, ctime, mtime" + (album ? ", mqa" : "") +
+                               ") VALUES (?,?,?,?,?,?" + (album ? ",?" : "") + ")";
+    if (!exec(db, (std::string("DELETE FROM ") + table).c_str())) return false;
+    stmt_ptr q = prepare_statement(db, select);
+    stmt_ptr add = prepare_statement(db, insert);
+    if (!q || !add) return false;
+    while (sqlite3_step(q.get()) == SQLITE_ROW) {
+        // name, first id, ctime, mtime, songs, all MQA -> name, id, letter, cn, ctime, mtime, mqa
+        sqlite3_bind_value(add.get(), 1, sqlite3_column_value(q.get(), 0));
+        sqlite3_bind_value(add.get(), 2, sqlite3_column_value(q.get(), 1));
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q.get(), 0));
+        const char16_t letter = qn_get_index_letter(text ? text : u"");
+        sqlite3_bind_text16(add.get(), 3, &letter, 2, SQLITE_TRANSIENT);
+        sqlite3_bind_value(add.get(), 4, sqlite3_column_value(q.get(), 4));
+        sqlite3_bind_value(add.get(), 5, sqlite3_column_value(q.get(), 2));
+        sqlite3_bind_value(add.get(), 6, sqlite3_column_value(q.get(), 3));
+        if (album) sqlite3_bind_int(add.get(), 7, sqlite3_column_int(q.get(), 5));
+        if (sqlite3_step(add.get()) != SQLITE_DONE) return false;
+        sqlite3_reset(add.get());
+    }
+    return true;
+}
+
+// The formats (a path's extension, upper case) in the order their first songs come.
+bool make_format_rows(sqlite3* db) {
+    if (!exec(db, "DELETE FROM FORMAT2_TABLE")) return false;
+    stmt_ptr q = prepare_statement(db, "SELECT id, path FROM MEDIA2_TABLE ORDER BY rowid");
+    stmt_ptr add = prepare_statement(
+        db, "INSERT OR IGNORE INTO FORMAT2_TABLE (id, format, character, cn) VALUES (?,?,?,1)");
+    if (!q || !add) return false;
+    std::vector<std::u16string> seen;
+    while (sqlite3_step(q.get()) == SQLITE_ROW) {
+        const auto* path = static_cast<const char16_t*>(sqlite3_column_text16(q.get(), 1));
+        if (!path) continue;
+        int32_t dot = -1;
+        for (int32_t i = 0; path[i]; ++i)
+            if (path[i] == u'.') dot = i;
+        if (dot < 0) continue;
+        char16_t ext[8] = {};
+        int32_t n = 0;
+        for (; n < 7 && path[dot + 1 + n]; ++n) {
+            const char16_t ch = path[dot + 1 + n];
+            ext[n] = ch >= u'a' && ch <= u'z' ? char16_t(ch - 32) : ch;
+        }
+        const std::u16string key(ext, size_t(n));
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        sqlite3_bind_int(add.get(), 1, sqlite3_column_int(q.get(), 0));
+        sqlite3_bind_text16(add.get(), 2, ext, n * 2, SQLITE_TRANSIENT);
+        const char16_t letter = qn_get_index_letter(ext);
+        sqlite3_bind_text16(add.get(), 3, &letter, 2, SQLITE_TRANSIENT);
+        if (sqlite3_step(add.get()) != SQLITE_DONE) return false;
+        sqlite3_reset(add.get());
+    }
+    return true;
+}
+
+// The walk's reads of the files that differ and the kept songs' new ids; false to leave it
+// all to the full walk.
+enum class diff_answer { done, full, stopped };
+
+diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
+    if ((s->mode_bits & 2) || !s->listed) return diff_answer::full;
+    const std::vector<qn_scan_listed::file>& entries = s->listed->files;
+    for (const qn_scan_listed::file& f : entries)
+        if (f.kind == QN_SCAN_KIND_ISO && (s->mode_bits & 1)) return diff_answer::full;
+    if (single_value(db, "SELECT count(*) FROM MEDIA_TABLE WHERE has_child_file != 0") != 0)
+        return diff_answer::full;
+
+    std::unordered_map<std::u16string, library_song> library;
+    {
+        stmt_ptr q = prepare_statement(db, "SELECT path, id, ctime FROM MEDIA_TABLE");
+        if (!q) return diff_answer::full;
+        while (sqlite3_step(q.get()) == SQLITE_ROW) {
+            library_song& song = library[text16(q.get(), 0)];
+            song.id = sqlite3_column_int(q.get(), 1);
+            song.ctime = sqlite3_column_int(q.get(), 2);
+            ++song.rows;
+        }
+    }
+    std::unordered_map<std::u16string, stamp> stamps;
+    {
+        stmt_ptr q = prepare_statement(db, "SELECT path, size, mtime, duration FROM FILE_STAMP_TABLE");
+        if (!q) return diff_answer::full;
+        while (sqlite3_step(q.get()) == SQLITE_ROW) {
+            const stamp st{sqlite3_column_int64(q.get(), 1), sqlite3_column_int64(q.get(), 2),
+                           sqlite3_column_int64(q.get(), 3)};
+            if (st.duration > kCueMinimumMs) return diff_answer::full;
+            stamps[text16(q.get(), 0)] = st;
+        }
+    }
+
+    // What the walk would do with each entry: keep a song, read a file, or meet a playlist.
+    std::vector<bool> read(entries.size(), false);
+    size_t audio = 0, reads = 0, kept = 0, met_songs = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const qn_scan_listed::file& f = entries[i];
+        if (f.kind != QN_SCAN_KIND_AUDIO) continue;
+        ++audio;
+        const auto song = library.find(f.path);
+        const auto st = stamps.find(f.path);
+        if (song != library.end()) ++met_songs;
+        const bool keep = song != library.end() && song->second.rows == 1 &&
+                          st != stamps.end() && st->second.size == f.size &&
+                          st->second.mtime == f.mtime && song->second.ctime == int32_t(f.ctime);
+        read[i] = !keep;
+        keep ? ++kept : ++reads;
+    }
+    const size_t gone = library.size() - met_songs;
+    const size_t changed = reads + gone;
+    if (changed == 0 || changed > kMostChanged || changed > std::max<size_t>(16, audio / 8) ||
+        kept + reads >= size_t(std::max(0, s->song_limit)))
+        return diff_answer::full;
+
+    // The work tables: the reads' rows first, the kept ones joined to them below.
+    if (!exec(db,
+              "DELETE FROM MEDIA2_TABLE; DELETE FROM MEDIA3_TABLE; DROP TABLE IF EXISTS "
+              "temp.scan_ids; CREATE TEMP TABLE scan_ids(old_id INTEGER PRIMARY KEY, new_id INT)"))
+        return diff_answer::full;
+    stmt_ptr add_id = prepare_statement(db, "INSERT INTO temp.scan_ids VALUES (?,?)");
+    stmt_ptr playlist_id =
+        prepare_statement(db, "UPDATE M3U_TABLE SET id = ? WHERE path = ? AND id != ?1");
+    if (!add_id || !playlist_id) return diff_answer::full;
+    // The stamps of every file but the kept ones: gone from the drive, or read again below
+    // (which stamps it anew unless the read fails).
+    {
+        std::unordered_map<std::u16string, bool> keep;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].kind == QN_SCAN_KIND_AUDIO && !read[i])
+                keep.emplace(entries[i].path, true);
+        stmt_ptr drop = prepare_statement(db, "DELETE FROM FILE_STAMP_TABLE WHERE path = ?");
+        if (!drop) return diff_answer::full;
+        for (const auto& [path, st] : stamps) {
+            if (keep.count(path)) continue;
+            char16_t p[QN_SCAN_PATH_CHARS];
+            copy_text(p, path);
+            bind_text16(drop.get(), 1, p, QN_SCAN_PATH_CHARS, kTag, "path");
+            step_logged(drop.get(), kTag);
+        }
+    }
+    s->read_files = 0;
+    s->inserted = 0;
+    int32_t id = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const qn_scan_listed::file& f = entries[i];
+        if (f.kind == QN_SCAN_KIND_PLAYLIST) {
+            char16_t path[QN_SCAN_PATH_CHARS];
+            copy_text(path, f.path);
+            sqlite3_bind_int(playlist_id.get(), 1, id);
+            bind_text16(playlist_id.get(), 2, path, QN_SCAN_PATH_CHARS, kTag, "path");
+            step_logged(playlist_id.get(), kTag);
+            sqlite3_clear_bindings(playlist_id.get());
+            continue;
+        }
+        if (f.kind != QN_SCAN_KIND_AUDIO) continue;
+        if (!read[i]) {
+            ++id;
+            const int32_t old_id = library.find(f.path)->second.id;
+            sqlite3_bind_int(add_id.get(), 1, old_id);
+            sqlite3_bind_int(add_id.get(), 2, id);
+            if (sqlite3_step(add_id.get()) != SQLITE_DONE) return diff_answer::full;
+            sqlite3_reset(add_id.get());
+            continue;
+        }
+        if (s->break_flag || (s->callbacks.should_break && s->callbacks.should_break(0) == 1))
+            return diff_answer::stopped;
+        copy_text(s->path, f.path);
+        copy_text(s->name, f.name);
+        s->kind = QN_SCAN_KIND_AUDIO;
+        s->entry_size = f.size;
+        s->entry_ctime = f.ctime;
+        s->entry_mtime = f.mtime;
+        s->opened_files = id;
+        if (qn_scan_open_file("file", s->path, s) == 10) return diff_answer::full;
+        id = s->opened_files;
+    }
+    // Only plain songs, one row for each file read, none that a sheet may split.
+    if (single_value(db, "SELECT count(*) - count(DISTINCT path) + total(has_child_file != 0) "
+                         "FROM MEDIA2_TABLE") != 0)
+        return diff_answer::full;
+    {
+        stmt_ptr q = prepare_statement(db, "SELECT count(*) FROM FILE_STAMP_TABLE WHERE duration > ?");
+        if (!q) return diff_answer::full;
+        sqlite3_bind_int(q.get(), 1, kCueMinimumMs);
+        if (sqlite3_step(q.get()) != SQLITE_ROW || sqlite3_column_int(q.get(), 0) != 0)
+            return diff_answer::full;
+    }
+    // The work table in walk order: the kept songs with their new ids and the songs read.
+    const std::string columns =
+        std::string(kReadColumns) + ",ctime,mtime";
+    const std::string kept_rows = "SELECT m.new_id AS id," + columns +
+                                  " FROM temp.scan_ids AS m JOIN MEDIA_TABLE AS t ON t.id = "
+                                  "m.old_id";
+    if (!exec(db, "DROP TABLE IF EXISTS temp.scan_read; CREATE TEMP TABLE scan_read AS SELECT * "
+                  "FROM MEDIA2_TABLE; DELETE FROM MEDIA2_TABLE"))
+        return diff_answer::full;
+    const std::string fill = "INSERT INTO MEDIA2_TABLE SELECT * FROM (" + kept_rows +
+                             " UNION ALL SELECT id," + columns +
+                             " FROM temp.scan_read) ORDER BY id";
+    if (!exec(db, fill.c_str())) return diff_answer::full;
+    exec(db, "DROP TABLE IF EXISTS temp.scan_read; DROP TABLE IF EXISTS temp.scan_ids");
+    if (!make_name_rows(db, "ALBUM2_TABLE", "album", true) ||
+        !make_name_rows(db, "ARTIST2_TABLE", "artist", false) ||
+        !make_name_rows(db, "GENRE2_TABLE", "genre", false) || !make_format_rows(db))
+        return diff_answer::full;
+    s->kept_files = int32_t(kept);
+    return diff_answer::done;
+}
+
+}  // namespace
+
+int32_t qn_scan_diff(qn_scan_state* s) {
+    if (!s || !s->listed || !s->connection || s->walk_mode != 0) return 0;
+    sqlite3* db = s->connection;
+    db_guard guard;
+    // The walk's counters, as a full walk after this one must find them.
+    int32_t* const counters[] = {&s->failed_files, &s->opened_files, &s->read_files,
+                                 &s->kept_files,   &s->album_rows,   &s->artist_rows,
+                                 &s->genre_rows,   &s->playlist_rows, &s->limit_extra};
+    int32_t before[std::size(counters)];
+    for (size_t i = 0; i < std::size(counters); ++i) before[i] = *counters[i];
+    const int32_t inserted = s->inserted;
+    if (!exec(db, "SAVEPOINT qn_scan_diff")) return 0;
+    const diff_answer answer = apply_diff(s, db);
+    if (answer != diff_answer::done) {
+        exec(db, "ROLLBACK TO qn_scan_diff");
+        for (size_t i = 0; i < std::size(counters); ++i) *counters[i] = before[i];
+        s->inserted = inserted;
+    }
+    exec(db, "RELEASE qn_scan_diff; DROP TABLE IF EXISTS temp.scan_read; DROP TABLE IF EXISTS "
+             "temp.scan_ids");
+    return answer == diff_answer::done ? 1 : answer == diff_answer::stopped ? -1 : 0;
 }

@@ -347,8 +347,9 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
     struct change {
         const char* what;
         std::function<void()> apply;
-        const char* in_place = nullptr;  // the log of an update that changed rows in place
+        const char* log = nullptr;  // the log of an update that wrote only what changed
     };
+    constexpr const char* kOnlyChanged = "(changed files only)";
     const change changes[] = {
         {"nothing", [] {}},
         {"songs touched, the first of their album and artist among them",
@@ -363,25 +364,29 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
          [&] {
              song("Disc/" + name("0", 1), u"0 first");
              song("Disc/" + name("z", 1), u"Z last");
-         }},
-        {"a song removed", [&] { fs::remove(music() / "Disc" / name("a", 2)); }},
+         },
+         kOnlyChanged},
+        {"a song removed", [&] { fs::remove(music() / "Disc" / name("a", 2)); }, kOnlyChanged},
         {"a song renamed",
          [&] {
              songs_[u"b3.flac"] = songs_[u"a3.flac"];
              fs::rename(music() / "Disc" / name("a", 3), music() / "Disc" / name("b", 3));
-         }},
+         },
+         kOnlyChanged},
         {"a tag edited, same size",
          [&] {
              songs_[u"a1.flac"].title = u"Edited";
              songs_[u"a1.flac"].artist = u"Someone else";
              const fs::path p = music() / "Disc" / name("a", 1);
              fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(30));
-         }},
+         },
+         kOnlyChanged},
         {"a folder moved",
          [&] {
              fs::create_directories(music() / "Later");
              fs::rename(music() / "Box" / "Inner", music() / "Later" / "Inner");
-         }},
+         },
+         kOnlyChanged},
         {"a playlist file removed", [&] { fs::remove(music() / "list.m3u"); }},
         // A folder list fills the work table with rows of its own.
         {"the work table used by a folder list",
@@ -398,8 +403,8 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
         c.apply();
         std::string log;
         update(params(), &log);
-        if (c.in_place)
-            EXPECT_NE(log.find(c.in_place), std::string::npos) << log;
+        if (c.log)
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
         else
             EXPECT_EQ(log.find("(rows changed in place)"), std::string::npos) << log;
         const std::string incremental = library();
