@@ -208,9 +208,12 @@ int32_t qn_scan_patch(qn_scan_state* state);
 // complete update, with a few audio files added, removed, renamed or changed: the kept files'
 // rows take their new ids in set-based writes, only the other files are read, and the work
 // tables (songs in walk order, name rows, formats, playlist ids, stamps) are left as a walk of
-// every file leaves them, for the merge. 1 then; 0 when a full walk is needed (nothing was
+// every file leaves them, for qn_scan_diff_merge. 1 then; 0 when a full walk is needed (nothing was
 // written); -1 when a stop was asked (nothing was written).
 int32_t qn_scan_diff(qn_scan_state* state);
+// The merge after qn_scan_diff: the library tables made from the work tables, the song table
+// rewritten only from the first place in name order that changed.
+void qn_scan_diff_merge(qn_scan_state* state);
 // Logs an update that read only the files that differ ("... (changed files only)").
 void qn_scan_keep_diffed(qn_scan_state* state);
 

@@ -345,25 +345,39 @@ int32_t qn_scan_patch(qn_scan_state* s) {
 }
 
 // ---- Files added, removed, renamed or changed ------------------------------------------------
-// When the listing's frame (every folder and every entry but the audio files) is that of the
-// last complete update, the walk would meet the same folders, playlists and images, and only
-// some audio files differ. An id is a song's place in the walk, so a file added or removed early
-// moves the ids of every song after it: the kept songs' rows are copied from the library table
-// with their new ids in one statement, in walk order, and only the files that differ are read.
-// The name rows and formats are made from the work table by groups, as the walk's inserts and
-// count raises leave them (the first song's spelling, id and times; the count; an album's MQA
-// flag when all its songs have it); the playlists take the id of the song before them. The
-// merge then orders them as after any walk. Taken only for plain songs: a library with CUE
-// tracks, image tracks, long files (that a sheet may come to split) or near its song limit, and
-// more changed files than an eighth, go to the full walk.
+// When the listing's frame (every file but the audio files, with its folder, size and times) is
+// that of the last complete update, the walk would meet the same playlists and images, and only
+// some audio files differ. An id is a song's place in the walk and a row's place in the library
+// table is its place in name order, so a file added or removed moves the ids and places of the
+// songs after it: the rows before the first change stay as they are, the kept songs after it
+// are copied with their new ids in one statement, and only the files that differ are read. The
+// name order comes from merging the songs read into the kept ones (as the merge's stable sort
+// orders them: by name, then walk order), the name rows and formats from one pass over the work
+// table (what the walk's inserts and count raises leave: the first song's spelling, id and
+// times, the count, an album's MQA flag when all its songs have it), and a playlist takes the id
+// of the song before it. Taken only for plain songs: a library with CUE tracks, image tracks or
+// long files (that a sheet may come to split), one near its song limit, and changes of more than
+// an eighth of the files go to the full walk.
 
 namespace {
 
 constexpr int32_t kCueMinimumMs = 480000;
 
-struct library_song {
-    int32_t id = 0, ctime = 0, rows = 0;
+// A row of the library table, in its order.
+struct library_row {
+    int64_t rowid = 0;
+    int32_t id = 0, ctime = 0;
+    int32_t new_id = 0;  // 0: gone or read again
+    std::u16string name;  // as stored, with its terminator
 };
+
+struct stamp_entry {
+    stamp st;
+    bool keep = false;  // a kept file's
+};
+
+// The place of the first row of the library table that changes, and the new order from there.
+int64_t g_first_moved = 1;
 
 int64_t single_value(sqlite3* db, const char* sql) {
     stmt_ptr q = prepare_statement(db, sql);
@@ -371,63 +385,106 @@ int64_t single_value(sqlite3* db, const char* sql) {
     return sqlite3_column_int64(q.get(), 0);
 }
 
-// The name rows of one kind made again from the work table, in the order the walk made them.
-bool make_name_rows(sqlite3* db, const char* table, const char* column, bool album) {
+std::u16string stored_text(sqlite3_stmt* q, int32_t column) {
+    const auto* t = static_cast<const char16_t*>(sqlite3_column_text16(q, column));
+    return t ? std::u16string(t, size_t(sqlite3_column_bytes16(q, column)) / 2) : std::u16string();
+}
+
+int32_t name_order(const std::u16string& a, const std::u16string& b) {
+    return qn_pinyin_collate(nullptr, int(a.size() * 2), a.data(), int(b.size() * 2), b.data());
+}
+
+// One name row as the walk's inserts leave it.
+struct name_group {
+    std::u16string text;
+    int32_t id = 0, ctime = 0, mtime = 0, count = 0;
+    bool mqa = true;
+};
+
+struct name_groups {
+    std::vector<name_group> rows;
+    std::unordered_map<std::u16string, size_t> by_key;  // the text, ASCII folded (NOCASE)
+    void add(const std::u16string& text, int32_t id, int32_t ctime, int32_t mtime, bool mqa) {
+        std::u16string key = text;
+        for (char16_t& c : key)
+            if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        const auto [it, added] = by_key.emplace(std::move(key), rows.size());
+        if (added) rows.push_back({text, id, ctime, mtime, 0, true});
+        name_group& g = rows[it->second];
+        ++g.count;
+        g.mqa = g.mqa && mqa;
+    }
+};
+
+bool write_name_rows(sqlite3* db, const char* table, const char* column,
+                     const name_groups& groups, bool album) {
     const std::string c = column;
-    const std::string select =
-        "SELECT " + c + ", min(id), ctime, mtime, count(*), total((CAST(quality AS INTEGER) >> 4) "
-        "& 1) = count(*) FROM MEDIA2_TABLE GROUP BY " + c + " ORDER BY 2";
     const std::string insert = "INSERT INTO " + std::string(table) + "(" + c +
                                ", id, character, cn, ctime, mtime" + (album ? ", mqa" : "") +
                                ") VALUES (?,?,?,?,?,?" + (album ? ",?" : "") + ")";
     if (!exec(db, (std::string("DELETE FROM ") + table).c_str())) return false;
-    stmt_ptr q = prepare_statement(db, select);
     stmt_ptr add = prepare_statement(db, insert);
-    if (!q || !add) return false;
-    while (sqlite3_step(q.get()) == SQLITE_ROW) {
-        // name, first id, ctime, mtime, songs, all MQA -> name, id, letter, cn, ctime, mtime, mqa
-        sqlite3_bind_value(add.get(), 1, sqlite3_column_value(q.get(), 0));
-        sqlite3_bind_value(add.get(), 2, sqlite3_column_value(q.get(), 1));
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q.get(), 0));
-        const char16_t letter = qn_get_index_letter(text ? text : u"");
+    if (!add) return false;
+    for (const name_group& g : groups.rows) {
+        sqlite3_bind_text16(add.get(), 1, g.text.data(), int(g.text.size() * 2), SQLITE_STATIC);
+        sqlite3_bind_int(add.get(), 2, g.id);
+        const char16_t letter = qn_get_index_letter(g.text.c_str());
         sqlite3_bind_text16(add.get(), 3, &letter, 2, SQLITE_TRANSIENT);
-        sqlite3_bind_value(add.get(), 4, sqlite3_column_value(q.get(), 4));
-        sqlite3_bind_value(add.get(), 5, sqlite3_column_value(q.get(), 2));
-        sqlite3_bind_value(add.get(), 6, sqlite3_column_value(q.get(), 3));
-        if (album) sqlite3_bind_int(add.get(), 7, sqlite3_column_int(q.get(), 5));
+        sqlite3_bind_int(add.get(), 4, g.count);
+        sqlite3_bind_int(add.get(), 5, g.ctime);
+        sqlite3_bind_int(add.get(), 6, g.mtime);
+        if (album) sqlite3_bind_int(add.get(), 7, g.mqa ? 1 : 0);
         if (sqlite3_step(add.get()) != SQLITE_DONE) return false;
         sqlite3_reset(add.get());
     }
     return true;
 }
 
-// The formats (a path's extension, upper case) in the order their first songs come.
-bool make_format_rows(sqlite3* db) {
-    if (!exec(db, "DELETE FROM FORMAT2_TABLE")) return false;
-    stmt_ptr q = prepare_statement(db, "SELECT id, path FROM MEDIA2_TABLE ORDER BY rowid");
-    stmt_ptr add = prepare_statement(
-        db, "INSERT OR IGNORE INTO FORMAT2_TABLE (id, format, character, cn) VALUES (?,?,?,1)");
-    if (!q || !add) return false;
-    std::vector<std::u16string> seen;
+// The name rows and formats of the work table, in one pass in walk order.
+bool make_name_rows(sqlite3* db) {
+    stmt_ptr q = prepare_statement(db, "SELECT id, path, album, artist, genre, ctime, mtime, "
+                                       "quality FROM MEDIA2_TABLE ORDER BY rowid");
+    if (!q) return false;
+    name_groups albums, artists, genres;
+    struct format {
+        std::u16string ext;
+        int32_t id;
+    };
+    std::vector<format> formats;
     while (sqlite3_step(q.get()) == SQLITE_ROW) {
+        const int32_t id = sqlite3_column_int(q.get(), 0);
+        const int32_t ctime = sqlite3_column_int(q.get(), 5), mtime = sqlite3_column_int(q.get(), 6);
+        const bool mqa = (sqlite3_column_int(q.get(), 7) >> 4) & 1;
+        albums.add(stored_text(q.get(), 2), id, ctime, mtime, mqa);
+        artists.add(stored_text(q.get(), 3), id, ctime, mtime, mqa);
+        genres.add(stored_text(q.get(), 4), id, ctime, mtime, mqa);
         const auto* path = static_cast<const char16_t*>(sqlite3_column_text16(q.get(), 1));
         if (!path) continue;
         int32_t dot = -1;
         for (int32_t i = 0; path[i]; ++i)
             if (path[i] == u'.') dot = i;
         if (dot < 0) continue;
-        char16_t ext[8] = {};
-        int32_t n = 0;
-        for (; n < 7 && path[dot + 1 + n]; ++n) {
+        std::u16string ext;
+        for (int32_t n = 0; n < 7 && path[dot + 1 + n]; ++n) {
             const char16_t ch = path[dot + 1 + n];
-            ext[n] = ch >= u'a' && ch <= u'z' ? char16_t(ch - 32) : ch;
+            ext += ch >= u'a' && ch <= u'z' ? char16_t(ch - 32) : ch;
         }
-        const std::u16string key(ext, size_t(n));
-        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-        seen.push_back(key);
-        sqlite3_bind_int(add.get(), 1, sqlite3_column_int(q.get(), 0));
-        sqlite3_bind_text16(add.get(), 2, ext, n * 2, SQLITE_TRANSIENT);
-        const char16_t letter = qn_get_index_letter(ext);
+        if (std::none_of(formats.begin(), formats.end(),
+                         [&](const format& f) { return f.ext == ext; }))
+            formats.push_back({std::move(ext), id});
+    }
+    if (!write_name_rows(db, "ALBUM2_TABLE", "album", albums, true) ||
+        !write_name_rows(db, "ARTIST2_TABLE", "artist", artists, false) ||
+        !write_name_rows(db, "GENRE2_TABLE", "genre", genres, false) ||
+        !exec(db, "DELETE FROM FORMAT2_TABLE"))
+        return false;
+    stmt_ptr add = prepare_statement(
+        db, "INSERT INTO FORMAT2_TABLE (id, format, character, cn) VALUES (?,?,?,1)");
+    if (!add) return false;
+    for (const format& f : formats) {
+        sqlite3_bind_int(add.get(), 1, f.id);
+        sqlite3_bind_text16(add.get(), 2, f.ext.data(), int(f.ext.size() * 2), SQLITE_STATIC);
+        const char16_t letter = qn_get_index_letter(f.ext.c_str());
         sqlite3_bind_text16(add.get(), 3, &letter, 2, SQLITE_TRANSIENT);
         if (sqlite3_step(add.get()) != SQLITE_DONE) return false;
         sqlite3_reset(add.get());
@@ -435,8 +492,6 @@ bool make_format_rows(sqlite3* db) {
     return true;
 }
 
-// The walk's reads of the files that differ and the kept songs' new ids; false to leave it
-// all to the full walk.
 enum class diff_answer { done, full, stopped };
 
 diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
@@ -447,77 +502,107 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
     if (single_value(db, "SELECT count(*) FROM MEDIA_TABLE WHERE has_child_file != 0") != 0)
         return diff_answer::full;
 
-    std::unordered_map<std::u16string, library_song> library;
+    // The library table in its order, and the stamps.
+    std::vector<library_row> rows;
+    std::unordered_map<std::u16string, size_t> row_of;
     {
-        stmt_ptr q = prepare_statement(db, "SELECT path, id, ctime FROM MEDIA_TABLE");
+        stmt_ptr q = prepare_statement(
+            db, "SELECT rowid, id, ctime, path, name FROM MEDIA_TABLE ORDER BY rowid");
         if (!q) return diff_answer::full;
         while (sqlite3_step(q.get()) == SQLITE_ROW) {
-            library_song& song = library[text16(q.get(), 0)];
-            song.id = sqlite3_column_int(q.get(), 1);
-            song.ctime = sqlite3_column_int(q.get(), 2);
-            ++song.rows;
+            library_row r;
+            r.rowid = sqlite3_column_int64(q.get(), 0);
+            r.id = sqlite3_column_int(q.get(), 1);
+            r.ctime = sqlite3_column_int(q.get(), 2);
+            r.name = stored_text(q.get(), 4);
+            if (!row_of.emplace(text16(q.get(), 3), rows.size()).second)
+                return diff_answer::full;  // one row for each file
+            rows.push_back(std::move(r));
         }
     }
-    std::unordered_map<std::u16string, stamp> stamps;
+    std::unordered_map<std::u16string, stamp_entry> stamps;
     {
-        stmt_ptr q = prepare_statement(db, "SELECT path, size, mtime, duration FROM FILE_STAMP_TABLE");
+        stmt_ptr q =
+            prepare_statement(db, "SELECT path, size, mtime, duration FROM FILE_STAMP_TABLE");
         if (!q) return diff_answer::full;
         while (sqlite3_step(q.get()) == SQLITE_ROW) {
             const stamp st{sqlite3_column_int64(q.get(), 1), sqlite3_column_int64(q.get(), 2),
                            sqlite3_column_int64(q.get(), 3)};
             if (st.duration > kCueMinimumMs) return diff_answer::full;
-            stamps[text16(q.get(), 0)] = st;
+            stamps[text16(q.get(), 0)].st = st;
         }
     }
 
-    // What the walk would do with each entry: keep a song, read a file, or meet a playlist.
-    std::vector<bool> read(entries.size(), false);
-    size_t audio = 0, reads = 0, kept = 0, met_songs = 0;
+    // What the walk does with each entry: keep a song (its row's index), read a file (-1) or
+    // meet a playlist. The rows of the walk's unchanged beginning stay in the work table.
+    std::vector<int64_t> plan(entries.size(), -1);
+    size_t audio = 0, reads = 0, kept = 0;
+    int32_t last_kept_id = 0, prefix = 0;
+    bool in_prefix = !qn_scan_work_altered(db);
     for (size_t i = 0; i < entries.size(); ++i) {
         const qn_scan_listed::file& f = entries[i];
         if (f.kind != QN_SCAN_KIND_AUDIO) continue;
         ++audio;
-        const auto song = library.find(f.path);
+        const auto row = row_of.find(f.path);
         const auto st = stamps.find(f.path);
-        if (song != library.end()) ++met_songs;
-        const bool keep = song != library.end() && song->second.rows == 1 &&
-                          st != stamps.end() && st->second.size == f.size &&
-                          st->second.mtime == f.mtime && song->second.ctime == int32_t(f.ctime);
-        read[i] = !keep;
-        keep ? ++kept : ++reads;
+        const bool keep = row != row_of.end() && st != stamps.end() &&
+                          st->second.st.size == f.size && st->second.st.mtime == f.mtime &&
+                          rows[row->second].ctime == int32_t(f.ctime);
+        if (!keep) {
+            ++reads;
+            in_prefix = false;
+            continue;
+        }
+        library_row& r = rows[row->second];
+        // The kept songs keep their order among themselves (the name order relies on it).
+        if (r.id <= last_kept_id) return diff_answer::full;
+        last_kept_id = r.id;
+        r.new_id = int32_t(++kept);  // for now its place among the kept songs
+        st->second.keep = true;
+        plan[i] = int64_t(row->second);
+        if (in_prefix && r.id == prefix + 1) ++prefix;
+        else in_prefix = false;
     }
-    const size_t gone = library.size() - met_songs;
-    const size_t changed = reads + gone;
+    size_t vanished = 0;
+    for (const library_row& r : rows) vanished += r.new_id == 0;
+    const size_t changed = reads + vanished;
     if (changed == 0 || changed > kMostChanged || changed > std::max<size_t>(16, audio / 8) ||
-        kept + reads >= size_t(std::max(0, s->song_limit)))
+        kept + reads > size_t(std::max(0, s->song_limit)))
         return diff_answer::full;
+    // Rows are deleted one by one, a whole table at once: a short beginning is not kept.
+    if (size_t(prefix) < audio / 4) prefix = 0;
+    if (prefix > 0 && single_value(db, ("SELECT count(*) FROM MEDIA2_TABLE WHERE rowid <= " +
+                                        std::to_string(prefix) + " AND id = rowid")
+                                           .c_str()) != prefix)
+        prefix = 0;
 
-    // The work tables: the reads' rows first, the kept ones joined to them below.
-    if (!exec(db,
-              "DELETE FROM MEDIA2_TABLE; DELETE FROM MEDIA3_TABLE; DROP TABLE IF EXISTS "
-              "temp.scan_ids; CREATE TEMP TABLE scan_ids(old_id INTEGER PRIMARY KEY, new_id INT)"))
-        return diff_answer::full;
-    stmt_ptr add_id = prepare_statement(db, "INSERT INTO temp.scan_ids VALUES (?,?)");
-    stmt_ptr playlist_id =
-        prepare_statement(db, "UPDATE M3U_TABLE SET id = ? WHERE path = ? AND id != ?1");
-    if (!add_id || !playlist_id) return diff_answer::full;
     // The stamps of every file but the kept ones: gone from the drive, or read again below
     // (which stamps it anew unless the read fails).
     {
-        std::unordered_map<std::u16string, bool> keep;
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].kind == QN_SCAN_KIND_AUDIO && !read[i])
-                keep.emplace(entries[i].path, true);
         stmt_ptr drop = prepare_statement(db, "DELETE FROM FILE_STAMP_TABLE WHERE path = ?");
         if (!drop) return diff_answer::full;
-        for (const auto& [path, st] : stamps) {
-            if (keep.count(path)) continue;
+        for (const auto& [path, entry] : stamps) {
+            if (entry.keep) continue;
             char16_t p[QN_SCAN_PATH_CHARS];
             copy_text(p, path);
             bind_text16(drop.get(), 1, p, QN_SCAN_PATH_CHARS, kTag, "path");
             step_logged(drop.get(), kTag);
         }
     }
+
+    // The walk after its unchanged beginning: the reads write their rows into the work table,
+    // the kept songs take their new ids.
+    const std::string after = std::to_string(prefix);
+    const std::string work_rest =
+        prefix > 0 ? "DELETE FROM MEDIA2_TABLE WHERE rowid > " + after : "DELETE FROM MEDIA2_TABLE";
+    if (!exec(db, (work_rest + "; DELETE FROM MEDIA3_TABLE; DROP TABLE IF EXISTS temp.scan_ids; CREATE TEMP "
+                   "TABLE scan_ids(old_id INTEGER PRIMARY KEY, new_id INT)")
+                      .c_str()))
+        return diff_answer::full;
+    stmt_ptr add_id = prepare_statement(db, "INSERT INTO temp.scan_ids VALUES (?,?)");
+    stmt_ptr playlist_id =
+        prepare_statement(db, "UPDATE M3U_TABLE SET id = ?1 WHERE path = ?2 AND id != ?1");
+    if (!add_id || !playlist_id) return diff_answer::full;
     s->read_files = 0;
     s->inserted = 0;
     int32_t id = 0;
@@ -533,10 +618,11 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
             continue;
         }
         if (f.kind != QN_SCAN_KIND_AUDIO) continue;
-        if (!read[i]) {
-            ++id;
-            const int32_t old_id = library.find(f.path)->second.id;
-            sqlite3_bind_int(add_id.get(), 1, old_id);
+        if (plan[i] >= 0) {
+            library_row& r = rows[size_t(plan[i])];
+            r.new_id = ++id;
+            if (id <= prefix) continue;
+            sqlite3_bind_int(add_id.get(), 1, r.id);
             sqlite3_bind_int(add_id.get(), 2, id);
             if (sqlite3_step(add_id.get()) != SQLITE_DONE) return diff_answer::full;
             sqlite3_reset(add_id.get());
@@ -555,34 +641,85 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
         id = s->opened_files;
     }
     // Only plain songs, one row for each file read, none that a sheet may split.
-    if (single_value(db, "SELECT count(*) - count(DISTINCT path) + total(has_child_file != 0) "
-                         "FROM MEDIA2_TABLE") != 0)
+    const std::string read_rows = "FROM MEDIA2_TABLE WHERE rowid > " + after;
+    if (single_value(db, ("SELECT count(*) - count(DISTINCT path) + total(has_child_file != 0) " +
+                          read_rows)
+                             .c_str()) != 0)
         return diff_answer::full;
     {
-        stmt_ptr q = prepare_statement(db, "SELECT count(*) FROM FILE_STAMP_TABLE WHERE duration > ?");
+        stmt_ptr q =
+            prepare_statement(db, "SELECT count(*) FROM FILE_STAMP_TABLE WHERE duration > ?");
         if (!q) return diff_answer::full;
         sqlite3_bind_int(q.get(), 1, kCueMinimumMs);
         if (sqlite3_step(q.get()) != SQLITE_ROW || sqlite3_column_int(q.get(), 0) != 0)
             return diff_answer::full;
     }
-    // The work table in walk order: the kept songs with their new ids and the songs read.
-    const std::string columns =
-        std::string(kReadColumns) + ",ctime,mtime";
-    const std::string kept_rows = "SELECT m.new_id AS id," + columns +
-                                  " FROM temp.scan_ids AS m JOIN MEDIA_TABLE AS t ON t.id = "
-                                  "m.old_id";
-    if (!exec(db, "DROP TABLE IF EXISTS temp.scan_read; CREATE TEMP TABLE scan_read AS SELECT * "
-                  "FROM MEDIA2_TABLE; DELETE FROM MEDIA2_TABLE"))
+
+    // The songs read, in name order (then walk order), merged into the kept ones: the new name
+    // order, and the first place where it differs from the library table's.
+    struct named {
+        std::u16string name;
+        int32_t id;
+    };
+    std::vector<named> fresh;
+    {
+        stmt_ptr q = prepare_statement(db, "SELECT name, id " + read_rows);
+        if (!q) return diff_answer::full;
+        while (sqlite3_step(q.get()) == SQLITE_ROW)
+            fresh.push_back({stored_text(q.get(), 0), sqlite3_column_int(q.get(), 1)});
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), [](const named& a, const named& b) {
+        const int32_t c = name_order(a.name, b.name);
+        return c < 0 || (c == 0 && a.id < b.id);
+    });
+    std::vector<int32_t> order;  // new ids in name order
+    order.reserve(kept + fresh.size());
+    size_t next = 0;
+    for (const library_row& r : rows) {
+        if (r.new_id == 0) continue;
+        for (; next < fresh.size(); ++next) {
+            const int32_t c = name_order(fresh[next].name, r.name);
+            if (c > 0 || (c == 0 && fresh[next].id > r.new_id)) break;
+            order.push_back(fresh[next].id);
+        }
+        order.push_back(r.new_id);
+    }
+    for (; next < fresh.size(); ++next) order.push_back(fresh[next].id);
+    size_t same = 0;
+    while (same < order.size() && same < rows.size() && rows[same].rowid == int64_t(same + 1) &&
+           rows[same].new_id == rows[same].id && order[same] == rows[same].id)
+        ++same;
+    if (same < order.size() / 4) same = 0;
+    g_first_moved = int64_t(same + 1);
+
+    // The work table in walk order from the first change: the kept songs with their new ids
+    // and the songs read, each at the rowid of its id (no sort: the kept songs' ids rise with
+    // their old ones).
+    const std::string columns = std::string(kReadColumns) + ",ctime,mtime";
+    if (!exec(db, ("DROP TABLE IF EXISTS temp.scan_read; CREATE TEMP TABLE scan_read AS SELECT * " +
+                   read_rows + "; " + work_rest + "; INSERT INTO MEDIA2_TABLE(rowid,id," +
+                   columns + ") SELECT m.new_id, m.new_id," + columns +
+                   " FROM temp.scan_ids AS m CROSS JOIN MEDIA_TABLE AS t ON t.id = m.old_id "
+                   "ORDER BY m.old_id; INSERT INTO MEDIA2_TABLE(rowid,id," + columns +
+                   ") SELECT id,id," + columns + " FROM temp.scan_read; DROP TABLE "
+                   "temp.scan_read; DROP TABLE temp.scan_ids")
+                      .c_str()))
         return diff_answer::full;
-    const std::string fill = "INSERT INTO MEDIA2_TABLE SELECT * FROM (" + kept_rows +
-                             " UNION ALL SELECT id," + columns +
-                             " FROM temp.scan_read) ORDER BY id";
-    if (!exec(db, fill.c_str())) return diff_answer::full;
-    exec(db, "DROP TABLE IF EXISTS temp.scan_read; DROP TABLE IF EXISTS temp.scan_ids");
-    if (!make_name_rows(db, "ALBUM2_TABLE", "album", true) ||
-        !make_name_rows(db, "ARTIST2_TABLE", "artist", false) ||
-        !make_name_rows(db, "GENRE2_TABLE", "genre", false) || !make_format_rows(db))
+    if (!make_name_rows(db)) return diff_answer::full;
+    // The new name order from the first place that changes.
+    if (!exec(db, "DROP TABLE IF EXISTS temp.scan_rank; CREATE TEMP TABLE scan_rank(rank "
+                  "INTEGER PRIMARY KEY, id INT)"))
         return diff_answer::full;
+    {
+        stmt_ptr add = prepare_statement(db, "INSERT INTO temp.scan_rank VALUES (?,?)");
+        if (!add) return diff_answer::full;
+        for (size_t i = same; i < order.size(); ++i) {
+            sqlite3_bind_int64(add.get(), 1, int64_t(i + 1));
+            sqlite3_bind_int(add.get(), 2, order[i]);
+            if (sqlite3_step(add.get()) != SQLITE_DONE) return diff_answer::full;
+            sqlite3_reset(add.get());
+        }
+    }
     s->kept_files = int32_t(kept);
     return diff_answer::done;
 }
@@ -594,8 +731,8 @@ int32_t qn_scan_diff(qn_scan_state* s) {
     sqlite3* db = s->connection;
     db_guard guard;
     // The walk's counters, as a full walk after this one must find them.
-    int32_t* const counters[] = {&s->failed_files, &s->opened_files, &s->read_files,
-                                 &s->kept_files,   &s->album_rows,   &s->artist_rows,
+    int32_t* const counters[] = {&s->failed_files, &s->opened_files,  &s->read_files,
+                                 &s->kept_files,   &s->album_rows,    &s->artist_rows,
                                  &s->genre_rows,   &s->playlist_rows, &s->limit_extra};
     int32_t before[std::size(counters)];
     for (size_t i = 0; i < std::size(counters); ++i) before[i] = *counters[i];
@@ -609,5 +746,32 @@ int32_t qn_scan_diff(qn_scan_state* s) {
     }
     exec(db, "RELEASE qn_scan_diff; DROP TABLE IF EXISTS temp.scan_read; DROP TABLE IF EXISTS "
              "temp.scan_ids");
+    if (answer != diff_answer::done) exec(db, "DROP TABLE IF EXISTS temp.scan_rank");
     return answer == diff_answer::done ? 1 : answer == diff_answer::stopped ? -1 : 0;
+}
+
+void qn_scan_diff_merge(qn_scan_state* s) {
+    if (!s || !s->connection) return;
+    sqlite3* db = s->connection;
+    db_guard guard;
+    // The library tables but the song table emptied, as the merge empties them; the song
+    // table keeps its rows up to the first that changes.
+    exec(db, "DELETE FROM ALBUM_TABLE; DELETE FROM ARTIST_TABLE; DELETE FROM GENRE_TABLE; "
+             "DELETE FROM COUNT_TABLE; DELETE FROM COLLECT_OPERATE_TABLE; DELETE FROM "
+             "SEARCH_TABLE; DELETE FROM FORMAT_TABLE; DELETE FROM CTIME_TABLE; DELETE FROM "
+             "MTIME_TABLE; DELETE FROM SORT_TABLE");
+    qn_drop_list_tables_except(u"");
+    qn_drop_all_list_tables();
+    const std::string first = std::to_string(g_first_moved);
+    const std::string columns = std::string("rowid,id,") + kReadColumns + ",ctime,mtime";
+    const std::string rest = g_first_moved > 1 ? "DELETE FROM MEDIA_TABLE WHERE rowid >= " + first
+                                               : std::string("DELETE FROM MEDIA_TABLE");
+    exec(db, (rest + "; INSERT INTO MEDIA_TABLE(" +
+              columns + ") SELECT r.rank, m.* FROM temp.scan_rank AS r JOIN MEDIA2_TABLE AS m "
+              "ON m.id = r.id ORDER BY r.rank; DROP TABLE IF EXISTS temp.scan_rank")
+                 .c_str());
+    int32_t order = 0;
+    for (int32_t kind : {3, 4, 5, 16, 17, 21})
+        insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
+    qn_scan_write_counts(s);
 }

@@ -422,7 +422,7 @@ int32_t qn_music_db_scan_run(void) {
             s->merging = 1;
             if (s->callbacks.on_merge) s->callbacks.on_merge(&s->merging);
             pause_ms(g_pause_merge);
-            merge_work_tables(s);
+            qn_scan_diff_merge(s);
             if (s->import_playlists) qn_import_scanned_playlists();
             s->merging = 0;
             qn_scan_store_listing(db, listing);
