@@ -440,17 +440,22 @@ bool write_name_rows(sqlite3* db, const char* table, const char* column,
     return true;
 }
 
-// The name rows and formats of the work table, in one pass in walk order.
+// The name rows and formats of the work table, in one pass in walk order, then of the song
+// the song limit left out (temp.scan_past): the walk makes its name rows and format before its
+// row is refused.
 bool make_name_rows(sqlite3* db) {
-    stmt_ptr q = prepare_statement(db, "SELECT id, path, album, artist, genre, ctime, mtime, "
-                                       "quality FROM MEDIA2_TABLE ORDER BY rowid");
-    if (!q) return false;
     name_groups albums, artists, genres;
     struct format {
         std::u16string ext;
         int32_t id;
     };
     std::vector<format> formats;
+    for (const char* sql : {"SELECT id, path, album, artist, genre, ctime, mtime, quality FROM "
+                            "MEDIA2_TABLE ORDER BY rowid",
+                            "SELECT id, path, album, artist, genre, ctime, mtime, quality FROM "
+                            "temp.scan_past"}) {
+    stmt_ptr q = prepare_statement(db, sql);
+    if (!q) return false;
     while (sqlite3_step(q.get()) == SQLITE_ROW) {
         const int32_t id = sqlite3_column_int(q.get(), 0);
         const int32_t ctime = sqlite3_column_int(q.get(), 5), mtime = sqlite3_column_int(q.get(), 6);
@@ -472,6 +477,7 @@ bool make_name_rows(sqlite3* db) {
         if (std::none_of(formats.begin(), formats.end(),
                          [&](const format& f) { return f.ext == ext; }))
             formats.push_back({std::move(ext), id});
+    }
     }
     if (!write_name_rows(db, "ALBUM2_TABLE", "album", albums, true) ||
         !write_name_rows(db, "ARTIST2_TABLE", "artist", artists, false) ||
@@ -566,8 +572,11 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
     size_t vanished = 0;
     for (const library_row& r : rows) vanished += r.new_id == 0;
     const size_t changed = reads + vanished;
+    // Past the song limit the walk stops at the first song that does not fit; a limit that
+    // grows once when met is left to the walk.
+    const int32_t limit = std::max(0, s->song_limit);
     if (changed == 0 || changed > kMostChanged || changed > std::max<size_t>(16, audio / 8) ||
-        kept + reads > size_t(std::max(0, s->song_limit)))
+        (kept + reads > size_t(limit) && s->limit_extra != 0))
         return diff_answer::full;
     // Rows are deleted one by one, a whole table at once: a short beginning is not kept.
     if (size_t(prefix) < audio / 4) prefix = 0;
@@ -596,19 +605,49 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
     const std::string work_rest =
         prefix > 0 ? "DELETE FROM MEDIA2_TABLE WHERE rowid > " + after : "DELETE FROM MEDIA2_TABLE";
     if (!exec(db, (work_rest + "; DELETE FROM MEDIA3_TABLE; DROP TABLE IF EXISTS temp.scan_ids; CREATE TEMP "
-                   "TABLE scan_ids(old_id INTEGER PRIMARY KEY, new_id INT)")
+                   "TABLE scan_ids(old_id INTEGER PRIMARY KEY, new_id INT); DROP TABLE IF "
+                   "EXISTS temp.scan_past; CREATE TEMP TABLE scan_past AS SELECT * FROM "
+                   "MEDIA2_TABLE WHERE 0")
                       .c_str()))
         return diff_answer::full;
     stmt_ptr add_id = prepare_statement(db, "INSERT INTO temp.scan_ids VALUES (?,?)");
     stmt_ptr playlist_id =
         prepare_statement(db, "UPDATE M3U_TABLE SET id = ?1 WHERE path = ?2 AND id != ?1");
-    if (!add_id || !playlist_id) return diff_answer::full;
+    stmt_ptr playlist_drop = prepare_statement(db, "DELETE FROM M3U_TABLE WHERE path = ?");
+    stmt_ptr stamp_drop = prepare_statement(db, "DELETE FROM FILE_STAMP_TABLE WHERE path = ?");
+    stmt_ptr past_kept = prepare_statement(
+        db, "INSERT INTO temp.scan_past SELECT * FROM MEDIA_TABLE WHERE id = ?");
+    stmt_ptr past_copy = prepare_statement(
+        db, "INSERT INTO temp.scan_past SELECT * FROM MEDIA2_TABLE WHERE id = ?");
+    stmt_ptr past_drop = prepare_statement(db, "DELETE FROM MEDIA2_TABLE WHERE id = ?");
+    if (!add_id || !playlist_id || !playlist_drop || !stamp_drop || !past_kept || !past_copy ||
+        !past_drop)
+        return diff_answer::full;
+    // Binds a path and steps.
+    auto by_path = [](stmt_ptr& st, const std::u16string& text) {
+        char16_t path[QN_SCAN_PATH_CHARS];
+        copy_text(path, text);
+        bind_text16(st.get(), 1, path, QN_SCAN_PATH_CHARS, kTag, "path");
+        step_logged(st.get(), kTag);
+        sqlite3_clear_bindings(st.get());
+    };
+    auto by_id = [](stmt_ptr& st, int32_t value) {
+        sqlite3_bind_int(st.get(), 1, value);
+        const bool done = sqlite3_step(st.get()) == SQLITE_DONE;
+        sqlite3_reset(st.get());
+        return done;
+    };
     s->read_files = 0;
     s->inserted = 0;
     int32_t id = 0;
+    bool past = false;  // the song the limit left out was met: the walk ends there
     for (size_t i = 0; i < entries.size(); ++i) {
         const qn_scan_listed::file& f = entries[i];
         if (f.kind == QN_SCAN_KIND_PLAYLIST) {
+            if (past) {
+                by_path(playlist_drop, f.path);
+                continue;
+            }
             char16_t path[QN_SCAN_PATH_CHARS];
             copy_text(path, f.path);
             sqlite3_bind_int(playlist_id.get(), 1, id);
@@ -618,6 +657,22 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
             continue;
         }
         if (f.kind != QN_SCAN_KIND_AUDIO) continue;
+        if (past) {  // not met: no row, no stamp
+            if (plan[i] >= 0) {
+                rows[size_t(plan[i])].new_id = 0;
+                by_path(stamp_drop, f.path);
+            }
+            continue;
+        }
+        if (plan[i] >= 0 && id >= limit) {  // kept, but left out: its names and format count
+            library_row& r = rows[size_t(plan[i])];
+            r.new_id = 0;
+            if (!by_id(past_kept, r.id) ||
+                !exec(db, ("UPDATE temp.scan_past SET id = " + std::to_string(id + 1)).c_str()))
+                return diff_answer::full;
+            past = true;
+            continue;
+        }
         if (plan[i] >= 0) {
             library_row& r = rows[size_t(plan[i])];
             r.new_id = ++id;
@@ -638,6 +693,11 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
         s->entry_mtime = f.mtime;
         s->opened_files = id;
         if (qn_scan_open_file("file", s->path, s) == 10) return diff_answer::full;
+        if (s->opened_files > id && id >= limit) {  // read, but left out
+            if (!by_id(past_copy, s->opened_files) || !by_id(past_drop, s->opened_files))
+                return diff_answer::full;
+            past = true;
+        }
         id = s->opened_files;
     }
     // Only plain songs, one row for each file read, none that a sheet may split.
@@ -706,6 +766,7 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
                       .c_str()))
         return diff_answer::full;
     if (!make_name_rows(db)) return diff_answer::full;
+    exec(db, "DROP TABLE IF EXISTS temp.scan_past");
     // The new name order from the first place that changes.
     if (!exec(db, "DROP TABLE IF EXISTS temp.scan_rank; CREATE TEMP TABLE scan_rank(rank "
                   "INTEGER PRIMARY KEY, id INT)"))
@@ -745,7 +806,7 @@ int32_t qn_scan_diff(qn_scan_state* s) {
         s->inserted = inserted;
     }
     exec(db, "RELEASE qn_scan_diff; DROP TABLE IF EXISTS temp.scan_read; DROP TABLE IF EXISTS "
-             "temp.scan_ids");
+             "temp.scan_ids; DROP TABLE IF EXISTS temp.scan_past");
     if (answer != diff_answer::done) exec(db, "DROP TABLE IF EXISTS temp.scan_rank");
     return answer == diff_answer::done ? 1 : answer == diff_answer::stopped ? -1 : 0;
 }

@@ -499,12 +499,14 @@ TEST_F(LibraryUpdate, TouchedFilesAtTheSongLimitEqualAFullScan) {
     }
 }
 
-// A library filled to its song limit: a song renamed keeps it full and only the changed files
-// are read; a song added past the limit is left out as a full walk leaves it out; a song removed
-// makes room for the one left out.
+// A library filled to its song limit: a song renamed keeps it full; a song added leaves out the
+// last one in walk order, whose names and format still count as a walk counts them, and the
+// rest are not met; a song removed makes room for the one left out. Only the changed files are
+// read, and the library is the one a full walk makes.
 TEST_F(LibraryUpdate, AddsAndRemovalsAtTheSongLimitEqualAFullScan) {
     for (int i = 0; i < 6; ++i)
         song("s" + std::to_string(i) + ".flac", u"S" + std::u16string(1, char16_t(u'0' + i)));
+    song("list.m3u", u"");  // a playlist past the last song that fits is not met
     qn_scan_param p = params();
     p.song_limit = 6;
     update(p);
@@ -520,8 +522,15 @@ TEST_F(LibraryUpdate, AddsAndRemovalsAtTheSongLimitEqualAFullScan) {
              fs::rename(music() / "s1.flac", music() / "r1.flac");
          },
          1},
-        {"a song added past the limit", [&] { song("t9.flac", u"T9"); }, 0},
-        {"a song removed", [&] { fs::remove(music() / "s2.flac"); }, -1},
+        {"a song added, one left out", [&] { song("t9.flac", u"T9").album = u"Album T9"; }, 1},
+        {"another added", [&] { song("t8.flac", u"T8"); }, 1},
+        {"a song removed", [&] { fs::remove(music() / "s2.flac"); }, 1},
+        {"a song removed from the library, another added past the limit",
+         [&] {
+             fs::remove(music() / "s3.flac");
+             song("t7.flac", u"T7");
+         },
+         1},
     };
     for (const change& c : changes) {
         SCOPED_TRACE(c.what);
