@@ -367,7 +367,7 @@ constexpr int32_t kCueMinimumMs = 480000;
 struct library_row {
     int64_t rowid = 0;
     int32_t id = 0, ctime = 0;
-    int32_t new_id = 0;  // 0: gone or read again
+    int32_t new_id = 0;   // 0: gone or read again
     std::u16string name;  // as stored, with its terminator
 };
 
@@ -416,8 +416,8 @@ struct name_groups {
     }
 };
 
-bool write_name_rows(sqlite3* db, const char* table, const char* column,
-                     const name_groups& groups, bool album) {
+bool write_name_rows(sqlite3* db, const char* table, const char* column, const name_groups& groups,
+                     bool album) {
     const std::string c = column;
     const std::string insert = "INSERT INTO " + std::string(table) + "(" + c +
                                ", id, character, cn, ctime, mtime" + (album ? ", mqa" : "") +
@@ -454,30 +454,31 @@ bool make_name_rows(sqlite3* db) {
                             "MEDIA2_TABLE ORDER BY rowid",
                             "SELECT id, path, album, artist, genre, ctime, mtime, quality FROM "
                             "temp.scan_past"}) {
-    stmt_ptr q = prepare_statement(db, sql);
-    if (!q) return false;
-    while (sqlite3_step(q.get()) == SQLITE_ROW) {
-        const int32_t id = sqlite3_column_int(q.get(), 0);
-        const int32_t ctime = sqlite3_column_int(q.get(), 5), mtime = sqlite3_column_int(q.get(), 6);
-        const bool mqa = (sqlite3_column_int(q.get(), 7) >> 4) & 1;
-        albums.add(stored_text(q.get(), 2), id, ctime, mtime, mqa);
-        artists.add(stored_text(q.get(), 3), id, ctime, mtime, mqa);
-        genres.add(stored_text(q.get(), 4), id, ctime, mtime, mqa);
-        const auto* path = static_cast<const char16_t*>(sqlite3_column_text16(q.get(), 1));
-        if (!path) continue;
-        int32_t dot = -1;
-        for (int32_t i = 0; path[i]; ++i)
-            if (path[i] == u'.') dot = i;
-        if (dot < 0) continue;
-        std::u16string ext;
-        for (int32_t n = 0; n < 7 && path[dot + 1 + n]; ++n) {
-            const char16_t ch = path[dot + 1 + n];
-            ext += ch >= u'a' && ch <= u'z' ? char16_t(ch - 32) : ch;
+        stmt_ptr q = prepare_statement(db, sql);
+        if (!q) return false;
+        while (sqlite3_step(q.get()) == SQLITE_ROW) {
+            const int32_t id = sqlite3_column_int(q.get(), 0);
+            const int32_t ctime = sqlite3_column_int(q.get(), 5),
+                          mtime = sqlite3_column_int(q.get(), 6);
+            const bool mqa = (sqlite3_column_int(q.get(), 7) >> 4) & 1;
+            albums.add(stored_text(q.get(), 2), id, ctime, mtime, mqa);
+            artists.add(stored_text(q.get(), 3), id, ctime, mtime, mqa);
+            genres.add(stored_text(q.get(), 4), id, ctime, mtime, mqa);
+            const auto* path = static_cast<const char16_t*>(sqlite3_column_text16(q.get(), 1));
+            if (!path) continue;
+            int32_t dot = -1;
+            for (int32_t i = 0; path[i]; ++i)
+                if (path[i] == u'.') dot = i;
+            if (dot < 0) continue;
+            std::u16string ext;
+            for (int32_t n = 0; n < 7 && path[dot + 1 + n]; ++n) {
+                const char16_t ch = path[dot + 1 + n];
+                ext += ch >= u'a' && ch <= u'z' ? char16_t(ch - 32) : ch;
+            }
+            if (std::none_of(formats.begin(), formats.end(),
+                             [&](const format& f) { return f.ext == ext; }))
+                formats.push_back({std::move(ext), id});
         }
-        if (std::none_of(formats.begin(), formats.end(),
-                         [&](const format& f) { return f.ext == ext; }))
-            formats.push_back({std::move(ext), id});
-    }
     }
     if (!write_name_rows(db, "ALBUM2_TABLE", "album", albums, true) ||
         !write_name_rows(db, "ARTIST2_TABLE", "artist", artists, false) ||
@@ -566,8 +567,10 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
         r.new_id = int32_t(++kept);  // for now its place among the kept songs
         st->second.keep = true;
         plan[i] = int64_t(row->second);
-        if (in_prefix && r.id == prefix + 1) ++prefix;
-        else in_prefix = false;
+        if (in_prefix && r.id == prefix + 1)
+            ++prefix;
+        else
+            in_prefix = false;
     }
     size_t vanished = 0;
     for (const library_row& r : rows) vanished += r.new_id == 0;
@@ -604,7 +607,8 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
     const std::string after = std::to_string(prefix);
     const std::string work_rest =
         prefix > 0 ? "DELETE FROM MEDIA2_TABLE WHERE rowid > " + after : "DELETE FROM MEDIA2_TABLE";
-    if (!exec(db, (work_rest + "; DELETE FROM MEDIA3_TABLE; DROP TABLE IF EXISTS temp.scan_ids; CREATE TEMP "
+    if (!exec(db, (work_rest +
+                   "; DELETE FROM MEDIA3_TABLE; DROP TABLE IF EXISTS temp.scan_ids; CREATE TEMP "
                    "TABLE scan_ids(old_id INTEGER PRIMARY KEY, new_id INT); DROP TABLE IF "
                    "EXISTS temp.scan_past; CREATE TEMP TABLE scan_past AS SELECT * FROM "
                    "MEDIA2_TABLE WHERE 0")
@@ -615,10 +619,10 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
         prepare_statement(db, "UPDATE M3U_TABLE SET id = ?1 WHERE path = ?2 AND id != ?1");
     stmt_ptr playlist_drop = prepare_statement(db, "DELETE FROM M3U_TABLE WHERE path = ?");
     stmt_ptr stamp_drop = prepare_statement(db, "DELETE FROM FILE_STAMP_TABLE WHERE path = ?");
-    stmt_ptr past_kept = prepare_statement(
-        db, "INSERT INTO temp.scan_past SELECT * FROM MEDIA_TABLE WHERE id = ?");
-    stmt_ptr past_copy = prepare_statement(
-        db, "INSERT INTO temp.scan_past SELECT * FROM MEDIA2_TABLE WHERE id = ?");
+    stmt_ptr past_kept =
+        prepare_statement(db, "INSERT INTO temp.scan_past SELECT * FROM MEDIA_TABLE WHERE id = ?");
+    stmt_ptr past_copy =
+        prepare_statement(db, "INSERT INTO temp.scan_past SELECT * FROM MEDIA2_TABLE WHERE id = ?");
     stmt_ptr past_drop = prepare_statement(db, "DELETE FROM MEDIA2_TABLE WHERE id = ?");
     if (!add_id || !playlist_id || !playlist_drop || !stamp_drop || !past_kept || !past_copy ||
         !past_drop)
@@ -702,9 +706,9 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
     }
     // Only plain songs, one row for each file read, none that a sheet may split.
     const std::string read_rows = "FROM MEDIA2_TABLE WHERE rowid > " + after;
-    if (single_value(db, ("SELECT count(*) - count(DISTINCT path) + total(has_child_file != 0) " +
-                          read_rows)
-                             .c_str()) != 0)
+    if (single_value(
+            db, ("SELECT count(*) - count(DISTINCT path) + total(has_child_file != 0) " + read_rows)
+                    .c_str()) != 0)
         return diff_answer::full;
     {
         stmt_ptr q =
@@ -757,19 +761,21 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
     // their old ones).
     const std::string columns = std::string(kReadColumns) + ",ctime,mtime";
     if (!exec(db, ("DROP TABLE IF EXISTS temp.scan_read; CREATE TEMP TABLE scan_read AS SELECT * " +
-                   read_rows + "; " + work_rest + "; INSERT INTO MEDIA2_TABLE(rowid,id," +
-                   columns + ") SELECT m.new_id, m.new_id," + columns +
+                   read_rows + "; " + work_rest + "; INSERT INTO MEDIA2_TABLE(rowid,id," + columns +
+                   ") SELECT m.new_id, m.new_id," + columns +
                    " FROM temp.scan_ids AS m CROSS JOIN MEDIA_TABLE AS t ON t.id = m.old_id "
-                   "ORDER BY m.old_id; INSERT INTO MEDIA2_TABLE(rowid,id," + columns +
-                   ") SELECT id,id," + columns + " FROM temp.scan_read; DROP TABLE "
+                   "ORDER BY m.old_id; INSERT INTO MEDIA2_TABLE(rowid,id," +
+                   columns + ") SELECT id,id," + columns +
+                   " FROM temp.scan_read; DROP TABLE "
                    "temp.scan_read; DROP TABLE temp.scan_ids")
                       .c_str()))
         return diff_answer::full;
     if (!make_name_rows(db)) return diff_answer::full;
     exec(db, "DROP TABLE IF EXISTS temp.scan_past");
     // The new name order from the first place that changes.
-    if (!exec(db, "DROP TABLE IF EXISTS temp.scan_rank; CREATE TEMP TABLE scan_rank(rank "
-                  "INTEGER PRIMARY KEY, id INT)"))
+    if (!exec(db,
+              "DROP TABLE IF EXISTS temp.scan_rank; CREATE TEMP TABLE scan_rank(rank "
+              "INTEGER PRIMARY KEY, id INT)"))
         return diff_answer::full;
     {
         stmt_ptr add = prepare_statement(db, "INSERT INTO temp.scan_rank VALUES (?,?)");
@@ -805,8 +811,9 @@ int32_t qn_scan_diff(qn_scan_state* s) {
         for (size_t i = 0; i < std::size(counters); ++i) *counters[i] = before[i];
         s->inserted = inserted;
     }
-    exec(db, "RELEASE qn_scan_diff; DROP TABLE IF EXISTS temp.scan_read; DROP TABLE IF EXISTS "
-             "temp.scan_ids; DROP TABLE IF EXISTS temp.scan_past");
+    exec(db,
+         "RELEASE qn_scan_diff; DROP TABLE IF EXISTS temp.scan_read; DROP TABLE IF EXISTS "
+         "temp.scan_ids; DROP TABLE IF EXISTS temp.scan_past");
     if (answer != diff_answer::done) exec(db, "DROP TABLE IF EXISTS temp.scan_rank");
     return answer == diff_answer::done ? 1 : answer == diff_answer::stopped ? -1 : 0;
 }
@@ -817,18 +824,19 @@ void qn_scan_diff_merge(qn_scan_state* s) {
     db_guard guard;
     // The library tables but the song table emptied, as the merge empties them; the song
     // table keeps its rows up to the first that changes.
-    exec(db, "DELETE FROM ALBUM_TABLE; DELETE FROM ARTIST_TABLE; DELETE FROM GENRE_TABLE; "
-             "DELETE FROM COUNT_TABLE; DELETE FROM COLLECT_OPERATE_TABLE; DELETE FROM "
-             "SEARCH_TABLE; DELETE FROM FORMAT_TABLE; DELETE FROM CTIME_TABLE; DELETE FROM "
-             "MTIME_TABLE; DELETE FROM SORT_TABLE");
+    exec(db,
+         "DELETE FROM ALBUM_TABLE; DELETE FROM ARTIST_TABLE; DELETE FROM GENRE_TABLE; "
+         "DELETE FROM COUNT_TABLE; DELETE FROM COLLECT_OPERATE_TABLE; DELETE FROM "
+         "SEARCH_TABLE; DELETE FROM FORMAT_TABLE; DELETE FROM CTIME_TABLE; DELETE FROM "
+         "MTIME_TABLE; DELETE FROM SORT_TABLE");
     qn_drop_list_tables_except(u"");
     qn_drop_all_list_tables();
     const std::string first = std::to_string(g_first_moved);
     const std::string columns = std::string("rowid,id,") + kReadColumns + ",ctime,mtime";
     const std::string rest = g_first_moved > 1 ? "DELETE FROM MEDIA_TABLE WHERE rowid >= " + first
                                                : std::string("DELETE FROM MEDIA_TABLE");
-    exec(db, (rest + "; INSERT INTO MEDIA_TABLE(" +
-              columns + ") SELECT r.rank, m.* FROM temp.scan_rank AS r JOIN MEDIA2_TABLE AS m "
+    exec(db, (rest + "; INSERT INTO MEDIA_TABLE(" + columns +
+              ") SELECT r.rank, m.* FROM temp.scan_rank AS r JOIN MEDIA2_TABLE AS m "
               "ON m.id = r.id ORDER BY r.rank; DROP TABLE IF EXISTS temp.scan_rank")
                  .c_str());
     int32_t order = 0;

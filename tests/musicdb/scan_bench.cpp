@@ -339,10 +339,10 @@ void run_changed(benchmark::State& state, const file_change& change) {
 }
 
 void BM_UpdateHundredAdded(benchmark::State& state) {
-    run_changed(state, {[](const std::string& song, size_t) {
-                            fs::copy_file(song, beside(song, "Added "));
-                        },
-                        [](const std::string& song, size_t) { fs::remove(beside(song, "Added ")); }});
+    run_changed(
+        state,
+        {[](const std::string& song, size_t) { fs::copy_file(song, beside(song, "Added ")); },
+         [](const std::string& song, size_t) { fs::remove(beside(song, "Added ")); }});
 }
 BENCHMARK(BM_UpdateHundredAdded)->Unit(benchmark::kMillisecond);
 
@@ -358,12 +358,10 @@ void BM_UpdateHundredRemoved(benchmark::State& state) {
 BENCHMARK(BM_UpdateHundredRemoved)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateHundredRenamed(benchmark::State& state) {
-    run_changed(state, {[](const std::string& song, size_t) {
-                            fs::rename(song, beside(song, "Renamed "));
-                        },
-                        [](const std::string& song, size_t) {
-                            fs::rename(beside(song, "Renamed "), song);
-                        }});
+    run_changed(
+        state,
+        {[](const std::string& song, size_t) { fs::rename(song, beside(song, "Renamed ")); },
+         [](const std::string& song, size_t) { fs::rename(beside(song, "Renamed "), song); }});
 }
 BENCHMARK(BM_UpdateHundredRenamed)->Unit(benchmark::kMillisecond);
 
