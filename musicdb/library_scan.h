@@ -114,9 +114,10 @@ struct qn_scan_state {
     // size and times): taken while `hashing` is set; `listing_only` walks without reading.
     uint64_t listing_hash;
     uint64_t shape_hash;  // the same without the sizes and times of audio files
+    uint64_t frame_hash;  // the same without audio files and the times of folders
     int32_t hashing;
     int32_t listing_only;
-    qn_scan_listed* listed;  // the audio files a listing pass met, when set
+    qn_scan_listed* listed;  // the files a listing pass met (audio, playlists, images), when set
     int32_t limit_reached;   // the walk stopped at the song limit
     qn_scan_ahead* ahead;    // what reads ahead of a library scan's walk; null when nothing
     int32_t ahead_ticket;    // the read-ahead's job of the file the walk is at; 0 none
@@ -250,14 +251,27 @@ void qn_scan_keep_patched(qn_scan_state* state);
 // ---- A few files changed in place (scan_patch.cpp) --------------------------------------------
 qn_scan_listed* qn_scan_listed_create(void);
 void qn_scan_listed_destroy(qn_scan_listed* listed);
-void qn_scan_listed_add(qn_scan_listed* listed, const char16_t* path, const char16_t* name,
-                        int64_t size, int64_t ctime, int64_t mtime);
+// `kind` is QN_SCAN_KIND_AUDIO, _PLAYLIST or _ISO, in walk order.
+void qn_scan_listed_add(qn_scan_listed* listed, int32_t kind, const char16_t* path,
+                        const char16_t* name, int64_t size, int64_t ctime, int64_t mtime);
 // After a listing pass whose folders and other files are those of the last complete update:
 // when only a few audio files have a new size or new times, and reading them again gives the
 // rows they have (but for their times), their rows, the name rows they made and their stamps
 // take the new times, the time orders are made again, and 1 is answered. 0 when a full walk is
 // needed; nothing was written then.
 int32_t qn_scan_patch(qn_scan_state* state);
+// After a listing pass whose folders and files other than audio files are those of the last
+// complete update, with a few audio files added, removed, renamed or changed: the kept files'
+// rows take their new ids in set-based writes, only the other files are read, and the work
+// tables (songs in walk order, name rows, formats, playlist ids, stamps) are left as a walk of
+// every file leaves them, for qn_scan_diff_merge. 1 then; 0 when a full walk is needed (nothing was
+// written); -1 when a stop was asked (nothing was written).
+int32_t qn_scan_diff(qn_scan_state* state);
+// The merge after qn_scan_diff: the library tables made from the work tables, the song table
+// rewritten only from the first place in name order that changed.
+void qn_scan_diff_merge(qn_scan_state* state);
+// Logs an update that read only the files that differ ("... (changed files only)").
+void qn_scan_keep_diffed(qn_scan_state* state);
 
 // ---- Readers ---------------------------------------------------------------------------------
 const sa_meta_item* qn_scan_meta_get(intptr_t meta, int32_t key);

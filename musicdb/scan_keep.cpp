@@ -433,6 +433,13 @@ void qn_scan_keep_unchanged(qn_scan_state* s) {
                 files);
 }
 
+void qn_scan_keep_diffed(qn_scan_state* s) {
+    if (!s) return;
+    g_last_files_read = s->read_files;
+    qn_log_info(kTag, "library update: %d files read, %d kept, %d failed (changed files only)\n",
+                s->read_files, s->kept_files, s->failed_files);
+}
+
 void qn_scan_keep_patched(qn_scan_state* s) {
     if (!s) return;
     g_last_files_read = s->read_files;

@@ -167,7 +167,7 @@ void mix(uint64_t* h, const void* data, size_t n) {
     *h = v;
 }
 
-// Into both digests.
+// Into the listing and its shape.
 void hash_bytes(qn_scan_state* s, const void* data, size_t n) {
     mix(&s->listing_hash, data, n);
     mix(&s->shape_hash, data, n);
@@ -177,14 +177,22 @@ void hash_text(qn_scan_state* s, const char16_t* text) {
     hash_bytes(s, text, sizeof(char16_t) * (size_t(length16(text)) + 1));
 }
 
-// The shape leaves out an audio file's size and times: a file changed in place keeps it.
-void hash_entry(qn_scan_state* s, const qn_scan_entry& e) {
-    hash_bytes(s, e.name.c_str(), sizeof(char16_t) * (e.name.size() + 1));
+// The shape leaves out an audio file's size and times: a file changed in place keeps it. The
+// frame is every other file with its folder, size and times, without the folders themselves:
+// audio files added, removed, renamed or moved with their folder keep it.
+void hash_entry(qn_scan_state* s, const char16_t* folder_path, const qn_scan_entry& e) {
+    const bool folder = e.attrib & QF_ATTR_DIRECTORY;
+    const bool audio = !folder && qn_scan_kind_of(e.name.c_str()) == QN_SCAN_KIND_AUDIO;
+    const size_t name_bytes = sizeof(char16_t) * (e.name.size() + 1);
     const int64_t facts[] = {int64_t(e.attrib), e.size, e.time_create, e.time_write};
+    mix(&s->listing_hash, e.name.c_str(), name_bytes);
     mix(&s->listing_hash, facts, sizeof facts);
-    const bool audio =
-        !(e.attrib & QF_ATTR_DIRECTORY) && qn_scan_kind_of(e.name.c_str()) == QN_SCAN_KIND_AUDIO;
+    mix(&s->shape_hash, e.name.c_str(), name_bytes);
     mix(&s->shape_hash, facts, audio ? sizeof facts[0] : sizeof facts);
+    if (audio || folder) return;
+    mix(&s->frame_hash, folder_path, sizeof(char16_t) * size_t(length16(folder_path)));
+    mix(&s->frame_hash, e.name.c_str(), name_bytes);
+    mix(&s->frame_hash, facts, sizeof facts);
 }
 
 bool break_asked(qn_scan_state* s) {
@@ -360,7 +368,7 @@ namespace {
 bool list_all_roots(qn_scan_state* s) {
     s->listing_only = 1;
     s->hashing = 1;
-    s->listing_hash = s->shape_hash = kHashStart;
+    s->listing_hash = s->shape_hash = s->frame_hash = kHashStart;
     walk_roots(s, true);
     s->listing_only = 0;
     s->hashing = 0;
@@ -369,18 +377,37 @@ bool list_all_roots(qn_scan_state* s) {
     return !stopped;
 }
 
-// The stored form: the settings, then the listing's digest and its shape's.
+// The stored form: the settings, then the listing's digest, its shape's and its frame's.
 std::string listing_text(const std::string& settings, const qn_scan_state* s) {
-    char hex[40];
-    std::snprintf(hex, sizeof hex, "%016llx %016llx",
+    char hex[60];
+    std::snprintf(hex, sizeof hex, "%016llx %016llx %016llx",
                   static_cast<unsigned long long>(s->listing_hash),
-                  static_cast<unsigned long long>(s->shape_hash));
+                  static_cast<unsigned long long>(s->shape_hash),
+                  static_cast<unsigned long long>(s->frame_hash));
     return settings + "\n" + hex;
 }
 
-bool same_shape(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && a.size() > 16 &&
-           a.compare(a.size() - 16, 16, b, b.size() - 16, 16) == 0;
+// The digest that ends `back` characters before the end is the same in both.
+bool same_digest(const std::string& a, const std::string& b, size_t back) {
+    return a.size() == b.size() && a.size() > back &&
+           a.compare(a.size() - back, 16, b, b.size() - back, 16) == 0;
+}
+bool same_shape(const std::string& a, const std::string& b) { return same_digest(a, b, 33); }
+bool same_frame(const std::string& a, const std::string& b) { return same_digest(a, b, 16); }
+
+// Empties the library tables and fills them from the work tables, under the lock: readers see
+// the old library or the new one, never the tables in between.
+void merge_work_tables(qn_scan_state* s) {
+    qn_musicdb::db_guard guard;
+    qn_musicdb::empty_library_tables();
+    // Lists made from the old library during the walk go with it.
+    qn_drop_list_tables_except(u"");
+    qn_drop_all_list_tables();
+    int32_t order = s->media_order;
+    insert_into_music_db_by_kind(&order, 0, nullptr, &order, nullptr);
+    for (int32_t kind : {3, 4, 5, 16, 17, 21})
+        insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
+    qn_scan_write_counts(s);
 }
 
 // Nothing changed since the last complete update: its rows stay as they are. The lists'
@@ -445,6 +472,20 @@ int32_t qn_music_db_scan_run(void) {
         if (s->import_playlists) qn_import_scanned_playlists();
         qn_scan_store_listing(db, listing);
         qn_scan_keep_patched(s);
+    } else if (int32_t diffed = 0;
+               same_settings && same_frame(listing, stored) && (diffed = qn_scan_diff(s)) != 0) {
+        if (diffed > 0) {
+            s->merging = 1;
+            if (s->callbacks.on_merge) s->callbacks.on_merge(&s->merging);
+            pause_ms(g_pause_merge);
+            qn_scan_diff_merge(s);
+            if (s->import_playlists) qn_import_scanned_playlists();
+            s->merging = 0;
+            qn_scan_store_listing(db, listing);
+            qn_scan_keep_diffed(s);
+        } else {
+            qn_log_info("qn_scan_keep", "library update stopped: the library is kept\n");
+        }
     } else {
         qn_scan_keep_begin(s);
         if (qn_musicdb::empty_scan_work_tables() != 0) {
@@ -456,7 +497,7 @@ int32_t qn_music_db_scan_run(void) {
         }
         create_table(db);
         s->hashing = 1;
-        s->listing_hash = s->shape_hash = kHashStart;
+        s->listing_hash = s->shape_hash = s->frame_hash = kHashStart;
         answer = qn_music_db_scan_roots(s);
         s->hashing = 0;
         // The song limit ends a walk as complete as a read of every file would; its digest
@@ -512,19 +553,7 @@ int32_t qn_music_db_scan_roots(qn_scan_state* s) {
     if (!s) return 1;
     walk_all_roots(s);
     pause_ms(g_pause_merge);
-    {
-        // Readers see the old library or the new one, never the tables in between.
-        qn_musicdb::db_guard guard;
-        qn_musicdb::empty_library_tables();
-        // Lists made from the old library during the walk go with it.
-        qn_drop_list_tables_except(u"");
-        qn_drop_all_list_tables();
-        int32_t order = s->media_order;
-        insert_into_music_db_by_kind(&order, 0, nullptr, &order, nullptr);
-        for (int32_t kind : {3, 4, 5, 16, 17, 21})
-            insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
-        qn_scan_write_counts(s);
-    }
+    merge_work_tables(s);
     if (s->import_playlists) qn_import_scanned_playlists();
     commit_transaction(s->connection);
     s->merging = 0;
@@ -627,7 +656,7 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
             qn_scan_ahead_stop(s->ahead);  // nothing past here is the walk's
             return -1;
         }
-        if (s->hashing) hash_entry(s, e);
+        if (s->hashing) hash_entry(s, path, e);
         const uint32_t a = e.attrib;
         // The file layer marks every name that begins with "." hidden; for folders the walk's
         // own rule decides about those (a folder such as "..x" is walked).
@@ -656,9 +685,13 @@ int32_t qn_scan_walk_folder(const char16_t* path, qn_scan_state* s) {
         if (name[0] == u'.') continue;
         if (s->listing_only) {
             char16_t full[QN_SCAN_PATH_CHARS];
-            if (s->listed && qn_scan_kind_of(name) == QN_SCAN_KIND_AUDIO &&
+            const int32_t kind = qn_scan_kind_of(name);
+            if (s->listed &&
+                (kind == QN_SCAN_KIND_AUDIO || kind == QN_SCAN_KIND_PLAYLIST ||
+                 kind == QN_SCAN_KIND_ISO) &&
                 join_path(full, path, name))
-                qn_scan_listed_add(s->listed, full, name, e.size, s->entry_ctime, s->entry_mtime);
+                qn_scan_listed_add(s->listed, kind, full, name, e.size, s->entry_ctime,
+                                   s->entry_mtime);
             continue;
         }
         // A path that does not fit is skipped: a cut one would name another file.

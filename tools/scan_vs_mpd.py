@@ -4,10 +4,13 @@
 Both scanners run in the same scheduling class (the normal one by default), pinned to the same
 cores (--cores, "0,1" by default), one after the other in alternating order, for --rounds rounds
 per library size. Each round times, for both: the first scan, the update with nothing changed
-and the update after 100 files were touched (a new modification time).
+and the updates after 100 files were touched (a new modification time), added (a copy beside
+each), removed, renamed, or had their title edited; each change is undone (and the library
+updated, untimed) before the next.
 
 Ours is `scan_bench` of an optimised build (see musicdb/README.md), one iteration of each of
-BM_FirstScan, BM_UpdateNothingChanged and BM_UpdateHundredTouched per round, on a library of
+BM_FirstScan, BM_UpdateNothingChanged, BM_UpdateHundredTouched and the four
+BM_UpdateHundred{Added,Removed,Renamed,TagEdited} per round, on a library of
 --files generated files (QN_SCAN_BENCH_FILES; made first by a short run of the benchmark), with
 the song limit of the player (--song-limit, QN_SCAN_BENCH_SONG_LIMIT) and the update's fixed
 pauses at 0 (the benchmark sets them with qn_scan_set_pauses: they are waits, not work).
@@ -41,6 +44,10 @@ MEASURES = [
     ("first", "first scan", "BM_FirstScan"),
     ("update", "update, nothing changed", "BM_UpdateNothingChanged"),
     ("touched", "update, 100 files touched", "BM_UpdateHundredTouched"),
+    ("added", "update, 100 files added", "BM_UpdateHundredAdded"),
+    ("removed", "update, 100 files removed", "BM_UpdateHundredRemoved"),
+    ("renamed", "update, 100 files renamed", "BM_UpdateHundredRenamed"),
+    ("edited", "update, 100 titles edited", "BM_UpdateHundredTagEdited"),
 ]
 
 # Answers the update thread's requests for the idle CPU and I/O classes without applying them,
@@ -200,6 +207,13 @@ audio_output {{
         seconds["update"] = self.timed_update()
         touch(touched)
         seconds["touched"] = self.timed_update()
+        for key, (apply, undo) in CHANGES.items():
+            for i, p in enumerate(touched):
+                apply(p, i)
+            seconds[key] = self.timed_update()
+            for i, p in enumerate(touched):
+                undo(p, i)
+            self.timed_update()
         os.remove(link)
         self.timed_update()  # the next round's first scan starts from an empty database
         return seconds, songs
@@ -227,6 +241,36 @@ def touch(paths):
 
 
 touch.rounds = 1
+
+
+def beside(path, prefix):
+    return os.path.join(os.path.dirname(path), prefix + os.path.basename(path))
+
+
+def aside(path):
+    return path + ".aside"  # an extension no scanner takes
+
+
+def retitle(path, old, new):
+    # The title's first word in another case, the same bytes long: the tag's layout stays.
+    with open(path, "r+b") as f:
+        data = f.read()
+        for a, b in ((old, new), (old.decode().encode("utf-16-le"), new.decode().encode("utf-16-le"))):
+            if a in data:
+                f.seek(0)
+                f.write(data.replace(a, b))
+                return
+
+
+CHANGES = {
+    "added": (lambda p, i: shutil.copyfile(p, beside(p, "Added ")),
+              lambda p, i: os.remove(beside(p, "Added "))),
+    "removed": (lambda p, i: os.rename(p, aside(p)), lambda p, i: os.rename(aside(p), p)),
+    "renamed": (lambda p, i: os.rename(p, beside(p, "Renamed ")),
+                lambda p, i: os.rename(beside(p, "Renamed "), p)),
+    "edited": (lambda p, i: retitle(p, b"Title ", b"TITLE "),
+               lambda p, i: retitle(p, b"TITLE ", b"Title ")),
+}
 
 
 def median(values):

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct fake_song {
-    std::u16string title, artist, album;
+    std::u16string title, artist, album, genre;
     int32_t duration_ms = 0;
     int32_t tracks = 0;  // an ISO image's
     std::vector<std::u16string> texts;
@@ -45,10 +45,10 @@ intptr_t fake_start(const char*, const char16_t* path, uint32_t) {
     auto it = g_songs->find(p.substr(p.rfind(u'\\') + 1));
     if (it == g_songs->end()) return 0;
     fake_song& s = it->second;
-    s.texts = {s.title, s.artist, s.album};
+    s.texts = {s.title, s.artist, s.album, s.genre};
     s.items.clear();
-    const int32_t keys[] = {SA_IMETA_TITLE, SA_IMETA_ARTIST, SA_IMETA_ALBUM};
-    for (int i = 0; i < 3; ++i)
+    const int32_t keys[] = {SA_IMETA_TITLE, SA_IMETA_ARTIST, SA_IMETA_ALBUM, SA_IMETA_GENRE};
+    for (int i = 0; i < 4; ++i)
         if (!s.texts[i].empty())
             s.items[keys[i]] = {SA_ITEM_TEXT, 0, 0, int32_t(s.texts[i].size()),
                                 reinterpret_cast<intptr_t>(s.texts[i].c_str()), 0};
@@ -347,8 +347,9 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
     struct change {
         const char* what;
         std::function<void()> apply;
-        const char* in_place = nullptr;  // the log of an update that changed rows in place
+        const char* log = nullptr;  // the log of an update that wrote only what changed
     };
+    constexpr const char* kOnlyChanged = "(changed files only)";
     const change changes[] = {
         {"nothing", [] {}},
         {"songs touched, the first of their album and artist among them",
@@ -363,25 +364,64 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
          [&] {
              song("Disc/" + name("0", 1), u"0 first");
              song("Disc/" + name("z", 1), u"Z last");
-         }},
-        {"a song removed", [&] { fs::remove(music() / "Disc" / name("a", 2)); }},
+         },
+         kOnlyChanged},
+        {"a song removed", [&] { fs::remove(music() / "Disc" / name("a", 2)); }, kOnlyChanged},
         {"a song renamed",
          [&] {
              songs_[u"b3.flac"] = songs_[u"a3.flac"];
              fs::rename(music() / "Disc" / name("a", 3), music() / "Disc" / name("b", 3));
-         }},
+         },
+         kOnlyChanged},
         {"a tag edited, same size",
          [&] {
              songs_[u"a1.flac"].title = u"Edited";
              songs_[u"a1.flac"].artist = u"Someone else";
              const fs::path p = music() / "Disc" / name("a", 1);
              fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(30));
-         }},
+         },
+         kOnlyChanged},
         {"a folder moved",
          [&] {
              fs::create_directories(music() / "Later");
              fs::rename(music() / "Box" / "Inner", music() / "Later" / "Inner");
-         }},
+         },
+         kOnlyChanged},
+        // Equal names sort in walk order; an artist spelt in another case is the same artist.
+        {"songs added among the others, one named as another, one of a known artist",
+         [&] {
+             song("Disc/" + name("m", 5), u"C1");
+             song("Later/Inner/" + name("c", 9), u"Between").artist = u"ARTIST C";
+         },
+         kOnlyChanged},
+        {"tags edited into a new album, artist and genre",
+         [&] {
+             for (const char16_t* file : {u"a0.flac", u"c1.flac"}) {
+                 fake_song& f = songs_[file];
+                 f.album = u"Solo";
+                 f.artist = u"Solo artist";
+                 f.genre = u"Jazz";
+             }
+             touch(music() / "Disc" / name("a", 0), 70);
+             touch(music() / "Later" / "Inner" / name("c", 1), 70);
+         },
+         kOnlyChanged},
+        {"the first song of an album removed, another moved out of its album and genre",
+         [&] {
+             fs::remove(music() / "Disc" / name("a", 0));
+             songs_[u"c1.flac"].album = u"Album C";
+             songs_[u"c1.flac"].genre = u"";
+             touch(music() / "Later" / "Inner" / name("c", 1), 80);
+         },
+         kOnlyChanged},
+        {"songs added, removed and renamed at once",
+         [&] {
+             song("Disc/" + name("n", 1), u"New one");
+             fs::remove(music() / "Disc" / name("b", 3));
+             songs_[u"r4.flac"] = songs_[u"a4.flac"];
+             fs::rename(music() / "Disc" / name("a", 4), music() / "Disc" / name("r", 4));
+         },
+         kOnlyChanged},
         {"a playlist file removed", [&] { fs::remove(music() / "list.m3u"); }},
         // A folder list fills the work table with rows of its own.
         {"the work table used by a folder list",
@@ -398,8 +438,8 @@ TEST_F(LibraryUpdate, UpdateEqualsAFullScanAfterEveryKindOfChange) {
         c.apply();
         std::string log;
         update(params(), &log);
-        if (c.in_place)
-            EXPECT_NE(log.find(c.in_place), std::string::npos) << log;
+        if (c.log)
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
         else
             EXPECT_EQ(log.find("(rows changed in place)"), std::string::npos) << log;
         const std::string incremental = library();
@@ -452,6 +492,56 @@ TEST_F(LibraryUpdate, TouchedFilesAtTheSongLimitEqualAFullScan) {
         update(p, &log);
         EXPECT_NE(log.find(c.log), std::string::npos) << log;
         EXPECT_NE(log.find("(rows changed in place)"), std::string::npos) << log;
+        const std::string incremental = library();
+        ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
+        update(p);
+        EXPECT_EQ(library(), incremental);
+    }
+}
+
+// A library filled to its song limit: a song renamed keeps it full; a song added leaves out the
+// last one in walk order, whose names and format still count as a walk counts them, and the
+// rest are not met; a song removed makes room for the one left out. Only the changed files are
+// read, and the library is the one a full walk makes.
+TEST_F(LibraryUpdate, AddsAndRemovalsAtTheSongLimitEqualAFullScan) {
+    for (int i = 0; i < 6; ++i)
+        song("s" + std::to_string(i) + ".flac", u"S" + std::u16string(1, char16_t(u'0' + i)));
+    song("list.m3u", u"");  // a playlist past the last song that fits is not met
+    qn_scan_param p = params();
+    p.song_limit = 6;
+    update(p);
+    struct change {
+        const char* what;
+        std::function<void()> apply;
+        int only_changed;  // 1: only the changed files read, 0: a full walk, -1: either
+    };
+    const change changes[] = {
+        {"a song renamed",
+         [&] {
+             songs_[u"r1.flac"] = songs_[u"s1.flac"];
+             fs::rename(music() / "s1.flac", music() / "r1.flac");
+         },
+         1},
+        {"a song added, one left out", [&] { song("t9.flac", u"T9").album = u"Album T9"; }, 1},
+        {"another added", [&] { song("t8.flac", u"T8"); }, 1},
+        {"a song removed", [&] { fs::remove(music() / "s2.flac"); }, 1},
+        {"a song removed from the library, another added past the limit",
+         [&] {
+             fs::remove(music() / "s3.flac");
+             song("t7.flac", u"T7");
+         },
+         1},
+    };
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        std::string log;
+        update(p, &log);
+        if (c.only_changed >= 0) {
+            EXPECT_EQ(log.find("(changed files only)") != std::string::npos, c.only_changed == 1)
+                << log;
+        }
+        EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE"), 6);
         const std::string incremental = library();
         ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
         update(p);

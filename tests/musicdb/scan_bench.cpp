@@ -5,7 +5,8 @@
 //  - TagLib reading the same files' tags and audio properties alone;
 //  - a plain walk of the tree through the file layer (listing only).
 // The scan is run as a first scan (a new database), as an update of the unchanged library
-// (every file keeps its rows without being read) and as an update after 100 files were touched,
+// (every file keeps its rows without being read), as an update after 100 files were touched and
+// after 100 were added, removed, renamed or had their title edited (each undone after),
 // all through the real engine, and once with a
 // fake engine answering fixed items without reading any file, every file read: that is the
 // scan's own share (walk, rows, merge, counts). The run's fixed pauses are set to 0.
@@ -290,6 +291,89 @@ void BM_UpdateHundredTouched(benchmark::State& state) {
     state.counters["read"] = double(g_files_read);
 }
 BENCHMARK(BM_UpdateHundredTouched)->Unit(benchmark::kMillisecond);
+
+// Updates after 100 files (spread over the library) changed in another way, each followed by the
+// change undone and an untimed update, so every round starts from the first scan's library:
+// added (a copy beside each), removed (moved out of the library), renamed, their title edited.
+struct file_change {
+    void (*apply)(const std::string& song, size_t i);
+    void (*undo)(const std::string& song, size_t i);
+};
+
+fs::path beside(const std::string& song, const char* prefix) {
+    const fs::path p(song);
+    return p.parent_path() / (prefix + p.filename().string());
+}
+
+void set_title(const std::string& song, const std::string& suffix) {
+    TagLib::FileRef f(song.c_str(), false);
+    if (f.isNull() || !f.tag()) return;
+    std::string title = f.tag()->title().to8Bit(true);
+    const size_t at = title.find(" edited");
+    if (at != std::string::npos) title.resize(at);
+    f.tag()->setTitle(TagLib::String(title + suffix, TagLib::String::UTF8));
+    f.save();
+}
+
+void run_changed(benchmark::State& state, const file_change& change) {
+    const std::vector<std::string>& songs = library().songs;
+    open_database(true);
+    scan_once();
+    const size_t changed = std::min<size_t>(100, songs.size());
+    const size_t step = songs.size() / changed;
+    file_clock clock;
+    int32_t read = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < changed; ++i) change.apply(songs[i * step], i);
+        open_database(false);
+        state.ResumeTiming();
+        clock.start();
+        scan_once();
+        clock.stop();
+        state.PauseTiming();
+        read = g_files_read;
+        for (size_t i = 0; i < changed; ++i) change.undo(songs[i * step], i);
+        open_database(false);
+        scan_once();
+        state.ResumeTiming();
+    }
+    report(state, clock);
+    state.counters["read"] = double(read);
+}
+
+void BM_UpdateHundredAdded(benchmark::State& state) {
+    run_changed(
+        state,
+        {[](const std::string& song, size_t) { fs::copy_file(song, beside(song, "Added ")); },
+         [](const std::string& song, size_t) { fs::remove(beside(song, "Added ")); }});
+}
+BENCHMARK(BM_UpdateHundredAdded)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateHundredRemoved(benchmark::State& state) {
+    run_changed(state, {[](const std::string& song, size_t i) {
+                            fs::create_directories(library().data / "aside");
+                            fs::rename(song, library().data / "aside" / std::to_string(i));
+                        },
+                        [](const std::string& song, size_t i) {
+                            fs::rename(library().data / "aside" / std::to_string(i), song);
+                        }});
+}
+BENCHMARK(BM_UpdateHundredRemoved)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateHundredRenamed(benchmark::State& state) {
+    run_changed(
+        state,
+        {[](const std::string& song, size_t) { fs::rename(song, beside(song, "Renamed ")); },
+         [](const std::string& song, size_t) { fs::rename(beside(song, "Renamed "), song); }});
+}
+BENCHMARK(BM_UpdateHundredRenamed)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateHundredTagEdited(benchmark::State& state) {
+    run_changed(state, {[](const std::string& song, size_t) { set_title(song, " edited"); },
+                        [](const std::string& song, size_t) { set_title(song, ""); }});
+}
+BENCHMARK(BM_UpdateHundredTagEdited)->Unit(benchmark::kMillisecond);
 
 // ---- The scan's own share: items from a fixed table, no file read ----------------------------
 const std::u16string kTitle = u"Title", kArtist = u"Artist", kAlbum = u"Album";
