@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -257,8 +258,10 @@ std::string library_tables(sqlite3* db) {
           "ARTIST2_TABLE", "GENRE2_TABLE", "FORMAT2_TABLE", "MEDIA2_TABLE", "M3U_TABLE"}) {
         out += std::string(table) + "\n";
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT * FROM " + std::string(table) + " ORDER BY rowid").c_str(),
-                           -1, &s, nullptr);
+        // The stamps are looked up by path: their order is no part of the library.
+        const char* order = std::strcmp(table, "FILE_STAMP_TABLE") == 0 ? " ORDER BY path" : " ORDER BY rowid";
+        sqlite3_prepare_v2(db, ("SELECT * FROM " + std::string(table) + order).c_str(), -1, &s,
+                           nullptr);
         while (sqlite3_step(s) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(s); ++c) {
                 const auto* t = sqlite3_column_text(s, c);
