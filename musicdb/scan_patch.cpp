@@ -152,6 +152,16 @@ bool step_done(stmt_ptr& s) {
 
 // Reads the file as the walk would, inside a savepoint rolled back after: the rows the read
 // wrote and the stamp it left. False when the database refused the savepoint.
+// The walk's state as it stands at a listed audio file, for the file's read.
+void read_from(qn_scan_state* s, const qn_scan_listed::file& f) {
+    copy_text(s->path, f.path);
+    copy_text(s->name, f.name);
+    s->kind = QN_SCAN_KIND_AUDIO;
+    s->entry_size = f.size;
+    s->entry_ctime = f.ctime;
+    s->entry_mtime = f.mtime;
+}
+
 bool read_again(qn_scan_state* s, patch_statements& q, reread* r, std::vector<std::string>* rows) {
     if (!step_done(q.savepoint)) return false;
     int64_t last_rowid = 0;
@@ -161,12 +171,7 @@ bool read_again(qn_scan_state* s, patch_statements& q, reread* r, std::vector<st
     const int32_t opened = s->opened_files, inserted = s->inserted, albums = s->album_rows,
                   artists = s->artist_rows, genres = s->genre_rows, extra = s->limit_extra;
     const qn_scan_listed::file& f = *r->file;
-    copy_text(s->path, f.path);
-    copy_text(s->name, f.name);
-    s->kind = QN_SCAN_KIND_AUDIO;
-    s->entry_size = f.size;
-    s->entry_ctime = f.ctime;
-    s->entry_mtime = f.mtime;
+    read_from(s, f);
     s->opened_files = kScratchIds;
     s->inserted = r->room < 0 ? 0 : std::max(0, s->song_limit - r->room);
     qn_scan_open_file("file", s->path, s);
@@ -689,12 +694,7 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
         }
         if (s->break_flag || (s->callbacks.should_break && s->callbacks.should_break(0) == 1))
             return diff_answer::stopped;
-        copy_text(s->path, f.path);
-        copy_text(s->name, f.name);
-        s->kind = QN_SCAN_KIND_AUDIO;
-        s->entry_size = f.size;
-        s->entry_ctime = f.ctime;
-        s->entry_mtime = f.mtime;
+        read_from(s, f);
         s->opened_files = id;
         if (qn_scan_open_file("file", s->path, s) == 10) return diff_answer::full;
         if (s->opened_files > id && id >= limit) {  // read, but left out

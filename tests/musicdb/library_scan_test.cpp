@@ -249,32 +249,6 @@ TEST_F(LibraryScanEngine, LongFileWithSameNameSheetGivesTracks) {
     }
 }
 
-// Every table the scan writes, row by row, as text.
-std::string library_tables(sqlite3* db) {
-    std::string out;
-    for (const char* table :
-         {"MEDIA_TABLE", "ALBUM_TABLE", "ARTIST_TABLE", "GENRE_TABLE", "FORMAT_TABLE",
-          "COUNT_TABLE", "CTIME_TABLE", "MTIME_TABLE", "FILE_STAMP_TABLE", "ALBUM2_TABLE",
-          "ARTIST2_TABLE", "GENRE2_TABLE", "FORMAT2_TABLE", "MEDIA2_TABLE", "M3U_TABLE"}) {
-        out += std::string(table) + "\n";
-        sqlite3_stmt* s = nullptr;
-        // The stamps are looked up by path: their order is no part of the library.
-        const char* order = std::strcmp(table, "FILE_STAMP_TABLE") == 0 ? " ORDER BY path" : " ORDER BY rowid";
-        sqlite3_prepare_v2(db, ("SELECT * FROM " + std::string(table) + order).c_str(), -1, &s,
-                           nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(s); ++c) {
-                const auto* t = sqlite3_column_text(s, c);
-                out += t ? std::string(reinterpret_cast<const char*>(t)) : "NULL";
-                out += '|';
-            }
-            out += '\n';
-        }
-        sqlite3_finalize(s);
-    }
-    return out;
-}
-
 // Files read ahead of the walk on other threads give the library the walk gives reading each
 // file itself: the same rows, ids and counts, at the song limit and after a stop too.
 std::atomic<int32_t> g_asked{0};
@@ -307,7 +281,7 @@ TEST_F(LibraryScanEngine, ReadingAheadGivesTheLibraryOfTheWalkAlone) {
             ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
             g_asked = 0;
             EXPECT_EQ(scan(p, callbacks), 0);
-            libraries[threads ? 1 : 0] = library_tables(db());
+            libraries[threads ? 1 : 0] = musicdb_test::library_tables(db());
             read[threads ? 1 : 0] = qn_scan_last_files_read();
         }
         EXPECT_EQ(libraries[1], libraries[0]);
@@ -327,11 +301,11 @@ TEST_F(LibraryScanEngine, ReadingAheadGivesTheLibraryOfTheWalkAlone) {
     std::filesystem::copy_file(songs[20], music() / "Artist 0" / "Album 0" / "new.flac");
     EXPECT_EQ(scan(params()), 0);
     EXPECT_EQ(qn_scan_last_files_read(), 3);  // with the broken one, which has no stamp
-    const std::string updated = library_tables(db());
+    const std::string updated = musicdb_test::library_tables(db());
     qn_scan_set_read_ahead(0);
     ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
     EXPECT_EQ(scan(params()), 0);
-    EXPECT_EQ(library_tables(db()), updated);
+    EXPECT_EQ(musicdb_test::library_tables(db()), updated);
     qn_scan_set_read_ahead(-1);
 }
 

@@ -127,39 +127,7 @@ protected:
         open();
     }
     // Every table the scan writes, row by row, as text.
-    std::string library() {
-        std::string out;
-        for (const char* sql :
-             {"SELECT * FROM MEDIA_TABLE ORDER BY rowid",
-              "SELECT * FROM ALBUM_TABLE ORDER BY rowid",
-              "SELECT * FROM ARTIST_TABLE ORDER BY rowid",
-              "SELECT * FROM GENRE_TABLE ORDER BY rowid",
-              "SELECT * FROM FORMAT_TABLE ORDER BY rowid",
-              "SELECT * FROM COUNT_TABLE ORDER BY rowid",
-              "SELECT * FROM CTIME_TABLE ORDER BY rowid",
-              "SELECT * FROM MTIME_TABLE ORDER BY rowid",
-              "SELECT path,size,mtime,duration FROM FILE_STAMP_TABLE ORDER BY path",
-              "SELECT * FROM ALBUM2_TABLE ORDER BY rowid",
-              "SELECT * FROM ARTIST2_TABLE ORDER BY rowid",
-              "SELECT * FROM GENRE2_TABLE ORDER BY rowid",
-              "SELECT * FROM FORMAT2_TABLE ORDER BY rowid",
-              "SELECT * FROM MEDIA2_TABLE ORDER BY rowid",
-              "SELECT * FROM M3U_TABLE ORDER BY rowid"}) {
-            out += std::string(sql) + "\n";
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db(), sql, -1, &s, nullptr);
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(s); ++c) {
-                    const auto* t = sqlite3_column_text(s, c);
-                    out += t ? std::string(reinterpret_cast<const char*>(t)) : "NULL";
-                    out += '|';
-                }
-                out += '\n';
-            }
-            sqlite3_finalize(s);
-        }
-        return out;
-    }
+    std::string library() { return musicdb_test::library_tables(db()); }
     std::map<std::u16string, fake_song> songs_;
 };
 

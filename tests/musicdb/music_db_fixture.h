@@ -97,4 +97,31 @@ inline qn_media_record song(int32_t id, std::u16string_view name, std::u16string
     return *r;
 }
 
+// Every table the library scan writes, row by row and in stored order, as text; the stamps by
+// path (they are looked up by it: their order is no part of the library).
+inline std::string library_tables(sqlite3* db) {
+    std::string out;
+    for (const char* table :
+         {"MEDIA_TABLE", "ALBUM_TABLE", "ARTIST_TABLE", "GENRE_TABLE", "FORMAT_TABLE",
+          "COUNT_TABLE", "CTIME_TABLE", "MTIME_TABLE", "FILE_STAMP_TABLE", "ALBUM2_TABLE",
+          "ARTIST2_TABLE", "GENRE2_TABLE", "FORMAT2_TABLE", "MEDIA2_TABLE", "M3U_TABLE"}) {
+        out += std::string(table) + "\n";
+        const std::string order =
+            std::strcmp(table, "FILE_STAMP_TABLE") == 0 ? " ORDER BY path" : " ORDER BY rowid";
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT * FROM " + std::string(table) + order).c_str(), -1, &s,
+                           nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                const auto* t = sqlite3_column_text(s, c);
+                out += t ? std::string(reinterpret_cast<const char*>(t)) : "NULL";
+                out += '|';
+            }
+            out += '\n';
+        }
+        sqlite3_finalize(s);
+    }
+    return out;
+}
+
 }  // namespace musicdb_test
