@@ -22,7 +22,13 @@ sa_call_line::sa_call_line(const char* name) : active_(g_recorder.load() != null
 
 void sa_call_line::append(const char* text) {
     if (line_.back() != '(') line_ += ", ";
-    line_ += text ? "\"" + std::string(text) + "\"" : "null";
+    if (!text) {
+        line_ += "null";
+        return;
+    }
+    line_ += '"';
+    line_ += text;
+    line_ += '"';
 }
 
 void sa_call_line::append(const char16_t* text) {

@@ -77,7 +77,8 @@ int table_of_object(const service& svc, const void* object) {
 std::string insert_text(const table& t) {
     std::string names, marks;
     for (int c = 0; c < t.count; ++c) {
-        names += (c ? "," : "") + std::string(t.columns[c].name);
+        if (c) names += ',';
+        names += t.columns[c].name;
         marks += c ? ",?" : "?";
     }
     return "INSERT INTO " + std::string(t.name) + "(" + names + ") VALUES (" + marks + ")";

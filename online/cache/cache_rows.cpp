@@ -60,8 +60,13 @@ artist_texts make_artist_texts(const obj_list* list) {
             out.present = false;
             return out;
         }
-        std::string id = (i == 0 ? "" : ",") + std::to_string(ref->id);
-        std::string name = ref->name ? (i == 0 ? "" : ",") + std::string(ref->name) : "";
+        std::string id = i == 0 ? "" : ",";
+        id += std::to_string(ref->id);
+        std::string name;
+        if (ref->name) {
+            if (i != 0) name += ',';
+            name += ref->name;
+        }
         if (out.ids.size() + id.size() > kIdsMax || out.names.size() + name.size() > kNamesMax)
             break;
         out.ids += id;

@@ -46,7 +46,9 @@ void qn_download_numbered(const char16_t* target, int32_t n, char16_t out[264]) 
     std::u16string name(target);
     if (n > 0) {
         const int32_t dot = qn_download_ext_dot(target);
-        std::string number = "(" + std::to_string(n) + ")";
+        std::string number(1, '(');
+        number += std::to_string(n);
+        number += ')';
         name.insert(size_t(dot), std::u16string(number.begin(), number.end()));
     }
     name.resize(std::min<size_t>(name.size(), 263));
