@@ -81,9 +81,11 @@ int32_t qn_musicdb::empty_scan_work_tables(void) {
     return empty_tables({63, 64, 69, 70, 71, 74, 76});
 }
 
-// The tables the merge fills from the work tables, and the lists' scratch tables.
-int32_t qn_musicdb::empty_library_tables(void) {
-    return empty_tables({62, 65, 66, 67, 68, 72, 73, 75, 77, 78, 79});
+// The tables the merge fills from the work tables, and the lists' scratch tables; the song
+// table too unless the merge keeps the beginning of it.
+int32_t qn_musicdb::empty_library_tables(bool songs) {
+    if (songs && empty_tables({62}) != 0) return 3;
+    return empty_tables({65, 66, 67, 68, 72, 73, 75, 77, 78, 79});
 }
 
 int32_t delete_table(int32_t kind) {

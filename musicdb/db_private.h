@@ -66,7 +66,7 @@ int32_t step_logged(sqlite3_stmt* s, const char* tag);
 // before the walk) and those the merge fills (emptied at the merge, so the old library stays
 // readable until then). 0, or 3 / 4 as delete_music_db_table answers.
 int32_t empty_scan_work_tables(void);
-int32_t empty_library_tables(void);
+int32_t empty_library_tables(bool songs = true);
 // Forgets the transaction depth of a connection about to close.
 void forget_transactions(sqlite3* db);
 

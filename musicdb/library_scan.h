@@ -115,6 +115,7 @@ struct qn_scan_state {
     uint64_t listing_hash;
     uint64_t shape_hash;  // the same without the sizes and times of audio files
     uint64_t frame_hash;  // the same without audio files and the times of folders
+    int64_t first_moved;  // the first song-table row the changed-files update writes again
     int32_t hashing;
     int32_t listing_only;
     qn_scan_listed* listed;  // the files a listing pass met (audio, playlists, images), when set

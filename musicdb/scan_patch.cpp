@@ -150,8 +150,6 @@ bool step_done(stmt_ptr& s) {
     return step == SQLITE_DONE;
 }
 
-// Reads the file as the walk would, inside a savepoint rolled back after: the rows the read
-// wrote and the stamp it left. False when the database refused the savepoint.
 // The walk's state as it stands at a listed audio file, for the file's read.
 void read_from(qn_scan_state* s, const qn_scan_listed::file& f) {
     copy_text(s->path, f.path);
@@ -162,6 +160,8 @@ void read_from(qn_scan_state* s, const qn_scan_listed::file& f) {
     s->entry_mtime = f.mtime;
 }
 
+// Reads the file as the walk would, inside a savepoint rolled back after: the rows the read
+// wrote and the stamp it left. False when the database refused the savepoint.
 bool read_again(qn_scan_state* s, patch_statements& q, reread* r, std::vector<std::string>* rows) {
     if (!step_done(q.savepoint)) return false;
     int64_t last_rowid = 0;
@@ -380,9 +380,6 @@ struct stamp_entry {
     stamp st;
     bool keep = false;  // a kept file's
 };
-
-// The place of the first row of the library table that changes, and the new order from there.
-int64_t g_first_moved = 1;
 
 int64_t single_value(sqlite3* db, const char* sql) {
     stmt_ptr q = prepare_statement(db, sql);
@@ -754,7 +751,7 @@ diff_answer apply_diff(qn_scan_state* s, sqlite3* db) {
            rows[same].new_id == rows[same].id && order[same] == rows[same].id)
         ++same;
     if (same < order.size() / 4) same = 0;
-    g_first_moved = int64_t(same + 1);
+    s->first_moved = int64_t(same + 1);
 
     // The work table in walk order from the first change: the kept songs with their new ids
     // and the songs read, each at the rowid of its id (no sort: the kept songs' ids rise with
@@ -824,16 +821,12 @@ void qn_scan_diff_merge(qn_scan_state* s) {
     db_guard guard;
     // The library tables but the song table emptied, as the merge empties them; the song
     // table keeps its rows up to the first that changes.
-    exec(db,
-         "DELETE FROM ALBUM_TABLE; DELETE FROM ARTIST_TABLE; DELETE FROM GENRE_TABLE; "
-         "DELETE FROM COUNT_TABLE; DELETE FROM COLLECT_OPERATE_TABLE; DELETE FROM "
-         "SEARCH_TABLE; DELETE FROM FORMAT_TABLE; DELETE FROM CTIME_TABLE; DELETE FROM "
-         "MTIME_TABLE; DELETE FROM SORT_TABLE");
+    empty_library_tables(false);
     qn_drop_list_tables_except(u"");
     qn_drop_all_list_tables();
-    const std::string first = std::to_string(g_first_moved);
+    const std::string first = std::to_string(s->first_moved);
     const std::string columns = std::string("rowid,id,") + kReadColumns + ",ctime,mtime";
-    const std::string rest = g_first_moved > 1 ? "DELETE FROM MEDIA_TABLE WHERE rowid >= " + first
+    const std::string rest = s->first_moved > 1 ? "DELETE FROM MEDIA_TABLE WHERE rowid >= " + first
                                                : std::string("DELETE FROM MEDIA_TABLE");
     exec(db, (rest + "; INSERT INTO MEDIA_TABLE(" + columns +
               ") SELECT r.rank, m.* FROM temp.scan_rank AS r JOIN MEDIA2_TABLE AS m "
