@@ -7,7 +7,8 @@
 //   tap X Y [MS]              press at X,Y and release there MS later (default 80)
 //   down X Y | move X Y | up X Y
 //   drag X1 Y1 X2 Y2 [MS] [N] press at X1,Y1, N moves (default 8) spread over MS (default 300)
-//                             to X2,Y2, release there
+//                             to X2,Y2, release there; the messages carry the times the drag
+//                             plans for them, however late a busy loop takes them
 //   key VK down|up            a key by its virtual-key number (8 Backspace, 13 Enter, 27 Esc...)
 //   press VK [MS]             key down, key up MS later (default 100)
 //   hold VK MS [D] [I]        key held for MS with the keyboard's auto-repeat: key downs again
@@ -65,6 +66,10 @@ struct step {
     std::string text;    // wait_log needle, shot path, log text
     uint32_t guard = 0;  // settle: the longest wait
     std::string source;  // the command line, for the log
+    // A step of a drag after its press: its time runs on from the step before as the script
+    // planned it, not from when the loop came to it, so a drag moves at its own speed however
+    // late a busy loop takes its moves (a finger's speed does not depend on the machine's load).
+    bool chained = false;
     // Run state.
     bool started = false;
     uint32_t since = 0;
@@ -88,6 +93,7 @@ struct script_state {
     std::atomic<uint32_t> last_present{0};
     // When the last input went in: the screen is not at rest before what it starts was drawn.
     uint32_t last_input = 0;  // guarded by lock
+    uint32_t planned = 0;     // the time of the last message, or of the end of a chained wait
 };
 
 script_state g_script;
@@ -152,6 +158,7 @@ bool parse(const std::string& line, std::vector<step>* out) {
         long ms = a.size() > 4 ? a[4] : 300;
         long n = a.size() > 5 ? a[5] : 8;
         if (n < 1) n = 1;
+        const size_t first = out->size();
         out->push_back(message_step(QN_WM_LBUTTONDOWN, 0, pack(a[0], a[1]), line));
         for (long i = 1; i <= n; ++i) {
             out->push_back(wait_step(uint32_t(ms / n), line));
@@ -160,6 +167,7 @@ bool parse(const std::string& line, std::vector<step>* out) {
             out->push_back(message_step(QN_WM_MOUSEMOVE, 0, pack(x, y), line));
         }
         out->push_back(message_step(QN_WM_LBUTTONUP, 0, pack(a[2], a[3]), line));
+        for (size_t i = first + 1; i < out->size(); ++i) (*out)[i].chained = true;
     } else if (word == "key") {
         long vk;
         std::string dir;
@@ -414,18 +422,20 @@ bool qn_script_next(qn_host_msg* msg) {
         const uint32_t now = qn_get_tick_count();
         if (!s.started) {
             s.started = true;
-            s.since = now;
+            s.since = s.chained ? g_script.planned : now;
         }
         const uint32_t elapsed = now - s.since;
         switch (s.kind) {
         case op::message:
             *msg = s.msg;
-            msg->time = now;
+            msg->time = s.chained ? g_script.planned : now;
+            g_script.planned = msg->time;
             g_script.last_input = now;
             finish_front();
             return true;
         case op::wait:
             if (elapsed < s.ms) return false;
+            g_script.planned = s.since + s.ms;
             break;
         case op::timeout:
             g_script.guard_ms = s.ms;
