@@ -1,0 +1,65 @@
+// A scripted drag moves at the speed it names however late a busy loop takes its steps: each
+// move and the release carry the time the drag planned for it (a finger's speed does not depend
+// on the machine's load). The clock is the test's own, and the loop comes round only every
+// 200 ms, four times the drag's whole length.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "quarn/host/host.h"
+#include "quarn/host/script.h"
+#include "tests/support/wait.h"
+
+namespace {
+
+uint32_t g_now = 5000;
+uint32_t fake_tick() { return g_now; }
+
+struct touch {
+    int32_t type;
+    uint32_t time;
+    int32_t x;
+};
+
+TEST(ScriptDrag, MovesCarryThePlannedTimesWhenTheLoopIsLate) {
+    const std::string script = ::testing::TempDir() + "drag_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << "drag 100 300 0 300 50 5\n";
+    setenv("QN_SCRIPT", script.c_str(), 1);
+    qn_set_tick_source(fake_tick);
+    qn_null_host_clear();
+    qn_null_host_set_client_size(360, 480);
+    ASSERT_EQ(qn_window_init(360, 480), 0);
+    ASSERT_TRUE(qn_test::eventually([] { return qn_script_running(); }));
+    std::vector<touch> touches;
+    for (int turn = 0; turn < 40 && (touches.empty() || touches.back().type != WMT_EV_TOUCH_END);
+         ++turn) {
+        g_now += 200;
+        // One turn of the loop: what is due now, then on to its next (late) turn.
+        for (int i = 0; i < 4; ++i) {
+            wmt_event ev{};
+            if (qn_display_poll_event(&ev) == 0 &&
+                (ev.type == WMT_EV_TOUCH || ev.type == WMT_EV_TOUCH_END))
+                touches.push_back({ev.type, ev.time, ev.x});
+        }
+    }
+    qn_window_done();
+    qn_set_tick_source(nullptr);
+    unsetenv("QN_SCRIPT");
+    unlink(script.c_str());
+
+    ASSERT_EQ(touches.size(), 7u);  // the press, five moves, the release
+    const uint32_t pressed = touches[0].time;
+    for (size_t i = 0; i < touches.size(); ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t step = uint32_t(i < 6 ? i : 5);
+        EXPECT_EQ(touches[i].time - pressed, step * 10) << "not at the drag's own pace";
+        EXPECT_EQ(touches[i].x, 100 - int32_t(step) * 20);
+    }
+    EXPECT_EQ(touches.back().type, WMT_EV_TOUCH_END);
+}
+
+}  // namespace
