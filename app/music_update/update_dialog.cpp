@@ -9,6 +9,7 @@
 #include "app/music_update/music_update.h"
 #include "app/music_update/music_update_private.h"
 #include "quarn/dialog/dialog.h"
+#include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
@@ -115,6 +116,7 @@ void on_period(qn_touch_dialog* d, void*) {
         // Nothing is left to cancel: the button now only closes the dialog.
         set_ini_text(d, "update_tv_cancel", "update_close");
         show_done_mark(d);
+        qn_log_debug("qn_music_update", "update finished shown: %d\n", qn_music_update_progress());
         qn_touch_dialog_control(d, QN_DIALOG_CTRL_TIMEOUT, QN_MUSIC_UPDATE_DONE_MS);
     } else {
         return;  // finished and shown: nothing changes until the dialog closes

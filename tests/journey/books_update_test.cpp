@@ -1,7 +1,7 @@
 // The book update from the side menu's Books: the dialog counts the books of the card, one for
 // each text file of the user's (the device's own answer files on the card are none), says "book"
-// for one, and once it has finished its spinner gives way to a resting mark (a picture taken
-// waits for the screen to rest: a spinner that kept turning would never give one).
+// for one, and once it has finished its spinner gives way to a resting mark (the picture is
+// taken when the dialog has logged the finished state, once the screen rests).
 #include <fstream>
 
 #include "tests/journey/journey.h"
@@ -29,6 +29,9 @@ qn_test::image update_books(qn_journey::player& p, const std::string& name) {
     p.shot("book_menu");  // at rest: a tap while it slides in is taken by the slide
     p.tap(150, kUpdateRowY);
     if (!p.wait_log("create wmtview=vg_dialog_music_update")) return {};
+    // Taken once the dialog shows the update finished (the spinner's frames alone could run
+    // past the shot's guard on a busy machine).
+    if (!p.wait_log("qn_music_update: update finished shown")) return {};
     return p.shot(name);
 }
 
