@@ -1,6 +1,10 @@
 // A run killed in the middle of its writes (a playlist export, the settings file, the equalizer)
 // left their temporary files beside the real ones: the next start removes them and keeps the
-// files they were to replace, and a file of the user's own that merely looks like one stays.
+// files they were to replace, and a file of the user's own that merely looks like one stays,
+// also when a damaged list names it in the tail of an over-long line or through a card folder
+// that links out of the data tree. A pipe in the list's place does not hold the start.
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "tests/journey/journey.h"
@@ -28,8 +32,13 @@ TEST(Journey, StaleTemporaryFilesGoAtTheNextStart) {
     put(tree.data("sys/playlist_data/Yours.m3u.new"), "the user's own");
     put(tree.data("res/MIREL/user.ini.new"), "cut");
     put(tree.data("res/MIREL/eq.ini.part"), "cut");
+    put(tree.root() / "outside/victim.new", "the user's own, outside the data tree");
+    qn_journey::fs::create_directory_symlink(tree.root() / "outside", tree.data("sys/linkdir"));
+    const std::string over_long = "a:\\" + std::string(1020, 'x');  // 1,023 bytes, then a tail
     put(tree.data("res/temp_files.lst"),
-        "a:\\playlist_data\\Mine.m3u.new\nz:\\user.ini.new\nz:\\eq.ini.part\n");
+        over_long + "a:\\playlist_data\\Yours.m3u.new\n" +
+            "a:\\linkdir\\victim.new\n"
+            "a:\\playlist_data\\Mine.m3u.new\nz:\\user.ini.new\nz:\\eq.ini.part\n");
 
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
@@ -45,4 +54,22 @@ TEST(Journey, StaleTemporaryFilesGoAtTheNextStart) {
     EXPECT_FALSE(qn_journey::fs::exists(tree.data("res/MIREL/eq.ini.part")));
     EXPECT_EQ(get(tree.data("sys/playlist_data/Mine.m3u")), "a:\\Music\\one.flac\n");
     EXPECT_EQ(get(tree.data("sys/playlist_data/Yours.m3u.new")), "the user's own");
+    EXPECT_TRUE(qn_journey::fs::exists(tree.root() / "outside/victim.new"));
+    EXPECT_EQ(log.find("stale temporary file removed: a:\\playlist_data\\Yours"), std::string::npos);
+}
+
+TEST(Journey, APipeInTheTemporaryFileListDoesNotHoldTheStart) {
+    qn_journey::tree tree("stale_temp_pipe");
+    ASSERT_TRUE(tree.staged());
+    put(tree.data("sys/playlist_data/Mine.m3u.new"), "a:\\Mus");
+    const qn_journey::fs::path list = tree.data("res/temp_files.lst");
+    qn_journey::fs::remove(list);
+    ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
+
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_language"));
+    EXPECT_EQ(p.quit(), 0);
+    EXPECT_EQ(qn_journey::fs::status(list).type(), qn_journey::fs::file_type::fifo);
+    EXPECT_EQ(get(tree.data("sys/playlist_data/Mine.m3u.new")), "a:\\Mus");
 }
