@@ -4,7 +4,7 @@
 // wide as the line width stays; U+000A ends a line and belongs to it without being one of its
 // characters; U+000D is an ordinary character. A closing mark (、。，）」 and the like) never
 // starts a line: the character before it goes down with it; nor does a space: it ends the line
-// it does not fit on.
+// it does not fit on, with every space after it. (A line after a line end keeps its indent.)
 #include <algorithm>
 #include <cstring>
 
@@ -17,6 +17,12 @@ namespace {
 
 bool is_word_char(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// The first character at or after `i` that is no space.
+int32_t end_of_spaces(const txt_chunk& chunk, int32_t i) {
+    while (i < chunk.count && chunk.chars[i] == u' ') ++i;
+    return i;
 }
 
 void ring_put(txt_doc& d, const char16_t* text, int32_t count, int32_t bytes, int32_t offset) {
@@ -134,9 +140,17 @@ int32_t txt_break_lines(txt_doc& d, txt_chunk& chunk, int32_t max) {
         }
         line_w += w;
         if (line_w > width && c == u' ' && i > line_start) {
-            // A space where the line is full ends it rather than starting the next one.
-            const bool stop = line(line_start, i + 1);
-            line_start = i + 1;
+            // A space where the line is full ends it rather than starting the next one, and so
+            // do the spaces after it, however many: the next line starts at what follows them.
+            const int32_t after = end_of_spaces(chunk, i);
+            // A run reaching the end of the piece may go on in the next one: the line is laid
+            // out again from its start there, unless it is all this piece has to give.
+            if (after == chunk.count && line_start > 0) break;
+            // The spaces beyond what a ring line holds are covered by its bytes, not its text.
+            const int32_t text_end = std::max(i + 1, std::min(after, line_start + kLineChars));
+            const bool stop = push(line_start, text_end, chunk.offset_of(after));
+            line_start = after;
+            i = after - 1;
             line_w = 0;
             if (stop) break;
             continue;
@@ -148,6 +162,7 @@ int32_t txt_break_lines(txt_doc& d, txt_chunk& chunk, int32_t max) {
             if (qn_utf16_closes_line(c)) {
                 int32_t k = i;
                 while (k > line_start && qn_utf16_closes_line(chunk.chars[k - 1])) --k;
+                while (k > line_start && chunk.chars[k - 1] == u' ') --k;  // nor a space
                 if (k > line_start) {
                     --k;
                     while (k > line_start && is_word_char(chunk.chars[k]) &&

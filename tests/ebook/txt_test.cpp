@@ -116,6 +116,15 @@ const wrap_row kWrap[] = {
      5,
      {{u"a", 0, 1}, {u"b", 1, 1}, {u"c", 2, 1}}},
     {"a negative width still moves on", "a b", -1, {{u"a ", 0, 2}, {u"b", 2, 1}}},
+    {"the spaces where a line wraps all end it", "ab  cd", 25, {{u"ab  ", 0, 4}, {u"cd", 4, 2}}},
+    {"however many there are",
+     "ab       cd e",
+     25,
+     {{u"ab       ", 0, 9}, {u"cd ", 9, 3}, {u"e", 12, 1}}},
+    {"a space before a closing mark stays on the line it ends; the word goes down",
+     "xy ab ,",
+     60,
+     {{u"xy ", 0, 3}, {u"ab ,", 3, 4}}},
 };
 
 TEST_F(Book, WrapsWordsAtTheLineWidth) {
@@ -254,6 +263,46 @@ TEST_F(Book, PagingBackLandsOnTheForwardLinesInEveryEncoding) {
         }
         ASSERT_EQ(docdrv_seek(doc_, -3, DOC_SEEK_LINES_END), 0);
         EXPECT_EQ(next(), forward[forward.size() - 3]);
+    }
+}
+
+// Runs of spaces where lines wrap, some of them cut by the end of a 1 KB piece: no line starts
+// with a space, whichever way the lines are reached.
+TEST_F(Book, NoWrappedLineStartsWithASpace) {
+    std::u16string text;
+    for (int i = 0; i < 900; ++i) {
+        text += i % 5 ? u"ab" : u"ab,";
+        text += std::u16string(size_t(1 + i * 7 % 9 + (i % 97 == 0 ? 40 : 0)), u' ');
+        if (i % 31 == 30) text += u"\n";
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } books[] = {
+        {"UTF-8", "\xEF\xBB\xBF" + ebook_test::utf8(text)},
+        {"UTF-16 LE", "\xFF\xFE" + ebook_test::utf16(text, false)},
+    };
+    for (const auto& book : books) {
+        SCOPED_TRACE(book.what);
+        open(book.bytes, 25);
+        const std::vector<line> forward = lines(100000, 7);
+        int32_t covered = 0;
+        std::vector<line> led_by_a_space;
+        for (const line& l : forward) {
+            ASSERT_EQ(l.offset, covered);
+            covered += l.bytes;
+            if (!l.text.empty() && l.text[0] == u' ') led_by_a_space.push_back(l);
+        }
+        EXPECT_EQ(covered, docdrv_get_text_length(doc_));
+        EXPECT_EQ(led_by_a_space, std::vector<line>{});
+        open(book.bytes, 25);
+        EXPECT_EQ(lines(100000), forward);  // one line at a time
+        for (size_t k : {size_t(100), size_t(600), forward.size() - 1}) {
+            SCOPED_TRACE(testing::Message() << "line " << k);
+            ASSERT_EQ(docdrv_seek(doc_, forward[k].offset, DOC_SEEK_BYTES), 0);
+            ASSERT_EQ(docdrv_seek(doc_, -50, DOC_SEEK_LINES_CUR), 0);
+            EXPECT_EQ(next(), forward[k - 50]);
+        }
     }
 }
 
