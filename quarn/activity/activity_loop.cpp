@@ -39,13 +39,14 @@ int32_t g_turn_depth = 0;  // turns in progress (a dialog may turn the loop insi
 
 // A touch (from its down to its release) that begins while the screen is dark acts on nothing,
 // whatever darkened the screen and even when the screen lights before the finger lifts; one
-// that began on a lit screen goes on to its end. GUI thread only.
+// that began on a lit screen goes on to its end. Each down decides afresh, so a release the
+// host never delivered does not hand the verdict on to the next touch. GUI thread only.
 bool g_touching = false;
 bool g_touch_swallowed = false;
 
-bool swallow_dark_touch(const wmt_event& event) {
+bool swallow_dark_touch(const wmt_event& event, bool began) {
     if (event.type != WMT_EV_TOUCH && event.type != WMT_EV_TOUCH_END) return false;
-    if (!g_touching) {
+    if (!g_touching || began) {
         g_touch_swallowed = system_if_backlight_status() == 0;
         if (g_touch_swallowed) qn_log_debug(kTag, "touch on the dark screen swallowed\n");
     }
@@ -58,9 +59,10 @@ void feed_scene(qn_activity* a) {
     if (qn_host_take_stop_request()) qn_gui_post_message(QN_MSG_POWER_OFF);
     wmt_event event{};
     const int32_t polled = qn_display_poll_event(&event);
+    const bool began = qn_display_touch_began() != 0;
     qn_monkey_check_stop(&event);
     qn_monkey_check_start(&event);
-    if (polled != 0 || swallow_dark_touch(event)) return;
+    if (polled != 0 || swallow_dark_touch(event, began)) return;
     a->raw_x = event.x;
     a->raw_y = event.y;
     wmt_scene_dispatch_event(a->scene, &event);

@@ -16,6 +16,7 @@ alignas(64) unsigned char g_graphics_region[QN_GRAPHICS_REGION_SIZE];
 // outside a frame is shown at once. GUI thread only.
 bool g_frame_open = false;
 bool g_frame_flushed = false;
+bool g_touch_began = false;  // the last event polled was a button's down; GUI thread only
 
 int32_t scale_clamped(int16_t pos, int32_t full, int32_t client) {
     if (client <= 0) client = full;
@@ -29,6 +30,7 @@ int32_t scale_clamped(int16_t pos, int32_t full, int32_t client) {
 
 int32_t qn_display_poll_event(wmt_event* event) {
     event->type = WMT_EV_NONE;
+    g_touch_began = false;
     qn_host_msg msg{};
     switch (qn_window_peek(&msg)) {
     case QN_WM_QUIT:
@@ -56,12 +58,15 @@ int32_t qn_display_poll_event(wmt_event* event) {
         event->x = scale_clamped(int16_t(msg.lparam & 0xFFFF), 360, cw);
         event->y = scale_clamped(int16_t((msg.lparam >> 16) & 0xFFFF), 480, ch);
         event->v[0] = 0;
+        g_touch_began = msg.message == QN_WM_LBUTTONDOWN;
         return 0;
     }
     default:
         return -1;
     }
 }
+
+int32_t qn_display_touch_began(void) { return g_touch_began ? 1 : 0; }
 
 int32_t qn_display_flush(intptr_t /*display*/, int32_t count, const qn_blit_rect* rects) {
     uint32_t* back = qn_window_get_buffer();

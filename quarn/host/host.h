@@ -212,6 +212,10 @@ struct qn_blit_rect {
 #define QN_GRAPHICS_REGION_SIZE 4194304
 
 int32_t qn_display_poll_event(wmt_event* event);
+// 1 when the event the last poll gave begins a touch (the button went down), else 0: a down
+// and a move are both WMT_EV_TOUCH, and a release the window never had makes the next down
+// look like a move of the touch before. GUI thread only.
+int32_t qn_display_touch_began(void);
 int32_t qn_display_flush(intptr_t display, int32_t count, const qn_blit_rect* rects);
 int32_t qn_display_sync(intptr_t display, int32_t phase, int32_t a, int32_t b);
 int32_t qn_display_get_metric(intptr_t display, int32_t kind);

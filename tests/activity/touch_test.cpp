@@ -1,7 +1,7 @@
 // The touch road of an activity: scripted host touches through the loop's turns reach the
 // handlers screens bound by name in the three passes; the modal rules of an open dialog and of
-// a popup menu; taps while a scroll animation runs; and the stop request a turn turns into the
-// power-off message.
+// a popup menu; taps while a scroll animation runs; the dark screen's verdict taken afresh at
+// each down; and the stop request a turn turns into the power-off message.
 #include <csignal>
 
 #include "quarn/input/input.h"
@@ -95,6 +95,33 @@ TEST_F(Touch, TapsReachHandlersBoundByNameInThreePasses) {
     EXPECT_EQ(g_calls.front(), "tv_title:4");
     EXPECT_EQ(a->touch_ref_x, 0);
     EXPECT_EQ(a->touch_down_x, 100);
+}
+
+// Whether the dark screen swallows a touch is decided at each down, also when the host never
+// delivered the release of the touch before (its verdict must not carry over).
+TEST_F(Touch, EachDownDecidesAfreshWhetherTheDarkScreenSwallowsIt) {
+    bind({record("iv_play")});
+    auto down_only = [&] {
+        qn_null_host_push_mouse(QN_WM_LBUTTONDOWN, 45, 125);
+        ::testing::internal::CaptureStdout();
+        for (int i = 0; i < 4; ++i) qn_activity_turn(a);
+        ::testing::internal::GetCapturedStdout();
+    };
+    system_if_close_backlight();
+    down_only();  // swallowed, and its release is lost
+    EXPECT_TRUE(g_calls.empty());
+    system_if_open_backlight();
+    tap(45, 125);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"iv_play:4", "iv_play:5", "iv_play:7"}));
+
+    g_calls.clear();
+    down_only();  // on the lit screen: it acts, and its release is lost
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"iv_play:4"}));
+    g_calls.clear();
+    system_if_close_backlight();
+    tap(45, 125);
+    EXPECT_TRUE(g_calls.empty());
+    system_if_open_backlight();
 }
 
 TEST_F(Touch, ManyTapsDoNotStartRandomTouches) {

@@ -1,7 +1,8 @@
 // A screen the backlight time-out darkened is the same as one the power key darkened: a tap on
 // where the pause key was (its down, move and release) acts on nothing and the screen stays
 // dark; the volume key changes the volume without the overlay and the next key skips (the keys
-// are not locked); the power key wakes it with the song still playing.
+// are not locked); the power key wakes it with the song still playing. A touch on the dark
+// screen whose release never comes does not make the first tap after waking act on nothing.
 #include <cstdint>
 #include <fstream>
 
@@ -73,6 +74,20 @@ TEST(Journey, DarkScreenAfterTimeOut) {
     p.press(8, 150);
     ASSERT_TRUE(p.wait_log("system_if_close_backlight"));
     tap_dark_keys(p, "power_key");
+
+    // A touch on the dark screen whose release the window never gets: the first tap after the
+    // screen wakes still acts (the pause key pauses the song).
+    p.press(8, 150);
+    ASSERT_TRUE(p.wait_log("system_if_close_backlight"));
+    p.send("down " + std::to_string(kPlayKey[0]) + " " + std::to_string(kPlayKey[1]));
+    ASSERT_TRUE(p.wait_log("touch on the dark screen swallowed"));
+    p.press(8, 150);
+    ASSERT_TRUE(p.wait_log("system_if_open_backlight"));
+    p.send("log lost release");
+    p.tap(kPlayKey[0], kPlayKey[1]);
+    ASSERT_TRUE(p.wait_log("qn_music_player_pause"));
+    const qn_test::image paused = p.shot("paused_after_lost_release");
+    EXPECT_GT(qn_journey::drawn_pixels(paused, 0, 0, 360, 480), 1000);
 
     const std::string log = p.log();
     for (const char* dark : {"timed_out", "power_key"}) {
