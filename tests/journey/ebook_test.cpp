@@ -2,7 +2,11 @@
 // opened, paged forward by a tap and a swipe and back by a tap, closed by Back and opened again
 // at the page it was left on; the bookmark menu of a long press against its reference, a
 // bookmark added and the bookmark list; the book list left by Back and by its swipe; a book of
-// the book folder opened over the folder.
+// the book folder opened over the folder. A book whose words stand apart by runs of spaces
+// shows no line starting with a space.
+#include <algorithm>
+#include <fstream>
+
 #include "tests/journey/journey.h"
 
 namespace {
@@ -132,5 +136,52 @@ TEST(Journey, EbookReader) {
     p.press(kBackKey);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book"));
     EXPECT_LT(page_change(folder, p.shot("book_folder_back")), 300);
+    EXPECT_EQ(p.quit(), 0);
+}
+
+// Every line of the page starts with the same word ("wave"): where a line starts with a space,
+// its first ink stands right of the others'.
+TEST(Journey, EbookStartsNoLineWithASpace) {
+    qn_journey::tree tree("ebook_spaces");
+    ASSERT_TRUE(tree.staged());
+    {
+        qn_journey::fs::create_directories(tree.data("sys/book"));
+        std::ofstream book(tree.data("sys/book/Waves.txt"), std::ios::binary);
+        for (int i = 0; i < 400; ++i) book << "wave" << std::string(size_t(1 + i * 5 % 7), ' ');
+        book << "\n";
+    }
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(qn_journey::choose_english(p));
+    qn_journey::open_side_menu_at_end(p);
+    p.tap(150, kBooksEntryY);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_main_book"));
+    p.tap(150, kBookMenuRowY[3]);  // the book folder
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer a:\\book\\*"));
+    p.tap(150, kFirstBookY);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_book a:\\book\\Waves.txt"));
+    const qn_test::image page = p.shot("spaced_reader");
+    ASSERT_FALSE(page.pixels.empty());
+
+    const uint32_t paper = page.pixels[size_t(kPage[1]) * 360 + 2] & 0xFFFFFFu;
+    auto first_ink = [&](int y) {
+        for (int x = 0; x < 360; ++x)
+            if ((page.pixels[size_t(y) * 360 + x] & 0xFFFFFFu) != paper) return x;
+        return -1;
+    };
+    std::vector<int> starts;  // the first ink of each text line, top down
+    int line_start = -1;
+    for (int y = kPage[1]; y <= kPage[1] + kPage[3]; ++y) {
+        const int x = y < kPage[1] + kPage[3] ? first_ink(y) : -1;
+        if (x >= 0) {
+            line_start = line_start < 0 ? x : std::min(line_start, x);
+        } else if (line_start >= 0) {
+            starts.push_back(line_start);
+            line_start = -1;
+        }
+    }
+    ASSERT_GE(starts.size(), 8u);
+    const auto [left, right] = std::minmax_element(starts.begin(), starts.end());
+    EXPECT_LE(*right - *left, 1) << "a line starts " << *right - *left << " px further right";
     EXPECT_EQ(p.quit(), 0);
 }
