@@ -172,8 +172,8 @@ void qf_temp_note(const char* path) {
     sweep_locked(list);
     if (g_noted.count(host)) return;
     // Never waiting on, nor writing into, anything but a regular file in the list's place.
-    const int fd =
-        ::open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    const int fd = ::open(list.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) return;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

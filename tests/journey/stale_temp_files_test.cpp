@@ -55,7 +55,8 @@ TEST(Journey, StaleTemporaryFilesGoAtTheNextStart) {
     EXPECT_EQ(get(tree.data("sys/playlist_data/Mine.m3u")), "a:\\Music\\one.flac\n");
     EXPECT_EQ(get(tree.data("sys/playlist_data/Yours.m3u.new")), "the user's own");
     EXPECT_TRUE(qn_journey::fs::exists(tree.root() / "outside/victim.new"));
-    EXPECT_EQ(log.find("stale temporary file removed: a:\\playlist_data\\Yours"), std::string::npos);
+    EXPECT_EQ(log.find("stale temporary file removed: a:\\playlist_data\\Yours"),
+              std::string::npos);
 }
 
 TEST(Journey, APipeInTheTemporaryFileListDoesNotHoldTheStart) {
