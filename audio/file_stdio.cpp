@@ -2,6 +2,7 @@
 // device paths ("a:\music\x.flac") open through the file layer, so the engine reads what the
 // player's drives hold. Sizes, seeks and tells are 64-bit throughout, so files of 2 GiB and
 // more play whole. The element holds no lock: one pipeline uses one instance at a time.
+#include <atomic>
 #include <cstring>
 
 #include "audio/audio.h"
@@ -17,7 +18,7 @@ struct file_element {
     const char16_t* source;  // the engine's own pointer, kept as given
 };
 
-int32_t g_live = 0;  // live instances; kept by the engine
+std::atomic<int32_t> g_live{0};  // live instances; kept by the engine
 
 file_element* self_of(qn_media_element* element) { return reinterpret_cast<file_element*>(element); }
 
@@ -177,11 +178,11 @@ qn_media_element_class g_file_class = {
 qn_media_element_class* const g_classes[] = {&g_file_class, nullptr};
 
 int32_t module_init(void) {
-    g_live = 0;
+    g_live.store(0);
     return 0;
 }
 
-int32_t module_done(void) { return g_live != 0 ? -1 : 0; }
+int32_t module_done(void) { return g_live.load() != 0 ? -1 : 0; }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // "DUMP.ES" and "DUMP.PCM" of the working folder, and "waveout", a sink ("Waveout") that takes
 // buffers and only waits for their playing time. They are kept for looking into an element
 // pipeline by hand; the player's own playback does not use them.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,7 @@ struct dumper_element {
     std::FILE* file;
 };
 
-int32_t g_dumper_live = 0;
+std::atomic<int32_t> g_dumper_live{0};
 
 dumper_element* dumper_of(qn_media_pin* pin) {
     return pin ? reinterpret_cast<dumper_element*>(pin->owner) : nullptr;
@@ -161,7 +162,7 @@ struct waveout_element {
     int64_t played;  // bytes taken so far
 };
 
-int32_t g_waveout_live = 0;
+std::atomic<int32_t> g_waveout_live{0};
 
 waveout_element* waveout_of(qn_media_pin* pin) {
     return pin ? reinterpret_cast<waveout_element*>(pin->owner) : nullptr;
@@ -241,15 +242,15 @@ qn_media_element_class g_waveout_class = {
 qn_media_element_class* const g_waveout_classes[] = {&g_waveout_class, nullptr};
 
 int32_t dumper_init(void) {
-    g_dumper_live = 0;
+    g_dumper_live.store(0);
     return 0;
 }
-int32_t dumper_done(void) { return g_dumper_live != 0 ? -1 : 0; }
+int32_t dumper_done(void) { return g_dumper_live.load() != 0 ? -1 : 0; }
 int32_t waveout_init(void) {
-    g_waveout_live = 0;
+    g_waveout_live.store(0);
     return 0;
 }
-int32_t waveout_done(void) { return g_waveout_live != 0 ? -1 : 0; }
+int32_t waveout_done(void) { return g_waveout_live.load() != 0 ? -1 : 0; }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 //                                device volume --> SDL2 device or silent sink (capture for tests)
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -274,7 +275,9 @@ struct qn_media_element_class {
     const char* name;
     intptr_t kind;
     intptr_t instance_size;  // bytes, including this class record at its start
-    int32_t* live_count;     // kept by the engine
+    // Instances alive, kept by the engine on the threads that open and close them; the module
+    // reads it in its init and done.
+    std::atomic<int32_t>* live_count;
     qn_media_element* (*construct)(qn_media_element* self);
     qn_media_element* (*destruct)(qn_media_element* self);
     int32_t (*run)(qn_media_element* self, int32_t code, intptr_t value, int32_t size);

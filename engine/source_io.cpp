@@ -79,12 +79,12 @@ public:
         for (qn_media_pin& pin : element_->cls.pins) pin.owner = element_;
         live_ = cls->live_count;
         // Sources open on several threads at once (playback, a library scan's readers).
-        if (live_) ++std::atomic_ref<int32_t>(*live_);
+        if (live_) ++*live_;
         if (element_->cls.construct) element_->cls.construct(element_);
     }
     ~element_source() override {
         if (element_->cls.destruct) element_->cls.destruct(element_);
-        if (live_) --std::atomic_ref<int32_t>(*live_);
+        if (live_) --*live_;
         std::free(element_);
         give_block(std::move(block_));
     }
@@ -183,7 +183,7 @@ private:
     }
     std::u16string path_;
     qn_media_element* element_ = nullptr;
-    int32_t* live_ = nullptr;
+    std::atomic<int32_t>* live_ = nullptr;
     int64_t position_ = -1;    // where the next read starts; -1: ask the element
     int64_t element_at_ = -1;  // where the element stands; -1: not known
     std::unique_ptr<uint8_t[]> block_;  // block_length_ bytes of the source from block_start_ on
