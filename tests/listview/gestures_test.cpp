@@ -145,7 +145,7 @@ protected:
         };
         list.access = [](const char16_t* path) { return qfaccessW(path, 0) == 0 ? 1 : 0; };
         list.set_play_list = [](const char16_t* key, int32_t total, int32_t folders,
-                                int32_t playlists) {
+                                int32_t playlists, int32_t) {
             g_fake.play_key = key;
             g_fake.play_total = total;
             g_fake.folders = folders;
