@@ -41,8 +41,8 @@ bool write_card(const qn_journey::tree& tree) {
            song("last/b.mp3", "b", 440.0) && song("last/c.mp3", "c", 494.0);
 }
 
-// The launcher's recorder records until it reports its fourth second; the recording is committed.
-bool make_recording(qn_journey::player& p) {
+// From the song list: the side menu's Home, the launcher's second page, the recorder.
+bool open_recorder(qn_journey::player& p) {
     qn_journey::open_side_menu_at_end(p);
     p.tap(150, kHomeRowY);
     if (!p.wait_log("create wmtview=vg_launcher_orlo")) return false;
@@ -51,6 +51,12 @@ bool make_recording(qn_journey::player& p) {
     p.tap(kRecorderIcon[0], kRecorderIcon[1]);
     if (!p.wait_log("create wmtview=vg_record_orlo")) return false;
     p.send("settle 300");
+    return true;
+}
+
+// The launcher's recorder records until it reports its fourth second; the recording is committed.
+bool make_recording(qn_journey::player& p) {
+    if (!open_recorder(p)) return false;
     p.tap(kRecordButton[0], kRecordButton[1]);
     if (!p.wait_log("recorded 4 s")) return false;
     p.tap(kRecordButton[0], kRecordButton[1]);
