@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFoldersLabel[] = {90, 100};
-constexpr int kCardRowY = 148;           // the memory card in the storage list
+constexpr int kCardRowY = 148;                  // the memory card in the storage list
 constexpr int kFolderRowY[] = {120, 184, 248};  // rows of a folder list
 constexpr int kBackKey = 27;
 constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback" in the side menu
@@ -132,7 +132,8 @@ TEST(Journey, FolderPlayGoesOnThroughTheRecordings) {
     for (const auto& e : fs::directory_iterator(tree.data("sys/record_operation")))
         if (e.path().stem() != "record_temp_file") recording = e.path().filename().string();
     ASSERT_FALSE(recording.empty());
-    const std::string recording_played = "qn_update_history_table a:\\record_operation\\" + recording;
+    const std::string recording_played =
+        "qn_update_history_table a:\\record_operation\\" + recording;
     {
         SCOPED_TRACE("in order");
         qn_journey::player p(tree, "in_order");
@@ -171,11 +172,12 @@ TEST(Journey, FolderPlayGoesOnThroughTheRecordings) {
         const qn_test::image wrapped = p.shot("wrapped", 100);
         ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\last\\a.mp3"));
         // The recording is the only song of its folder, as "one" is of "first": both count 1/1.
-        EXPECT_EQ(qn_journey::changed_pixels(on_recording, wrapped, kCount[0], kCount[1],
-                                             kCount[2], kCount[3]),
+        EXPECT_EQ(qn_journey::changed_pixels(on_recording, wrapped, kCount[0], kCount[1], kCount[2],
+                                             kCount[3]),
                   0)
             << "the recording is not counted in its own folder";
-        EXPECT_GT(qn_journey::drawn_pixels(wrapped, kCount[0], kCount[1], kCount[2], kCount[3]), 10);
+        EXPECT_GT(qn_journey::drawn_pixels(wrapped, kCount[0], kCount[1], kCount[2], kCount[3]),
+                  10);
         const std::string log = p.log();
         EXPECT_LT(log.find("repeat_all_recording.png"), log.find("a:\\first\\one.mp3"))
             << "the recording's picture came after it";
