@@ -24,8 +24,10 @@ using explorer::kFileTag;
 // A list with nothing to play may follow another: never more rounds than this.
 constexpr int32_t kMaxEmptyRounds = 10000;
 
+// A folder or an album reached this way is played as such, the recordings folder included.
 void set_key(qn_music_player_state* p, const std::u16string& key) {
     explorer::copy_pattern(p->list_key, key);
+    p->recordings_list = 0;
 }
 
 // Forward: 0 found, 2 the end without wrap (found = the start folder), 1 failure.

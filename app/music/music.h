@@ -123,6 +123,11 @@ enum qn_player_param : int32_t {
     QN_PLAYER_PARAM_MQA_INFO = 28,
     QN_PLAYER_PARAM_STREAM_URL = 29,
 };
+// The second value of QN_PLAYER_PARAM_LIST_KEY: the list handed over is the recorder's own
+// recordings list. Its rows and count are the recorder's and it never steps on to another folder.
+// The recordings folder handed by a folder list, or reached by folder play, is a folder like any
+// other (second value 0).
+inline constexpr intptr_t QN_PLAYER_LIST_RECORDINGS = 1;
 
 enum : int32_t {
     QN_PLAYER_MODE_ORDER = 0,
@@ -176,6 +181,7 @@ struct qn_music_player_state {
     int32_t shuffle_size;
     int32_t user_pause;
     char16_t list_key[260];
+    int32_t recordings_list;  // 1: the list is the recorder's recordings list (set with the key)
     char16_t failed_name[260];
     std::atomic<int32_t> engine_stopped;  // 2 while the engine is not playing
     qn_media_record record;
@@ -211,8 +217,8 @@ int32_t qn_music_player_get_stream_url(int32_t source_kind, qn_media_record* rec
 qn_track_info* qn_music_player_get_song_info(void);
 void qn_music_player_copy_song_info(qn_track_info* destination);
 int32_t qn_music_player_is_mqa(void);
-// The playable rows of the current list (stored count for radio and recordings). Call under
-// the player lock only from inside this module.
+// The playable rows of the current list (the stored count for radio and the recorder's
+// recordings list). Call under the player lock only from inside this module.
 int32_t qn_music_player_recount_nolock(void);
 // Closes the open track (the engine instance) and marks the engine stopped.
 void qn_music_player_close(void);

@@ -13,6 +13,9 @@ void qn_music_copy_text(char16_t* to, const char16_t* from, size_t units);
 // sheet opens.
 int32_t qn_music_read_cue_texts(const qn_media_record* record, char16_t* title, char16_t* artist,
                                 char16_t* album);
+// Under the player lock: the list is the recorder's own recordings list (handed with
+// QN_PLAYER_LIST_RECORDINGS), not the recordings folder played as a folder.
+bool qn_music_player_on_recordings_list_nolock(void);
 // The row count the recount uses (null: the music database).
 void qn_music_player_set_count_lookup(int32_t (*count)(const char16_t* key));
 

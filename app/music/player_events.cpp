@@ -520,7 +520,7 @@ int32_t qn_music_player_choose_index_nolock(int32_t open_mode, int32_t direction
         const bool folder_step = (drive == u'a' || drive == u'b' || drive == u'c') &&
                                  sys_data_get(SYS_DATA_FILE_SKIP) != 0 &&
                                  key.find(u"\\*") != std::u16string_view::npos &&
-                                 key.find(u"a:\\record_operation\\*") == std::u16string_view::npos;
+                                 !qn_music_player_on_recordings_list_nolock();
         if (mode == QN_PLAYER_MODE_ORDER || mode == QN_PLAYER_MODE_LOOP) {
             if (direction > 0) {
                 if (p.index >= count - 1) {

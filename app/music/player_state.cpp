@@ -105,10 +105,17 @@ void qn_music_player_set_count_lookup(int32_t (*count)(const char16_t* key)) {
     g_count_lookup = count;
 }
 
+bool qn_music_player_on_recordings_list_nolock(void) {
+    const qn_music_player_state& p = g_player;
+    return p.recordings_list && starts_with(p.list_key, u"a:\\record_operation\\*");
+}
+
 int32_t qn_music_player_recount_nolock(void) {
     qn_music_player_state& p = g_player;
     if (p.list_key[0] == 0) return p.count = 0;
-    if (starts_with(p.list_key, u"net_radio") || starts_with(p.list_key, u"a:\\record_operation\\*"))
+    // The recorder counts its own list; the recordings folder played as a folder is counted
+    // like every other folder.
+    if (starts_with(p.list_key, u"net_radio") || qn_music_player_on_recordings_list_nolock())
         return p.count;
     const int32_t rows =
         g_count_lookup ? g_count_lookup(p.list_key) : qn_get_table_record_count(p.list_key);
@@ -146,6 +153,7 @@ void qn_music_player_init(void) {
     p.shuffle_size = 0;
     p.user_pause = 0;
     std::memset(p.list_key, 0, sizeof p.list_key);
+    p.recordings_list = 0;
     std::memset(p.failed_name, 0, sizeof p.failed_name);
     p.engine_stopped = 2;
     std::memset(&p.record, 0, sizeof p.record);
@@ -356,7 +364,10 @@ void qn_music_player_set_param(int32_t number, intptr_t value1, intptr_t value2)
         case QN_PLAYER_PARAM_USER_PAUSE: p.user_pause = v1; break;
         case QN_PLAYER_PARAM_PLAY_RESULT: p.play_result = v1; break;
         case QN_PLAYER_PARAM_LIST_KEY:
-            if (text) qn_music_copy_text(p.list_key, text, kTextUnits);
+            if (text) {
+                qn_music_copy_text(p.list_key, text, kTextUnits);
+                p.recordings_list = value2 == QN_PLAYER_LIST_RECORDINGS;
+            }
             break;
         case QN_PLAYER_PARAM_OFFSETS:
             p.first_offset = v1;

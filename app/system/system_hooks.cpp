@@ -230,8 +230,9 @@ void install_list_hooks() {
     list.shows_lists = [](qn_activity* activity) { return activity ? 1 : 0; };
     // A tapped song row hands the player its list, then plays the row.
     list.set_play_list = [](const char16_t* key, int32_t total, int32_t folders,
-                            int32_t playlists) {
-        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(key), 0);
+                            int32_t playlists, int32_t recordings) {
+        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, reinterpret_cast<intptr_t>(key),
+                                  recordings ? QN_PLAYER_LIST_RECORDINGS : 0);
         qn_music_player_set_param(QN_PLAYER_PARAM_COUNT, total, 0);
         qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, folders, playlists);
         // The row that played before, so that its playing mark is redrawn away.

@@ -261,9 +261,10 @@ int32_t qn_listview_play_online_row(qn_listview* lv, qn_media_record* record, in
         return -1;
     }
     const bool folder = lv->kind == 2;
+    const bool recordings = std::strncmp(lv->name, "vg_listview_record_operation", 28) == 0;
     if (h->set_play_list)
         h->set_play_list(lv->key, lv->row_total, folder ? lv->folder.folders : 0,
-                         folder ? lv->folder.files : 0);
+                         folder ? lv->folder.files : 0, recordings ? 1 : 0);
     const int32_t played = h->play_list_item ? h->play_list_item(row) : -1;
     if (played < 0 && h->notice) h->notice(lv->activity, "playfail", 1000);
     return played;

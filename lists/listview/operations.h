@@ -28,8 +28,10 @@ struct qn_listview_hooks {
     int32_t (*is_tab_list)(qn_activity* activity, const char* name);
     // Plays row n of the list the player was handed (parameters set by set_play_list): <0 fails.
     int32_t (*play_list_item)(int32_t row);
-    // Hands the player the list it plays from: data key, total, list offsets.
-    void (*set_play_list)(const char16_t* key, int32_t total, int32_t folders, int32_t playlists);
+    // Hands the player the list it plays from: data key, total, list offsets; recordings is 1
+    // for the recorder's own recordings list (its rows are its own, not a folder's).
+    void (*set_play_list)(const char16_t* key, int32_t total, int32_t folders, int32_t playlists,
+                          int32_t recordings);
     // The player's current record and index; 0 when a track is open.
     int32_t (*playing)(qn_media_record* record, int32_t* index);
     // Shows a short notice dialog ("no_song", "song_inexistence", ...) for ms milliseconds.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +51,7 @@ qn_list_thread* worker_of(qn_activity*) { return &g_worker; }
 struct fakes {
     std::vector<std::string> notices;
     std::u16string play_key;
-    int32_t play_total = -1, folders = -1, playlists = -1;
+    int32_t play_total = -1, folders = -1, playlists = -1, recordings = -1;
     std::vector<int32_t> played;
     std::vector<std::string> tabs;
     int32_t menus = 0;
@@ -145,7 +146,8 @@ protected:
         };
         list.access = [](const char16_t* path) { return qfaccessW(path, 0) == 0 ? 1 : 0; };
         list.set_play_list = [](const char16_t* key, int32_t total, int32_t folders,
-                                int32_t playlists) {
+                                int32_t playlists, int32_t recordings) {
+            g_fake.recordings = recordings;
             g_fake.play_key = key;
             g_fake.play_total = total;
             g_fake.folders = folders;
@@ -333,6 +335,7 @@ TEST_F(Gestures, ATapPlaysTheRowUnlessItsFileIsGone) {
     EXPECT_EQ(g_fake.play_total, 60);
     EXPECT_EQ(g_fake.folders, 0);
     EXPECT_EQ(g_fake.playlists, 0);
+    EXPECT_EQ(g_fake.recordings, 0);
     EXPECT_EQ(g_fake.played, std::vector<int32_t>{2});
     EXPECT_TRUE(qn_timer_exists(QN_LISTVIEW_COVER_TIMER)) << "covers 400 ms after a tap";
     // The rightmost sixth of a song row belongs to its menu, which comes with the row menus.
@@ -347,6 +350,35 @@ TEST_F(Gestures, ATapPlaysTheRowUnlessItsFileIsGone) {
     EXPECT_EQ(g_fake.notices, std::vector<std::string>{"song_inexistence"});
     EXPECT_TRUE(g_fake.played.empty());
     EXPECT_EQ(g_fake.play_total, -1);
+}
+
+// The recorder's own recordings list is handed to the player as such; the recordings folder
+// in the folder lists is a folder like any other.
+TEST_F(Gestures, TheRecordersListIsHandedOverAsItsOwn) {
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "sys/record_operation";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "take.mp3") << "x";
+    qn_media_record take{};
+    std::u16string_view(u"a:\\record_operation\\take.mp3").copy(take.path, 259);
+    std::u16string_view(u"take").copy(take.name, 259);
+    const struct {
+        const char* name;
+        int32_t kind, recordings;
+    } rows[] = {{"vg_listview_record_operation", 64, 1}, {"vg_listview_explorer##1", 2, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto lv = std::make_unique<qn_listview>();
+        std::snprintf(lv->name, sizeof lv->name, "%s", r.name);
+        std::u16string_view(u"a:\\record_operation\\*").copy(lv->key, 259);
+        lv->kind = r.kind;
+        lv->row_total = 1;
+        g_fake = {};
+        EXPECT_EQ(qn_listview_play_online_row(lv.get(), &take, 0, nullptr), 0);
+        EXPECT_EQ(g_fake.play_key, u"a:\\record_operation\\*");
+        EXPECT_EQ(g_fake.recordings, r.recordings);
+        EXPECT_EQ(g_fake.played, std::vector<int32_t>{0});
+    }
 }
 
 // Artists -> the artist's albums -> the album's songs, each list keyed by the rows tapped.

@@ -1,9 +1,11 @@
 // The player's parameters: what each one stores and answers, the skipped null and zero writes,
-// the recount, the fixed-size text fields, and the state queries after start-up.
+// the recount, the fixed-size text fields, and the state queries after start-up; the recorder's
+// recordings list told apart from the recordings folder played as a folder.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/music/music_private.h"
 #include "tests/app/music/music_fixture.h"
 
 namespace {
@@ -172,20 +174,26 @@ TEST_F(PlayerTest, RecordsAndTrackInformationAreCopiedWhole) {
 TEST_F(PlayerTest, RecountAndAbsoluteIndex) {
     music_test::g_counts[u"all"] = 120;
     music_test::g_counts[u"collect"] = 1;
+    music_test::g_counts[u"a:\\record_operation\\*"] = 2;
     struct row {
         const char16_t* key;
+        intptr_t list;  // the list key's second value
         int32_t stored, first, second;
         int32_t expected;
     } const rows[] = {
-        {u"all", 0, 3, 2, 115},
-        {u"net_radio_province", 33, 3, 2, 33},
-        {u"a:\\record_operation\\*", 8, 0, 0, 8},
-        {u"", 50, 0, 0, 0},
-        {u"collect", 9, 3, 0, 0},  // negative: logged and held at 0
+        {u"all", 0, 0, 3, 2, 115},
+        {u"net_radio_province", 0, 33, 3, 2, 33},
+        // The recorder's own list keeps the count it gave; the same folder played as a folder
+        // is counted like any other.
+        {u"a:\\record_operation\\*", QN_PLAYER_LIST_RECORDINGS, 8, 0, 0, 8},
+        {u"a:\\record_operation\\*", 0, 8, 0, 0, 2},
+        {u"", 0, 50, 0, 0, 0},
+        {u"collect", 0, 9, 3, 0, 0},  // negative: logged and held at 0
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(std::string(r.key, r.key + std::char_traits<char16_t>::length(r.key)));
-        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, intptr_t(r.key), 0);
+        SCOPED_TRACE(std::string(r.key, r.key + std::char_traits<char16_t>::length(r.key)) +
+                     (r.list ? " (recorder)" : ""));
+        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, intptr_t(r.key), r.list);
         qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, r.first, r.second);
         qn_music_player_set_param(QN_PLAYER_PARAM_COUNT, r.stored, 0);
         int32_t count = -1, ignored = 0;
@@ -201,6 +209,56 @@ TEST_F(PlayerTest, RecountAndAbsoluteIndex) {
     qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, 4, 0);
     qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, 3, 2);
     EXPECT_EQ(get(QN_PLAYER_PARAM_ABS_INDEX), 9);
+}
+
+namespace folder_steps {
+int32_t g_calls = 0;
+int32_t g_answer = 0;
+int32_t next_dir(const char16_t*, int32_t, int32_t) {
+    ++g_calls;
+    return g_answer;
+}
+}  // namespace folder_steps
+
+TEST_F(PlayerTest, TheRecordingsFolderStepsOnUnlessTheRecorderPlaysIt) {
+    static const qn_player_list_steps steps = {.next_album = nullptr,
+                                               .next_dir = folder_steps::next_dir};
+    qn_music_player_set_list_steps(&steps);
+    sys_data_set(SYS_DATA_FILE_SKIP, 1);
+    struct row {
+        const char* what;
+        intptr_t list;
+        int32_t mode, answer;  // the play mode; what the folder step answers
+        int32_t steps, possible, index;  // the index is the step's own: a folder stub keeps it
+    } const rows[] = {
+        {"the recorder's list goes round", QN_PLAYER_LIST_RECORDINGS, QN_PLAYER_MODE_LOOP, 0, 0, 1,
+         0},
+        {"the recorder's list ends", QN_PLAYER_LIST_RECORDINGS, QN_PLAYER_MODE_ORDER, 0, 0, 0, 1},
+        {"the folder steps on", 0, QN_PLAYER_MODE_LOOP, 0, 1, 1, 1},
+        {"the folder is the card's last", 0, QN_PLAYER_MODE_ORDER, 2, 1, 0, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        folder_steps::g_calls = 0;
+        folder_steps::g_answer = r.answer;
+        qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY, intptr_t(u"a:\\record_operation\\*"),
+                                  r.list);
+        qn_music_player_set_param(QN_PLAYER_PARAM_SOURCE, intptr_t(u"a:\\record_operation\\x.mp3"),
+                                  0);
+        qn_music_player_set_param(QN_PLAYER_PARAM_PLAY_MODE, r.mode, 0);
+        qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, 0, 0);
+        qn_music_player_set_param(QN_PLAYER_PARAM_COUNT, 2, 0);
+        qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, 1, 0);  // the last row
+        int32_t possible = -1;
+        {
+            std::lock_guard<std::mutex> hold(*qn_music_player_get_instance()->lock);
+            qn_music_player_choose_index_nolock(QN_OPEN_AUTO_NEXT, 1, &possible);
+        }
+        EXPECT_EQ(folder_steps::g_calls, r.steps);
+        EXPECT_EQ(possible, r.possible);
+        EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), r.index);
+    }
+    qn_music_player_set_list_steps(nullptr);
 }
 
 TEST_F(PlayerTest, StateQueriesAfterStartUp) {
