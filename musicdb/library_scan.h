@@ -259,7 +259,7 @@ void qn_scan_listed_add(qn_scan_listed* listed, int32_t kind, const char16_t* pa
 // when only a few audio files have a new size or new times, and reading them again gives the
 // rows they have (but for their times), their rows, the name rows they made and their stamps
 // take the new times, the time orders are made again, and 1 is answered. 0 when a full walk is
-// needed; nothing was written then.
+// needed; -1 when a stop was asked (heard before each read). Nothing was written then.
 int32_t qn_scan_patch(qn_scan_state* state);
 // After a listing pass whose folders and files other than audio files are those of the last
 // complete update, with a few audio files added, removed, renamed or changed: the kept files'

@@ -295,6 +295,31 @@ TEST_F(LibraryUpdate, InterruptedUpdateKeepsTheLibrary) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE artist = 'Other' || char(0)"), 6);
 }
 
+// A stop asked while an update reads again files changed in place is heard at the next file, as
+// the walk hears it: the update ends without writing, and the next one does the work.
+TEST_F(LibraryUpdate, StopWhileTouchedFilesAreReadKeepsTheLibrary) {
+    auto file = [](int i) {
+        return "Disc" + std::to_string(i / 40) + "/s" + std::to_string(1000 + i) + ".flac";
+    };
+    for (int i = 0; i < 160; ++i) song(file(i), u"S" + std::u16string(1, char16_t(u'A' + i % 26)));
+    EXPECT_EQ(update(params()), 160);
+    for (int i = 0; i < 160; i += 8) {
+        const fs::path p = music() / file(i);
+        fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(30));
+    }
+    const std::string before = library();
+    qn_scan_callbacks callbacks{};
+    callbacks.should_break = [](int32_t) { return g_reads > 0 ? 1 : 0; };  // from the first read
+    std::string log;
+    EXPECT_EQ(update(params(), &log, callbacks), 1);
+    EXPECT_NE(log.find("library update stopped: the library is kept"), std::string::npos) << log;
+    EXPECT_TRUE(library() == before);
+    EXPECT_EQ(update(params(), &log), 20);
+    EXPECT_NE(log.find("library update: 20 files read, 140 kept, 0 failed (rows changed in place)"),
+              std::string::npos)
+        << log;
+}
+
 // An update after adds, removals, renames, tag edits and moved folders leaves table for table
 // what a read of every file gives, row order included; an update that finds nothing new writes
 // nothing, and one that follows a change made to the library tables behind its back reads again.
