@@ -16,13 +16,15 @@ inline constexpr const char16_t* QN_PLAYLIST_FOLDER = u"a:\\playlist\\";
 inline constexpr const char16_t* QN_PLAYLIST_EXCHANGE = u"a:\\playlist_data\\";
 inline constexpr const char* QN_PLAYLIST_BACKUP = "a:\\playlist.orlo";
 
-// Whether a list key names a saved playlist: "a:\playlist\<file>.m3u" or ".m3u8" (any case).
-// A folder of the card under the same name ("a:\playlist\*", "a:\playlist\Live\*") is a
-// folder list like any other.
+// Whether a list key names a saved playlist: "a:\playlist\<file>.m3u" or ".m3u8" (any case),
+// whose name holds no "\". A folder of the card under the same name ("a:\playlist\*",
+// "a:\playlist\Live\*") is a folder list like any other, and a playlist file in one
+// ("a:\playlist\Live\mix.m3u") a playlist-file list.
 inline bool qn_is_playlist_key(const char16_t* key) {
     if (!key) return false;
     const std::u16string_view k(key);
     if (!k.starts_with(QN_PLAYLIST_FOLDER)) return false;
+    if (k.find(u'\\', std::u16string_view(QN_PLAYLIST_FOLDER).size()) != k.npos) return false;
     auto ends_ci = [&k](std::u16string_view tail) {
         if (k.size() < tail.size()) return false;
         for (size_t i = 0; i < tail.size(); ++i) {
