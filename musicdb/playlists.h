@@ -90,7 +90,9 @@ int32_t qn_copy_file(const char16_t* source, const char16_t* destination);  // 0
 // plain songs (by path, ASCII letters without case) and the table's rows once; each write is one
 // transaction under one hold of the lock, adding the items in order, numbered on from the
 // table's largest id, a song the table holds already (path and cue_id) passed over. A song the
-// library holds is copied from its row: its facts are those the library's probe found. While a
+// library holds is copied from its row: its facts are those the library's probe found. When
+// anything wrote to the database since the job last looked (a library update between two
+// blocks), the library's songs are found again by path before the next look-up or write. While a
 // job lasts the write-ahead log is not folded back every thousand pages; its end does it once.
 struct qn_song_import;
 struct qn_song_import_item {
@@ -98,7 +100,7 @@ struct qn_song_import_item {
     const qn_media_record* record;  // or, when set, this record as it stands
 };
 qn_song_import* qn_song_import_begin(int32_t id);  // null for an id of no table
-bool qn_song_import_in_library(const qn_song_import* job, const char16_t* path);
+bool qn_song_import_in_library(qn_song_import* job, const char16_t* path);
 int32_t qn_song_import_write(qn_song_import* job, const qn_song_import_item* items,
                              int32_t n);  // the rows added
 void qn_song_import_end(qn_song_import* job);

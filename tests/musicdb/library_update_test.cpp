@@ -320,6 +320,55 @@ TEST_F(LibraryUpdate, StopWhileTouchedFilesAreReadKeepsTheLibrary) {
         << log;
 }
 
+// A playlist file's import goes on in blocks while the library may be updated between them (the
+// update writes every song at another rowid): the songs of later blocks are found again by
+// path, the song the update added is known as the library's, and no entry is lost.
+TEST_F(LibraryUpdate, ImportBlocksAroundAnUpdateLoseNoEntry) {
+    for (int i = 0; i < 10; ++i)
+        song("Disc/b" + std::to_string(i) + ".flac", u"B" + std::u16string(1, char16_t(u'0' + i)));
+    EXPECT_EQ(update(params()), 10);
+    auto path = [](const std::string& leaf) {
+        const std::string p = "A:\\Music\\Disc\\" + leaf + ".flac";
+        return std::u16string(p.begin(), p.end());
+    };
+    std::vector<std::u16string> entries;
+    for (int i = 0; i < 10; ++i) entries.push_back(path("b" + std::to_string(i)));
+    entries.push_back(path("a"));  // the song the update adds
+    auto write = [](qn_song_import* job, const std::vector<std::u16string>& paths) {
+        std::vector<qn_song_import_item> items;
+        for (const std::u16string& p : paths) {
+            EXPECT_TRUE(qn_song_import_in_library(job, p.c_str()));
+            items.push_back({p.c_str(), nullptr});
+        }
+        return qn_song_import_write(job, items.data(), int32_t(items.size()));
+    };
+
+    qn_song_import* job = qn_song_import_begin(-1);  // into the favourites
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(write(job, {entries.begin(), entries.begin() + 5}), 5);
+    // Looked up before the update, written after it.
+    std::vector<qn_song_import_item> items;
+    for (int i = 5; i < 10; ++i) {
+        EXPECT_TRUE(qn_song_import_in_library(job, entries[i].c_str()));
+        items.push_back({entries[i].c_str(), nullptr});
+    }
+    song("Disc/a.flac", u"A new");  // first in name order: every other song moves
+    EXPECT_EQ(update(params()), 1);
+    EXPECT_EQ(qn_song_import_write(job, items.data(), int32_t(items.size())), 5);
+    EXPECT_EQ(write(job, {entries[10]}), 1);
+    qn_song_import_end(job);
+
+    // Every entry, in order, copied from its own library row.
+    EXPECT_EQ(value("SELECT count(*) FROM COLLECT_TABLE c JOIN MEDIA_TABLE m ON m.path = c.path "
+                    "AND m.name = c.name AND m.album = c.album"),
+              11);
+    for (int i = 0; i < 11; ++i) {
+        const std::string p(entries[i].begin(), entries[i].end());
+        EXPECT_EQ(value("SELECT id FROM COLLECT_TABLE WHERE path = '" + p + "' || char(0)"), i + 1)
+            << p;
+    }
+}
+
 // An update after adds, removals, renames, tag edits and moved folders leaves table for table
 // what a read of every file gives, row order included; an update that finds nothing new writes
 // nothing, and one that follows a change made to the library tables behind its back reads again.
