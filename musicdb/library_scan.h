@@ -226,6 +226,11 @@ void qn_scan_keep_each_stamp(qn_scan_state* state,
 void qn_scan_keep_finish(qn_scan_state* state);
 // Files the last finished library update opened for their metadata (0 before the first).
 int32_t qn_scan_last_files_read(void);
+// The kind of rows a read writes: its version, and the digest (16 hex digits) of the rows a scan
+// writes for the engine's tag fixtures. Rows stored under another version or digest are not
+// kept: the next update reads every file.
+int32_t qn_scan_rows_version(void);
+const char16_t* qn_scan_rows_reading(void);
 
 // ---- The unchanged library (scan_keep.cpp) ----------------------------------------------------
 // What a library update depends on besides the files: the settings and rules its rows are made

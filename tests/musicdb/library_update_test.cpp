@@ -203,6 +203,51 @@ TEST_F(LibraryUpdate, OtherSettingsReadEveryFile) {
     }
 }
 
+// A library whose rows an older reader wrote (another rows version, or another reading under
+// this one) is read again whole by the next update, whether the listing of its last update is
+// still stored (the unchanged-library road) or gone (the road that keeps unchanged files).
+TEST_F(LibraryUpdate, RowsOfAnOlderReaderAreReadAgain) {
+    for (int i = 0; i < 4; ++i) song("s" + std::to_string(i) + ".mp3", u"T" + std::u16string(1, char16_t(u'0' + i)));
+    EXPECT_EQ(update(params()), 4);
+    const std::string whole = library();
+    EXPECT_EQ(update(params()), 0);
+    const std::string version = "rows " + std::to_string(qn_scan_rows_version());
+    struct stored {
+        std::string rows;  // how the settings name the kind of rows
+        bool listing;      // the listing digest of the last update kept
+    };
+    const stored cases[] = {
+        {"rows 2", true},  // the form every library had before the reading carried a digest
+        {"rows 2", false},
+        {version + " 0123456789abcdef", true},
+        {version + " 0123456789abcdef", false},
+    };
+    for (const stored& c : cases) {
+        SCOPED_TRACE(c.rows + (c.listing ? ", listing kept" : ", listing gone"));
+        // What the older reader left: a song without its album, its settings beside the rows.
+        qn_scan_watch_library(db(), 0);
+        ASSERT_EQ(qn_sqlite3_exec(db(), ("UPDATE MEDIA_TABLE SET album = 'No album' || char(0) "
+                                         "WHERE name = 'T1' || char(0); "
+                                         "UPDATE SCAN_STATE_TABLE SET signature = '" +
+                                         c.rows + "' || substr(signature, instr(signature, '|')); " +
+                                         (c.listing ? "UPDATE SCAN_LISTING_TABLE SET digest = "
+                                                      "'listing 1|" + c.rows +
+                                                          "' || substr(digest, 10 + "
+                                                          "instr(substr(digest, 11), '|'))"
+                                                    : std::string("DELETE FROM SCAN_LISTING_TABLE")))
+                                            .c_str()),
+                  SQLITE_OK);
+        qn_scan_watch_library(db(), 1);
+        ASSERT_EQ(text(db(), "SELECT digest FROM SCAN_LISTING_TABLE").starts_with("listing 1|" + c.rows + "|"),
+                  c.listing);
+        std::string log;
+        EXPECT_EQ(update(params(), &log), 4);
+        EXPECT_NE(log.find("library update: 4 files read, 0 kept, 0 failed"), std::string::npos) << log;
+        EXPECT_EQ(library(), whole);
+        EXPECT_EQ(update(params()), 0);
+    }
+}
+
 // Trees as people have them: a folder whose name begins with "..", a file name in a legacy code
 // page, a CUE sheet whose times run past its audio.
 TEST_F(LibraryUpdate, RealWorldTreesAreScannedWithoutLosses) {
