@@ -94,8 +94,8 @@ namespace {
 
 std::u16string signature_of(const qn_scan_state* s) {
     const std::string version = std::to_string(kRowsVersion);
-    std::u16string sig = u"rows " + std::u16string(version.begin(), version.end()) + u' ' +
-                         kRowsReading;
+    std::u16string sig =
+        u"rows " + std::u16string(version.begin(), version.end()) + u' ' + kRowsReading;
     for (int32_t v : {s->keep_name, s->title_from_tags, s->read_duration, s->deep_metadata,
                       s->mode_bits & 1})
         sig += v ? u"|1" : u"|0";

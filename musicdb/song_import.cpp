@@ -225,8 +225,7 @@ int32_t copy_run(sqlite3* db, const std::string& table, const std::vector<copied
 }
 
 // One block in one transaction; the library's songs are current when it starts.
-int32_t write_block(qn_song_import* job, const qn_song_import_item* items, int32_t n,
-                    sqlite3* db) {
+int32_t write_block(qn_song_import* job, const qn_song_import_item* items, int32_t n, sqlite3* db) {
     write_scope scope;
     find_library_songs(job, db);
     std::unique_ptr<statement> copy, insert;  // prepared on first use, under the lock

@@ -207,7 +207,8 @@ TEST_F(LibraryUpdate, OtherSettingsReadEveryFile) {
 // this one) is read again whole by the next update, whether the listing of its last update is
 // still stored (the unchanged-library road) or gone (the road that keeps unchanged files).
 TEST_F(LibraryUpdate, RowsOfAnOlderReaderAreReadAgain) {
-    for (int i = 0; i < 4; ++i) song("s" + std::to_string(i) + ".mp3", u"T" + std::u16string(1, char16_t(u'0' + i)));
+    for (int i = 0; i < 4; ++i)
+        song("s" + std::to_string(i) + ".mp3", u"T" + std::u16string(1, char16_t(u'0' + i)));
     EXPECT_EQ(update(params()), 4);
     const std::string whole = library();
     EXPECT_EQ(update(params()), 0);
@@ -226,23 +227,25 @@ TEST_F(LibraryUpdate, RowsOfAnOlderReaderAreReadAgain) {
         SCOPED_TRACE(c.rows + (c.listing ? ", listing kept" : ", listing gone"));
         // What the older reader left: a song without its album, its settings beside the rows.
         qn_scan_watch_library(db(), 0);
-        ASSERT_EQ(qn_sqlite3_exec(db(), ("UPDATE MEDIA_TABLE SET album = 'No album' || char(0) "
-                                         "WHERE name = 'T1' || char(0); "
-                                         "UPDATE SCAN_STATE_TABLE SET signature = '" +
-                                         c.rows + "' || substr(signature, instr(signature, '|')); " +
-                                         (c.listing ? "UPDATE SCAN_LISTING_TABLE SET digest = "
-                                                      "'listing 1|" + c.rows +
-                                                          "' || substr(digest, 10 + "
-                                                          "instr(substr(digest, 11), '|'))"
-                                                    : std::string("DELETE FROM SCAN_LISTING_TABLE")))
-                                            .c_str()),
-                  SQLITE_OK);
+        const std::string signature = "UPDATE SCAN_STATE_TABLE SET signature = '" + c.rows +
+                                      "' || substr(signature, instr(signature, '|'))";
+        const std::string listing =
+            c.listing ? "UPDATE SCAN_LISTING_TABLE SET digest = 'listing 1|" + c.rows +
+                            "' || substr(digest, 10 + instr(substr(digest, 11), '|'))"
+                      : "DELETE FROM SCAN_LISTING_TABLE";
+        for (const std::string& sql :
+             {std::string("UPDATE MEDIA_TABLE SET album = 'No album' || char(0) WHERE name = "
+                          "'T1' || char(0)"),
+              signature, listing})
+            ASSERT_EQ(qn_sqlite3_exec(db(), sql.c_str()), SQLITE_OK) << sql;
         qn_scan_watch_library(db(), 1);
-        ASSERT_EQ(text(db(), "SELECT digest FROM SCAN_LISTING_TABLE").starts_with("listing 1|" + c.rows + "|"),
+        ASSERT_EQ(text(db(), "SELECT digest FROM SCAN_LISTING_TABLE")
+                      .starts_with("listing 1|" + c.rows + "|"),
                   c.listing);
         std::string log;
         EXPECT_EQ(update(params(), &log), 4);
-        EXPECT_NE(log.find("library update: 4 files read, 0 kept, 0 failed"), std::string::npos) << log;
+        EXPECT_NE(log.find("library update: 4 files read, 0 kept, 0 failed"), std::string::npos)
+            << log;
         EXPECT_EQ(library(), whole);
         EXPECT_EQ(update(params()), 0);
     }

@@ -38,9 +38,12 @@ bytes utf16(const std::u16string& text, bool big_endian) {
 
 // One ID3v2.3 frame; `size` overrides the declared size.
 bytes frame(const char* id, const bytes& body, int64_t size = -1) {
-    return bytes(id, 4) + be32(uint32_t(size < 0 ? int64_t(body.size()) : size)) +
-           bytes(2, '\0') + body;
+    return bytes(id, 4) + be32(uint32_t(size < 0 ? int64_t(body.size()) : size)) + bytes(2, '\0') +
+           body;
 }
+
+// A text frame's body in ISO-8859-1 (encoding byte 0).
+bytes latin1(const std::string& text) { return bytes(1, '\0') + text; }
 
 bytes id3v2(const bytes& frames, char version = '\x03') {
     const size_t size = frames.size() + 64;
@@ -62,8 +65,7 @@ bytes aiff(const bytes& extra) {
                        bytes("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
     bytes sound(frames * 2, '\0');
     for (size_t i = 0; i < sound.size(); i += 2) sound[i] = char((i / 2) % 64);
-    const bytes body =
-        "AIFF" + chunk("COMM", comm) + chunk("SSND", bytes(8, '\0') + sound) + extra;
+    const bytes body = "AIFF" + chunk("COMM", comm) + chunk("SSND", bytes(8, '\0') + sound) + extra;
     return "FORM" + be32(uint32_t(body.size())) + body;
 }
 
@@ -137,7 +139,9 @@ protected:
         }
         return p;
     }
-    void save(const std::string& name, const bytes& data) { qn_test::put_bytes(music() / name, data); }
+    void save(const std::string& name, const bytes& data) {
+        qn_test::put_bytes(music() / name, data);
+    }
 
     // The fixtures: every kind the library reads tagged by a tagger, tags after the audio, and the
     // tags other taggers write loosely.
@@ -179,7 +183,7 @@ protected:
             return text("TIT2", title, title_head) + middle + text("TPE1", artist, other_head) +
                    text("TALB", u"Album", other_head) + text("TCON", u"Jazz", other_head);
         };
-        const bytes le = "\xff\xfe", year = bytes("\x00" "2001", 5);
+        const bytes le = "\xff\xfe", year = latin1("2001");
         const std::pair<const char*, bytes> loose[] = {
             {"no_mark", four("", "", "")},
             {"title_marked", four(le, "", "")},
@@ -192,16 +196,17 @@ protected:
                                frame("TPE1", "\x01" + utf16(u"Artist", true)) +
                                frame("TCON", "\x01" + utf16(u"Jazz", true))},
         };
-        for (const auto& [name, frames] : loose) save(std::string(name) + ".mp3", id3v2(frames) + audio);
+        for (const auto& [name, frames] : loose)
+            save(std::string(name) + ".mp3", id3v2(frames) + audio);
         // Tagged twice: ID3v2.4 without the album, ID3v1.1 with it.
-        save("both.mp3", id3v2(frame("TIT2", bytes("\x03" "Title", 6)) +
-                                   frame("TPE1", bytes("\x03" "Artist", 7)),
+        save("both.mp3", id3v2(frame("TIT2", bytes(1, '\x03') + "Title") +
+                                   frame("TPE1", bytes(1, '\x03') + "Artist"),
                                '\x04') +
                              audio + id3v11());
         // AIFF text chunks, and an ID3 chunk.
         save("text.aif", aiff(chunk("NAME", "Title") + chunk("AUTH", "Artist")));
-        save("id3.aif", aiff(chunk("ID3 ", id3v2(frame("TIT2", bytes("\x00" "Title", 6)) +
-                                                  frame("TALB", bytes("\x00" "Album", 6))))));
+        save("id3.aif", aiff(chunk("ID3 ", id3v2(frame("TIT2", latin1("Title")) +
+                                                 frame("TALB", latin1("Album"))))));
         // APE tags with long values, with and without an ID3v1 tag after them.
         const bytes items = ape_item("Lyrics", bytes(3000, 'l')) +
                             ape_item("Title", bytes(600, 't')) + ape_item("Artist", "Artist") +
