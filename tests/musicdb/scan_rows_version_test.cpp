@@ -3,12 +3,14 @@
 // and the digest of the rows it writes. An update keeps a file's rows without reading it only
 // while the stored rows version and digest are the program's own, so when what a read writes
 // changes, this test fails until the version in musicdb/scan_keep.cpp is raised and the digest
-// beside it set anew; every library read before is then read again by its next update.
+// beside it set anew; every library read before is then read again by its next update. The tones
+// come from the system's encoders and taggers: should an upgrade of those change the fixtures'
+// bytes, the digest changes too, and is set anew the same way (one full read of each library
+// costs less than a change of the reading that goes unnoticed).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
