@@ -226,6 +226,11 @@ void qn_scan_keep_each_stamp(qn_scan_state* state,
 void qn_scan_keep_finish(qn_scan_state* state);
 // Files the last finished library update opened for their metadata (0 before the first).
 int32_t qn_scan_last_files_read(void);
+// The kind of rows a read writes: its version, and the digest (16 hex digits) of the rows a scan
+// writes for the engine's tag fixtures. Rows stored under another version or digest are not
+// kept: the next update reads every file.
+int32_t qn_scan_rows_version(void);
+const char16_t* qn_scan_rows_reading(void);
 
 // ---- The unchanged library (scan_keep.cpp) ----------------------------------------------------
 // What a library update depends on besides the files: the settings and rules its rows are made
@@ -259,7 +264,7 @@ void qn_scan_listed_add(qn_scan_listed* listed, int32_t kind, const char16_t* pa
 // when only a few audio files have a new size or new times, and reading them again gives the
 // rows they have (but for their times), their rows, the name rows they made and their stamps
 // take the new times, the time orders are made again, and 1 is answered. 0 when a full walk is
-// needed; nothing was written then.
+// needed; -1 when a stop was asked (heard before each read). Nothing was written then.
 int32_t qn_scan_patch(qn_scan_state* state);
 // After a listing pass whose folders and files other than audio files are those of the last
 // complete update, with a few audio files added, removed, renamed or changed: the kept files'

@@ -16,13 +16,15 @@ inline constexpr const char16_t* QN_PLAYLIST_FOLDER = u"a:\\playlist\\";
 inline constexpr const char16_t* QN_PLAYLIST_EXCHANGE = u"a:\\playlist_data\\";
 inline constexpr const char* QN_PLAYLIST_BACKUP = "a:\\playlist.orlo";
 
-// Whether a list key names a saved playlist: "a:\playlist\<file>.m3u" or ".m3u8" (any case).
-// A folder of the card under the same name ("a:\playlist\*", "a:\playlist\Live\*") is a
-// folder list like any other.
+// Whether a list key names a saved playlist: "a:\playlist\<file>.m3u" or ".m3u8" (any case),
+// whose name holds no "\". A folder of the card under the same name ("a:\playlist\*",
+// "a:\playlist\Live\*") is a folder list like any other, and a playlist file in one
+// ("a:\playlist\Live\mix.m3u") a playlist-file list.
 inline bool qn_is_playlist_key(const char16_t* key) {
     if (!key) return false;
     const std::u16string_view k(key);
     if (!k.starts_with(QN_PLAYLIST_FOLDER)) return false;
+    if (k.find(u'\\', std::u16string_view(QN_PLAYLIST_FOLDER).size()) != k.npos) return false;
     auto ends_ci = [&k](std::u16string_view tail) {
         if (k.size() < tail.size()) return false;
         for (size_t i = 0; i < tail.size(); ++i) {
@@ -88,7 +90,9 @@ int32_t qn_copy_file(const char16_t* source, const char16_t* destination);  // 0
 // plain songs (by path, ASCII letters without case) and the table's rows once; each write is one
 // transaction under one hold of the lock, adding the items in order, numbered on from the
 // table's largest id, a song the table holds already (path and cue_id) passed over. A song the
-// library holds is copied from its row: its facts are those the library's probe found. While a
+// library holds is copied from its row: its facts are those the library's probe found. When
+// anything wrote to the database since the job last looked (a library update between two
+// blocks), the library's songs are found again by path before the next look-up or write. While a
 // job lasts the write-ahead log is not folded back every thousand pages; its end does it once.
 struct qn_song_import;
 struct qn_song_import_item {
@@ -96,7 +100,7 @@ struct qn_song_import_item {
     const qn_media_record* record;  // or, when set, this record as it stands
 };
 qn_song_import* qn_song_import_begin(int32_t id);  // null for an id of no table
-bool qn_song_import_in_library(const qn_song_import* job, const char16_t* path);
+bool qn_song_import_in_library(qn_song_import* job, const char16_t* path);
 int32_t qn_song_import_write(qn_song_import* job, const qn_song_import_item* items,
                              int32_t n);  // the rows added
 void qn_song_import_end(qn_song_import* job);

@@ -8,8 +8,9 @@
 //   FILE_STAMP_TABLE ──> temp.scan_keep_stamp ┐
 //   MEDIA_TABLE ───────> temp.scan_keep ──────┴─ unchanged file ──> MEDIA2_TABLE, names, formats
 //
-// Rows are only kept when the last update ran with the same settings (the texts of unknown
-// names, name and duration rules, which files count): SCAN_STATE_TABLE holds them. A long file
+// Rows are only kept when the last update ran with the same settings (the kind of rows a read
+// writes, the texts of unknown names, name and duration rules, which files count):
+// SCAN_STATE_TABLE holds them. A long file
 // (one that a CUE sheet beside it may split) is always read, as is any file without kept rows.
 #include <sqlite3.h>
 
@@ -28,9 +29,14 @@ namespace {
 using namespace qn_musicdb;
 
 constexpr const char* kTag = "qn_scan_keep";
-// Raised whenever what a read writes for a file changes, so that the next update reads every
-// file again instead of keeping rows of the older kind.
-constexpr int32_t kRowsVersion = 2;
+// Raised whenever what a read writes for a file changes (the engine's tag reader, the readers of
+// scan_readers.cpp), so that the next update reads every file again instead of keeping rows of
+// the older kind. Beside it, the digest of the rows a scan writes for the engine's tag fixtures
+// (tests/musicdb/scan_rows_version_test.cpp computes it and fails when it differs): a change of
+// the reading shows there, and the version goes up with the new digest. Both are part of the
+// stored settings.
+constexpr int32_t kRowsVersion = 3;
+constexpr const char16_t* kRowsReading = u"b13039962199992a";
 // A file longer than this may be split by a CUE sheet beside it (see qn_scan_dispatch).
 constexpr int32_t kCueMinimumMs = 480000;
 
@@ -87,7 +93,9 @@ struct qn_scan_keep {
 namespace {
 
 std::u16string signature_of(const qn_scan_state* s) {
-    std::u16string sig = u"rows " + std::u16string(1, char16_t(u'0' + kRowsVersion));
+    const std::string version = std::to_string(kRowsVersion);
+    std::u16string sig =
+        u"rows " + std::u16string(version.begin(), version.end()) + u' ' + kRowsReading;
     for (int32_t v : {s->keep_name, s->title_from_tags, s->read_duration, s->deep_metadata,
                       s->mode_bits & 1})
         sig += v ? u"|1" : u"|0";
@@ -307,6 +315,10 @@ void qn_scan_keep_finish(qn_scan_state* s) {
 }
 
 int32_t qn_scan_last_files_read(void) { return g_last_files_read.load(); }
+
+int32_t qn_scan_rows_version(void) { return kRowsVersion; }
+
+const char16_t* qn_scan_rows_reading(void) { return kRowsReading; }
 
 // ---- The unchanged library -------------------------------------------------------------------
 // An update whose settings and listing (every entry the walk lists, with its size and times)

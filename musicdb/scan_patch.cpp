@@ -9,7 +9,8 @@
 // walk of every file would write, without writing the other rows anew. At the song limit the
 // reads get the room the walk would leave them, and files past the first one over the limit
 // are not the walk's. Any other change (a row that differs, a new or vanished entry, too many
-// changed files) leaves the tables untouched for the full walk.
+// changed files) leaves the tables untouched for the full walk; a stop asked between two reads
+// leaves them untouched too, and ends the update.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -268,6 +269,11 @@ int32_t qn_scan_patch(qn_scan_state* s) {
     patch_statements q(db);
     if (!q.ready()) return 0;
     for (reread& r : changed) {
+        // A stop is heard before each read, as the walk hears it: nothing was written yet.
+        if (s->break_flag || (s->callbacks.should_break && s->callbacks.should_break(0) == 1)) {
+            s->failed_files = failed_before;
+            return -1;
+        }
         std::vector<std::string> fresh;
         if (!read_again(s, q, &r, &fresh)) return 0;
         std::vector<std::string> own;

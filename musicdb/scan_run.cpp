@@ -468,10 +468,15 @@ int32_t qn_music_db_scan_run(void) {
         const bool work_altered = qn_scan_work_altered(db);
         keep_unchanged_library(s, work_altered);
         if (work_altered) qn_scan_store_listing(db, listing);  // clears the mark
-    } else if (same_settings && same_shape(listing, stored) && qn_scan_patch(s)) {
-        if (s->import_playlists) qn_import_scanned_playlists();
-        qn_scan_store_listing(db, listing);
-        qn_scan_keep_patched(s);
+    } else if (int32_t patched = 0;
+               same_settings && same_shape(listing, stored) && (patched = qn_scan_patch(s)) != 0) {
+        if (patched > 0) {
+            if (s->import_playlists) qn_import_scanned_playlists();
+            qn_scan_store_listing(db, listing);
+            qn_scan_keep_patched(s);
+        } else {
+            qn_log_info("qn_scan_keep", "library update stopped: the library is kept\n");
+        }
     } else if (int32_t diffed = 0;
                same_settings && same_frame(listing, stored) && (diffed = qn_scan_diff(s)) != 0) {
         if (diffed > 0) {

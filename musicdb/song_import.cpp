@@ -2,7 +2,9 @@
 // are found in memory by a hash of their path and copied from the library's rows inside SQLite,
 // 64 rows a step of one statement (the path compared again there); other songs come as records.
 // Each block is one transaction under one hold of the database lock, so a long import never keeps
-// the lock (or the screens waiting for it) between blocks.
+// the lock (or the screens waiting for it) between blocks. Between blocks a library update may
+// write the library anew, every row at another rowid: whatever wrote to the database since the
+// job last looked, the library's songs are found again by path before the next look-up or copy.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -81,6 +83,21 @@ struct library_song {
     int32_t cue_id;
 };
 
+// The database as a connection sees it: the connection, its count of changed rows and the
+// main file's data version (which any connection's change moves).
+struct database_stamp {
+    sqlite3* db = nullptr;
+    int64_t changes = -1;
+    uint32_t data_version = 0;
+    bool operator==(const database_stamp&) const = default;
+};
+
+database_stamp stamp_of(sqlite3* db) {
+    database_stamp st{db, sqlite3_total_changes64(db), 0};
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &st.data_version);
+    return st;
+}
+
 }  // namespace
 
 struct qn_song_import {
@@ -88,7 +105,24 @@ struct qn_song_import {
     std::unordered_map<uint64_t, library_song> library;  // by path_hash
     std::unordered_set<uint64_t> present;                // row_hash of the table's rows
     int32_t next_id = 1;
+    database_stamp seen;  // the database as the library's songs were read
 };
+
+namespace {
+
+// The library's plain songs by path, read again when anything wrote to the database since they
+// were read last (a library update gives every row another rowid). Under the database lock.
+void find_library_songs(qn_song_import* job, sqlite3* db) {
+    if (job->seen == stamp_of(db)) return;
+    job->library.clear();
+    statement q(db, "SELECT rowid, path, cue_id FROM MEDIA_TABLE WHERE has_child_file = 0");
+    while (q.s && sqlite3_step(q.s) == SQLITE_ROW)
+        job->library.emplace(column_hash(q.s, 1), library_song{sqlite3_column_int64(q.s, 0),
+                                                               sqlite3_column_int(q.s, 2)});
+    job->seen = stamp_of(db);
+}
+
+}  // namespace
 
 qn_song_import* qn_song_import_begin(int32_t id) {
     if (id != -1 && id < 1) return nullptr;
@@ -111,12 +145,8 @@ qn_song_import* qn_song_import_begin(int32_t id) {
                                  : 0;
         job->library.reserve(songs);
         job->present.reserve(job->present.size() + songs);
-        statement q(h->connection,
-                    "SELECT rowid, path, cue_id FROM MEDIA_TABLE WHERE has_child_file = 0");
-        while (q.s && sqlite3_step(q.s) == SQLITE_ROW)
-            job->library.emplace(column_hash(q.s, 1), library_song{sqlite3_column_int64(q.s, 0),
-                                                                   sqlite3_column_int(q.s, 2)});
     }
+    find_library_songs(job.get(), h->connection);
     job->next_id = table_max_id(id, id == -1 ? "COLLECT_TABLE" : "m3u_") + 1;
     // The blocks go into the write-ahead log without a checkpoint (and its syncs) every thousand
     // pages; the end folds the log back once and empties it.
@@ -124,8 +154,11 @@ qn_song_import* qn_song_import_begin(int32_t id) {
     return job.release();
 }
 
-bool qn_song_import_in_library(const qn_song_import* job, const char16_t* path) {
-    return job && path && job->library.count(path_hash(path)) != 0;
+bool qn_song_import_in_library(qn_song_import* job, const char16_t* path) {
+    if (!job || !path) return false;
+    db_guard guard;
+    if (sqlite3* db = qn_get_music_db_connection()) find_library_songs(job, db);
+    return job->library.count(path_hash(path)) != 0;
 }
 
 namespace {
@@ -191,12 +224,10 @@ int32_t copy_run(sqlite3* db, const std::string& table, const std::vector<copied
     return copied_rows;
 }
 
-}  // namespace
-
-int32_t qn_song_import_write(qn_song_import* job, const qn_song_import_item* items, int32_t n) {
-    if (!job || !items || n <= 0) return 0;
+// One block in one transaction; the library's songs are current when it starts.
+int32_t write_block(qn_song_import* job, const qn_song_import_item* items, int32_t n, sqlite3* db) {
     write_scope scope;
-    sqlite3* db = qn_get_music_db_connection();
+    find_library_songs(job, db);
     std::unique_ptr<statement> copy, insert;  // prepared on first use, under the lock
     int32_t added = 0;
     std::vector<copied> run;
@@ -227,6 +258,18 @@ int32_t qn_song_import_write(qn_song_import* job, const qn_song_import_item* ite
         ++job->next_id;
         ++added;
     }
+    return added;
+}
+
+}  // namespace
+
+int32_t qn_song_import_write(qn_song_import* job, const qn_song_import_item* items, int32_t n) {
+    if (!job || !items || n <= 0) return 0;
+    db_guard guard;  // past the commit: the block's own writes are taken as seen
+    sqlite3* db = qn_get_music_db_connection();
+    if (!db) return 0;
+    const int32_t added = write_block(job, items, n, db);
+    job->seen = stamp_of(db);
     return added;
 }
 

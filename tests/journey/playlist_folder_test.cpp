@@ -1,6 +1,6 @@
 // A folder of the card named "playlist" (the saved playlists' folder name) is browsed like any
-// other: its sub-folders and files are listed and open; a page where nothing changes draws
-// nothing.
+// other: its sub-folders and files are listed and open, a playlist file in one lists its songs;
+// a page where nothing changes draws nothing.
 #include <filesystem>
 #include <fstream>
 
@@ -31,6 +31,9 @@ bool write_card(const qn_journey::tree& tree) {
             !qn_test::write_tags(p.string(), "flac", tags))
             return false;
     }
+    std::ofstream(tree.data("sys/playlist/Live/mix.m3u"))
+        << "a:\\playlist\\Live\\two.flac\na:\\playlist\\Live\\one.flac\n"
+           "a:\\playlist\\Studio\\three.flac\n";
     return true;
 }
 
@@ -73,8 +76,17 @@ TEST(Journey, CardFolderNamedPlaylist) {
     p.tap(180, kRowY[0]);  // "Live"
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer##2 a:\\playlist\\Live\\*"));
     const qn_test::image live = p.shot("live_folder");
-    EXPECT_GT(qn_journey::drawn_pixels(live, 60, kRowY[1] - 16, 200, 32), 40) << "two songs";
-    p.tap(180, kRowY[1]);  // "two"
+    EXPECT_GT(qn_journey::drawn_pixels(live, 60, kRowY[2] - 16, 200, 32), 40)
+        << "the playlist file and two songs";
+    p.tap(180, kRowY[0]);  // "mix.m3u": its three songs
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3ulist a:\\playlist\\Live\\mix.m3u"))
+        << "the playlist file said it holds no songs";
+    const qn_test::image mix = p.shot("playlist_file");
+    for (int r = 0; r < 3; ++r)
+        EXPECT_GT(qn_journey::drawn_pixels(mix, 60, kRowY[r] - 16, 200, 32), 40) << "song " << r;
+    p.press(27);  // Back
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_m3ulist"));
+    p.tap(180, kRowY[2]);  // "two"
     ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\playlist\\Live\\two.flac"));
     p.shot("playing");
     EXPECT_EQ(p.quit(), 0);

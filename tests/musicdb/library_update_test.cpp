@@ -203,6 +203,54 @@ TEST_F(LibraryUpdate, OtherSettingsReadEveryFile) {
     }
 }
 
+// A library whose rows an older reader wrote (another rows version, or another reading under
+// this one) is read again whole by the next update, whether the listing of its last update is
+// still stored (the unchanged-library road) or gone (the road that keeps unchanged files).
+TEST_F(LibraryUpdate, RowsOfAnOlderReaderAreReadAgain) {
+    for (int i = 0; i < 4; ++i)
+        song("s" + std::to_string(i) + ".mp3", u"T" + std::u16string(1, char16_t(u'0' + i)));
+    EXPECT_EQ(update(params()), 4);
+    const std::string whole = library();
+    EXPECT_EQ(update(params()), 0);
+    const std::string version = "rows " + std::to_string(qn_scan_rows_version());
+    struct stored {
+        std::string rows;  // how the settings name the kind of rows
+        bool listing;      // the listing digest of the last update kept
+    };
+    const stored cases[] = {
+        {"rows 2", true},  // the form every library had before the reading carried a digest
+        {"rows 2", false},
+        {version + " 0123456789abcdef", true},
+        {version + " 0123456789abcdef", false},
+    };
+    for (const stored& c : cases) {
+        SCOPED_TRACE(c.rows + (c.listing ? ", listing kept" : ", listing gone"));
+        // What the older reader left: a song without its album, its settings beside the rows.
+        qn_scan_watch_library(db(), 0);
+        const std::string signature = "UPDATE SCAN_STATE_TABLE SET signature = '" + c.rows +
+                                      "' || substr(signature, instr(signature, '|'))";
+        const std::string listing =
+            c.listing ? "UPDATE SCAN_LISTING_TABLE SET digest = 'listing 1|" + c.rows +
+                            "' || substr(digest, 10 + instr(substr(digest, 11), '|'))"
+                      : "DELETE FROM SCAN_LISTING_TABLE";
+        for (const std::string& sql :
+             {std::string("UPDATE MEDIA_TABLE SET album = 'No album' || char(0) WHERE name = "
+                          "'T1' || char(0)"),
+              signature, listing})
+            ASSERT_EQ(qn_sqlite3_exec(db(), sql.c_str()), SQLITE_OK) << sql;
+        qn_scan_watch_library(db(), 1);
+        ASSERT_EQ(text(db(), "SELECT digest FROM SCAN_LISTING_TABLE")
+                      .starts_with("listing 1|" + c.rows + "|"),
+                  c.listing);
+        std::string log;
+        EXPECT_EQ(update(params(), &log), 4);
+        EXPECT_NE(log.find("library update: 4 files read, 0 kept, 0 failed"), std::string::npos)
+            << log;
+        EXPECT_EQ(library(), whole);
+        EXPECT_EQ(update(params()), 0);
+    }
+}
+
 // Trees as people have them: a folder whose name begins with "..", a file name in a legacy code
 // page, a CUE sheet whose times run past its audio.
 TEST_F(LibraryUpdate, RealWorldTreesAreScannedWithoutLosses) {
@@ -293,6 +341,80 @@ TEST_F(LibraryUpdate, InterruptedUpdateKeepsTheLibrary) {
     // The next update completes the change.
     EXPECT_EQ(update(params()), 7);
     EXPECT_EQ(value("SELECT COUNT(*) FROM MEDIA_TABLE WHERE artist = 'Other' || char(0)"), 6);
+}
+
+// A stop asked while an update reads again files changed in place is heard at the next file, as
+// the walk hears it: the update ends without writing, and the next one does the work.
+TEST_F(LibraryUpdate, StopWhileTouchedFilesAreReadKeepsTheLibrary) {
+    auto file = [](int i) {
+        return "Disc" + std::to_string(i / 40) + "/s" + std::to_string(1000 + i) + ".flac";
+    };
+    for (int i = 0; i < 160; ++i) song(file(i), u"S" + std::u16string(1, char16_t(u'A' + i % 26)));
+    EXPECT_EQ(update(params()), 160);
+    for (int i = 0; i < 160; i += 8) {
+        const fs::path p = music() / file(i);
+        fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(30));
+    }
+    const std::string before = library();
+    qn_scan_callbacks callbacks{};
+    callbacks.should_break = [](int32_t) { return g_reads > 0 ? 1 : 0; };  // from the first read
+    std::string log;
+    EXPECT_EQ(update(params(), &log, callbacks), 1);
+    EXPECT_NE(log.find("library update stopped: the library is kept"), std::string::npos) << log;
+    EXPECT_TRUE(library() == before);
+    EXPECT_EQ(update(params(), &log), 20);
+    EXPECT_NE(log.find("library update: 20 files read, 140 kept, 0 failed (rows changed in place)"),
+              std::string::npos)
+        << log;
+}
+
+// A playlist file's import goes on in blocks while the library may be updated between them (the
+// update writes every song at another rowid): the songs of later blocks are found again by
+// path, the song the update added is known as the library's, and no entry is lost.
+TEST_F(LibraryUpdate, ImportBlocksAroundAnUpdateLoseNoEntry) {
+    for (int i = 0; i < 10; ++i)
+        song("Disc/b" + std::to_string(i) + ".flac", u"B" + std::u16string(1, char16_t(u'0' + i)));
+    EXPECT_EQ(update(params()), 10);
+    auto path = [](const std::string& leaf) {
+        const std::string p = "A:\\Music\\Disc\\" + leaf + ".flac";
+        return std::u16string(p.begin(), p.end());
+    };
+    std::vector<std::u16string> entries;
+    for (int i = 0; i < 10; ++i) entries.push_back(path("b" + std::to_string(i)));
+    entries.push_back(path("a"));  // the song the update adds
+    auto write = [](qn_song_import* job, const std::vector<std::u16string>& paths) {
+        std::vector<qn_song_import_item> items;
+        for (const std::u16string& p : paths) {
+            EXPECT_TRUE(qn_song_import_in_library(job, p.c_str()));
+            items.push_back({p.c_str(), nullptr});
+        }
+        return qn_song_import_write(job, items.data(), int32_t(items.size()));
+    };
+
+    qn_song_import* job = qn_song_import_begin(-1);  // into the favourites
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(write(job, {entries.begin(), entries.begin() + 5}), 5);
+    // Looked up before the update, written after it.
+    std::vector<qn_song_import_item> items;
+    for (int i = 5; i < 10; ++i) {
+        EXPECT_TRUE(qn_song_import_in_library(job, entries[i].c_str()));
+        items.push_back({entries[i].c_str(), nullptr});
+    }
+    song("Disc/a.flac", u"A new");  // first in name order: every other song moves
+    EXPECT_EQ(update(params()), 1);
+    EXPECT_EQ(qn_song_import_write(job, items.data(), int32_t(items.size())), 5);
+    EXPECT_EQ(write(job, {entries[10]}), 1);
+    qn_song_import_end(job);
+
+    // Every entry, in order, copied from its own library row.
+    EXPECT_EQ(value("SELECT count(*) FROM COLLECT_TABLE c JOIN MEDIA_TABLE m ON m.path = c.path "
+                    "AND m.name = c.name AND m.album = c.album"),
+              11);
+    for (int i = 0; i < 11; ++i) {
+        const std::string p(entries[i].begin(), entries[i].end());
+        EXPECT_EQ(value("SELECT id FROM COLLECT_TABLE WHERE path = '" + p + "' || char(0)"), i + 1)
+            << p;
+    }
 }
 
 // An update after adds, removals, renames, tag edits and moved folders leaves table for table

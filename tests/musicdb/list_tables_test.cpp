@@ -403,6 +403,34 @@ TEST_F(ListTables, PublicInsertKinds) {
     EXPECT_EQ(tables("m3u_4"), 1);
 }
 
+// A list key names a saved playlist only as a file right in "a:\playlist\"; a playlist file in
+// a card folder under it reads its entries like one anywhere else on the card.
+TEST_F(ListTables, PlaylistFilesInACardFolderNamedPlaylistAreRead) {
+    const struct {
+        const char16_t* key;
+        bool saved;
+    } keys[] = {
+        {u"a:\\playlist\\Saved.m3u", true},
+        {u"a:\\playlist\\Other.M3U8", true},
+        {u"a:\\playlist\\Live\\mix.m3u", false},
+        {u"a:\\playlist\\Live\\Deeper\\mix.M3U8", false},
+        {u"a:\\playlist\\Live\\*", false},
+        {u"a:\\playlist\\*", false},
+        {u"a:\\Music\\Live\\mix.m3u", false},
+        {u"a:\\playlist\\mix.txt", false},
+    };
+    for (const auto& k : keys) EXPECT_EQ(qn_is_playlist_key(k.key), k.saved) << narrow(k.key);
+    const qn_list_table_hooks hooks{fake_import};
+    qn_list_table_set_hooks(&hooks);
+    for (const char16_t* key : {u"a:\\Music\\Live\\mix.m3u", u"a:\\playlist\\Live\\mix.m3u"}) {
+        SCOPED_TRACE(narrow(key));
+        EXPECT_GT(build(17, key), 0);
+        EXPECT_EQ(qn_get_table_record_count(key), 3);
+        EXPECT_EQ(read(key), (names{"entry a", "entry b", "entry c"}));
+    }
+    qn_list_table_set_hooks(nullptr);
+}
+
 TEST_F(ListTables, StreamingListsAppendRecordsAndCountThem) {
     const int32_t n = build(26, u"qobuz\\fav");
     qn_list* items = qn_list_create_default(300, sizeof(qn_media_record));
