@@ -13,6 +13,8 @@
 // ORLOLINK_MESSAGE_MAX, or when its unfinished messages together would announce more than
 // PENDING_BYTES_PER_CONNECTION: the slots it holds could otherwise starve every connection,
 // its own receive thread included, which then waits for a slot and never sees the peer leave.
+#include <algorithm>
+
 #include "quarn/orlolink/frame_private.h"
 #include "quarn/orlolink/transport_private.h"
 
@@ -54,9 +56,10 @@ bool within_limit(const uint8_t* frame) {
     return get32(frame + ORLOLINK_FRAME_HEADER + M_BODY_LENGTH) <= ORLOLINK_MESSAGE_MAX;
 }
 
-bool continues(const partial_entry* e, uint32_t length, uint32_t left) {
-    const uint32_t expected = e->last_left - e->last_length;
-    return left == expected && length == (left < ORLOLINK_FRAME_MAX ? left : ORLOLINK_FRAME_MAX);
+// Whether a frame continues a message whose latest frame had `last_length` and `last_left`.
+bool continues(uint32_t last_length, uint32_t last_left, uint32_t length, uint32_t left) {
+    return left == last_left - last_length &&
+           length == (left < ORLOLINK_FRAME_MAX ? left : ORLOLINK_FRAME_MAX);
 }
 
 void discard(node_list& list, partial_entry* e) {
@@ -136,6 +139,53 @@ void remove_where(node_list& list, int32_t connection, F remove) {
 
 }  // namespace
 
+waiting_bytes read_waiting_bytes(const uint8_t* bytes, uint32_t count) {
+    struct open_message {
+        uint32_t id, last_length, last_left;
+        bool request;
+    };
+    open_message open[PARTIALS_PER_CONNECTION];
+    int32_t opened = 0;
+    // Oldest first, so that a newer message replaces the oldest as the frame layer does.
+    auto forget = [&](int32_t k) {
+        std::copy(open + k + 1, open + opened, open + k);
+        --opened;
+    };
+    bool intact = false;
+    for (uint32_t at = 0; count - at >= ORLOLINK_FRAME_HEADER;) {
+        const uint8_t* frame = bytes + at;
+        const uint32_t length = get32(frame + F_LENGTH);
+        if (length < ORLOLINK_FRAME_HEADER || length > ORLOLINK_FRAME_MAX) {
+            at += ORLOLINK_FRAME_HEADER;  // as the reader does: the next 24 bytes are tried
+            continue;
+        }
+        if (count - at < length) break;
+        at += length;
+        if (!frame_intact(frame)) continue;
+        intact = true;
+        const uint32_t left = get32(frame + F_BYTES_LEFT);
+        const uint32_t id = get32(frame + F_MESSAGE_ID);
+        int32_t k = 0;
+        while (k < opened && open[k].id != id) ++k;
+        if (k < opened && !continues(open[k].last_length, open[k].last_left, length, left)) {
+            forget(k);  // the frame layer drops such a message whole
+            continue;
+        }
+        if (k == opened) {
+            if (!opens_message(frame, length, left)) continue;
+            if (opened == PARTIALS_PER_CONNECTION) forget(0);
+            k = opened++;
+            open[k] = {id, 0, 0, frame[ORLOLINK_FRAME_HEADER + M_TYPE] == ORLOLINK_REQUEST};
+        }
+        open[k].last_length = length;
+        open[k].last_left = left;
+        if (length != left) continue;
+        if (open[k].request) return waiting_bytes::request;
+        forget(k);  // a whole reply or signal asks nothing
+    }
+    return intact ? waiting_bytes::frames : waiting_bytes::nothing;
+}
+
 }  // namespace orlolink_detail
 
 using namespace orlolink_detail;
@@ -150,7 +200,7 @@ int32_t orlolink_frame_receive(int32_t connection, orlolink_data_slot* slot) {
     const uint32_t left = get32(slot->frame + F_BYTES_LEFT);
     lock(frames.recving_mutex);
     partial_entry* e = find_partial(connection, get32(slot->frame + F_MESSAGE_ID));
-    if (e && !continues(e, length, left)) {
+    if (e && !continues(e->last_length, e->last_left, length, left)) {
         discard(frames.partials[e->priority], e);
         e = nullptr;
     } else if (!e && opens_message(slot->frame, length, left)) {

@@ -78,6 +78,12 @@ bool frame_intact(const uint8_t* frame);
 // Writes the CRC of a filled frame header and payload.
 void frame_seal(uint8_t* frame);
 
+// What a peer waiting to be served has sent since its connect, read as its reader and the frame
+// layer would read it: a whole request (to be served at once), whole frames but no whole
+// request yet, or no whole frame at all.
+enum class waiting_bytes { nothing, frames, request };
+waiting_bytes read_waiting_bytes(const uint8_t* bytes, uint32_t count);
+
 // Transport write that reports how far it got, so an interrupted frame resumes at its offset.
 int32_t transport_write_progress(int32_t handle, const void* data, int32_t count, int32_t* written);
 bool orlolink_thread_is_self(orlolink_thread_t thread);

@@ -8,8 +8,9 @@
 // A peer must open a session within the session limit of being taken, whatever it sends
 // meanwhile (its reads time out when the limit is up), so a peer that stays silent, trickles, or
 // sends something else and idles frees the server for the next controller; a message past the
-// size limit drops the peer at once. The Wi-Fi server's accept hands over only peers that have
-// sent something (wifi.cpp), so peers that connect and wait never hold the server.
+// size limit drops the peer at once. The Wi-Fi server's accept hands over only peers whose
+// request is whole (wifi_waiting.cpp), so peers that connect and send little or nothing never
+// hold the server.
 //
 // The thread stops when its run flag is cleared; whoever clears it also shuts the handles down,
 // which wakes a blocked accept or read.

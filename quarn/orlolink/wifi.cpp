@@ -1,75 +1,29 @@
 // The two Wi-Fi transports: WIFI_BROADCAST sends the 334-byte discovery beacon by UDP multicast
 // to 239.0.0.5:4001 so a controller app can find the player; WIFI_SERVER is the TCP server on
 // port 4001 through which it connects. Sends never raise SIGPIPE; a reset, broken or timed-out
-// connection answers -4.
-//
-// The server's accept takes every peer that connects at once into a waiting room and hands over
-// only a peer that has sent something, the one that has waited longest first; a peer that stays
-// silent is closed when the session limit has passed since its connect, and when the room is
-// full a newcomer pushes the oldest out. So no number of idle connections keeps a controller
-// waiting (its first request follows its connect at once): the link serves one peer at a time,
-// and that peer must open a session within the session limit.
+// connection answers -4. The server's accept and its waiting room are in wifi_waiting.cpp.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
-#include "quarn/orlolink/orlolink_private.h"
+#include "quarn/orlolink/wifi_private.h"
 
 using namespace orlolink_detail;
 
 namespace {
 
 constexpr const char* MULTICAST_GROUP = "239.0.0.5";
-// A controller that stops reading holds a send at most this long before it counts as gone.
-constexpr int SEND_TIMEOUT_S = 3;
-
-// Peers connected to the server without a session that wait to be served, at most this many.
-constexpr int WAITING_MAX = 8;
 constexpr int LISTEN_BACKLOG = 128;
 
 uint8_t beacon[ORLOLINK_BEACON_SIZE];
-
-struct waiting_peer {
-    int fd;
-    int64_t since_ms;
-};
-// The waiting room of the one Wi-Fi server, oldest first. Only its accept (on the server's
-// receive thread) and the close of its listening socket touch it.
-std::mutex waiting_mutex;
-int waiting_listener = -1;
-waiting_peer waiting[WAITING_MAX];
-int waiting_count = 0;
-
-int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Caller holds waiting_mutex.
-void let_go(int index) {
-    close(waiting[index].fd);
-    for (int k = index + 1; k < waiting_count; ++k) waiting[k - 1] = waiting[k];
-    --waiting_count;
-}
-
-void close_waiting_room() {
-    std::lock_guard<std::mutex> g(waiting_mutex);
-    while (waiting_count) let_go(waiting_count - 1);
-    waiting_listener = -1;
-}
 in_addr beacon_interface{htonl(INADDR_ANY)};
 
 void say(const char* text) {
@@ -193,97 +147,13 @@ int32_t wifi_server_open(const char* name, int32_t kind) {
     // The kernel's queue is only a passage that absorbs a burst of connects (a full one makes
     // a controller's connect wait a second for its retry): accept empties it into the waiting
     // room as fast as peers come.
-    if (listen(fd, LISTEN_BACKLOG) != 0) return fail_closing(fd, nullptr);
-    close_waiting_room();
-    std::lock_guard<std::mutex> g(waiting_mutex);
-    waiting_listener = fd;
+    if (listen(fd, LISTEN_BACKLOG) != 0 || !waiting_room_open(fd)) return fail_closing(fd, nullptr);
     return fd;
-}
-
-namespace {
-
-// Takes one connection from the kernel's queue into the waiting room; false when the listening
-// socket failed (it was shut down).
-bool take_one(int listening) {
-    const int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED;
-    // Keep-alive after 2 s of silence, probes 1 s apart (the kernel counts in whole seconds).
-    if (!set_int(fd, SOL_SOCKET, SO_KEEPALIVE, 1) || !set_int(fd, IPPROTO_TCP, TCP_KEEPIDLE, 2) ||
-        !set_int(fd, IPPROTO_TCP, TCP_KEEPINTVL, 1) || !set_int(fd, IPPROTO_TCP, TCP_KEEPCNT, 5)) {
-        fail_closing(fd, "set SIO_KEEPALIVE_VALS error !!!\n");
-        return true;
-    }
-    set_int(fd, IPPROTO_TCP, TCP_NODELAY, 1);
-    set_int(fd, SOL_SOCKET, SO_SNDBUF, 4096);
-    const timeval timeout{SEND_TIMEOUT_S, 0};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    std::lock_guard<std::mutex> g(waiting_mutex);
-    if (waiting_count == WAITING_MAX) let_go(0);  // the oldest gives way
-    waiting[waiting_count++] = {fd, now_ms()};
-    return true;
-}
-
-}  // namespace
-
-int32_t wifi_server_accept(int32_t listening) {
-    for (;;) {
-        pollfd watch[WAITING_MAX + 1];
-        int watched = 1;
-        int timeout_ms = -1;
-        watch[0] = {listening, POLLIN, 0};
-        {
-            std::lock_guard<std::mutex> g(waiting_mutex);
-            const int64_t now = now_ms();
-            const int64_t limit = orlolink_session_limit_ms();
-            // A peer that has sent nothing within the limit is not a controller.
-            for (int k = 0; k < waiting_count;) {
-                pollfd ready{waiting[k].fd, POLLIN, 0};
-                if (now - waiting[k].since_ms >= limit && poll(&ready, 1, 0) == 0) {
-                    let_go(k);
-                    continue;
-                }
-                const int64_t left = waiting[k].since_ms + limit - now;
-                if (left > 0 && (timeout_ms < 0 || left < timeout_ms)) timeout_ms = int(left);
-                watch[watched++] = {waiting[k].fd, POLLIN, 0};
-                ++k;
-            }
-        }
-        const int n = poll(watch, nfds_t(watched), timeout_ms);
-        if (n < 0 && errno != EINTR) break;
-        if (n <= 0) continue;
-        if (watch[0].revents && !take_one(listening)) break;
-        // The peer that has waited longest among those that sent something (or left).
-        std::lock_guard<std::mutex> g(waiting_mutex);
-        for (int k = 0; k < waiting_count;) {
-            bool spoke = false;
-            for (int w = 1; w < watched; ++w)
-                spoke = spoke || (watch[w].fd == waiting[k].fd && watch[w].revents);
-            if (!spoke) {
-                ++k;
-                continue;
-            }
-            uint8_t first;
-            const ssize_t got = recv(waiting[k].fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
-            if (got > 0) {
-                const int fd = waiting[k].fd;
-                for (int m = k + 1; m < waiting_count; ++m) waiting[m - 1] = waiting[m];
-                --waiting_count;
-                return fd;
-            }
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-                ++k;
-                continue;
-            }
-            let_go(k);  // it closed or reset the connection before it was served
-        }
-    }
-    say("accept socket error !!!\n");
-    return -1;
 }
 
 int32_t wifi_server_read(int32_t socket, void* buffer, int32_t count) {
     if (socket < 0) return -1;
+    if (const int32_t kept = waiting_room_read(socket, buffer, count); kept >= 0) return kept;
     return lost_or(int32_t(recv(socket, buffer, size_t(count), 0)));
 }
 
@@ -294,12 +164,7 @@ int32_t wifi_server_write(int32_t socket, const void* buffer, int32_t count) {
 
 int32_t wifi_socket_close(int32_t socket) {
     if (socket < 0) return 0;
-    bool listener;
-    {
-        std::lock_guard<std::mutex> g(waiting_mutex);
-        listener = socket == waiting_listener;
-    }
-    if (listener) close_waiting_room();
+    waiting_room_forget(socket);
     close(socket);
     return 0;
 }

@@ -1,15 +1,22 @@
 // The player program itself on the null host, as shipped ("Remote control app" off): its link
 // server listens on port 4001 from start-up, refuses a controller's session request and then lets
-// the controller go at once, so the next one is not kept out; the player still stops cleanly.
+// the controller go at once, so the next one is not kept out; peers that connect and say too
+// little to be served keep no controller waiting; the player still stops cleanly.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "quarn/orlolink/orlolink_private.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/orlolink/controller.h"
 #include "tests/support/private_loopback.h"
@@ -18,7 +25,7 @@
 
 namespace {
 
-pid_t start_player(const std::string& log) { return qn_test::spawn_logged(QN_PLAYER_BINARY, log); }
+using link_wire::bytes;
 
 bool listening() {
     const int fd = link_wire::connect_loopback();
@@ -27,25 +34,68 @@ bool listening() {
     return true;
 }
 
-TEST(PlayerLink, WithTheLinkOffASessionIsRefusedAndThePeerLetGo) {
+class PlayerLink : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string from = std::string(getenv("QN_SOURCE_DIR")) + "/data/res/MIREL/layout";
+        std::filesystem::copy(from, tree.path("res/MIREL/layout"),
+                              std::filesystem::copy_options::recursive);
+        setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
+        pid = qn_test::spawn_logged(QN_PLAYER_BINARY, log_path());
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(qn_test::eventually(listening)) << "nothing listens on port 4001";
+    }
+    // SIGTERM, and the exit status it leaves.
+    void stop() {
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);  // the suite's time-out is the only limit
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::string log_path() const { return tree.path("result/player.log").string(); }
+    std::string log() const {
+        std::ifstream in(log_path());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     qn_test::temp_data_root tree;
-    const std::string from = std::string(getenv("QN_SOURCE_DIR")) + "/data/res/MIREL/layout";
-    std::filesystem::copy(from, tree.path("res/MIREL/layout"),
-                          std::filesystem::copy_options::recursive);
-    setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
-    const pid_t pid = start_player(tree.path("result/player.log").string());
-    ASSERT_GT(pid, 0);
-    EXPECT_TRUE(qn_test::eventually(listening)) << "nothing listens on port 4001";
+    pid_t pid = -1;
+};
+
+TEST_F(PlayerLink, WithTheLinkOffASessionIsRefusedAndThePeerLetGo) {
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         link_controller::controller c;
         EXPECT_EQ(c.open_session(0), -1);
         EXPECT_TRUE(c.closed()) << "the refused controller is still connected";
     }
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);  // the suite's time-out is the only limit
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    stop();
+}
+
+// Forty peers ahead of a controller, each connected with a byte or half a frame header and no
+// more: its session request is answered within the session limit, and none of them was served
+// in its place (a served peer would have been dropped for want of a session, and logged so).
+TEST_F(PlayerLink, PeersThatSayTooLittleKeepNoControllerWaiting) {
+    struct row {
+        const char* what;
+        bytes sent;
+    } const rows[] = {{"one byte", bytes(1, 0x55)}, {"half a frame header", bytes(12, 0x55)}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::unique_ptr<link_controller::controller>> peers;
+        for (int k = 0; k < 40; ++k) {
+            peers.push_back(std::make_unique<link_controller::controller>());
+            peers.back()->send_raw(r.sent);
+        }
+        link_controller::controller c;
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.open_session(0), -1);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked,
+                  std::chrono::milliseconds(ORLOLINK_SESSION_LIMIT_MS));
+        EXPECT_TRUE(c.closed());
+    }
+    stop();
+    EXPECT_EQ(log().find("no session within"), std::string::npos) << log();
 }
 
 }  // namespace

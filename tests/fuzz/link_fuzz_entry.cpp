@@ -1,7 +1,10 @@
 // Drives the link engine's peer-facing code: the frame reader and reassembly over a raw byte
-// stream, and the typed reader over arbitrary signatures and bodies.
+// stream (and the waiting room's reading of it), and the typed reader over arbitrary signatures
+// and bodies.
 #include "tests/fuzz/link_fuzz_entry.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -140,6 +143,8 @@ int qn_link_frame_fuzz_one(const uint8_t* data, size_t size) {
     orlolink_frame_reader_reset(&reader);
     orlolink_frame_drop_connection(connection);
     check_slots_returned();
+    // The same bytes as a peer waiting to be served sends them.
+    orlolink_detail::read_waiting_bytes(data, uint32_t(std::min<size_t>(size, UINT32_MAX)));
     return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -435,6 +436,96 @@ TEST_F(LinkOverWifi, SilentPeersGiveWayToTheNextController) {
     controller next;
     next.request(99);
     EXPECT_TRUE(wait_until([] { return seen_serial(99); }));
+}
+
+// True once the server has closed the connection; false when it still stands after the guard.
+bool closed_by_server(int fd) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0) return false;
+        uint8_t buffer[4096];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+        if (n < 0) return false;
+    }
+}
+
+// A waiting peer is served once a whole request has come, however it came; anything less keeps
+// it waiting while a controller behind it is served, and a room's worth of bytes without one
+// whole frame closes it. (The session limit is long here.)
+TEST_F(LinkOverWifi, OnlyAWholeRequestIsServed) {
+    enum outcome { served, waits, closed };
+    auto frames = [](uint16_t serial, uint8_t type = ORLOLINK_REQUEST) {
+        link_wire::message_spec m;
+        m.type = type;
+        m.serial = serial;
+        m.signature = "ay";
+        m.body = bytes(300, 9);
+        return link_wire::frames_of(m, 2000 + serial);
+    };
+    auto header = [](uint32_t length) {
+        bytes h;
+        link_wire::put(h, 0x5AA5AA55, 4);
+        link_wire::put(h, 0x0100u << 16, 4);
+        link_wire::put(h, length, 4);
+        for (int i = 0; i < 3; ++i) link_wire::put(h, 0, 4);
+        return h;
+    };
+    struct row {
+        const char* what;
+        std::function<void(controller&, uint16_t)> send;
+        outcome expected;
+    } const rows[] = {
+        {"a request in one frame", [](controller& c, uint16_t s) { c.request(s); }, served},
+        {"a request and its body frame",
+         [&](controller& c, uint16_t s) { c.send_bytes(link_wire::joined(frames(s))); }, served},
+        {"a request a byte at a time",
+         [&](controller& c, uint16_t s) {
+             for (uint8_t b : link_wire::joined(frames(s))) c.send_bytes({b});
+         },
+         served},
+        {"a header that cannot be a frame, then a request",
+         [&](controller& c, uint16_t s) {
+             c.send_bytes(header(5000));
+             c.send_bytes(link_wire::joined(frames(s)));
+         },
+         served},
+        {"one byte", [](controller& c, uint16_t) { c.send_bytes({0x55}); }, waits},
+        {"half a header", [&](controller& c, uint16_t) { c.send_bytes(bytes(12, 0x55)); }, waits},
+        {"a request without its body frame",
+         [&](controller& c, uint16_t s) { c.send_bytes(frames(s)[0]); }, waits},
+        {"a request whose body frame is spoiled",
+         [&](controller& c, uint16_t s) {
+             auto f = frames(s);
+             f[1].back() ^= 0xFF;
+             c.send_bytes(link_wire::joined(f));
+         },
+         waits},
+        {"a whole signal",
+         [&](controller& c, uint16_t s) {
+             c.send_bytes(link_wire::joined(frames(s, ORLOLINK_SIGNAL)));
+         },
+         waits},
+        {"4 KiB without a frame", [](controller& c, uint16_t) { c.send_bytes(bytes(4096, 0)); },
+         closed},
+    };
+    uint16_t serial = 300;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const uint16_t own = ++serial;
+        controller peer;
+        r.send(peer, own);
+        if (r.expected == served) {
+            EXPECT_TRUE(wait_until([&] { return seen_serial(own); }));
+        } else if (r.expected == waits) {
+            controller next;
+            next.request(++serial);
+            EXPECT_TRUE(wait_until([&] { return seen_serial(serial); }));
+            EXPECT_FALSE(seen_serial(own));
+        } else {
+            EXPECT_TRUE(closed_by_server(peer.fd));
+        }
+    }
 }
 
 size_t entries(const char* folder) {

@@ -401,6 +401,42 @@ TEST_F(LinkSession, HundredsOfIdlePeersDoNotDelayTheNextController) {
     orlolink_set_session_limit_ms(0);
 }
 
+// Peers that start to talk and never finish a request hold nothing either: the server reads all
+// of them side by side and serves only a whole request, so a controller behind forty of them is
+// answered at once, whatever they sent. The session limit is long here: a peer served in the
+// controller's place would keep it waiting far beyond the test's guard.
+TEST_F(LinkSession, PeersThatNeverFinishARequestDoNotDelayTheNextController) {
+    orlolink_set_session_limit_ms(600000);
+    auto framed = [](uint8_t type, const wire& w) {
+        link_wire::message_spec m;
+        m.type = type;
+        m.signature = w.signature;
+        m.body = w.body;
+        return link_wire::frames_of(m, 700);
+    };
+    const auto session_request = framed(ORLOLINK_REQUEST, request(0xC5000003).s("c").s("p").i(0));
+    struct row {
+        const char* what;
+        bytes sent;
+    } const rows[] = {
+        {"one byte", bytes(1, 0x55)},
+        {"half a frame header", bytes(12, 0x55)},
+        {"a session request without its last frame", session_request.front()},
+        {"a whole signal", link_wire::joined(framed(ORLOLINK_SIGNAL, request(0xC5021105).y(3)))},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::unique_ptr<controller>> peers;
+        for (int k = 0; k < 40; ++k) {
+            peers.push_back(std::make_unique<controller>());
+            peers.back()->send_raw(r.sent);
+        }
+        controller c;
+        EXPECT_GT(c.open_session(0), 0);
+    }
+    orlolink_set_session_limit_ms(0);
+}
+
 // The player's threads notify at any moment, a stop among them: a signal being built when the
 // engine stops finishes first, and the later ones are turned away (no message pool is used after
 // it is gone; the address sanitizer watches).
