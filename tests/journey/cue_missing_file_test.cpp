@@ -1,5 +1,6 @@
-// A CUE sheet whose audio file is missing: its tracks are listed, and a tap on one tells the user
-// the song's file is missing ("song_inexistence") and leaves the player alone. The song beside
+// A CUE sheet whose audio file is missing: its tracks are listed (the player is not asked about
+// the missing file for a picture), and a tap on one tells the user the song's file is missing
+// ("song_inexistence") and leaves the player alone. The song beside
 // them, its name longer than the row, is shortened with "..." at the row's enter mark. The library
 // update leaves such a sheet out; its tracks are met in the folder list.
 #include <fstream>
@@ -12,6 +13,7 @@ constexpr int kNotice[] = {24, 168, 312, 144};     // where a notice dialog lies
 constexpr int kNoticeText[] = {40, 224, 280, 64};  // its text under the icon
 constexpr int kRowY[] = {120, 184, 248};           // folder list rows under the title bar
 constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_inexistence";
+constexpr const char* kNoSongInfo = "sa_get_info meta star fail";
 // A name longer than its row: it is shortened with "..." just before the row's enter mark.
 constexpr const char* kKeptSong = "Zz Kept from the first pressing of the Lost Tapes";
 constexpr int kNameEnd[] = {284, 104, 32, 32};  // the end of the first row's name, left of the mark
@@ -50,6 +52,7 @@ TEST(Journey, CueMissingFile) {
     p.tap(150, kRowY[0]);  // "Music"
     ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
     p.shot("music");
+    const size_t before_lost = p.log().size();
     p.tap(150, kRowY[2]);  // "Lost", after the two artists
     ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
     const qn_test::image list = p.shot("lost");
@@ -79,4 +82,6 @@ TEST(Journey, CueMissingFile) {
     EXPECT_GE(std::atoi(log.c_str() + timed_out + 40), 1000);
     EXPECT_EQ(p.count_since_mark("QN_MUSIC_PLAYER_MSG_OPEN"), 0u) << "the player was asked";
     EXPECT_EQ(p.quit(), 0);
+    // The folder's rows asked the player for no song information: the tracks' file is not there.
+    EXPECT_EQ(p.log().find(kNoSongInfo, before_lost), std::string::npos);
 }
