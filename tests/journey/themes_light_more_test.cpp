@@ -1,5 +1,5 @@
 // The fourth built-in theme (a light one), chosen in the theme dialog from the default theme: the
-// song list, now playing, the system settings and their scroll bar, and the theme dialog in the
+// song list and its scroll bar, now playing, the system settings and the theme dialog in the
 // theme's own colours, against their reference pictures.
 #include "tests/journey/theme_walk.h"
 

@@ -1,5 +1,5 @@
-// The sixth built-in theme (a light one), chosen in the theme dialog: the song list, now
-// playing, the system settings and their scroll bar, and the theme dialog light, against their
+// The sixth built-in theme (a light one), chosen in the theme dialog: the song list and its
+// scroll bar, now playing, the system settings and the theme dialog light, against their
 // reference pictures; the theme comes back after a restage and a restart. The fourth is
 // themes_light_more.
 #include "tests/journey/theme_walk.h"
