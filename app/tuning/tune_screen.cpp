@@ -1,9 +1,9 @@
 // The tuning screen: ten sliders, each drawn on its progress bar's bar as 40 segment places
 // around the centre, the places up to the value filled as one bar with the knob where it ends,
-// and each value text ":<offset>". A
-// knob or bar follows a sideways drag as the control matrix allows and the values are applied
-// when the drag ends; a double tap on a bar centres its slider. The page scrolls vertically with
-// elastic ends and closes when swiped away sideways; closing saves the settings.
+// and each value text ":<offset>". A knob or bar follows a sideways drag as the control matrix
+// allows and the values are applied when the drag ends; a double tap on a bar centres its
+// slider. The page scrolls vertically with elastic ends and closes when swiped away sideways;
+// closing saves the settings.
 //
 //   down ── remember the knob's place ── drag (sideways) ── value := range × place ÷ travel
 //        └─ up after a drag: apply ─── two taps < 200 ms on a bar: centre and apply
