@@ -35,3 +35,10 @@ struct qn_media_record {
     double track_peak;
     int32_t dis_id;
 };
+
+// A song's length as a person reads it, everywhere it is shown (the lists, song information, now
+// playing): in whole seconds, rounded to the nearest, so a 0.94-second song reads one second
+// wherever it appears. `with_hours` 0: "%02d:%02d" under an hour, "%02d:%02d:%02d" from an hour
+// on; 1: always "%02d:%02d:%02d", "%d:%02d:%02d" from 100 hours on. A negative length reads as 0.
+int64_t qn_song_length_seconds(int64_t ms);
+void qn_song_length_text(int64_t ms, int32_t with_hours, char* out, int32_t size);

@@ -116,7 +116,8 @@ int32_t qn_gui_msg_list_refresh(qn_activity* activity, const qn_gui_msg* message
 int32_t qn_gui_msg_connect_list_refresh(qn_activity* activity, const qn_gui_msg* message);
 int32_t qn_gui_msg_listview_relayout(qn_activity* activity, const qn_gui_msg* message);
 
-// A notice's text view with " Error:%d"-like text appended, kept within 259 characters.
+// A notice's text view with " Error:%d"-like text appended, kept within 259 characters; the
+// spaces inside the appended code are no-break spaces, so a wrap never splits the code.
 void qn_gui_message_append_code(qn_activity* activity, const char* view, const char* format,
                                 intptr_t code);
 

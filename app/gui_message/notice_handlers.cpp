@@ -19,6 +19,7 @@ namespace {
 
 constexpr int32_t kUtf8 = 3;  // the code page of UTF-8 texts
 constexpr int32_t kListNameChars = 64;
+constexpr char16_t kNoBreakSpace = 0x00A0;
 
 enum : int32_t {
     kLoadFailMs = 5000,
@@ -138,6 +139,9 @@ void qn_gui_message_append_code(qn_activity* activity, const char* view, const c
     std::snprintf(narrow, sizeof narrow, format, int32_t(code));
     char16_t suffix[QN_ERROR_CODE_CHARS + 1] = {};
     qn_mbcs_to_ucs2(kUtf8, narrow, suffix, QN_ERROR_CODE_CHARS);
+    // The code is one piece ("Http Error:-1"): a wrapped notice breaks before it, never inside.
+    for (int32_t i = 1; suffix[i]; ++i)
+        if (suffix[i] == u' ') suffix[i] = kNoBreakSpace;
     char16_t text[QN_APPENDED_TEXT_CHARS + 1] = {};
     int32_t n = 0;
     if (const char16_t* current = tv->get_text ? tv->get_text(tv) : nullptr)
@@ -202,16 +206,18 @@ int32_t qn_gui_msg_add_result(qn_activity* activity, const qn_gui_msg* message) 
 
 namespace {
 
-// A station given up after its tries: its own line heads the notice (with the code), and the
-// line that announces the next song goes blank, as none follows.
-void station_gave_up_texts(qn_activity* activity, bool shown, intptr_t code) {
+// A station given up after its tries: its own line heads the notice (with the code, an HTTP
+// one when the tries met one), and the line that announces the next song goes blank, as none
+// follows.
+void station_gave_up_texts(qn_activity* activity, bool shown, intptr_t code, bool http) {
     if (shown) {
         if (qn_textview* head = text_view(activity, "tv_song_nosupport")) {
             char16_t line[QN_ERROR_TEXT_CHARS] = {};
             qn_get_text_from_ini("radio.ini", "station_gave_up", line, QN_ERROR_TEXT_CHARS);
             head->set_text(head, line);
         }
-        qn_gui_message_append_code(activity, "tv_song_nosupport", " Error:%d", code);
+        qn_gui_message_append_code(activity, "tv_song_nosupport",
+                                   http ? " Http Error:%d" : " Error:%d", code);
     }
     if (qn_textview* hint = text_view(activity, "tv_song_try_to")) hint->set_text(hint, u"");
 }
@@ -222,8 +228,10 @@ int32_t qn_gui_msg_song_nosupport(qn_activity* activity, const qn_gui_msg* messa
     const qn_gui_message_services& s = services();
     void* notice =
         s.song_nosupport_dialog_show ? s.song_nosupport_dialog_show(nullptr, activity) : nullptr;
-    if (message->second == QN_SONG_NOSUPPORT_STATION) {
-        station_gave_up_texts(activity, notice != nullptr, message->first);
+    if (message->second == QN_SONG_NOSUPPORT_STATION ||
+        message->second == QN_SONG_NOSUPPORT_STATION_HTTP) {
+        station_gave_up_texts(activity, notice != nullptr, message->first,
+                              message->second == QN_SONG_NOSUPPORT_STATION_HTTP);
         return 0;
     }
     if (notice)

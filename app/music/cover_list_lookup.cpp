@@ -106,15 +106,12 @@ qn_bitmap* online_cover(qn_cover_parser* p, const qn_cover_item& row) {
     return picture;
 }
 
-// Rows of a folder list that are no song: sub-folders (their pattern) and playlist files.
-bool no_song(const char16_t* path) {
-    const std::u16string_view p(path);
-    if (p.ends_with(u"\\*")) return true;
-    const size_t dot = p.rfind(u'.');
-    if (dot == p.npos) return false;
-    std::u16string ext(p.substr(dot + 1));
-    for (char16_t& c : ext) c = lower(c);
-    return ext == u"m3u" || ext == u"m3u8";
+// Only a song's file can hold a picture of its own. Rows of a folder list that are not one:
+// sub-folders (their pattern), playlist files, books, and the tracks of a CUE sheet whose audio
+// file is not there (the sheet names a file the folder lacks, or the tracks take the sheet's own
+// name); the player is not asked about them.
+bool song_file(const char16_t* path) {
+    return qn_app_get_audio_type(path) == 1 && qfaccessW(path, 0) == 0;
 }
 
 bool stop_search(void* parser) { return static_cast<qn_cover_parser*>(parser)->running == 0; }
@@ -129,9 +126,8 @@ qn_bitmap* local_cover(qn_cover_parser* p, const qn_cover_item& row) {
         else if (cover_find_folder_picture(row.path, file, stop_search, p))
             picture = qn_cover_decode_file(file, w, h, cover_list_cancel_test, p);
     }
-    // A folder row (its path the folder's pattern) or a playlist file holds no picture of its own.
     if (picture == nullptr && p->running.load() != 0 && p->embedded.load() != 0 &&
-        !no_song(row.path)) {
+        song_file(row.path)) {
         qn_track_info info{};
         if (qn_track_info_read(row.path, &info, 0) == 0)
             picture = cover_decode_embedded("file", row.path, info, w, h, cover_list_cancel_test,

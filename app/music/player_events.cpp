@@ -5,6 +5,7 @@
 // for short copies, and hands every step to the player thread by posting.
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -43,6 +44,10 @@ std::condition_variable g_tries_wake;
 bool g_tries_stopped = false;  // guarded by g_tries_lock
 // The station of the list gave up after its tries, until a new open or a start.
 std::atomic<bool> g_station_gave_up{false};
+// The last HTTP error a station's tries met (kNoHttpError: none): the one notice at the end
+// names it, so a station that does not answer is told once, not at every try.
+constexpr int32_t kNoHttpError = INT32_MIN;
+std::atomic<int32_t> g_station_http_error{kNoHttpError};
 
 bool tries_stopped() {
     std::lock_guard<std::mutex> hold(g_tries_lock);
@@ -55,6 +60,13 @@ bool pause_before_retry() {
     g_tries_wake.wait_for(hold, std::chrono::milliseconds(g_engine_error_pause.load()),
                           [] { return g_tries_stopped; });
     return g_tries_stopped;
+}
+
+bool list_is_radio() {
+    qn_music_player_state& p = P();
+    if (!p.lock) return false;
+    std::lock_guard<std::mutex> hold(*p.lock);
+    return qn_music_key_starts(p.list_key, u"net_radio");
 }
 
 bool is_streaming(const char16_t* key) { return qn_app_is_online_source(key, nullptr) == 1; }
@@ -132,7 +144,11 @@ void on_error(int32_t error) {
         qn_log_error(kTag, "SA_NC_ERROR iparam=%d\n", error);
         qn_music_player_close_if_open();
         g_station_gave_up = true;
-        qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, QN_SONG_NOSUPPORT_STATION);
+        const int32_t http = g_station_http_error.exchange(kNoHttpError);
+        if (http != kNoHttpError)
+            qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, http, QN_SONG_NOSUPPORT_STATION_HTTP);
+        else
+            qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, QN_SONG_NOSUPPORT_STATION);
         give_up(false);
         p.busy = 0;
         return;
@@ -169,6 +185,7 @@ void on_source_change() {
     qn_music_player_state& p = P();
     g_cue_end_counter = 0;
     g_station_gave_up = false;
+    g_station_http_error = kNoHttpError;
     p.engine_stopped = 0;
     p.busy = 0;
     char16_t key[260];
@@ -381,7 +398,11 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
     }
     case SA_NC_HTTP_ERROR:
         qn_log_error(kTag, "SA_NC_HTTP_ERROR iparam=%d\n", value);
-        qn_gui_post_message_ex(QN_MSG_PLAYFAIL, value, 1);
+        // A station is tried again after it: its tries end in one notice that names the code.
+        if (list_is_radio())
+            g_station_http_error = value;
+        else
+            qn_gui_post_message_ex(QN_MSG_PLAYFAIL, value, 1);
         break;
     default: break;
     }
@@ -390,6 +411,7 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
 
 void qn_music_player_allow_tries(void) {
     g_station_gave_up = false;
+    g_station_http_error = kNoHttpError;
     std::lock_guard<std::mutex> hold(g_tries_lock);
     g_tries_stopped = false;
 }

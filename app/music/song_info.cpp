@@ -13,6 +13,7 @@
 
 #include "app/music/lyrics.h"
 #include "app/music/music.h"
+#include "musicdb/musicdb.h"
 #include "quarn/activity/activity.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/guiservices/text_res.h"
@@ -175,10 +176,10 @@ std::string qn_song_info_size_text(int32_t bytes) {
 }
 
 std::string qn_song_info_duration_text(int32_t ms) {
-    const int32_t s = ms / 1000;
-    if (ms >= 3600000) return format_of("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-    if (ms > 0) return format_of("%02d:%02d", s / 60, s % 60);
-    return "";
+    if (ms <= 0) return "";
+    char text[32];
+    qn_song_length_text(ms, 0, text, sizeof text);
+    return text;
 }
 
 std::string qn_song_info_rate_text(int32_t hz) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "musicdb/musicdb.h"
+
 namespace {
 
 bool starts(const char16_t* text, const char* prefix) {
@@ -85,7 +87,7 @@ void qn_plane_time_text(char* out, size_t size, int32_t ms) {
 }
 
 void qn_plane_length_text(char* out, size_t size, int32_t ms) {
-    qn_plane_time_text(out, size, ms < 0 ? 0 : (ms + 500) / 1000 * 1000);
+    qn_song_length_text(ms, 0, out, int32_t(size));
 }
 
 void qn_plane_size_text(char* out, size_t size, uint32_t bytes, const char* unknown) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/tidal_search/search_private.h"
+#include "musicdb/musicdb.h"
 #include "quarn/activity/activity.h"
 #include "quarn/graphics/canvas.h"
 #include "quarn/guiservices/text_res.h"
@@ -19,7 +20,6 @@ using namespace qn_search;
 constexpr const char* kScreenFile = "orlo_tidal_track_info.view";
 constexpr const char* kRootHandler = "vg_info_orlo";
 constexpr const char* kGroup = "lv_vg_tidal_track_info_orlo";
-constexpr int32_t kHourMs = 3600000;
 
 void destroy_live(void* record) {
     qn_tidal_track_info_destroy(static_cast<qn_tidal_track_info*>(record));
@@ -38,13 +38,8 @@ void qn_tidal_duration_text(int32_t ms, char16_t* out, int32_t units) {
         qn_get_text_from_ini("music.ini", "unknown", out, units);
         return;
     }
-    const int32_t seconds = ms / 1000;
     char text[32];
-    if (ms < kHourMs)
-        std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
-    else
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
-                      seconds % 60);
+    qn_song_length_text(ms, 0, text, sizeof text);
     widen(text, out, units);
 }
 

@@ -1,8 +1,9 @@
 // The tuning screen: ten sliders, each drawn on its progress bar's bar as 40 segment places
-// around the centre with the knob where the segments end, and each value text ":<offset>". A
-// knob or bar follows a sideways drag as the control matrix allows and the values are applied
-// when the drag ends; a double tap on a bar centres its slider. The page scrolls vertically with
-// elastic ends and closes when swiped away sideways; closing saves the settings.
+// around the centre, the places up to the value filled as one bar with the knob where it ends,
+// and each value text ":<offset>". A knob or bar follows a sideways drag as the control matrix
+// allows and the values are applied when the drag ends; a double tap on a bar centres its
+// slider. The page scrolls vertically with elastic ends and closes when swiped away sideways;
+// closing saves the settings.
 //
 //   down ── remember the knob's place ── drag (sideways) ── value := range × place ÷ travel
 //        └─ up after a drag: apply ─── two taps < 200 ms on a bar: centre and apply
@@ -77,7 +78,20 @@ void invalidate(qn_tune_instance* t, qn_view* v) {
     if (t->view && v) qn_view_invalidate(t->view, v);
 }
 
-// Bar, segments from the centre to the value, and the knob where they end.
+// The filled part from x `from` to `to`: the segment picture laid edge to edge, the last piece
+// cut to the room left, so the part reads as one bar rather than a row of dashes.
+void fill_span(qn_canvas* canvas, const qn_bitmap* piece, int32_t from, int32_t to, int32_t top,
+               int32_t h) {
+    if (!piece || piece->width <= 0) return;
+    for (int32_t x = from; x < to; x += piece->width) {
+        const int32_t w = std::min(piece->width, to - x);
+        const wmt_rect dst = {x, top + (h - piece->height) / 2, w, piece->height};
+        const wmt_rect src = {0, 0, w, piece->height};
+        qn_draw_image_rect(canvas, piece, &dst, &src);
+    }
+}
+
+// Bar, the filled part from the centre to the value, and the knob where it ends.
 void draw_bar(wmt_view*, qn_view* view, qn_canvas* canvas) {
     auto* s = static_cast<qn_tune_slider*>(view->user_data);
     qn_progress_bar* bar = s ? s->bar : nullptr;
@@ -100,19 +114,13 @@ void draw_bar(wmt_view*, qn_view* view, qn_canvas* canvas) {
         const qn_bitmap* right = bar->progress_image;
         const qn_bitmap* leftward = bar->overlay_image;
         const int32_t half = QN_TUNE_SEGMENTS / 2;
-        for (int32_t k = 0; k < n - half && right; ++k) {
-            const int32_t x = centre + k * (right->width + kSegmentGap);
-            const wmt_rect dst = {x, top + (h - right->height) / 2, right->width, right->height};
-            const wmt_rect src = {0, 0, right->width, right->height};
-            qn_draw_image_rect(canvas, right, &dst, &src);
-            end = x + right->width;
-        }
-        for (int32_t k = 0; k < half - n && leftward; ++k) {
-            const int32_t x = centre - (k + 1) * (leftward->width + kSegmentGap);
-            const wmt_rect dst = {x, top + (h - leftward->height) / 2, leftward->width, leftward->height};
-            const wmt_rect src = {0, 0, leftward->width, leftward->height};
-            qn_draw_image_rect(canvas, leftward, &dst, &src);
-            end = x;
+        // The places the value covers end where its last segment would: the knob's place.
+        if (n > half && right) {
+            end = centre + (n - half) * (right->width + kSegmentGap) - kSegmentGap;
+            fill_span(canvas, right, centre, end, top, h);
+        } else if (n < half && leftward) {
+            end = centre - (half - n) * (leftward->width + kSegmentGap);
+            fill_span(canvas, leftward, end, centre, top, h);
         }
     }
     if (const qn_bitmap* k = bar->cursor_image) {

@@ -18,6 +18,7 @@
 #include "lists/listview/listview.h"
 #include "lists/listview/operations.h"
 #include "lists/listview/rows.h"
+#include "musicdb/musicdb.h"
 #include "quarn/system/list.h"
 #include "quarn/system/utf.h"
 #include "quarn/widgets/textview.h"
@@ -66,11 +67,8 @@ int32_t qn_listview_row_length(const qn_media_record* r) {
 
 void qn_listview_format_duration(uint32_t ms, char16_t* out, int32_t chars) {
     if (!out || chars <= 0) return;
-    // To the nearest second, as now playing rounds a song's length.
-    const uint32_t s = (ms + 500) / 1000;
-    const uint32_t h = s / 3600, m = s / 60 % 60, sec = s % 60;
     char text[32];
-    std::snprintf(text, sizeof text, h > 99 ? "%u:%02u:%02u" : "%02u:%02u:%02u", h, m, sec);
+    qn_song_length_text(ms, 1, text, sizeof text);
     qn_utf8_to_utf16(text, out, chars);
 }
 

@@ -13,6 +13,7 @@
 
 #include "musicdb/music_db_read.h"
 #include "quarn/activity/activity.h"
+#include "quarn/graphics/draw.h"
 #include "quarn/layout/layout.h"
 #include "quarn/layout/layout_records.h"
 #include "quarn/layout/scroll.h"
@@ -66,9 +67,20 @@ void redraw(qn_listview_scrollbar* bar) {
     qn_activity_invalidate_view(bar->activity, bar->view, &all, 0);
 }
 
+// The layer is laid over the list opaque: its pictures' rounded ends and translucent track are
+// blended onto the list's own colour first, never onto the layer's empty (black) pixels.
+void fill_with_list_colour(const qn_listview_scrollbar* bar, const qn_view* view,
+                           qn_canvas* canvas) {
+    const qn_view* list = bar->listview ? bar->listview->root : nullptr;
+    if (!list || list->bg_color == 0) return;
+    const wmt_rect all = {canvas->origin_x, canvas->origin_y, view->rect.w, view->rect.h};
+    qn_draw_fill_rect(canvas, &all, list->bg_color == 1 ? 0 : list->bg_color);
+}
+
 void draw(wmt_view*, qn_view* view, qn_canvas* canvas) {
     qn_listview_scrollbar* bar = bar_of(view);
     if (!bar || !canvas || bar->hidden) return;
+    fill_with_list_colour(bar, view, canvas);
     if (bar->background) {
         if (view->bg_blend == 1)
             qn_draw_image_origin_opaque(canvas, bar->background);

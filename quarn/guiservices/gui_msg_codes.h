@@ -80,6 +80,7 @@ enum : int32_t {
     QN_MSG_USB_REMOVE = 0x1004,
 };
 
-// The second argument of QN_MSG_SONG_NOSUPPORT: 0 a song that failed, this value a station
-// given up after its tries (the notice then says so instead of announcing the next song).
-enum : int32_t { QN_SONG_NOSUPPORT_STATION = 1 };
+// The second argument of QN_MSG_SONG_NOSUPPORT: 0 a song that failed, these values a station
+// given up after its tries (the notice then says so instead of announcing the next song), its
+// first argument the engine's error or, when the tries met one, the HTTP error.
+enum : int32_t { QN_SONG_NOSUPPORT_STATION = 1, QN_SONG_NOSUPPORT_STATION_HTTP = 2 };

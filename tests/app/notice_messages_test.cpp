@@ -198,14 +198,25 @@ TEST_F(NoticeMessages, AppendedCodesAndTheSbcHint) {
     // A station given up after its tries: the radio's own line with the code, and neither the
     // next-song line nor the codec hint that the same code would bring for a song.
     sys_data_set(SYS_DATA_LANGUAGE, 2);
-    turn(QN_MSG_SONG_NOSUPPORT, -13, QN_SONG_NOSUPPORT_STATION);
-    EXPECT_EQ(text("tv_song_nosupport"), "The station cannot be reached Error:-13");
-    EXPECT_EQ(text("tv_song_try_to"), "");
-    close("song_nosupport");
+    // The code keeps its parts together ("Http" and "Error:-1" joined by a no-break space): a
+    // wrapped notice shows it whole on one line.
+    struct station {
+        intptr_t code, kind;
+        const char* text;
+    } const stations[] = {
+        {-13, QN_SONG_NOSUPPORT_STATION, "The station cannot be reached Error:-13"},
+        {-1, QN_SONG_NOSUPPORT_STATION_HTTP, "The station cannot be reached Http\u00A0Error:-1"}};
+    for (const station& s : stations) {
+        SCOPED_TRACE(s.text);
+        turn(QN_MSG_SONG_NOSUPPORT, s.code, s.kind);
+        EXPECT_EQ(text("tv_song_nosupport"), s.text);
+        EXPECT_EQ(text("tv_song_try_to"), "");
+        close("song_nosupport");
+    }
     struct fail {
         intptr_t http;
         const char* suffix;
-    } const fails[] = {{1, " Http Error:404"}, {0, " Error:404"}};
+    } const fails[] = {{1, " Http\u00A0Error:404"}, {0, " Error:404"}};
     for (const fail& f : fails) {
         SCOPED_TRACE(f.suffix);
         turn(QN_MSG_PLAYFAIL, 404, f.http);

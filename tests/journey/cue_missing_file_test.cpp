@@ -1,5 +1,7 @@
-// A CUE sheet whose audio file is missing: its tracks are listed, and a tap on one tells the user
-// the song's file is missing ("song_inexistence") and leaves the player alone. The song beside
+// A CUE sheet whose audio file is missing: its tracks are listed (the player is not asked about
+// the missing file for a picture, nor in a folder whose sheet is named apart from its audio
+// file), and a tap on one tells the user the song's file is missing ("song_inexistence") and
+// leaves the player alone. The song beside
 // them, its name longer than the row, is shortened with "..." at the row's enter mark. The library
 // update leaves such a sheet out; its tracks are met in the folder list.
 #include <fstream>
@@ -12,6 +14,7 @@ constexpr int kNotice[] = {24, 168, 312, 144};     // where a notice dialog lies
 constexpr int kNoticeText[] = {40, 224, 280, 64};  // its text under the icon
 constexpr int kRowY[] = {120, 184, 248};           // folder list rows under the title bar
 constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_inexistence";
+constexpr const char* kNoSongInfo = "sa_get_info meta star fail";
 // A name longer than its row: it is shortened with "..." just before the row's enter mark.
 constexpr const char* kKeptSong = "Zz Kept from the first pressing of the Lost Tapes";
 constexpr int kNameEnd[] = {284, 104, 32, 32};  // the end of the first row's name, left of the mark
@@ -50,6 +53,7 @@ TEST(Journey, CueMissingFile) {
     p.tap(150, kRowY[0]);  // "Music"
     ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
     p.shot("music");
+    const size_t before_lost = p.log().size();
     p.tap(150, kRowY[2]);  // "Lost", after the two artists
     ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
     const qn_test::image list = p.shot("lost");
@@ -78,5 +82,17 @@ TEST(Journey, CueMissingFile) {
     EXPECT_LT(timed_out, removed) << "closed before its time";
     EXPECT_GE(std::atoi(log.c_str() + timed_out + 40), 1000);
     EXPECT_EQ(p.count_since_mark("QN_MUSIC_PLAYER_MSG_OPEN"), 0u) << "the player was asked";
+
+    // A folder whose CUE sheet is named apart from its audio file: its tracks take the sheet's
+    // name, a file the folder does not have either.
+    p.press(27);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer"));
+    p.tap(150, kRowY[1]);  // "Brass Harbour"
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
+    p.tap(150, kRowY[0]);  // "Low Tide", with "Low Tide.cue" over "03 Night Ferry.flac"
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
+    p.shot("low_tide");
     EXPECT_EQ(p.quit(), 0);
+    // The folders' rows asked the player for no song information about files that are not there.
+    EXPECT_EQ(p.log().find(kNoSongInfo, before_lost), std::string::npos);
 }

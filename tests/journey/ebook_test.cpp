@@ -122,21 +122,23 @@ TEST(Journey, EbookReader) {
               300);
 
     // The book folder lists the card's books; a book tapped there opens the reader over it, and
-    // Back shows the folder again.
+    // Back shows the folder again. Neither the folder's rows nor the book ask the music player
+    // about the book.
+    const size_t folder_from = p.log().size();
     p.tap(150, kBookMenuRowY[3]);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer a:\\book\\*"));
     const qn_test::image folder = p.shot("book_folder");
-    p.mark();
     p.tap(150, kFirstBookY);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_book a:\\book\\Harbour Tales.txt"));
     const qn_test::image from_folder = p.shot("book_folder_reader");
     EXPECT_EQ(page_change(second, from_folder), 0) << "the reader at the page it was left on";
     EXPECT_GT(page_change(folder, from_folder), 2000) << "the folder's list covers the reader";
-    EXPECT_EQ(p.count_since_mark("sa_get_info"), 0u) << "the book went to the music player";
     p.press(kBackKey);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book"));
     EXPECT_LT(page_change(folder, p.shot("book_folder_back")), 300);
     EXPECT_EQ(p.quit(), 0);
+    EXPECT_EQ(p.log().find("sa_get_info", folder_from), std::string::npos)
+        << "the book went to the music player";
 }
 
 // Every line of the page starts with the same word ("wave"): where a line starts with a space,

@@ -1,7 +1,9 @@
 // Library pages: multi-select checks the rows it is given and all of them, the Formats tab opens
 // the format list under the label bar, and the category page's underline stands under the music
-// tab, and song information shows over the bars.
+// tab, and song information shows over the bars; a song shorter than a second reads one second
+// there, as the list reads it.
 #include "tests/journey/journey.h"
+#include "tests/support/media_fixtures.h"
 
 namespace {
 
@@ -13,6 +15,8 @@ constexpr int kCancel[] = {315, 448};
 constexpr int kFormatsTab[] = {330, 99};
 constexpr int kMusicTab[] = {90, 56};
 constexpr int kRowsArea[] = {0, 120, 340, 290};  // the rows under the label bar, left of the marks
+constexpr int kLastRowY = 448;                   // the last row with the list at its end
+constexpr int kLengthLine[] = {16, 194, 320, 30};  // song information: its length line
 
 int box(const qn_test::image& img, int row) {
     return qn_journey::drawn_pixels(img, kBox[0], kRowTop + 64 * row + kBox[1], kBox[2], kBox[3]);
@@ -24,6 +28,21 @@ TEST(Journey, LibraryPagesSelectOpenAndMark) {
     qn_journey::tree tree("library_pages");
     ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(tree.write_music());
+    // A song of 0.94 s, last by title, so the rows above it stay as they are.
+    {
+        const auto short_song = tree.data("sys/Music/Short/Zz Short Bell.flac");
+        qn_journey::fs::create_directories(short_song.parent_path());
+        qn_test::tone_spec tone;
+        tone.seconds = 0.94;
+        tone.rate = 22050;
+        tone.channels = 1;
+        ASSERT_TRUE(qn_test::write_tone(short_song.string(), "flac", tone));
+        qn_test::media_tags tags;
+        tags.title = "Zz Short Bell";
+        tags.artist = "Aria Vale";
+        tags.album = "Short";
+        ASSERT_TRUE(qn_test::write_tags(short_song.string(), "flac", tags));
+    }
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_library(p));
@@ -74,5 +93,22 @@ TEST(Journey, LibraryPagesSelectOpenAndMark) {
     ASSERT_TRUE(p.wait_log("create wmtview=lv_vg_info_orlo"));
     const qn_test::image info = p.shot("song_info");
     EXPECT_GT(qn_journey::drawn_pixels(info, 0, 80, 360, 60), 200) << "its top rows above the bars";
+
+    // The short song, at the list's end: its information gives its length as the list does,
+    // to the nearest second ("00:01", not "00:00").
+    p.press(27);
+    ASSERT_TRUE(p.wait_log("remove wmtview=lv_vg_info_orlo"));
+    p.send("drag 180 440 180 120 800 12");
+    p.send("settle 500");
+    p.shot("list_end");
+    p.tap(340, kLastRowY);
+    p.shot("short_menu");
+    p.tap(150, 447);
+    ASSERT_TRUE(p.wait_log("create wmtview=lv_vg_info_orlo"));
+    const qn_test::image short_info = p.shot("short_song_info");
+    EXPECT_TRUE(qn_test::matches_reference(
+        "journey_song_info_short_length",
+        short_info.pixels.data() + kLengthLine[1] * short_info.width + kLengthLine[0],
+        kLengthLine[2], kLengthLine[3], short_info.width, 2, 40));
     EXPECT_EQ(p.quit(), 0);
 }

@@ -1,4 +1,5 @@
-// Sound tuning from the side menu: switched on, a slider moved and the setting saved as a preset
+// Sound tuning from the side menu: switched on, a slider moved (its filled part one bar from the
+// centre to the knob, as the other sliders fill) and the setting saved as a preset
 // under a name typed on the keyboard; the slider moved away, the preset loaded from the load
 // list brings it back; a long press there removes the preset. Each list leaves with its title
 // bar, so the tuning's own bar is in view again. The page is left by Back and by its swipe.
@@ -17,8 +18,9 @@ constexpr int kLoad[] = {252, 376};
 constexpr int kFirstRowY = 120;  // first row of the save and load lists
 constexpr int kNameOk[] = {263, 189};
 constexpr int kRemoveOk[] = {252, 273};
-constexpr int kTitle[] = {0, 32, 360, 40};   // the title bar below the status bar
-constexpr int kWarmth[] = {0, 70, 360, 30};  // the first slider
+constexpr int kTitle[] = {0, 32, 360, 40};        // the title bar below the status bar
+constexpr int kWarmth[] = {0, 70, 360, 30};       // the first slider
+constexpr int kWarmthBar[] = {132, 72, 204, 24};  // its bar, knob and filled part
 constexpr int kBackKey = 27;
 constexpr const char* kSwipeRight = "drag 40 300 330 300 300 8";
 
@@ -56,6 +58,10 @@ TEST(Journey, SoundTuningPresets) {
     p.send("drag 233 84 300 84 400 8");
     const qn_test::image moved = p.shot("warmth_moved");
     EXPECT_GT(differs(off, moved, kWarmth), 50) << "the slider did not move";
+    EXPECT_TRUE(qn_test::matches_reference(
+        "journey_tuning_slider_moved",
+        moved.pixels.data() + kWarmthBar[1] * moved.width + kWarmthBar[0], kWarmthBar[2],
+        kWarmthBar[3], moved.width, 2, 40));
 
     // Saved under a typed name: three keys of the phone keyboard, one letter each.
     ASSERT_TRUE(open_list(p, kSave, "vg_listview_tune_save"));

@@ -1,7 +1,8 @@
 // A station that cannot open: the radio tab's first station lies on a closed loopback port. Left
-// alone it is tried a few times and given up with the "cannot play" notice; now playing, brought
-// by the sixth tab, then shows the station and that it cannot be reached. Tapped again while it
-// tries, it stops at once and is not tried again.
+// alone it is tried a few times without a notice at each try and given up with one notice, the
+// words first and the code whole on a line of its own; now playing, brought by the sixth tab, then
+// shows the station and that it cannot be reached. Tapped again while it tries, it stops at once
+// and is not tried again.
 #include "tests/journey/journey.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr int kFormatLine[] = {20, 300, 320, 30};    // now playing: the format 
 constexpr const char* kOpen = "QN_MUSIC_PLAYER_MSG_OPEN";
 constexpr const char* kGivenUp = "SA_NC_ERROR iparam";
 constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_nosupport";
+constexpr const char* kTryNotice = "create wmtview=vg_dialog_playfail";
 
 // From a start up to the radio tab's central stations; false when a step did not come.
 bool open_radio(qn_journey::player& p, bool first_start) {
@@ -63,6 +65,11 @@ TEST(Journey, StationGivesUp) {
                                            kNextSongLine[2], kNextSongLine[3]),
                   0)
             << "a station's notice announces a next song";
+        // "The station cannot be reached" over "Http Error:-1", the code not broken.
+        EXPECT_TRUE(qn_test::matches_reference(
+            "journey_station_cannot_be_reached",
+            notice.pixels.data() + kNotice[1] * notice.width + kNotice[0], kNotice[2], kNotice[3],
+            notice.width, 2, 40));
         // Now playing shows the station by its name and what became of it.
         // (A notice's last try may still stand: a tap outside it closes it first.)
         ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_song_nosupport"));
@@ -90,10 +97,17 @@ TEST(Journey, StationGivesUp) {
             ++tries;
         EXPECT_GE(tries, 2u);
         EXPECT_EQ(log.find("station stopped while trying"), std::string::npos);
+        // One notice for the whole: none at each try before it.
+        EXPECT_EQ(log.find(kTryNotice), std::string::npos) << "a notice at a try";
+        size_t notices = 0;
+        for (size_t at = log.find(kNoticeShown); at != std::string::npos;
+             at = log.find(kNoticeShown, at + 1))
+            ++notices;
+        EXPECT_EQ(notices, 1u);
     }
 
-    // Tapped again while it tries. A failed try's notice takes a tap (a tap outside a notice
-    // closes it), so the row is tapped until a tap reaches it; all before the station gives up.
+    // Tapped again while it tries: no notice stands in the way, the tap reaches the row, all
+    // before the station gives up.
     qn_journey::player p(tree, "stopped");
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(open_radio(p, false));
@@ -101,16 +115,10 @@ TEST(Journey, StationGivesUp) {
     p.mark();
     p.tap(kFirstStation[0], kFirstStation[1]);
     ASSERT_TRUE(p.wait_log("SA_NC_HTTP_ERROR"));
-    bool stopped = false;
-    for (int round = 0; round < 10 && !stopped; ++round) {
-        p.tap(kFirstStation[0], kFirstStation[1]);
-        const int seen = p.wait_log_any(
-            {"station stopped while trying", "remove wmtview=vg_dialog_playfail", kGivenUp});
-        ASSERT_NE(seen, -1) << "the tap went nowhere";
-        ASSERT_NE(seen, 2) << "given up before a tap reached the row";
-        stopped = seen == 0;
-    }
-    ASSERT_TRUE(stopped);
+    p.tap(kFirstStation[0], kFirstStation[1]);
+    const int seen = p.wait_log_any({"station stopped while trying", kGivenUp});
+    ASSERT_NE(seen, -1) << "the tap went nowhere";
+    ASSERT_EQ(seen, 0) << "given up before the tap reached the row";
     // The try it was waiting to make is dropped (logged when a try was pending or paused; a try
     // already opening simply ends), and nothing comes after it.
     p.wait_log("station retry dropped", std::chrono::seconds(10));
@@ -119,6 +127,6 @@ TEST(Journey, StationGivesUp) {
     EXPECT_EQ(p.quit(), 0);
     const std::string log = p.log();
     const size_t stop = log.find("station stopped while trying");
-    for (const char* after : {kOpen, kGivenUp, kNoticeShown})
+    for (const char* after : {kOpen, kGivenUp, kNoticeShown, kTryNotice})
         EXPECT_EQ(log.find(after, stop), std::string::npos) << after << " after the stop";
 }

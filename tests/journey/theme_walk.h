@@ -1,7 +1,7 @@
 // The walk of the theme journeys: built-in themes chosen one after the other in the theme
 // dialog, and in each the song list, now playing, the system settings list and the theme dialog
 // against their reference pictures (the parts of the screen that hold no clock and no moving
-// time).
+// time); where asked, at the end the song list's scroll bar held mid-drag.
 #pragma once
 
 #include <string>
@@ -18,6 +18,7 @@ constexpr int kDoneY = 404;                     // the theme dialog's back area
 constexpr int kBack = 27;
 constexpr int kPlayingH = 390;  // now playing above its progress bar and times
 constexpr int kDefaultTheme = 2;
+constexpr int kScrollBar[] = {341, 150, 19, 330};  // the song list's right edge: its scroll bar
 
 // The theme dialog's cell of built-in theme `n` (1..6): two columns, three rows.
 inline int cell_x(int n) { return n % 2 ? 100 : 244; }
@@ -27,6 +28,26 @@ inline ::testing::AssertionResult matches(const qn_test::image& img, const std::
                                           int top, int bottom) {
     return qn_test::matches_reference(name, img.pixels.data() + top * img.width, img.width,
                                       bottom - top, img.width, 2, 40);
+}
+
+// From the system settings back to the song list (Back, and Back from the side menu), dragged up
+// and held: its scroll bar (the
+// letter handle of a list by title) shows over the rows, its rounded ends and see-through track
+// on the list's own colour. Last of a walk: the bar may stay a while after the finger lifts.
+inline void check_scroll_bar(qn_journey::player& p, const std::string& name) {
+    p.press(kBack);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_set_sub_back_orlo"));
+    p.press(kBack);  // and the side menu under them
+    ASSERT_TRUE(p.wait_log("side menu closes"));
+    p.send("settle 500");
+    p.send("down 180 420");
+    for (int y = 400; y >= 340; y -= 20) p.send("move 180 " + std::to_string(y));
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_scrollbar_orlo"));
+    const qn_test::image held = p.shot(name + "scroll_bar");
+    EXPECT_TRUE(qn_test::matches_reference(
+        name + "scroll_bar", held.pixels.data() + kScrollBar[1] * held.width + kScrollBar[0],
+        kScrollBar[2], kScrollBar[3], held.width));
+    p.send("up 180 340");
 }
 
 inline bool open_theme_dialog(qn_journey::player& p) {
@@ -54,9 +75,10 @@ inline bool choose(qn_journey::player& p, int n) {
 
 // From the song list in the default theme, through `themes` in order (the first may be the
 // default one); a song plays from the first theme's now playing on (from the start when
-// `start_playing`). Ends with the theme dialog closed over the system settings of the last theme.
-inline void walk(qn_journey::player& p, const std::vector<int>& themes,
-                 bool start_playing = false) {
+// `start_playing`). Ends with the theme dialog closed over the system settings of the last theme,
+// or, when `scroll_bar`, on the song list with its scroll bar held.
+inline void walk(qn_journey::player& p, const std::vector<int>& themes, bool start_playing = false,
+                 bool scroll_bar = false) {
     bool playing = false;
     if (start_playing) {
         p.tap(120, qn_journey::kSongRowY[2]);  // Morning Road
@@ -97,6 +119,7 @@ inline void walk(qn_journey::player& p, const std::vector<int>& themes,
     }
     p.tap(180, kDoneY);  // the same theme: nothing restarts
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_settings_theme"));
+    if (scroll_bar) check_scroll_bar(p, "journey_theme" + std::to_string(current) + "_");
 }
 
 }  // namespace qn_theme_walk

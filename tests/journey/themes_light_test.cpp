@@ -1,6 +1,7 @@
-// The sixth built-in theme (a light one), chosen in the theme dialog: the song list, now playing,
-// the system settings and the theme dialog light, against their reference pictures; the theme
-// comes back after a restage and a restart. The fourth is themes_light_more.
+// The sixth built-in theme (a light one), chosen in the theme dialog: the song list and its
+// scroll bar, now playing, the system settings and the theme dialog light, against their
+// reference pictures; the theme comes back after a restage and a restart. The fourth is
+// themes_light_more.
 #include "tests/journey/theme_walk.h"
 #include "tests/support/stage.h"
 
@@ -12,7 +13,7 @@ TEST(Journey, LightThemeHasItsOwnLookAndIsKept) {
         qn_journey::player p(tree, "themes");
         ASSERT_TRUE(qn_journey::open_library(p));
         p.send("settle 500");
-        qn_theme_walk::walk(p, {6}, true);  // the song list shows the playing song
+        qn_theme_walk::walk(p, {6}, true, true);  // the song list shows the playing song
         EXPECT_EQ(p.quit(), 0);
     }
     ASSERT_TRUE(qn_test::stage_data(tree.data("").string()));

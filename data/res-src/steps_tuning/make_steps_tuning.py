@@ -32,7 +32,7 @@ TITLE_H = 64
 ICON = 24
 ROW_H = 56
 SEGMENTS = 40
-SEG_W, SEG_H, GAP = 3, 12, 2
+SEG_W, SEG_H, GAP = 3, 4, 2  # a piece of the filled bar, as tall as the bar
 BAR_W = SEGMENTS * (SEG_W + GAP)  # 200: twenty segment places each side of the centre
 # Each row: the label and its value ("Instruments:0", "Upper voice:-20") in a column of their own,
 # 8 px or more clear of the slider, whose centre stays at x 234.
@@ -113,9 +113,11 @@ def draw_theme(theme):
     render(BAR_W, 4, '<rect x="0" y="0" width="%d" height="4" rx="2" fill="%s"/>' % (BAR_W, c["line"]),
            os.path.join(tune, "bar.png"))
     render(KNOB, KNOB, '<circle cx="8" cy="8" r="7" fill="%s"/>' % c["text"], os.path.join(tune, "knob.png"))
-    seg = '<rect x="0" y="0" width="%d" height="%d" rx="1" fill="%s"/>'
+    # The filled part of a slider is these pieces laid edge to edge: one bar in the accent colour
+    # from the centre to the knob, on either side, as the other sliders fill.
+    seg = '<rect x="0" y="0" width="%d" height="%d" fill="%s"/>'
     render(SEG_W, SEG_H, seg % (SEG_W, SEG_H, c["accent_text"]), os.path.join(tune, "segment_up.png"))
-    render(SEG_W, SEG_H, seg % (SEG_W, SEG_H, c["text_secondary"]), os.path.join(tune, "segment_down.png"))
+    render(SEG_W, SEG_H, seg % (SEG_W, SEG_H, c["accent_text"]), os.path.join(tune, "segment_down.png"))
 
 
 def image(name, x, y, w, h, pictures, hidden=False):

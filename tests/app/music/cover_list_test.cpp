@@ -178,14 +178,20 @@ TEST_F(ListCoverTest, APictureRowShowsItself) {
     EXPECT_EQ(row(u"a:\\p\\Photo.PNG"), std::make_pair(1, 0x0000FFu));
 }
 
-// Folder rows and playlist files of a folder list hold no embedded picture: they are not read
-// as songs (no engine answers here, so a song's row would log its failed read).
-TEST_F(ListCoverTest, FolderAndPlaylistRowsAreNotReadAsSongs) {
+// Rows of a folder list that are no song's file hold no embedded picture: folders, playlist
+// files, books, and the tracks of a CUE sheet whose audio file is not there are not read as songs
+// (no engine answers here, so a song's row would log its failed read).
+TEST_F(ListCoverTest, RowsThatAreNoSongFileAreNotReadAsSongs) {
     qn_cover_parser_request(loader, QN_COVER_REQ_EMBEDDED, 1, 0);
     tree.write("sys/p/mix.M3U", "#EXTM3U\n");
     tree.write("sys/p/Sub/x.mp3", "x");
+    tree.write("sys/p/Tales.txt", "Once upon a time\n");
+    tree.write("sys/p/Live.cue", "FILE \"Live.flac\" WAVE\n");
     ::testing::internal::CaptureStdout();
-    pass({{u"a:\\p\\Sub\\*", u""}, {u"a:\\p\\mix.M3U", u""}});
+    pass({{u"a:\\p\\Sub\\*", u""},
+          {u"a:\\p\\mix.M3U", u""},
+          {u"a:\\p\\Tales.txt", u""},
+          {u"a:\\p\\Live.flac", u""}});  // the sheet's tracks; its audio file is missing
     std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(log.find("meta star fail"), std::string::npos) << log;
     ::testing::internal::CaptureStdout();

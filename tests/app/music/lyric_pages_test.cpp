@@ -188,7 +188,7 @@ protected:
         r.year = 2019;
         r.size = 3200000;
         r.begin_time = 1000;
-        r.end_time = 1000 + 3599999;
+        r.end_time = 1000 + 3599400;  // 59:59.4, read to the nearest second
         r.format = 0;
         r.sample_rate = 192000;
         r.bit = 24;
@@ -205,7 +205,8 @@ TEST_F(SongInfoPage, ValueTexts) {
     EXPECT_EQ(qn_song_info_size_text(1048576), "1.00 MB");
     EXPECT_EQ(qn_song_info_size_text(500000), "476 KB");
     EXPECT_EQ(qn_song_info_size_text(0), "");
-    EXPECT_EQ(qn_song_info_duration_text(3599999), "59:59");
+    EXPECT_EQ(qn_song_info_duration_text(3599499), "59:59");
+    EXPECT_EQ(qn_song_info_duration_text(3599999), "01:00:00");  // to the nearest second
     EXPECT_EQ(qn_song_info_duration_text(3600000), "01:00:00");
     EXPECT_EQ(qn_song_info_duration_text(0), "");
     EXPECT_EQ(qn_song_info_rate_text(192000), "192.0KHz");

@@ -3,7 +3,11 @@
 
 #include <string>
 
+#include "app/music/lyrics.h"
 #include "app/playing_plane/plane_texts.h"
+#include "app/tidal_search/tidal_search.h"
+#include "lists/listview/rows.h"
+#include "quarn/system/utf.h"
 
 namespace {
 
@@ -70,6 +74,34 @@ TEST(PlaneTexts, SizesDurationsRatesBits) {
     EXPECT_STREQ(out, "1 bit");
     qn_plane_bits_text(out, sizeof out, 24, "?");
     EXPECT_STREQ(out, "24 bits");
+}
+
+// A song's length reads the same wherever it shows: now playing, song information, the streaming
+// track information and the lists (which always write the hours), rounded to the nearest second.
+TEST(PlaneTexts, ASongLengthReadsTheSameEverywhere) {
+    struct Length {
+        int32_t ms;
+        const char* text;
+    } lengths[] = {{940, "00:01"},       {1499, "00:01"},    {1500, "00:02"},
+                   {59500, "01:00"},     {3599499, "59:59"}, {3599500, "01:00:00"},
+                   {3725400, "01:02:05"}};
+    for (const Length& l : lengths) {
+        SCOPED_TRACE(l.ms);
+        char plane[32];
+        qn_plane_length_text(plane, sizeof plane, l.ms);
+        EXPECT_STREQ(plane, l.text);
+        EXPECT_EQ(qn_song_info_duration_text(l.ms), l.text);
+        char16_t wide[32];
+        char narrow[64];
+        qn_tidal_duration_text(l.ms, wide, 32);
+        qn_utf16_to_utf8(wide, narrow, sizeof narrow);
+        EXPECT_STREQ(narrow, l.text);
+        qn_listview_format_duration(uint32_t(l.ms), wide, 32);
+        qn_utf16_to_utf8(wide, narrow, sizeof narrow);
+        const std::string hours =
+            std::string(l.text).size() == 5 ? std::string("00:") + l.text : l.text;
+        EXPECT_EQ(narrow, hours);
+    }
 }
 
 TEST(PlaneTexts, PlayModeCycleVisitsEveryModeAndReturns) {

@@ -118,8 +118,11 @@ TEST(Duration, MinutesUnderAnHourHoursFromIt) {
     const struct {
         int32_t ms;
         const char16_t* text;
-    } rows[] = {{59 * 60000 + 59000, u"59:59"}, {3600000, u"01:00:00"}, {61000, u"01:01"},
-                {3600000 * 12 + 61999, u"12:01:01"}};
+    } rows[] = {{59 * 60000 + 59000, u"59:59"},
+                {3600000, u"01:00:00"},
+                {61000, u"01:01"},
+                {3600000 * 12 + 61499, u"12:01:01"},
+                {940, u"00:01"}};
     for (const auto& r : rows) {
         char16_t out[32];
         qn_tidal_duration_text(r.ms, out, 32);
