@@ -110,8 +110,8 @@ void qn_host_install_stop_signals(void) {
 
 int32_t qn_host_take_stop_request(void) {
     if (!g_stop_request) return 0;
+    g_stop_taken.store(1);  // first, so that a look in between still sees the stop
     g_stop_request = 0;
-    g_stop_taken.store(1);
     return 1;
 }
 
