@@ -1,12 +1,12 @@
 // The run of the activities until power-off, then either the charge activity (a charger is
-// present) or the ordered shutdown, and the stop of the remaining services.
+// present and the power-off was the user's, not a stop signal from the desktop) or the ordered
+// shutdown, and the stop of the remaining services.
 //
-//   run activities --power-off--> charger? --yes--> shutdown animation, radios off, resume
-//        ^                            |              point saved, charge activity pending --+
-//        |                            no                                                    |
-//        +----------------------------|-----------------------------------------------------+
-//                                     v
-//        online requests cancelled, shutdown animation, link ended, shutdown, done
+//   run activities --power-off--> charger, no stop signal? --yes--> shutdown animation, radios
+//                                                           off, resume point saved, charge
+//                                                           activity pending, run again
+//        |
+//        +--no--> online requests cancelled, shutdown animation, link ended, shutdown, done
 #include "app/explorer/explorer.h"
 #include "app/link/link.h"
 #include "app/music/covers.h"
@@ -23,6 +23,7 @@
 #include "quarn/device/device.h"
 #include "quarn/fs/fs.h"
 #include "quarn/graphics/graphics.h"
+#include "quarn/host/host.h"
 #include "quarn/platform/platform.h"
 #include "quarn/sysdata/sysdata.h"
 
@@ -75,7 +76,9 @@ void qn_system_run(qn_system* system) {
         int32_t unused = 0;
         system_lister_get(SYSTEM_LISTER_CHARGER_NOW, &unused);
         qn_gui_run_activities(system);
-        if (charger_present()) {
+        // A SIGINT or SIGTERM ends the program whatever is plugged in; the battery screen is
+        // what the power key gives with a charger in.
+        if (charger_present() && !qn_host_stop_requested()) {
             av_close();
             show_shutdown_animation();
             qn_system_radios_off();

@@ -9,11 +9,15 @@
 // the window surface, which costs a fraction of it. SDL's own SDL_RENDER_DRIVER still picks the
 // renderer's driver.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "quarn/host/backend.h"
 
@@ -72,6 +76,26 @@ bool cpu_drawn_gl(SDL_Renderer* renderer) {
     const char* name = reinterpret_cast<const char*>(text);
     return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
            std::strstr(name, "swrast") || std::strstr(name, "Software Rasterizer");
+}
+
+// Mesa's OpenGL drivers keep some of what they allocate only in their own static data (the
+// heap of the machine code they generate, for one) and never free it; when the display closes
+// at the end, the driver is unloaded and that memory is left behind with nothing pointing to it,
+// so a leak check at exit would count it against the program. The drivers SDL loaded for the
+// window stay loaded until the process ends, their memory still held where they keep it.
+void keep_gl_drivers_loaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* name = info->dlpi_name;
+            if (name && std::strstr(name, "/dri/") && std::strstr(name, "_dri.so"))
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // Never closed: the flag keeps the driver mapped whatever its loader does later.
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 intptr_t pack_position(int x, int y) {
@@ -138,6 +162,7 @@ int32_t sdl_create(int32_t width, int32_t height, const char* title) {
 
 void sdl_destroy() {
     g_video_up = false;
+    keep_gl_drivers_loaded();  // whichever the window and its renderers loaded
     if (g_texture) SDL_DestroyTexture(g_texture);
     if (g_renderer) SDL_DestroyRenderer(g_renderer);
     if (g_window) SDL_DestroyWindow(g_window);

@@ -160,6 +160,9 @@ void qn_host_message_box(const char* text);
 // stop at any moment of the run becomes a request rather than the end of the process.
 void qn_host_install_stop_signals(void);
 int32_t qn_host_take_stop_request(void);
+// 1 once a stop signal has come in this window's run, taken or not: the run is ending at the
+// desktop's request, and the power-off ends the program whatever power source is plugged in.
+int32_t qn_host_stop_requested(void);
 
 // The pump's tick period in ms (default 10, QN_TICK_MS overrides).
 void qn_host_set_tick_period(uint32_t ms);

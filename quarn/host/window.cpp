@@ -47,6 +47,8 @@ uint32_t g_tick_period = [] {
     return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 10u;
 }();
 volatile std::sig_atomic_t g_stop_request = 0;
+// A stop request was taken during this window's run: the run is ending at the desktop's request.
+std::atomic<int32_t> g_stop_taken{0};
 std::atomic<int32_t> g_dark{0};  // the backlight is off
 int32_t g_shown_dark = 0;        // what the window shows (GUI thread)
 qn_window_idle_fn g_idle_hook = nullptr;
@@ -108,14 +110,18 @@ void qn_host_install_stop_signals(void) {
 
 int32_t qn_host_take_stop_request(void) {
     if (!g_stop_request) return 0;
+    g_stop_taken.store(1);  // first, so that a look in between still sees the stop
     g_stop_request = 0;
     return 1;
 }
+
+int32_t qn_host_stop_requested(void) { return g_stop_request || g_stop_taken.load() ? 1 : 0; }
 
 int32_t qn_host_is_null(void) { return choose_backend() == &qn_null_backend; }
 
 int32_t qn_window_init(int32_t width, int32_t height) {
     qn_host_install_stop_signals();
+    g_stop_taken = 0;  // a new run; a stop still pending is kept
     g_win.width = width;
     g_win.height = height;
     g_win.back.assign(size_t(width) * height, 0);

@@ -1,8 +1,9 @@
 // The whole system on the null host in a throw-away data tree: the start-up order, a power-off
-// by SIGTERM through the shutdown order to the end of the run, the cover folders, and the saved
-// streaming logins that become login requests.
+// by SIGTERM through the shutdown order to the end of the run (also with a charger in), the cover
+// folders, and the saved streaming logins that become login requests.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -17,10 +18,12 @@
 #include "online/msg/msg.h"
 #include "quarn/activity/activity.h"
 #include "quarn/device/device.h"
+#include "quarn/guiservices/gui_msg.h"
 #include "quarn/host/host.h"
 #include "quarn/sysdata/system_lister.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/support/private_loopback.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -43,11 +46,13 @@ void copy_main_layout(const qn_test::temp_data_root& tree) {
                           std::filesystem::copy_options::recursive);
 }
 
-std::string run_system(const qn_test::temp_data_root& tree) {
+// The whole run; with `stop` a SIGTERM first, which the first loop turn takes: the run ends with
+// a power-off.
+std::string run_system(const qn_test::temp_data_root& tree, bool stop = true) {
     copy_main_layout(tree);
     qn_null_host_clear();
     EXPECT_EQ(qn_window_init(360, 480), 0);
-    std::raise(SIGTERM);  // taken by the first loop turn: the run ends with a power-off
+    if (stop) std::raise(SIGTERM);
     ::testing::internal::CaptureStdout();
     system_main_thread();
     std::string log = ::testing::internal::GetCapturedStdout();
@@ -140,31 +145,55 @@ TEST(SystemTest, SavedLoginsQueueOnlyCompleteLogins) {
     }
 }
 
-// With a charger in, the power-off leads to the battery screen; a stop request there unplugs
-// the simulated power, so the next tick powers off and the run ends instead of charging again.
-TEST(SystemTest, SigtermWhileChargingEndsTheRun) {
-    qn_test::temp_data_root tree;
-    system_if_set_charger(1);
-    std::thread stopper([] {
-        for (int i = 0; i < 2000; ++i) {
-            qn_activity* current = qn_activity_mng_current();
-            if (current && std::string(qn_activity_mng_current_name()) == "qn_activity_charge") {
-                std::raise(SIGTERM);
-                return;
+// With a charger in, the power key's power-off leads to the battery screen, and a stop signal
+// there ends the run (the simulated power is unplugged, so the next tick powers off); a stop
+// signal on the main screen ends the run at once, whatever is plugged in.
+TEST(SystemTest, StopSignalWithTheChargerInEndsTheRun) {
+    struct road {
+        const char* what;
+        bool power_key;  // powered off as the held power key does, not by the stop signal
+        bool charges;    // the battery screen comes before the end
+    } const roads[] = {
+        {"a stop signal on the main screen", false, false},
+        {"the power key, then a stop signal on the battery screen", true, true},
+    };
+    const auto running = [](const char* name) {
+        return qn_activity_mng_current() && std::string(qn_activity_mng_current_name()) == name;
+    };
+    for (const road& r : roads) {
+        SCOPED_TRACE(r.what);
+        qn_test::temp_data_root tree;
+        system_if_set_charger(1);
+        std::atomic<bool> ended{false};
+        std::thread helper([&] {
+            if (r.power_key) {
+                if (!qn_test::eventually([&] { return running("qn_activity_main"); })) return;
+                qn_gui_post_message(QN_MSG_POWER_OFF);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // A run that reaches the battery screen is ended there by a stop signal.
+            if (qn_test::eventually([&] { return ended || running("qn_activity_charge"); }) &&
+                !ended)
+                std::raise(SIGTERM);
+        });
+        const std::string log = run_system(tree, !r.power_key);
+        ended = true;
+        helper.join();
+        system_if_set_charger(0);
+        const size_t charge = log.find("running activity qn_activity_charge");
+        EXPECT_EQ(charge != std::string::npos, r.charges);
+        if (r.charges) {
+            EXPECT_TRUE(in_order(log, {"running activity qn_activity_main", "qn_power_off",
+                                       "running activity qn_activity_charge", "qn_power_off",
+                                       "bluetooth_orlo: bluetooth_orlo_deinit"}));
+            EXPECT_EQ(log.find("running activity qn_activity_charge", charge + 1),
+                      std::string::npos);
+        } else {
+            EXPECT_TRUE(in_order(log, {"running activity qn_activity_main", "qn_power_off",
+                                       "bluetooth_orlo: bluetooth_orlo_deinit"}));
         }
-    });
-    const std::string log = run_system(tree);
-    stopper.join();
-    system_if_set_charger(0);
-    EXPECT_TRUE(in_order(log, {"running activity qn_activity_main", "qn_power_off",
-                               "running activity qn_activity_charge", "qn_power_off",
-                               "bluetooth_orlo: bluetooth_orlo_deinit"}));
-    EXPECT_EQ(system_lister_state_get(), nullptr);
-    EXPECT_EQ(log.find("running activity qn_activity_charge",
-                       log.find("running activity qn_activity_charge") + 1),
-              std::string::npos);
+        EXPECT_EQ(system_lister_state_get(), nullptr);
+        EXPECT_EQ(qn_system_get(), nullptr);
+    }
 }
 
 }  // namespace
