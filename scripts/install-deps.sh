@@ -19,6 +19,8 @@ packages=(
   libpixman-1-dev libswscale-dev
   # The host recorder writes WAV, FLAC and MP3 files through libsndfile.
   libsndfile1-dev
+  # The sanitized player's clean exit in a real window is checked on an X server of the test's own.
+  xvfb
 )
 
 missing=()
