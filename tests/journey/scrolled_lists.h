@@ -117,6 +117,13 @@ inline std::string row_name(const list_page& page, int row) {
     return name;
 }
 
+// A song a tap played is paused (Enter is the play key), so the screen comes to rest for the
+// pictures.
+inline void pause(qn_journey::player& p) {
+    EXPECT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    p.press(13);
+}
+
 // A fling that carries a long list a few screens on.
 constexpr const char* kFling = "drag 150 420 150 220 100 4";
 

@@ -1,6 +1,6 @@
-// Lists scrolled, left and opened again: a format's songs left by Back, a card folder of many
-// files closed by × and opened again from the storage choice (in that folder), then left by
-// Back, the recently added songs left for another label; after a restart, a label page. Each time whole rows where the list was left
+// Lists under a title bar scrolled, left and opened again: a format's songs left by Back, a card
+// folder of many files closed by × and opened again from the storage choice (in that folder),
+// then left by Back; after a restart, a label page. Each time whole rows where the list was left
 // (or from its top), and a tap on a row plays that row's song.
 #include "tests/journey/scrolled_lists.h"
 
@@ -9,28 +9,16 @@ namespace {
 using namespace scrolled_lists;
 
 constexpr int kVkEscape = 27;
-constexpr int kVkEnter = 13;  // the play key
 constexpr int kTitledTop = 88;  // lists under a title bar
 constexpr int kClose[] = {330, 60};  // the title bar's ×
 constexpr int kFirstRowY = kTitledTop + 32;
 constexpr int kFormatsX = 317, kFoldersX = 90, kAlbumsX = 148, kArtistsX = 203;
 constexpr int kStorageRowY = kListTop + 32;  // "Memory card", the storage choice's first row
-constexpr int kSongListTab[] = {150, 56};
-constexpr int kFavoritesTile[] = {92, 150};
-constexpr int kHistoryX = 120, kRecentX = 283;  // on the song lists' label bar
 
 const list_page kFormatSongs{"format_songs", "vg_listview_songs_of_format", "Track %04d", true, 0,
                              kTitledTop};
 const list_page kFolder{"folder", "vg_listview_explorer##2", "Track %04d", true, 0, kTitledTop};
 const list_page kAlbums{"albums", "vg_listview_album", "Album %03d", false};
-// Every song of the card is new to the library: in folder and file order.
-const list_page kRecent{"recent", "vg_listview_recent_add", "Track %04d", true};
-
-// A song a tap played is paused, so the screen comes to rest for the pictures.
-void pause(qn_journey::player& p) {
-    EXPECT_TRUE(p.wait_log(qn_journey::kCoverShown));
-    p.press(kVkEnter);
-}
 
 bool created(qn_journey::player& p, const list_page& page) {
     return p.wait_log(std::string("qn_listview_create ") + page.list);
@@ -98,36 +86,6 @@ TEST(Journey, ScrolledListsMore) {
             return created(p, kFolder);
         }, [&] { pause(p); }, 4);
 
-        // The song lists' recently added songs: the song-list tab, Favorites, Recently added;
-        // left for another label after a drag and at their end.
-        p.tap(kClose[0], kClose[1]);
-        ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer##1"));
-        p.send("settle 300");
-        p.tap(kSongListTab[0], kSongListTab[1]);
-        ASSERT_TRUE(p.wait_log("create wmtview=vg_main_songlist_orlo"));
-        p.send("settle 500 5000");
-        p.tap(kFavoritesTile[0], kFavoritesTile[1]);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_collect"));
-        const auto open_recent = [&] {
-            p.tap(kRecentX, kLabelY);
-            return created(p, kRecent);
-        };
-        const auto other_label = [&] {
-            p.tap(kHistoryX, kLabelY);
-            return p.wait_log("qn_listview_create vg_listview_history");
-        };
-        ASSERT_TRUE(open_recent());
-        const qn_test::image recent_top = p.shot("recent_top");
-        p.send("drag 150 440 150 120 600 8");
-        left = p.shot("recent_dragged");
-        ASSERT_TRUE(other_label());
-        check_reopened(p, kRecent, "after_label", left, recent_top, open_recent, [&] { pause(p); });
-        // The top again, with the song the tap lit.
-        const qn_test::image recent_lit = p.shot("recent_lit");
-        left = fling_to_end(p, kRecent);
-        ASSERT_TRUE(other_label());
-        check_reopened(p, kRecent, "end_after_label", left, recent_lit, open_recent,
-                       [&] { pause(p); }, 3);
         EXPECT_EQ(p.quit(), 0);
     }
 

@@ -8,7 +8,6 @@ namespace {
 using namespace scrolled_lists;
 
 constexpr int kVkEscape = 27;
-constexpr int kVkEnter = 13;  // the play key
 constexpr int kMusicTab[] = {90, 56};
 constexpr int kSongListTab[] = {150, 56};
 
@@ -46,11 +45,7 @@ TEST(Journey, ScrolledLists) {
         const auto reopen = [&] { return open_by_label(p, l); };
         // Closes the row's list the tap opened; a song is paused, so the screen comes to rest.
         const auto back = [&] {
-            if (page.plays) {
-                EXPECT_TRUE(p.wait_log(qn_journey::kCoverShown)) << page.name;
-                p.press(kVkEnter);
-                return;
-            }
+            if (page.plays) return pause(p);
             p.press(kVkEscape);
             EXPECT_TRUE(p.wait_log("qn_listview_destroy")) << page.name;
         };
