@@ -63,8 +63,8 @@ inline bool write_library(const qn_journey::tree& tree) {
 constexpr int kListTop = 120;
 constexpr int kRowH = 64;
 constexpr int kLabelY = 100;
-// Left of the scrollbar, which shows while the rows move, and of the spinners of a list that
-// waits for its covers.
+// Left of the scrollbar, which shows while the rows move, and of the loading spinners some lists
+// keep turning at the right of their rows.
 constexpr int kRowsW = 300;
 
 // The longest run of lines of the list area with nothing drawn between the rows' text start and
@@ -79,8 +79,7 @@ inline int longest_empty_run(const qn_test::image& img, int top = kListTop) {
     return longest;
 }
 
-// The offset a list was just opened at ("<list> shown from <y>"), from the log since the mark;
-// -1 when no list was opened.
+// The offset the list was last opened at ("<list> shown from <y>"); -1 when it was never opened.
 inline int shown_from(const std::string& log, const std::string& list) {
     const std::string needle = list + " shown from ";
     const size_t at = log.rfind(needle);
@@ -105,15 +104,14 @@ inline int row_at(int offset, int y, int top = kListTop) { return (offset + y - 
 struct list_page {
     const char* name;  // for pictures and messages
     const char* list;  // its list view
-    const char* row;   // what a tap on row n opens or plays: printf'd with first + n + 1
+    const char* row;   // what a tap on row n opens or plays: printf'd with n + 1
     bool plays;        // a tap plays the row's song (else it opens the row's list)
-    int first = 0;
     int top = kListTop;  // its first line on screen
 };
 
 inline std::string row_name(const list_page& page, int row) {
     char name[64];
-    std::snprintf(name, sizeof name, page.row, page.first + row + 1);
+    std::snprintf(name, sizeof name, page.row, row + 1);
     return name;
 }
 

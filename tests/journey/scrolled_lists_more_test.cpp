@@ -15,9 +15,9 @@ constexpr int kFirstRowY = kTitledTop + 32;
 constexpr int kFormatsX = 317, kFoldersX = 90, kAlbumsX = 148, kArtistsX = 203;
 constexpr int kStorageRowY = kListTop + 32;  // "Memory card", the storage choice's first row
 
-const list_page kFormatSongs{"format_songs", "vg_listview_songs_of_format", "Track %04d", true, 0,
+const list_page kFormatSongs{"format_songs", "vg_listview_songs_of_format", "Track %04d", true,
                              kTitledTop};
-const list_page kFolder{"folder", "vg_listview_explorer##2", "Track %04d", true, 0, kTitledTop};
+const list_page kFolder{"folder", "vg_listview_explorer##2", "Track %04d", true, kTitledTop};
 const list_page kAlbums{"albums", "vg_listview_album", "Album %03d", false};
 
 bool created(qn_journey::player& p, const list_page& page) {
