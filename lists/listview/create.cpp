@@ -283,7 +283,13 @@ bool remembers(const qn_listview* lv) {
 }
 
 void remember_position(qn_listview* lv) {
-    if (!remembers(lv)) return;
+    if (!remembers(lv)) {
+        // It opens from its top next time, whatever offset an earlier close kept for its key
+        // (a folder closed by the title bar's × is opened again where it was, not once left by
+        // Back).
+        qn_listview_forget_keys(lv->key, 0);
+        return;
+    }
     auto mark = std::make_unique<qn_list_mark>();
     std::memset(mark.get(), 0, sizeof *mark);
     copy_key(mark->key, std::size(mark->key), lv->key);
@@ -294,7 +300,7 @@ void remember_position(qn_listview* lv) {
         copy_key(mark->name, std::size(mark->name), top.name);
     }
     mark->x = std::max(0, lv->scroll_x);
-    mark->y = std::max(0, lv->scroll_y);
+    mark->y = std::max(0, lv->view ? lv->view->scroll_y : lv->scroll_y);
     qn_context_set(QN_CONTEXT_LIST_MARKS, mark->key);
 }
 
@@ -308,16 +314,24 @@ void scroll_list_to(qn_listview* lv, int32_t y) {
     redraw_rows(lv);
 }
 
-void restore_position(qn_listview* lv) {
+// The offset the list was left at, never past its last screenful.
+int32_t remembered_y(const qn_listview* lv) {
     qn_list* marks = nullptr;
-    if (qn_context_get(QN_CONTEXT_LIST_MARKS, &marks) != 0 || !marks) return;
+    if (qn_context_get(QN_CONTEXT_LIST_MARKS, &marks) != 0 || !marks) return 0;
     for (int32_t i = 0; i < qn_list_get_count(marks); ++i) {
         auto* m = static_cast<const qn_list_mark*>(qn_list_get(marks, i));
         if (!m || std::u16string_view(m->key) != std::u16string_view(lv->key)) continue;
         const int32_t content = lv->row_total * lv->row_height;
-        scroll_list_to(lv, std::max(0, std::min(m->y, content - lv->visible_rows * lv->row_height)));
-        return;
+        const int32_t screen = lv->view ? lv->view->h : lv->visible_rows * lv->row_height;
+        return std::max(0, std::min(m->y, content - screen));
     }
+    return 0;
+}
+
+void restore_position(qn_listview* lv) {
+    const int32_t y = remembered_y(lv);
+    if (y > 0) scroll_list_to(lv, y);
+    qn_log_debug(kTag, "%s shown from %d\n", lv->name, y);
 }
 
 // 1 when another open list of the same name shares the list's layout elements.
