@@ -16,6 +16,7 @@
 #include "engine/tags.h"
 #include "tests/audio/stdio_source.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/tag_bytes.h"
 
 namespace {
 
@@ -77,9 +78,9 @@ protected:
     fs::path dir_;
 };
 
-bytes be32(uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+using qn_test::aiff_bytes;
+using qn_test::be32;
+using qn_test::iff_chunk;
 
 bytes utf16(const std::u16string& text, bool big_endian) {
     bytes out;
@@ -186,23 +187,6 @@ TEST_F(EngineTagRead, Id3v2AndId3v1Merge) {
     EXPECT_EQ(t.genre, u"Jazz");  // ID3v1 genre 8
 }
 
-bytes chunk(const char* id, const bytes& body) {
-    bytes out = bytes(id, 4) + be32(uint32_t(body.size())) + body;
-    if (body.size() % 2) out += '\0';
-    return out;
-}
-
-// A 16-bit mono AIFF of 0.1 s at 44.1 kHz with the given chunks after its sound.
-bytes aiff(const bytes& extra) {
-    const uint32_t frames = 4410;
-    const bytes comm = bytes("\x00\x01", 2) + be32(frames) + bytes("\x00\x10", 2) +
-                       bytes("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
-    bytes sound(frames * 2, '\0');
-    for (size_t i = 0; i < sound.size(); i += 2) sound[i] = char((i / 2) % 64);
-    const bytes body = "AIFF" + chunk("COMM", comm) + chunk("SSND", bytes(8, '\0') + sound) + extra;
-    return "FORM" + be32(uint32_t(body.size())) + body;
-}
-
 TEST_F(EngineTagRead, AiffNamesItsArtistInTextChunksOrAnId3Chunk) {
     const bytes id3 = id3v23(frame("TIT2", bytes("\x00" "Title", 6)) + frame("TPE1", bytes("\x00" "Artist", 7)) +
                              frame("TALB", bytes("\x00" "Album", 6)) + frame("TCON", bytes("\x00" "Jazz", 5)));
@@ -212,12 +196,12 @@ TEST_F(EngineTagRead, AiffNamesItsArtistInTextChunksOrAnId3Chunk) {
         std::u16string album, genre;
     };
     const row rows[] = {
-        {"text chunks", chunk("NAME", "Title") + chunk("AUTH", "Artist"), u"", u""},
-        {"ID3 chunk", chunk("ID3 ", id3), u"Album", u"Jazz"},
+        {"text chunks", iff_chunk("NAME", "Title") + iff_chunk("AUTH", "Artist"), u"", u""},
+        {"ID3 chunk", iff_chunk("ID3 ", id3), u"Album", u"Jazz"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        save(path("t.aif"), aiff(r.chunks));
+        save(path("t.aif"), aiff_bytes(r.chunks));
         const texts t = read(path("t.aif"));
         EXPECT_EQ(t.title, u"Title");
         EXPECT_EQ(t.artist, u"Artist");

@@ -27,7 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using bytes = std::string;
 
-bytes be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+using qn_test::aiff_bytes;
+using qn_test::be32;
+using qn_test::iff_chunk;
 
 bytes utf16(const std::u16string& text, bool big_endian) {
     bytes out;
@@ -52,23 +54,6 @@ bytes id3v2(const bytes& frames, char version = '\x03') {
     return bytes("ID3", 3) + version + bytes(2, '\0') + char((size >> 21) & 0x7F) +
            char((size >> 14) & 0x7F) + char((size >> 7) & 0x7F) + char(size & 0x7F) + frames +
            bytes(64, '\0');
-}
-
-bytes chunk(const char* id, const bytes& body) {
-    bytes out = bytes(id, 4) + be32(uint32_t(body.size())) + body;
-    if (body.size() % 2) out += '\0';
-    return out;
-}
-
-// A 16-bit mono AIFF of 0.1 s at 44.1 kHz with the given chunks after its sound.
-bytes aiff(const bytes& extra) {
-    const uint32_t frames = 4410;
-    const bytes comm = bytes("\x00\x01", 2) + be32(frames) + bytes("\x00\x10", 2) +
-                       bytes("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
-    bytes sound(frames * 2, '\0');
-    for (size_t i = 0; i < sound.size(); i += 2) sound[i] = char((i / 2) % 64);
-    const bytes body = "AIFF" + chunk("COMM", comm) + chunk("SSND", bytes(8, '\0') + sound) + extra;
-    return "FORM" + be32(uint32_t(body.size())) + body;
 }
 
 bytes ape_item(const char* key, const bytes& value) {
@@ -206,8 +191,8 @@ protected:
                                '\x04') +
                              audio + id3v11());
         // AIFF text chunks, and an ID3 chunk.
-        save("text.aif", aiff(chunk("NAME", "Title") + chunk("AUTH", "Artist")));
-        save("id3.aif", aiff(chunk("ID3 ", id3v2(frame("TIT2", latin1("Title")) +
+        save("text.aif", aiff_bytes(iff_chunk("NAME", "Title") + iff_chunk("AUTH", "Artist")));
+        save("id3.aif", aiff_bytes(iff_chunk("ID3 ", id3v2(frame("TIT2", latin1("Title")) +
                                                  frame("TALB", latin1("Album"))))));
         // APE tags with long values, with and without an ID3v1 tag after them.
         const bytes items = ape_item("Lyrics", bytes(3000, 'l')) +

@@ -1,6 +1,6 @@
 // Tags written into generated files byte for byte, in any encoding: a Vorbis comment block of a
 // FLAC file, a LIST/INFO chunk of a WAV file and an APE tag at a file's end, each with a title and
-// an artist.
+// an artist; the chunks of an AIFF file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,26 @@ inline void put_bytes(const std::filesystem::path& p, const std::string& b) {
     std::ofstream(p, std::ios::binary | std::ios::trunc).write(b.data(), std::streamsize(b.size()));
 }
 inline std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+inline std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+// One chunk of an IFF file (AIFF): its id, big-endian size, body and the pad byte of an odd body.
+inline std::string iff_chunk(const char* id, const std::string& body) {
+    std::string out = std::string(id, 4) + be32(uint32_t(body.size())) + body;
+    if (body.size() % 2) out += '\0';
+    return out;
+}
+
+// A 16-bit mono AIFF of 0.1 s at 44.1 kHz with the given chunks after its sound.
+inline std::string aiff_bytes(const std::string& extra) {
+    const uint32_t frames = 4410;
+    const std::string comm = std::string("\x00\x01", 2) + be32(frames) + std::string("\x00\x10", 2) +
+                             std::string("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+    std::string sound(frames * 2, '\0');
+    for (size_t i = 0; i < sound.size(); i += 2) sound[i] = char((i / 2) % 64);
+    const std::string body = "AIFF" + iff_chunk("COMM", comm) +
+                             iff_chunk("SSND", std::string(8, '\0') + sound) + extra;
+    return "FORM" + be32(uint32_t(body.size())) + body;
+}
 
 // A Vorbis comment block put first after STREAMINFO.
 inline void flac_comment(const std::filesystem::path& p, const std::string& title, const std::string& artist) {
