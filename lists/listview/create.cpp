@@ -633,6 +633,14 @@ void bring_back_covered(qn_listview* lv) {
     if (h->topbar_update) h->topbar_update(a);
 }
 
+// A list its worker has no loader for (the drill-down lists, the menus) has its rows from its
+// page loader alone: it is ready once that has run, as no load will come to mark it.
+void mark_ready_without_loader(qn_listview* lv) {
+    qn_listblock_req probe{};
+    qn_list_thread_bind_loader(&probe, lv->name);
+    if (!probe.load) qn_list_set_ready(lv->root, 1);
+}
+
 // The touch list view and the first page: 0, or -1 (logged) when the list cannot show.
 int32_t build_rows(qn_listview* lv, const qn_listview_desc& desc) {
     lv->first_draw = 1;
@@ -674,6 +682,7 @@ int32_t build_rows(qn_listview* lv, const qn_listview_desc& desc) {
     const bool db_pages = probe.load == qn_listblock_load_db || probe.load == qn_listblock_load_playing;
     lv->pages_ahead = db_pages && v->page_size > 0 && desc.binder == qn_listview_bind_visible_rows;
     lv->ahead_start = -1;
+    mark_ready_without_loader(lv);
     return 0;
 }
 
@@ -857,6 +866,7 @@ void qn_listview_post_reload(qn_listview* lv) {
                                                             : lv->own_thread;
     if (!worker) return;
     qn_list_thread_reset(worker, lv->root, lv->key);
+    mark_ready_without_loader(lv);
     qn_list_thread_post(worker, &r);
 }
 

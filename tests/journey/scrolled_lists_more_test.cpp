@@ -47,7 +47,12 @@ TEST(Journey, ScrolledListsMore) {
             return p.wait_log("qn_listview_destroy");
         };
         ASSERT_TRUE(open_format());
+        p.send("log format songs opened");
         const qn_test::image format_top = p.shot("format_songs_top");
+        // Its rows came with the list: no loading spinner turns on them, the screen rests.
+        EXPECT_EQ(qn_journey::count_between(p.log(), "script: format songs opened",
+                                            "first_format_songs_top.png", "ended by its guard"),
+                  0);
         p.send("drag 150 440 150 120 600 8");
         left = p.shot("format_songs_dragged");
         ASSERT_TRUE(back());

@@ -81,6 +81,31 @@ TEST_F(RowPictures, AllSongsAndMultiSelect) {
     EXPECT_EQ(qn_listview_destroy(lv), 0);
 }
 
+// Lists the worker has no loader for take their rows from their page loader alone: they are
+// ready (no spinner on their rows) as soon as they are made, and stay so when reloaded.
+TEST_F(RowPictures, ListsWithoutAWorkerLoaderAreReadyWithTheirRows) {
+    const struct {
+        const char* name;
+        const char16_t* key;
+    } lists[] = {
+        {"vg_listview_songs_of_an_album_and_an_artist", u"artist\\Artist\\Album"},
+        {"vg_listview_songs_of_artist_all", u"artist\\Artist"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        qn_listblock_req probe{};
+        qn_list_thread_bind_loader(&probe, l.name);
+        EXPECT_EQ(probe.load, nullptr);
+        qn_listview* lv = qn_listview_create(fake_activity(), l.name, l.key);
+        ASSERT_NE(lv, nullptr);
+        EXPECT_EQ(lv->touch->row_count, 12);
+        EXPECT_TRUE(qn_list_is_ready(lv->root));
+        qn_listview_post_reload(lv);
+        EXPECT_TRUE(qn_list_is_ready(lv->root));
+        EXPECT_EQ(qn_listview_destroy(lv), 0);
+    }
+}
+
 // A redraw of a band binds only the rows it meets (nothing is drawn below them).
 TEST_F(RowPictures, OnlyRowsThatMeetTheRectAreBound) {
     qn_listview* lv = ready(qn_listview_create(fake_activity(), "vg_listview_all", u"all"));
