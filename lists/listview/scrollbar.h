@@ -117,7 +117,8 @@ void qn_listview_scrollbar_move(qn_listview_scrollbar* bar, const wmt_rect* rect
 // Closes its A-Z view, kills timers 19 and 23, takes its layer down and frees it; the list view
 // forgets it. Also the layer's destroy function.
 void qn_listview_scrollbar_destroy(qn_listview_scrollbar* bar);
-// A drag step of the rows: the scrollbar made when missing, moved to the offset and shown.
+// A drag step of the rows: the scrollbar made when missing, moved to the offset and shown. The
+// finger's state is left to the rows' touches (a bar made here takes the finger as down).
 void qn_listview_scrollbar_on_rows_drag(qn_listview* listview);
 // 1 when the A-Z view is shown over the activity's lists.
 int32_t qn_listview_letter_index_shown(qn_activity* activity);

@@ -362,7 +362,10 @@ void qn_listview_scrollbar_on_rows_drag(qn_listview* lv) {
     qn_listview_scrollbar_thumb(lv->scrollbar, lv);
     qn_listview_scrollbar_follow(lv->activity, lv, 0, 0);
     qn_listview_scrollbar_set_hidden(lv, lv->scrollbar, 0);
-    lv->scrollbar->state = QN_SCROLLBAR_TOUCHED;
+    // The finger's down and up reach the bar through the rows' touches. A step of a fling or a
+    // spring back comes after the lift and leaves the release standing, or the bar would wait
+    // for a lift that already came; only a bar made by this drag takes the finger as down.
+    if (lv->scrollbar->state == QN_SCROLLBAR_INITIAL) lv->scrollbar->state = QN_SCROLLBAR_TOUCHED;
 }
 
 int32_t qn_listview_letter_index_shown(qn_activity* a) {

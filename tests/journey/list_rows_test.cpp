@@ -49,6 +49,16 @@ int accent_pixels(const qn_test::image& img, int x, int y, int w, int h) {
     return n;
 }
 
+// The scroll bar (on a list sorted by name, its letter handle) taken off the screen.
+constexpr const char* kBarRemoved = "remove wmtview=vg_listview_scrollbar_orlo";
+
+// Pixels changed against `before` in the strip right of the rows where the bar stands.
+int bar_strip_changes(const qn_test::image& before, const qn_test::image& after) {
+    constexpr int kStripX = 345;
+    return qn_journey::changed_pixels(before, after, kStripX, kSongsTop, 360 - kStripX,
+                                      480 - kSongsTop);
+}
+
 }  // namespace
 
 TEST(Journey, ListRows) {
@@ -91,9 +101,14 @@ TEST(Journey, ListRows) {
     const qn_test::image dragging = p.shot("language_dragging");
     EXPECT_LT(lit_pixels(dragging, 88), 20);
     EXPECT_EQ(accent_pixels(dragging, 0, kStatusH, 340, 480 - kStatusH), 0) << "nothing behind the list";
+    // Let go pulled past its top, the list springs back; the scroll bar the drag showed goes
+    // once it rests, and the list is as it was before the press.
+    p.mark();
     p.send("up 150 " + std::to_string(kEnglishY + 60));
+    EXPECT_TRUE(p.wait_log(kBarRemoved)) << "the scroll bar stays after the spring back";
     const qn_test::image dropped = p.shot("language_dropped");
     EXPECT_LT(lit_pixels(dropped, 88), 20);
+    EXPECT_EQ(qn_journey::changed_pixels(language, dropped, 0, 88, 360, 480 - 88), 0);
     EXPECT_EQ(p.count_since_mark("qn_listview_create vg_listview_all all"), 0u)
         << "neither the long press nor the drag chose a language";
 
@@ -116,13 +131,22 @@ TEST(Journey, ListRows) {
     const qn_test::image scrolled = p.shot("scrolled");
     EXPECT_LT(lit_pixels(scrolled, kSongsTop), 20) << "the row the drag started on is not lit";
     EXPECT_EQ(cut_covers(scrolled, kSongsTop), 0);
+    // Both these drags end in a fling (the list coasts on after the lift): once it rests, the
+    // letter handle the drag brought up goes, and the strip it stood in at the rows' right is
+    // the list's colour as before any drag.
+    p.mark();
     p.send("drag 150 400 150 100 600 8");
+    EXPECT_TRUE(p.wait_log(kBarRemoved)) << "the handle stays after the drag and its coast";
     const qn_test::image scrolled_more = p.shot("scrolled_more");
     EXPECT_EQ(cut_covers(scrolled_more, kSongsTop), 0);
+    EXPECT_EQ(bar_strip_changes(songs, scrolled_more), 0);
+    p.mark();
     p.send("drag 150 420 150 140 150 4");
+    EXPECT_TRUE(p.wait_log(kBarRemoved)) << "the handle stays after the fling";
     const qn_test::image flung = p.shot("flung", 600);
     EXPECT_LT(lit_pixels(flung, kSongsTop), 20);
     EXPECT_EQ(cut_covers(flung, kSongsTop), 0);
+    EXPECT_EQ(bar_strip_changes(songs, flung), 0);
     EXPECT_EQ(p.quit(), 0);
     EXPECT_EQ(p.log().find("no enough timer to used"), std::string::npos);
 }
