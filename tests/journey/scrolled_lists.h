@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,7 +19,9 @@ namespace fs = std::filesystem;
 // 120 songs in two folders of 60 ("Music/Box <n>"), over 30 albums of four, 40 artists and 30
 // genres: at 64 lines a row and five and a half rows a screen, the shortest lists (albums,
 // genres) run over five screens. The songs are ten minutes of silence, so none ends while a journey looks
-// at the rows it lit.
+// at the rows it lit. Each song is dated a second before the one ahead of it, so the recently
+// added songs (newest first) come in the songs' order however slowly the machine wrote them: left
+// to the clock, the files written after a second turned over would lead the list.
 constexpr int kSongs = 120;
 constexpr int kPerFolder = 60;
 
@@ -37,6 +40,7 @@ inline bool write_library(const qn_journey::tree& tree) {
     tone.channels = 1;
     tone.amplitude = 0.0;
     if (!qn_test::write_tone(tone_file.string(), "flac", tone)) return false;
+    const fs::file_time_type newest = fs::file_time_type::clock::now();
     for (int i = 0; i < kSongs; ++i) {
         char folder[32], file[64], artist[32], album[32], genre[32];
         std::snprintf(folder, sizeof folder, "Box %d", i / kPerFolder + 1);
@@ -54,6 +58,8 @@ inline bool write_library(const qn_journey::tree& tree) {
         tags.album = album;
         tags.genre = genre;
         if (!qn_test::write_tags(p.string(), "flac", tags)) return false;
+        fs::last_write_time(p, newest - std::chrono::seconds(i), ec);
+        if (ec) return false;
     }
     fs::remove(tone_file);
     return true;

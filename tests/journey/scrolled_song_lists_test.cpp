@@ -19,8 +19,8 @@ constexpr int kMultiMenuY = 448;                                  // the multi-s
 constexpr int kSelectAllX = 45, kAddToPlaylistX = 135;
 constexpr int kFavoritesRowY = 184;  // on the add-to-playlist page
 
-// Both in the order the songs were added: by title, as the song list gives them, and by folder
-// and file.
+// The favourites in the order the songs were added, by title as the song list gives them; the
+// recently added songs newest first, which is the songs' order as the library dates them.
 const list_page kFavorites{"favorites", "vg_listview_collect", "Track %04d", true};
 const list_page kRecent{"recent", "vg_listview_recent_add", "Track %04d", true};
 // A playlist of every song, in the order of its file, under its title bar.
