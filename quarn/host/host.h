@@ -142,6 +142,10 @@ void qn_window_idle_wait(uint32_t ms);
 // the loop may sleep (0: work waits now). Without one the pause ends at the next tick.
 typedef uint32_t (*qn_window_idle_fn)(uint32_t until_tick);
 void qn_window_set_idle_hook(qn_window_idle_fn hook);
+// Nonzero while the screen is about to change without new input: a frame drawn but not yet
+// shown, or the loop's advisor reporting work waiting (a region to redraw, a view to close, a
+// message) or something in motion. A scripted session's "settle" waits for it to clear.
+int32_t qn_window_busy(void);
 // Ends the idle pause early; any thread may call it (a message for the GUI thread was posted).
 void qn_window_wake(void);
 // The part of the screen that changes by itself while nothing else moves (the playing icon's

@@ -21,7 +21,8 @@
 //   settle MS [G]             until no frame has been shown and no input sent for MS (screen at
 //                             rest), at most G ms (default 3000). A frame changing only the
 //                             ambient rectangle (the playing icon's next picture, see
-//                             qn_window_set_ambient_rect) does not count
+//                             qn_window_set_ambient_rect) does not count; nor is the screen at
+//                             rest while the loop still has a change to draw (qn_window_busy)
 //   shot PATH                 the front buffer as a PNG (relative paths: below QN_SCRIPT_SHOTS,
 //                             else the working directory); logs "script: shot PATH" when written
 //   log TEXT                  logs "script: TEXT" (a marker for whoever reads the log)
@@ -447,7 +448,10 @@ bool qn_script_next(qn_host_msg* msg) {
             }
             break;
         case op::settle:
-            if (now - g_script.last_present.load() < s.ms || now - g_script.last_input < s.ms) {
+            // A change already under way (logged, queued, drawn but not shown) is not rest, however
+            // long the last frame is past: on a busy machine the loop may come here before it.
+            if (now - g_script.last_present.load() < s.ms || now - g_script.last_input < s.ms ||
+                qn_window_busy()) {
                 if (elapsed < s.guard) return false;
                 qn_log_debug(kTag, "settle %u ended by its guard; the last change at %d,%d %dx%d\n",
                              unsigned(s.ms), g_moved[0], g_moved[1], g_moved[2], g_moved[3]);

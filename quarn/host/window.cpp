@@ -86,6 +86,14 @@ void qn_window_set_message_hook(qn_window_message_hook hook) { g_hook = hook; }
 
 void qn_window_set_idle_hook(qn_window_idle_fn hook) { g_idle_hook = hook; }
 
+int32_t qn_window_busy(void) {
+    if (!g_win.alive) return 0;
+    if (g_present_pending) return 1;
+    // Asked as if the next tick were 1 ms away: the advisor answers 0 for work waiting now and
+    // the tick's 1 for a motion or a render that the next tick carries on.
+    return g_idle_hook && g_idle_hook(1) <= 1 ? 1 : 0;
+}
+
 void qn_window_wake(void) {
     if (g_alive_for_wake.load(std::memory_order_acquire) && g_win.backend) g_win.backend->wake();
 }
