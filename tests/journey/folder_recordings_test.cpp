@@ -17,6 +17,7 @@ constexpr int kFoldersLabel[] = {90, 100};
 constexpr int kCardRowY = 148;                  // the memory card in the storage list
 constexpr int kFolderRowY[] = {120, 184, 248};  // rows of a folder list
 constexpr int kBackKey = 27;
+constexpr int kPlayKey = 13;
 constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback" in the side menu
 constexpr int kHomeRowY = 436;                  // the side menu at its end
 constexpr int kRecorderIcon[] = {246, 308};     // the launcher's second page
@@ -163,13 +164,18 @@ TEST(Journey, FolderPlayGoesOnThroughTheRecordings) {
         ASSERT_TRUE(play_last_song(p));
         ASSERT_TRUE(p.wait_log(recording_played)) << "the recordings folder was not played";
         ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
-        // Now playing redraws its time every 200 ms: a short rest is enough for the picture.
-        const qn_test::image on_recording = p.shot("recording", 100);
+        // Paused for its picture (Enter is the play key): the recording lasts only a few seconds,
+        // and a paused now playing comes to rest.
+        p.press(kPlayKey);
+        const qn_test::image on_recording = p.shot("recording");
+        p.press(kPlayKey);
         // Past the card's last folder: the first one again, and on through it.
         ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\first\\one.mp3"))
             << "folder play stopped at the recordings folder";
         ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
-        const qn_test::image wrapped = p.shot("wrapped", 100);
+        p.press(kPlayKey);
+        const qn_test::image wrapped = p.shot("wrapped");
+        p.press(kPlayKey);
         ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\last\\a.mp3"));
         // The recording is the only song of its folder, as "one" is of "first": both count 1/1.
         EXPECT_EQ(qn_journey::changed_pixels(on_recording, wrapped, kCount[0], kCount[1], kCount[2],
