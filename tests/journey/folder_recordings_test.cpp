@@ -18,7 +18,6 @@ constexpr int kCardRowY = 148;                  // the memory card in the storag
 constexpr int kFolderRowY[] = {120, 184, 248};  // rows of a folder list
 constexpr int kBackKey = 27;
 constexpr int kPlayKey = 13;
-constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback" in the side menu
 constexpr int kHomeRowY = 436;                  // the side menu at its end
 constexpr int kRecorderIcon[] = {246, 308};     // the launcher's second page
 constexpr int kRecordButton[] = {180, 188};
@@ -89,31 +88,6 @@ bool play_last_song(qn_journey::player& p) {
     return true;
 }
 
-void choose_play_mode(qn_journey::player& p, int choice_y) {
-    ASSERT_TRUE(qn_journey::open_side_menu_entry(p, kPlaySetRowY,
-                                                 "qn_listview_create vg_listview_play_set"));
-    p.send("settle 300");
-    p.tap(180, 120);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_settings_play_mode"));
-    p.send("settle 300");
-    p.tap(120, choice_y);
-    p.send("settle 300");
-    p.tap(180, 349);  // Done
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_settings_play_mode"));
-    p.press(kBackKey);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_play_set"));
-    p.send("settle 300");
-    p.send("drag 340 300 60 300 100 5");
-    p.send("settle 300");
-}
-
-int occurrences(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
-}
-
 }  // namespace
 
 TEST(Journey, FolderPlayGoesOnThroughTheRecordings) {
@@ -148,7 +122,7 @@ TEST(Journey, FolderPlayGoesOnThroughTheRecordings) {
         // The play key shows play and the status bar no play mode: nothing plays.
         p.shot("ended");
         const std::string log = p.log();
-        EXPECT_EQ(occurrences(log.substr(stopped), "qn_update_history_table"), 0)
+        EXPECT_EQ(qn_journey::occurrences(log.substr(stopped), "qn_update_history_table"), 0)
             << "it went on after the end";
         EXPECT_EQ(log.find("file_function"), std::string::npos) << "the end was logged as an error";
         EXPECT_EQ(log.find("song_nosupport"), std::string::npos) << "a song was refused";
@@ -160,7 +134,7 @@ TEST(Journey, FolderPlayGoesOnThroughTheRecordings) {
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
         p.send("settle 300");
-        choose_play_mode(p, 297);  // Repeat all, the fourth choice
+        ASSERT_TRUE(qn_journey::choose_play_mode(p, 297));  // Repeat all, the fourth choice
         ASSERT_TRUE(play_last_song(p));
         ASSERT_TRUE(p.wait_log(recording_played)) << "the recordings folder was not played";
         ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));

@@ -17,8 +17,6 @@ constexpr int kFoldersLabel[] = {90, 100};
 constexpr int kCardRowY = 148;    // the memory card in the storage list
 constexpr int kFirstRowY = 120;   // "lrc" on the card, "pairing" in lrc
 constexpr int kSecondRowY = 184;  // "standard" in lrc
-constexpr int kBackKey = 27;
-constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback" in the side menu
 
 bool write_card(const qn_journey::tree& tree) {
     qn_test::tone_spec tone;
@@ -60,13 +58,6 @@ bool play_standard(qn_journey::player& p) {
     p.send("settle 300");
     p.tap(180, kSecondRowY);
     return true;
-}
-
-int occurrences(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
 }
 
 // Pixels of the focus blue in a row's title: the row is lit as holding the song that plays.
@@ -113,7 +104,7 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
         EXPECT_LT(lit_title_pixels(ended, kFirstRowY), 5) << "pairing";
         EXPECT_LT(lit_title_pixels(ended, kSecondRowY), 5) << "standard";
         const std::string log = p.log();
-        EXPECT_EQ(occurrences(log.substr(stopped), "qn_update_history_table"), 0)
+        EXPECT_EQ(qn_journey::occurrences(log.substr(stopped), "qn_update_history_table"), 0)
             << "it went on after the end";
         EXPECT_EQ(log.find("file_function"), std::string::npos) << "the end was logged as an error";
         EXPECT_EQ(log.find("Render failed"), std::string::npos) << "a song was refused";
@@ -122,8 +113,8 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
         // a lyric file) is opened, and no folder row is read as a song: the error lines that
         // remain mean an error.
         const std::string walk = log.substr(log.find("vg_listview_main_explorer"));
-        EXPECT_EQ(occurrences(walk, "error:fopen fail"), 0);
-        EXPECT_EQ(occurrences(walk, "sa_get_info meta star fail"), 0);
+        EXPECT_EQ(qn_journey::occurrences(walk, "error:fopen fail"), 0);
+        EXPECT_EQ(qn_journey::occurrences(walk, "sa_get_info meta star fail"), 0);
         EXPECT_EQ(p.quit(), 0);
     }
     {
@@ -132,23 +123,7 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
         p.send("settle 300");
-        // Playback -> Play mode -> Repeat all -> Done, then Back and the side menu put away.
-        ASSERT_TRUE(qn_journey::open_side_menu_entry(p, kPlaySetRowY,
-                                                     "qn_listview_create vg_listview_play_set"));
-        p.send("settle 300");
-        p.tap(180, 120);
-        ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_settings_play_mode"));
-        p.send("settle 300");
-        p.tap(120, 297);  // Repeat all, the fourth choice
-        p.send("settle 300");
-        p.tap(180, 349);  // Done
-        ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_settings_play_mode"));
-        p.shot("repeat_all_chosen");
-        p.press(kBackKey);
-        ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_play_set"));
-        p.send("settle 300");
-        p.send("drag 340 300 60 300 100 5");
-        p.send("settle 300");
+        ASSERT_TRUE(qn_journey::choose_play_mode(p, 297));  // Repeat all, the fourth choice
         ASSERT_TRUE(play_standard(p));
         std::vector<std::string> twice = round;
         twice.insert(twice.end(), round.begin(), round.begin() + 2);

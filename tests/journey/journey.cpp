@@ -470,6 +470,26 @@ bool open_now_playing(player& p) {
     return true;
 }
 
+bool choose_play_mode(player& p, int choice_y) {
+    constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
+    if (!open_side_menu_entry(p, kPlaySetRowY, "qn_listview_create vg_listview_play_set"))
+        return false;
+    p.send("settle 300");
+    p.tap(180, 120);  // "Play mode"
+    if (!p.wait_log("create wmtview=vg_dialog_settings_play_mode")) return false;
+    p.send("settle 300");
+    p.tap(120, choice_y);
+    p.send("settle 300");
+    p.tap(180, 349);  // Done
+    if (!p.wait_log("remove wmtview=vg_dialog_settings_play_mode")) return false;
+    p.press(27);  // Back
+    if (!p.wait_log("remove wmtview=vg_listview_play_set")) return false;
+    p.send("settle 300");
+    p.send("drag 340 300 60 300 100 5");
+    p.send("settle 300");
+    return true;
+}
+
 bool set_resume_track_and_position(player& p) {
     constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
     if (!open_side_menu_entry(p, kPlaySetRowY, "qn_listview_create vg_listview_play_set"))
@@ -537,6 +557,13 @@ int count_between(const std::string& log, const std::string& from, const std::st
     if (end == std::string::npos) return -1;
     int n = 0;
     for (size_t at = log.find(needle, begin); at < end; at = log.find(needle, at + 1)) ++n;
+    return n;
+}
+
+int occurrences(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
     return n;
 }
 

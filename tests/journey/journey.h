@@ -136,6 +136,9 @@ bool open_now_playing(player& p);
 // From the song list: the play settings from the side menu and their resume row set to "Track
 // and position"; the play settings stay open. False when a step's log line did not come.
 bool set_resume_track_and_position(player& p);
+// Playback -> Play mode -> the choice at line `choice_y` of its dialog -> Done, then Back and the
+// side menu put away.
+bool choose_play_mode(player& p, int choice_y);
 // Screen places of the default theme on the song list and on now playing.
 constexpr int kSongRowY[] = {137, 201, 265, 329, 393, 457};  // rows by title
 constexpr int kBar[] = {24, 394, 312, 16};        // now playing: the progress bar
@@ -158,5 +161,7 @@ std::string read_file(const fs::path& path);
 // containing `to`; -1 when either is missing.
 int count_between(const std::string& log, const std::string& from, const std::string& to,
                   const std::string& needle);
+// How often `needle` stands in `text`.
+int occurrences(const std::string& text, const std::string& needle);
 
 }  // namespace qn_journey
