@@ -81,20 +81,8 @@ protected:
 using qn_test::aiff_bytes;
 using qn_test::be32;
 using qn_test::iff_chunk;
-
-bytes utf16(const std::u16string& text, bool big_endian) {
-    bytes out;
-    for (char16_t c : text) {
-        const char hi = char(c >> 8), lo = char(c & 0xFF);
-        out += big_endian ? bytes{hi, lo} : bytes{lo, hi};
-    }
-    return out;
-}
-
-// One ID3v2.3 frame; `size` overrides the declared size.
-bytes frame(const char* id, const bytes& body, int64_t size = -1) {
-    return bytes(id, 4) + be32(uint32_t(size < 0 ? int64_t(body.size()) : size)) + bytes(2, '\0') + body;
-}
+using qn_test::utf16;
+using qn_test::id3_frame;
 
 bytes id3v23(const bytes& frames, size_t padding = 64) {
     const size_t size = frames.size() + padding;
@@ -108,7 +96,7 @@ const std::u16string kTitle = u"T\u00eate-\u00e0-t\u00eate", kArtist = u"\u738b\
 TEST_F(EngineTagRead, Id3v2FramesSurviveLooseUtf16AndABrokenFrame) {
     const bytes audio = mp3_audio();
     auto text_frame = [](const char* id, const std::u16string& text, const bytes& head) {
-        return frame(id, bytes(1, '\x01') + head + utf16(text, head == "\xfe\xff"));
+        return id3_frame(id, bytes(1, '\x01') + head + utf16(text, head == "\xfe\xff"));
     };
     auto four = [&](const bytes& title_head, const bytes& other_head, const bytes& middle) {
         return text_frame("TIT2", kTitle, title_head) + middle + text_frame("TPE1", kArtist, other_head) +
@@ -121,32 +109,32 @@ TEST_F(EngineTagRead, Id3v2FramesSurviveLooseUtf16AndABrokenFrame) {
         bytes frames;
     };
     // A big-endian text without a mark, told by where its zero bytes stand.
-    const bytes be_frames = frame("TIT2", "\x01" + utf16(u"Title", true)) +
-                            frame("TPE1", "\x01" + utf16(u"Artist", true)) +
-                            frame("TALB", "\x01" + utf16(kAlbum, true)) +
-                            frame("TCON", "\x01" + utf16(kGenre, true));
+    const bytes be_frames = id3_frame("TIT2", "\x01" + utf16(u"Title", true)) +
+                            id3_frame("TPE1", "\x01" + utf16(u"Artist", true)) +
+                            id3_frame("TALB", "\x01" + utf16(kAlbum, true)) +
+                            id3_frame("TCON", "\x01" + utf16(kGenre, true));
     const row rows[] = {
         {"no mark", four(no_bom_le, no_bom_le, "")},
         {"title marked, others not", four(bom_le, no_bom_le, "")},
-        {"empty year frame", four(bom_le, bom_le, frame("TYER", ""))},
+        {"empty year frame", four(bom_le, bom_le, id3_frame("TYER", ""))},
         {"year frame overstating its size", four(bom_le, bom_le,
-                                                 frame("TYER",
+                                                 id3_frame("TYER",
                                                        "\x00"
                                                        "2001",
                                                        0x7FFF))},
         {"year frame understating its size", four(bom_le, bom_le,
-                                                  frame("TYER",
+                                                  id3_frame("TYER",
                                                         bytes("\x00"
                                                               "2001",
                                                               5),
                                                         2))},
         {"year frame whose size runs into the next frame's header", four(bom_le, bom_le,
-                                                                         frame("TYER",
+                                                                         id3_frame("TYER",
                                                                                bytes("\x00"
                                                                                      "2001",
                                                                                      5),
                                                                                11))},
-        {"empty year frame declaring a few bytes", four(bom_le, bom_le, frame("TYER", "", 6))},
+        {"empty year frame declaring a few bytes", four(bom_le, bom_le, id3_frame("TYER", "", 6))},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -168,10 +156,10 @@ TEST_F(EngineTagRead, Id3v2FramesSurviveLooseUtf16AndABrokenFrame) {
 // An MP3 tagged twice, as taggers leave it: an ID3v2.4 tag in front without the album and an
 // ID3v1.1 tag at the end with it. The ID3v2 texts win; what it lacks comes from ID3v1.
 TEST_F(EngineTagRead, Id3v2AndId3v1Merge) {
-    bytes v24 = id3v23(frame("TIT2", bytes("\x03"
+    bytes v24 = id3v23(id3_frame("TIT2", bytes("\x03"
                                            "Title",
                                            6)) +
-                       frame("TPE1", bytes("\x03"
+                       id3_frame("TPE1", bytes("\x03"
                                            "Artist",
                                            7)));
     v24[3] = '\x04';
@@ -188,8 +176,8 @@ TEST_F(EngineTagRead, Id3v2AndId3v1Merge) {
 }
 
 TEST_F(EngineTagRead, AiffNamesItsArtistInTextChunksOrAnId3Chunk) {
-    const bytes id3 = id3v23(frame("TIT2", bytes("\x00" "Title", 6)) + frame("TPE1", bytes("\x00" "Artist", 7)) +
-                             frame("TALB", bytes("\x00" "Album", 6)) + frame("TCON", bytes("\x00" "Jazz", 5)));
+    const bytes id3 = id3v23(id3_frame("TIT2", bytes("\x00" "Title", 6)) + id3_frame("TPE1", bytes("\x00" "Artist", 7)) +
+                             id3_frame("TALB", bytes("\x00" "Album", 6)) + id3_frame("TCON", bytes("\x00" "Jazz", 5)));
     struct row {
         const char* name;
         bytes chunks;

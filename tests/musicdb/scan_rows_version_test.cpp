@@ -30,21 +30,8 @@ using bytes = std::string;
 using qn_test::aiff_bytes;
 using qn_test::be32;
 using qn_test::iff_chunk;
-
-bytes utf16(const std::u16string& text, bool big_endian) {
-    bytes out;
-    for (char16_t c : text) {
-        const char hi = char(c >> 8), lo = char(c & 0xFF);
-        out += big_endian ? bytes{hi, lo} : bytes{lo, hi};
-    }
-    return out;
-}
-
-// One ID3v2.3 frame; `size` overrides the declared size.
-bytes frame(const char* id, const bytes& body, int64_t size = -1) {
-    return bytes(id, 4) + be32(uint32_t(size < 0 ? int64_t(body.size()) : size)) + bytes(2, '\0') +
-           body;
-}
+using qn_test::utf16;
+using qn_test::id3_frame;
 
 // A text frame's body in ISO-8859-1 (encoding byte 0).
 bytes latin1(const std::string& text) { return bytes(1, '\0') + text; }
@@ -164,7 +151,7 @@ protected:
         const bytes audio = without_id3v2(qn_test::file_bytes(tone("mp3")));
         const std::u16string title = u"T\u00eate", artist = u"\u738b\u83f2";
         auto text = [](const char* id, const std::u16string& t, const bytes& head) {
-            return frame(id, bytes(1, '\x01') + head + utf16(t, head == "\xfe\xff"));
+            return id3_frame(id, bytes(1, '\x01') + head + utf16(t, head == "\xfe\xff"));
         };
         auto four = [&](const bytes& title_head, const bytes& other_head, const bytes& middle) {
             return text("TIT2", title, title_head) + middle + text("TPE1", artist, other_head) +
@@ -174,26 +161,26 @@ protected:
         const std::pair<const char*, bytes> loose[] = {
             {"no_mark", four("", "", "")},
             {"title_marked", four(le, "", "")},
-            {"empty_year", four(le, le, frame("TYER", ""))},
-            {"year_over", four(le, le, frame("TYER", year, 0x7FFF))},
-            {"year_under", four(le, le, frame("TYER", year, 2))},
-            {"year_into_next", four(le, le, frame("TYER", year, 11))},
-            {"empty_year_declaring", four(le, le, frame("TYER", "", 6))},
-            {"big_endian", frame("TIT2", "\x01" + utf16(u"Title", true)) +
-                               frame("TPE1", "\x01" + utf16(u"Artist", true)) +
-                               frame("TCON", "\x01" + utf16(u"Jazz", true))},
+            {"empty_year", four(le, le, id3_frame("TYER", ""))},
+            {"year_over", four(le, le, id3_frame("TYER", year, 0x7FFF))},
+            {"year_under", four(le, le, id3_frame("TYER", year, 2))},
+            {"year_into_next", four(le, le, id3_frame("TYER", year, 11))},
+            {"empty_year_declaring", four(le, le, id3_frame("TYER", "", 6))},
+            {"big_endian", id3_frame("TIT2", "\x01" + utf16(u"Title", true)) +
+                               id3_frame("TPE1", "\x01" + utf16(u"Artist", true)) +
+                               id3_frame("TCON", "\x01" + utf16(u"Jazz", true))},
         };
         for (const auto& [name, frames] : loose)
             save(std::string(name) + ".mp3", id3v2(frames) + audio);
         // Tagged twice: ID3v2.4 without the album, ID3v1.1 with it.
-        save("both.mp3", id3v2(frame("TIT2", bytes(1, '\x03') + "Title") +
-                                   frame("TPE1", bytes(1, '\x03') + "Artist"),
+        save("both.mp3", id3v2(id3_frame("TIT2", bytes(1, '\x03') + "Title") +
+                                   id3_frame("TPE1", bytes(1, '\x03') + "Artist"),
                                '\x04') +
                              audio + id3v11());
         // AIFF text chunks, and an ID3 chunk.
         save("text.aif", aiff_bytes(iff_chunk("NAME", "Title") + iff_chunk("AUTH", "Artist")));
-        save("id3.aif", aiff_bytes(iff_chunk("ID3 ", id3v2(frame("TIT2", latin1("Title")) +
-                                                 frame("TALB", latin1("Album"))))));
+        save("id3.aif", aiff_bytes(iff_chunk("ID3 ", id3v2(id3_frame("TIT2", latin1("Title")) +
+                                                 id3_frame("TALB", latin1("Album"))))));
         // APE tags with long values, with and without an ID3v1 tag after them.
         const bytes items = ape_item("Lyrics", bytes(3000, 'l')) +
                             ape_item("Title", bytes(600, 't')) + ape_item("Artist", "Artist") +

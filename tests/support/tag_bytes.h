@@ -23,6 +23,22 @@ inline void put_bytes(const std::filesystem::path& p, const std::string& b) {
 inline std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 inline std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
+// UTF-16 text, big- or little-endian, without a byte-order mark.
+inline std::string utf16(const std::u16string& text, bool big_endian) {
+    std::string out;
+    for (char16_t c : text) {
+        const char hi = char(c >> 8), lo = char(c & 0xFF);
+        out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
+// One ID3v2.3 frame; `size` overrides the declared size.
+inline std::string id3_frame(const char* id, const std::string& body, int64_t size = -1) {
+    return std::string(id, 4) + be32(uint32_t(size < 0 ? int64_t(body.size()) : size)) +
+           std::string(2, '\0') + body;
+}
+
 // One chunk of an IFF file (AIFF): its id, big-endian size, body and the pad byte of an odd body.
 inline std::string iff_chunk(const char* id, const std::string& body) {
     std::string out = std::string(id, 4) + be32(uint32_t(body.size())) + body;
