@@ -107,8 +107,9 @@ int32_t qfreplace_close(qf_file* file, const char16_t* path, int32_t keep);
 // Temporary files of the player's own whole-file writes. A writer notes the temporary path
 // ("<file>.new" or "<file>.part": a drive path or one of the program's "..\..\data\..." paths)
 // before it creates it; `qf_temp_sweep`, run at start-up, removes the noted files an earlier run
-// left behind (a write cut short by a kill or a power loss) and answers how many. Other names are
-// not noted and never removed. `qfreplace_open` notes its file itself.
+// left behind (a write cut short by a kill or a power loss) and answers how many, reading no more
+// than the list's first 64 KB. Other names are not noted and never removed. `qfreplace_open` notes
+// its file itself.
 void qf_temp_note(const char* path);
 void qf_temp_noteW(const char16_t* path);
 int32_t qf_temp_sweep(void);

@@ -12,18 +12,27 @@
 // ".part" goes, never a link or what it points to. The list is swept once per process for each
 // data root, before the first note goes into it, so a file this run is writing is never taken
 // for a stale one.
+//
+// Only the list's first 64 KB are read: a list grown huge (a damaged card, gigabytes of zeros)
+// would otherwise hold the start, and a stop with it, for as long as its reading takes. The
+// notes of a run never reach that far: a run that notes many files (a controller sending a
+// whole library's lyrics) rewrites its list with only the notes still wanted once it passes
+// half of it.
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quarn/fs/fs_private.h"
 #include "quarn/host/host.h"
@@ -38,10 +47,20 @@ constexpr const char* kList = "..\\..\\data\\res\\temp_files.lst";
 constexpr const char* kTag = "qf_temp";
 constexpr size_t kLineBytes = 1024;
 constexpr size_t kLongestLine = kLineBytes - 2;  // without its '\n'; what a note accepts
+constexpr size_t kListBytes = 65536;             // what a start reads of the list
+constexpr size_t kNotesBytes = kListBytes / 2;  // what a run's list grows to before it is rewritten
+// Kept by a rewrite whatever lies on the disk: a writer may be between its note and its file.
+constexpr size_t kLatestNotes = 16;
+
+struct note {
+    std::string line;  // as it stands in the list, with its '\n'
+    uint64_t order;    // when it was noted
+};
 
 std::mutex g_lock;
-std::set<std::string> g_swept;  // host paths of the lists swept by this process
-std::set<std::string> g_noted;  // host paths noted by this process
+std::set<std::string> g_swept;        // host paths of the lists swept by this process
+std::map<std::string, note> g_noted;  // host paths noted by this process, and their lines
+uint64_t g_notes = 0;                 // notes taken by this process
 
 bool ends_with(std::string_view text, std::string_view tail) {
     return text.size() > tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -82,17 +101,26 @@ int open_list(const std::string& list) {
     return fd;
 }
 
-// Hands each whole line of the list to `take`, without its '\n'. A line longer than a note can
-// be, or cut short by the end of the file, is skipped whole: a part of it is no path we noted.
+ssize_t read_some(int fd, char* buffer, size_t size) {
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+// Hands each whole line of the list's first `kListBytes` to `take`, without its '\n'; true when
+// the list goes on past them. A line longer than a note can be, or cut short by the end of the
+// file or of the bytes read, is skipped whole: a part of it is no path we noted.
 template <typename Take>
-void for_each_line(int fd, Take take) {
+bool for_each_line(int fd, Take take) {
     std::string line;
     bool too_long = false;
     char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+    for (size_t total = 0; total < kListBytes;) {
+        const ssize_t n = read_some(fd, buffer, std::min(sizeof buffer, kListBytes - total));
+        if (n <= 0) return false;
+        total += size_t(n);
         for (ssize_t k = 0; k < n; ++k) {
             const char c = buffer[k];
             if (c == '\n') {
@@ -107,6 +135,8 @@ void for_each_line(int fd, Take take) {
             }
         }
     }
+    char more;
+    return read_some(fd, &more, 1) > 0;
 }
 
 // Removes the file a line of the list names when it is one of the data tree's temporary files
@@ -141,14 +171,87 @@ int32_t sweep_locked(const std::string& list) {
     if (fd < 0) return 0;
     const std::string tree = resolved(qf_internal::data_root());
     int32_t removed = 0;
-    for_each_line(fd, [&](const std::string& line) {
+    const bool longer = for_each_line(fd, [&](const std::string& line) {
         if (tree.empty() || !remove_noted(line, tree)) return;
         ++removed;
         qn_log_error(kTag, "stale temporary file removed: %s\n", line.c_str());
     });
+    if (longer)
+        qn_log_error(kTag, "temporary-file list over %zu bytes: the rest skipped\n", kListBytes);
     ::close(fd);
     ::unlink(list.c_str());
+    ::unlink((list + ".new").c_str());  // a rewrite cut short; the list it was to replace is whole
     return removed;
+}
+
+// Appends a line to the list in one write (a kill leaves it whole or not at all), on the disk
+// before the file it names; false when it is not there. Never waits on, nor writes into,
+// anything but a regular file in the list's place.
+bool append_line(const std::string& list, const std::string& line) {
+    const int fd = ::open(list.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const bool written =
+        ::write(fd, line.data(), line.size()) == ssize_t(line.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    return written;
+}
+
+// The list's size; -1 when it is no regular file.
+off_t list_size(const std::string& list) {
+    struct stat st;
+    return ::stat(list.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+}
+
+// Rewrites the list with the notes still wanted and `line`: a noted file still lying there (a
+// write under way) and the latest notes stay, the others (renamed over their files, or gone)
+// are forgotten and noted again by their next write. The new list is written aside and renamed
+// over the old one, so a kill leaves one of the two whole.
+bool rewrite_list(const std::string& list, const std::string& line) {
+    std::vector<uint64_t> orders;
+    for (const auto& [host, n] : g_noted) orders.push_back(n.order);
+    std::sort(orders.begin(), orders.end());
+    const uint64_t latest = orders.size() > kLatestNotes ? orders[orders.size() - kLatestNotes] : 0;
+    std::vector<const note*> kept;
+    for (auto it = g_noted.begin(); it != g_noted.end();) {
+        struct stat st;
+        if (it->second.order >= latest || ::lstat(it->first.c_str(), &st) == 0) {
+            kept.push_back(&it->second);
+            ++it;
+        } else {
+            it = g_noted.erase(it);
+        }
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const note* a, const note* b) { return a->order < b->order; });
+    std::string text;
+    for (const note* n : kept) text += n->line;
+    text += line;
+
+    const std::string aside = list + ".new";
+    ::unlink(aside.c_str());
+    const int fd =
+        ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written =
+        ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (written && ::rename(aside.c_str(), list.c_str()) == 0) return true;
+    ::unlink(aside.c_str());
+    return false;
+}
+
+// Notes a line in the list; false when it is not there.
+bool note_line(const std::string& list, const std::string& line) {
+    const off_t size = list_size(list);
+    if (size >= 0 && size_t(size) + line.size() > kNotesBytes && rewrite_list(list, line))
+        return true;
+    return append_line(list, line);
 }
 
 }  // namespace
@@ -171,21 +274,8 @@ void qf_temp_note(const char* path) {
     std::lock_guard<std::mutex> hold(g_lock);
     sweep_locked(list);
     if (g_noted.count(host)) return;
-    // Never waiting on, nor writing into, anything but a regular file in the list's place.
-    const int fd = ::open(list.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
     const std::string line = std::string(text) + '\n';
-    // One write: a kill leaves the line whole or not at all; on the disk before the file it names.
-    const bool written =
-        ::write(fd, line.data(), line.size()) == ssize_t(line.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (written) g_noted.insert(host);
+    if (note_line(list, line)) g_noted[host] = note{line, ++g_notes};
 }
 
 void qf_temp_noteW(const char16_t* path) {

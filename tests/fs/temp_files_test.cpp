@@ -1,7 +1,7 @@
 // Temporary files of whole-file writes: a replacement killed midway leaves its "<file>.new",
 // which the next start removes, while files the player never noted, whatever a list line names
 // outside the data tree, behind a link or relative to the working folder, and a list that is no
-// regular file stay.
+// regular file stay. A start reads no more than a list's head, and a run's list never outgrows it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "data_tree.h"
 #include "quarn/fs/fs.h"
@@ -193,27 +195,51 @@ TEST_F(TempLines, OnlyNotedTemporaryFilesOfTheDataTreeGo) {
     EXPECT_EQ(read("res/temp_files.lst"), "b:\\noted.part\n");
 }
 
-// Runs the start-up sweep and then a note in a child process; false when the child has not
+// Runs `work` in a child process and answers what it said there; nothing when the child has not
 // ended within a guard time (it is then killed): the start would have hung there.
-bool sweep_and_note_end() {
+std::optional<std::string> in_child(const std::function<std::string()>& work) {
     int ended[2];
-    if (pipe2(ended, O_CLOEXEC) != 0) return false;
+    if (pipe2(ended, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = fork();
-    if (child < 0) return false;
+    if (child < 0) return std::nullopt;
     if (child == 0) {
         close(ended[0]);
-        qf_temp_sweep();
-        qf_temp_note("a:\\noted.new");
-        _exit(0);
+        const std::string said = work();
+        _exit(write(ended[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1);
     }
     close(ended[1]);
-    pollfd hang_up = {.fd = ended[0], .events = POLLIN, .revents = 0};
-    const bool done = poll(&hang_up, 1, 30000) == 1;  // the pipe closes when the child ends
+    std::string said;
+    bool done = false;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            guard - std::chrono::steady_clock::now());
+        pollfd more = {.fd = ended[0], .events = POLLIN, .revents = 0};
+        if (left.count() <= 0 || poll(&more, 1, int(left.count())) != 1) break;
+        char chunk[4096];
+        const ssize_t n = read(ended[0], chunk, sizeof chunk);
+        if (n <= 0) {
+            done = n == 0;  // the pipe closes when the child ends
+            break;
+        }
+        said.append(chunk, size_t(n));
+    }
     close(ended[0]);
     if (!done) kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    return done && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!done || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return said;
+}
+
+// Runs the start-up sweep and then a note in a child process; false when it hung.
+bool sweep_and_note_end() {
+    return in_child([] {
+               qf_temp_sweep();
+               qf_temp_note("a:\\noted.new");
+               return std::string();
+           })
+        .has_value();
 }
 
 struct list_row {
@@ -263,6 +289,63 @@ TEST_F(Outside, AListThatIsNoRegularFileIsNeitherWaitedOnNorRead) {
         std::filesystem::remove_all(outside_ / "elsewhere", ec);
         std::filesystem::create_directories(outside_ / "elsewhere");
     }
+}
+
+// A list grown huge (64 GiB, a sparse file of NUL bytes that takes no room) holds a start no
+// longer than its first 64 KB take: their whole lines are swept, the line across that bound and
+// whatever lies past it are skipped with a log line, and the list goes.
+TEST_F(Temp, OnlyTheHeadOfAHugeListIsRead) {
+    for (const char* name : {"head.new", "across.new", "past.new"})
+        write(std::string("sys/") + name, "stale");
+    const std::filesystem::path list = root_ / "res/temp_files.lst";
+    write("res/temp_files.lst", "a:\\head.new\n");
+    {
+        std::fstream f(list, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(65536 - 6);
+        f << "a:\\across.new\n";
+        f.seekp(1 << 20);
+        f << "a:\\past.new\n";
+    }
+    std::filesystem::resize_file(list, uint64_t(64) << 30);
+
+    const std::optional<std::string> said = in_child([] {
+        testing::internal::CaptureStdout();
+        const int32_t removed = qf_temp_sweep();
+        return std::to_string(removed) + "\n" + testing::internal::GetCapturedStdout();
+    });
+    ASSERT_TRUE(said.has_value()) << "the sweep read on past the list's head";
+    EXPECT_EQ(said->substr(0, 2), "1\n") << *said;
+    EXPECT_NE(said->find("stale temporary file removed: a:\\head.new"), std::string::npos);
+    EXPECT_NE(said->find("temporary-file list over 65536 bytes: the rest skipped"),
+              std::string::npos);
+    EXPECT_FALSE(exists("sys/head.new"));
+    EXPECT_TRUE(exists("sys/across.new"));
+    EXPECT_TRUE(exists("sys/past.new"));
+    EXPECT_FALSE(exists("res/temp_files.lst"));
+}
+
+// A run that writes many files (a controller sending a library's lyrics one by one) keeps its
+// list within what a start reads: the notes of files already renamed over go, the note of a file
+// still being written stays, and a file whose note went is noted again by its next write.
+TEST_F(Temp, ARunOfManyWritesKeepsItsListWithinWhatAStartReads) {
+    write("sys/sync/under_way.lrc.part", "half");
+    qf_temp_note("a:\\sync\\under_way.lrc.part");
+    auto lyric = [](int i) {
+        return "a:\\sync\\" + std::string(180, 'l') + std::to_string(i) + ".lrc.part";
+    };
+    size_t longest = 0;
+    for (int i = 0; i < 400; ++i) {  // 76,000 bytes of notes
+        qf_temp_note(lyric(i).c_str());
+        longest = std::max(longest, read("res/temp_files.lst").size());
+    }
+    EXPECT_LE(longest, 65536u);
+    std::string list = read("res/temp_files.lst");
+    EXPECT_NE(list.find("a:\\sync\\under_way.lrc.part\n"), std::string::npos);
+    EXPECT_NE(list.find(lyric(399) + "\n"), std::string::npos);
+    ASSERT_EQ(list.find(lyric(0) + "\n"), std::string::npos);
+    qf_temp_note(lyric(0).c_str());
+    list = read("res/temp_files.lst");
+    EXPECT_NE(list.find(lyric(0) + "\n"), std::string::npos);
 }
 
 }  // namespace

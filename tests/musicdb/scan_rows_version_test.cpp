@@ -3,13 +3,17 @@
 // and the digest of the rows it writes. An update keeps a file's rows without reading it only
 // while the stored rows version and digest are the program's own, so when what a read writes
 // changes, this test fails until the version in musicdb/scan_keep.cpp is raised and the digest
-// beside it set anew; every library read before is then read again by its next update. The tones
-// come from the system's encoders and taggers: should an upgrade of those change the fixtures'
-// bytes, the digest changes too, and is set anew the same way (one full read of each library
-// costs less than a change of the reading that goes unnoticed).
+// beside it set anew; every library read before is then read again by its next update.
+//
+// It judges the reading alone: whatever an encoder or a tagger made is read from committed files
+// (tests/fixtures/rows_version), never made again here. Their bytes decide columns such as a FLAC
+// file's bit rate (its size over its duration) or an MP3's length, and another build of FFmpeg,
+// LAME or TagLib, or the same FFmpeg on another processor, writes other bytes for the same tone.
+// The rest is written here byte for byte from those files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -18,7 +22,6 @@
 #include "quarn/system/list.h"
 #include "tests/musicdb/music_db_fixture.h"
 #include "tests/musicdb/scan_params.h"
-#include "tests/support/media_fixtures.h"
 #include "tests/support/tag_bytes.h"
 
 namespace musicdb_test {
@@ -104,14 +107,16 @@ protected:
         MusicDb::TearDown();
     }
     fs::path music() { return root_ / "sys" / "Music"; }
-    fs::path tone(const std::string& kind) {
-        const fs::path p = root_ / ("tone." + kind);
-        if (!fs::exists(p)) {
-            qn_test::tone_spec t;
-            t.seconds = 0.3;
-            EXPECT_TRUE(qn_test::write_tone(p.string(), kind, t)) << kind;
-        }
-        return p;
+    // A committed file, made once by tests/support/media_fixtures.h and kept as made: 0.3 s of a
+    // 440-Hz tone encoded by FFmpeg 5.1 ("tone.<kind>"), tagged by TagLib 1.13 ("tagged.<kind>":
+    // the texts below; "trailing.<kind>": a title after the audio); "tagged.dsf" is 0.1 s of DSD
+    // with an ID3v2 tag that TagLib rendered.
+    static fs::path made(const std::string& name) {
+        const char* source = std::getenv("QN_SOURCE_DIR");
+        return fs::path(source ? source : ".") / "tests/fixtures/rows_version" / name;
+    }
+    void copy_made(const std::string& name, const std::string& as) {
+        ASSERT_TRUE(fs::copy_file(made(name), music() / as)) << name;
     }
     void save(const std::string& name, const bytes& data) {
         qn_test::put_bytes(music() / name, data);
@@ -120,35 +125,22 @@ protected:
     // The fixtures: every kind the library reads tagged by a tagger, tags after the audio, and the
     // tags other taggers write loosely.
     void write_fixtures() {
-        qn_test::media_tags tags;
-        tags.title = "T\xC3\xAAte-\xC3\xA0-t\xC3\xAAte";
-        tags.artist = "\xE7\x8E\x8B\xE8\x8F\xB2";
-        tags.album = "Album";
-        tags.genre = "Jazz";
-        tags.year = 2001;
-        tags.track_gain = "-6.00 dB";
-        tags.track_peak = "0.5";
-        for (const char* kind : {"mp3", "flac", "wav", "ogg", "m4a", "wma"}) {
-            SCOPED_TRACE(kind);
-            const fs::path p = music() / (std::string("tagged.") + kind);
-            fs::copy_file(tone(kind), p);
-            ASSERT_TRUE(qn_test::write_tags(p.string(), kind, tags));
-        }
-        for (const char* kind : {"mp3", "flac"}) {
-            const fs::path p = music() / (std::string("trailing.") + kind);
-            fs::copy_file(tone(kind), p);
-            ASSERT_TRUE(qn_test::write_trailing_tags(p.string(), kind, "Trailing"));
-        }
-        ASSERT_TRUE(qn_test::write_dsf((music() / "tagged.dsf").string(), 0.1, 2, 2822400, &tags));
-        fs::copy_file(tone("flac"), music() / "comment.flac");
+        // Tagged with the title "Tête-à-tête", the artist "王菲", album "Album", genre "Jazz",
+        // year 2001, track gain "-6.00 dB" and peak "0.5".
+        for (const char* kind : {"mp3", "flac", "wav", "ogg", "m4a", "wma", "dsf"})
+            copy_made(std::string("tagged.") + kind, std::string("tagged.") + kind);
+        for (const char* kind : {"mp3", "flac"})
+            copy_made(std::string("trailing.") + kind, std::string("trailing.") + kind);
+        copy_made("tone.flac", "comment.flac");
         qn_test::flac_comment(music() / "comment.flac", "Comment title", "Comment artist");
-        fs::copy_file(tone("wav"), music() / "info.wav");
+        copy_made("tone.wav", "info.wav");
         qn_test::riff_info(music() / "info.wav", "Info title", "Info artist");
-        fs::copy_file(tone("mp3"), music() / "ape.mp3");
+        copy_made("tone.mp3", "ape.mp3");
         qn_test::ape_tag(music() / "ape.mp3", "Ape title", "Ape artist");
+        if (HasFatalFailure()) return;
 
         // ID3v2 frames as loose taggers write them, before the same MP3 audio.
-        const bytes audio = without_id3v2(qn_test::file_bytes(tone("mp3")));
+        const bytes audio = without_id3v2(qn_test::file_bytes(made("tone.mp3")));
         const std::u16string title = u"T\u00eate", artist = u"\u738b\u83f2";
         auto text = [](const char* id, const std::u16string& t, const bytes& head) {
             return id3_frame(id, bytes(1, '\x01') + head + utf16(t, head == "\xfe\xff"));
@@ -188,12 +180,9 @@ protected:
         save("long_ape.mp3", with_ape(audio, items, 5, false));
         save("long_ape_v1.mp3", with_ape(audio, items, 5, true));
         // A FLAC comment block shorter than its comments.
-        const fs::path made = music() / "short_comment.flac";
-        fs::copy_file(tone("flac"), made);
-        ASSERT_TRUE(qn_test::write_tags(made.string(), "flac", tags));
-        const bytes shorter = short_comment_block(qn_test::file_bytes(made));
+        const bytes shorter = short_comment_block(qn_test::file_bytes(made("tagged.flac")));
         ASSERT_FALSE(shorter.empty());
-        qn_test::put_bytes(made, shorter);
+        save("short_comment.flac", shorter);
     }
 
     void scan() {
