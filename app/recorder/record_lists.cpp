@@ -117,11 +117,8 @@ void drop_row(qn_listview* lv, int32_t row) {
     const int32_t count = lv->page_list ? qn_list_get_count(lv->page_list) : 0;
     lv->row_total = count;
     qn_listview_unlock_page(lv);
-    qn_listview_touch& t = lv->touch_state;
-    if (row < t.selection_count) {
-        std::move(t.selection + row + 1, t.selection + t.selection_count, t.selection + row);
-        --t.selection_count;
-    }
+    std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
+    if (row >= 0 && size_t(row) < s.size()) s.erase(s.begin() + row);
     report_removed(count, row);
 }
 
@@ -285,7 +282,7 @@ int32_t qn_record_operation_load(qn_touch_listview* v, qn_list** slot, int32_t s
     v->fixed_height = 1;
     qn_listview_set_counters(v, n, size);
     qn_listview* lv = v->listview;
-    if (lv->touch_state.selection_count == 0) qn_listview_reset_selection(lv, n);
+    qn_listview_reset_selection(lv, n);
     *total = n;
     return n > 0 ? n : 1;
 }
@@ -343,9 +340,9 @@ void qn_record_remove_selected(qn_activity* a) {
     bool closed = false;
     // One hold of the row lock for the whole walk: the row removal inside never takes it again.
     qn_listview_lock_rows(lv);
-    qn_listview_touch& t = lv->touch_state;
-    for (int32_t row = 0; row < t.selection_count;) {
-        if (!t.selection[row].selected) {
+    const std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
+    for (int32_t row = 0; size_t(row) < s.size();) {
+        if (!s[size_t(row)].selected) {
             ++row;
             continue;
         }

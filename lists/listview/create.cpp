@@ -842,6 +842,8 @@ void qn_listview_refresh_obj(qn_activity*, qn_listview* lv) {
     lv->page_loader(lv->touch, &lv->page_list, lv->touch->page_size, &lv->row_total);
     lv->touch->set_data_list(lv->touch, lv->page_list, 0, lv->visible_rows, 0);
     qn_listview_unlock_page(lv);
+    // Fewer rows than before: a list shown past its new end comes back to it.
+    qn_listview_keep_in_content(lv);
     if (lv->view) {
         const wmt_rect r = lv->row_total > 0 ? lv->rect : wmt_rect{lv->rect.x, 0, lv->rect.w, lv->rect.h};
         qn_view_invalidate_rect(lv->view, &r, 0);

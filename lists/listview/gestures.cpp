@@ -7,6 +7,7 @@
 // under the row lock.
 #include "lists/listview/gestures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -72,7 +73,7 @@ int32_t rows_of(const qn_listview* lv) { return lv->touch ? lv->touch->row_count
 
 // The height of the rows, never less than the view.
 int32_t content_height(const qn_listview* lv, const wmt_view* layer) {
-    const int32_t rows = rows_of(lv) * lv->row_height;
+    const int32_t rows = qn_listview_content_height(lv);
     return layer && rows < layer->h ? layer->h : rows;
 }
 
@@ -178,6 +179,8 @@ void on_rows_long_press(qn_listview* lv, wmt_view* layer, wmt_event* e) {
     qn_listview_invalidate_page(lv);
     lv->multi_select_mode = 1;
     if (hooks().multi_select_menu) hooks().multi_select_menu(lv);
+    // The bar covers the list's foot: the rows make room for it below the last one.
+    qn_listview_fit_content(lv, nullptr);
 }
 
 // The record a menu-zone tap shows the menu of.
@@ -223,7 +226,7 @@ int32_t on_rows_click(qn_listview* lv, wmt_view* layer, wmt_event* e) {
     if (lv->touch) lv->touch->selected_row = row;
     if (lv->multi_select_mode) {
         qn_listview_lock_rows(lv);
-        if (row < t.selection_count) t.selection[row].selected ^= 1;
+        if (size_t(row) < t.selection.size()) t.selection[size_t(row)].selected ^= 1;
         qn_listview_unlock_rows(lv);
         qn_listview_redraw_visible(lv->activity, lv->name);
         return 1;
@@ -301,14 +304,25 @@ int32_t qn_listview_can_swipe(qn_listview* lv, const char*, wmt_view* layer) {
 void qn_listview_reset_selection(qn_listview* lv, int32_t n) {
     if (!lv) return;
     qn_listview_lock_rows(lv);
-    qn_listview_touch& t = lv->touch_state;
-    if (t.selection_count == 0) {
-        t.selection_count = n < 0                           ? 0
-                            : n > QN_LISTVIEW_SELECTION_MAX ? QN_LISTVIEW_SELECTION_MAX
-                                                            : n;
-        std::memset(t.selection, 0, sizeof t.selection);
-    }
+    lv->touch_state.selection.resize(size_t(std::max(0, n)), qn_listview_selection_entry{});
     qn_listview_unlock_rows(lv);
+}
+
+int32_t qn_listview_selection_size(qn_listview* lv) {
+    if (!lv) return 0;
+    qn_listview_lock_rows(lv);
+    const auto n = int32_t(lv->touch_state.selection.size());
+    qn_listview_unlock_rows(lv);
+    return n;
+}
+
+int32_t qn_listview_row_selected(qn_listview* lv, int32_t row) {
+    if (!lv || row < 0) return 0;
+    qn_listview_lock_rows(lv);
+    const std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
+    const int32_t selected = size_t(row) < s.size() && s[size_t(row)].selected ? 1 : 0;
+    qn_listview_unlock_rows(lv);
+    return selected;
 }
 
 int32_t qn_listview_is_fm(const char* name) {
@@ -365,10 +379,9 @@ void qn_listview_drag_rows(qn_listview* lv, qn_view* group, wmt_view* layer, int
     clear_highlight(lv);
     qn_view* rows = group ? group : lv->root;
     if (!rows) return;
-    // The rows are the content the drag scrolls through, however many the layout expected.
-    const int32_t height = content_height(lv, layer);
-    if (rows->content_rect.h < height) rows->content_rect.h = height;
-    if (rows->layout_content_rect.h < height) rows->layout_content_rect.h = height;
+    // The rows are the content the drag scrolls through, however many the layout expected and
+    // however many the list had before a reload.
+    qn_listview_fit_content(lv, rows);
     qn_scroll_drag_y_elastic(layer, rows, dy, lv->touch_state.flinging);
     lv->scroll_y = layer->scroll_y;
     qn_listview_scrollbar_on_rows_drag(lv);

@@ -94,11 +94,25 @@ void qn_listview_kill_timer(intptr_t id);
 void qn_listview_invalidate_page(qn_listview* listview);
 int32_t qn_listview_is_busy(qn_listview* listview);
 int32_t qn_listview_can_swipe(qn_listview* listview, const char* name, wmt_view* layer);
+// Gives the selection list one entry per row, n rows: rows it already had keep their ticks, new
+// ones come unticked, entries past the end go.
 void qn_listview_reset_selection(qn_listview* listview, int32_t n);
+// The selection list's entries, and whether row n is ticked (0 for a row it has no entry for);
+// both read under the row lock.
+int32_t qn_listview_selection_size(qn_listview* listview);
+int32_t qn_listview_row_selected(qn_listview* listview, int32_t row);
 int32_t qn_listview_is_fm(const char* name);
 void qn_listview_on_close_follow(qn_listview* listview);
 // 1 when a menu-zone tap of the list opens its row menu.
 int32_t qn_listview_has_row_menu(qn_listview* listview);
+// The height of the list's scrolled area: its rows, with room under the last one for the
+// multi-select bar laid over the list's foot, never less than the list's view.
+int32_t qn_listview_content_height(const qn_listview* listview);
+// Sets the list's content height (its field, its rect and the content of its rows group, and of
+// `group` when given) to qn_listview_content_height: lower as well as higher than before.
+void qn_listview_fit_content(qn_listview* listview, qn_view* group);
+// Outside a running scroll, brings a list whose content shrank under its offset back to its end.
+void qn_listview_keep_in_content(qn_listview* listview);
 // The list's row lock (the selection list).
 void qn_listview_lock_rows(qn_listview* listview);
 void qn_listview_unlock_rows(qn_listview* listview);

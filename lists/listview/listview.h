@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "musicdb/list_tables.h"
 #include "musicdb/media_record.h"
@@ -40,7 +41,6 @@ struct qn_listview_selection_entry {
     int32_t id;        // the row record's id
     int32_t selected;  // 1 selected
 };
-enum : int32_t { QN_LISTVIEW_SELECTION_MAX = 512 };
 struct qn_listview_touch {
     int32_t rows_dragged;        // a vertical drag moved the rows in this gesture
     int32_t flinging;
@@ -56,8 +56,9 @@ struct qn_listview_touch {
     // Row lock word (qn_listview_lock_rows): the list worker rebuilds the selection while the
     // GUI thread toggles it.
     int32_t row_lock;
-    int32_t selection_count;
-    qn_listview_selection_entry selection[QN_LISTVIEW_SELECTION_MAX];
+    // One entry per row of the list, however long: it lives only in memory, and a person may
+    // tick any row. Read and resized under the row lock; never keep a reference past it.
+    std::vector<qn_listview_selection_entry> selection;
 };
 
 struct qn_listview {
@@ -65,7 +66,7 @@ struct qn_listview {
     char16_t key[260];
     wmt_view* view;          // its scene view, or null
     int32_t row_height;
-    int32_t content_height;  // of its scrolled area
+    int32_t content_height;  // of its scrolled area (qn_listview_fit_content)
     uint32_t features;       // feature bits (bit 4: the module bars slide with it, bit 10: snaps to two pages)
     qn_activity* activity;
     wmt_rect rect;              // the list's content rect

@@ -3,6 +3,7 @@
 // them. The bar keeps only the list's name: every action finds its list view again, so a list
 // that went meanwhile is simply not found. Ending the bar ends the mode; closing its layer, the
 // list's destruction and the end of a bulk operation all come through the same destroy.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -196,27 +197,36 @@ void qn_listview_leave_multi_select(qn_listview* lv, qn_listview_mult_menu* m) {
     if (lv) {
         qn_listview_select_all_quiet(lv, 0);
         lv->multi_select_mode = 0;
-        qn_listview_invalidate_page(lv);
         if (lv->mult_menu == m) lv->mult_menu = nullptr;
+        // The room kept for the bar goes with it; a list shown at its very end stays at its end.
+        qn_listview_fit_content(lv, nullptr);
+        qn_listview_keep_in_content(lv);
+        qn_listview_invalidate_page(lv);
     }
     qn_context_set(QN_CONTEXT_MULTI_SELECT, static_cast<void*>(nullptr));
 }
 
+int32_t qn_listview_mult_menu_room(const qn_listview* lv) {
+    if (!lv || !lv->multi_select_mode || !lv->mult_menu || !lv->mult_menu->view || !lv->view)
+        return 0;
+    const wmt_view* bar = lv->mult_menu->view;
+    const int32_t covered = lv->view->y + lv->view->h - bar->y;
+    return std::clamp(covered, 0, bar->h);
+}
+
 int32_t qn_listview_has_selection(qn_listview* lv) {
     if (!lv) return 0;
-    int32_t any = 0;
     qn_listview_lock_rows(lv);
-    for (int32_t i = 0; i < lv->touch_state.selection_count && !any; ++i)
-        any = lv->touch_state.selection[i].selected ? 1 : 0;
+    const auto& s = lv->touch_state.selection;
+    const bool any = std::any_of(s.begin(), s.end(), [](const auto& e) { return e.selected != 0; });
     qn_listview_unlock_rows(lv);
-    return any;
+    return any ? 1 : 0;
 }
 
 void qn_listview_select_all_quiet(qn_listview* lv, int32_t flag) {
     if (!lv) return;
     qn_listview_lock_rows(lv);
-    for (int32_t i = 0; i < lv->touch_state.selection_count; ++i)
-        lv->touch_state.selection[i].selected = flag == 1 ? 1 : 0;
+    for (qn_listview_selection_entry& e : lv->touch_state.selection) e.selected = flag == 1 ? 1 : 0;
     qn_listview_unlock_rows(lv);
 }
 

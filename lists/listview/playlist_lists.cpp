@@ -252,8 +252,12 @@ int32_t qn_m3ulist_songs_load(qn_touch_listview* v, qn_list** slot, int32_t, int
     std::u16string_view(v->listview->key).substr(0, 259).copy(path, 259);
     if (services().m3u_make_path) services().m3u_make_path(path);
     const int32_t n = services().m3u_load_songs ? services().m3u_load_songs(path, page) : 0;
-    finish_load(v, page);
-    if (total) *total = qn_list_get_count(page);
+    // The first songs come as the page; a longer playlist shows every song all the same, the
+    // rest read by the list's worker page by page like any list of the database.
+    const int32_t shown = qn_list_get_count(page);
+    const int32_t rows = n > shown ? n : shown;
+    qn_listview_set_counters(v, rows, shown);
+    if (total) *total = rows;
     return n < 0 ? -1 : n;
 }
 

@@ -312,19 +312,14 @@ int32_t qn_listview_delete_selected(qn_listview* lv, qn_touch_dialog*, int32_t d
     frames.node = static_cast<qn_layout_imageview_node*>(qn_layout_find_node(
         layout_of(lv->activity), "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
     if (!frames.node || !frames.node->view) return 0;
-    qn_listview_lock_rows(lv);
-    const int32_t entries = lv->touch_state.selection_count;
-    qn_listview_unlock_rows(lv);
+    const int32_t entries = qn_listview_selection_size(lv);
     if (entries <= 0) return 0;
     bool playing_went = false;
     int32_t removed = 0;
     for (int32_t i = 0; i < entries; ++i) {
         system_lister_set(SYSTEM_LISTER_POWERSAVE_COUNT, 0);
         system_lister_set(SYSTEM_LISTER_SLEEP_COUNT, 0);
-        qn_listview_lock_rows(lv);
-        const bool selected = lv->touch_state.selection[i].selected != 0;
-        qn_listview_unlock_rows(lv);
-        if (!selected) continue;
+        if (!qn_listview_row_selected(lv, i)) continue;
         // Rows before this one are gone already: the table has shifted up by that many.
         const int32_t position = i - removed;
         qn_media_record r{};

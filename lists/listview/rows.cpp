@@ -187,11 +187,7 @@ qn_bitmap* pick_image(qn_listview* lv, const qn_row_template& t, const qn_media_
     }
     case QN_BIND_SELECT: {
         if (!multi) return nullptr;
-        bool selected = false;
-        qn_listview_lock_rows(lv);
-        if (n >= 0 && n < lv->touch_state.selection_count)
-            selected = lv->touch_state.selection[n].selected != 0;
-        qn_listview_unlock_rows(lv);
+        const bool selected = qn_listview_row_selected(lv, n) != 0;
         return selected && t.images[1] ? t.images[1] : t.images[0];
     }
     case QN_BIND_LEVEL:
@@ -460,7 +456,8 @@ int32_t qn_listview_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas, 
     }
     if (has) {
         qn_listview_lock_rows(lv);
-        if (n >= 0 && n < lv->touch_state.selection_count) lv->touch_state.selection[n].id = record.id;
+        std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
+        if (n >= 0 && size_t(n) < s.size()) s[size_t(n)].id = record.id;
         qn_listview_unlock_rows(lv);
     }
     const int32_t row_y = canvas->origin_y + n * lv->row_height;

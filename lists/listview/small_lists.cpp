@@ -258,11 +258,7 @@ int32_t qn_recent_add_load(qn_touch_listview* v, qn_list** slot, int32_t size, i
     // them and the worker's init sets the real count once the scanner is idle.
     qn_listview_set_counters(v, count ? count : QN_RECENT_ADD_PROVISIONAL_ROWS, size);
     *total = count;
-    if (lv && lv->touch_state.selection_count == 0) {
-        const int32_t n = count < QN_LISTVIEW_SELECTION_MAX ? count : QN_LISTVIEW_SELECTION_MAX;
-        for (int32_t i = 0; i < n; ++i) lv->touch_state.selection[i] = {0, 0};
-        lv->touch_state.selection_count = n;
-    }
+    qn_listview_reset_selection(lv, count);
     return 2;
 }
 

@@ -84,8 +84,8 @@ constexpr const char* kEmptyStateLists[] = {"vg_listview_collect", "vg_listview_
 
 void restore_scroll(qn_listview* lv, int32_t y) {
     if (!lv || !lv->view) return;
-    // Step back by rows while the content would end above the view.
-    const int32_t view_h = lv->rect.h > 0 ? lv->rect.h : lv->view->h;
+    // Step back by rows while the content would end above the view's bottom.
+    const int32_t view_h = lv->view->h;
     while (y > 0 && lv->row_height > 0 && lv->content_height - y < view_h) y -= lv->row_height;
     if (y < 0) y = 0;
     wmt_rect r{0, y, 0, 0};

@@ -146,13 +146,8 @@ int32_t qn_song_op_add_selected(qn_listview* lv, const qn_song_op_job* job, void
     const int32_t before = target_count(job);
     char16_t key[260] = {};
     std::u16string_view(lv->key).substr(0, 259).copy(key, 259);
-    for (int32_t i = 0;; ++i) {
-        qn_listview_lock_rows(lv);
-        const bool past = i >= lv->touch_state.selection_count;
-        const bool selected = !past && lv->touch_state.selection[i].selected;
-        qn_listview_unlock_rows(lv);
-        if (past) break;
-        if (!selected) continue;
+    for (int32_t i = 0; i < qn_listview_selection_size(lv); ++i) {
+        if (!qn_listview_row_selected(lv, i)) continue;
         qn_media_record row{};
         if (qn_select_music_db(&row, i, 1, QN_SELECT_RECORD, key) != 0 || !row.path[0]) continue;
         if (collect) {

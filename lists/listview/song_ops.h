@@ -45,6 +45,9 @@ int32_t qn_add_m3u_listview_open(qn_activity* activity);
 qn_listview_mult_menu* qn_listview_mult_menu_create(qn_activity* activity, const char* layout,
                                                     qn_listview* listview);
 void qn_listview_mult_menu_destroy(qn_listview_mult_menu* menu);
+// While multi-select mode is on: the pixels of the list's foot that its bar covers, the room the
+// list keeps under its last row so that every row can be scrolled into sight; else 0.
+int32_t qn_listview_mult_menu_room(const qn_listview* listview);
 // 1 when any row of the list is selected.
 int32_t qn_listview_has_selection(qn_listview* listview);
 // Selects (1) or clears (0) every row and redraws the visible rows.

@@ -147,9 +147,11 @@ int32_t set_data_list(qn_touch_listview* v, qn_list* list, int32_t first, int32_
     qn_listview* lv = v->listview;
     int32_t height = v->base.rect.h;
     if (lv && v->row_count > 0) {
-        height = v->row_count * lv->row_height;
-        if (lv->view && height < lv->view->h) height = lv->view->h;
-        lv->rect.h = height;
+        // The group's content is all its rows, and no more: what the list draws and where its
+        // touches land, whatever offset it is shown from (a remembered one, the playing row)
+        // before any drag has moved it; a reload with fewer rows leaves nothing to scroll into.
+        qn_listview_fit_content(lv, nullptr);
+        height = lv->content_height;
     }
     const wmt_rect inner = {0, 0, v->base.rect.w, height};
     qn_view_set_rect(v->inner, &inner);
@@ -160,13 +162,6 @@ int32_t set_data_list(qn_touch_listview* v, qn_list* list, int32_t first, int32_
         } else if (height < lv->root->rect.h) {
             qn_view_set_rect(lv->root, &inner);
             qn_view_set_content_rect(lv->root, &inner);
-        } else {
-            // The group's content is all its rows: what the list draws and where its touches
-            // land, whatever offset it is shown from (a remembered one, the playing row) before
-            // any drag has moved it.
-            qn_view* root = lv->root;
-            if (root->content_rect.h < height) root->content_rect.h = height;
-            if (root->layout_content_rect.h < height) root->layout_content_rect.h = height;
         }
     }
     if (lv) {

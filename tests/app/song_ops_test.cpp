@@ -83,7 +83,7 @@ protected:
         std::u16string_view(key).copy(lv->key, 259);
         lv->activity = activity;
         lv->multi_select = 1;
-        lv->touch_state.selection_count = 6;
+        lv->touch_state.selection.resize(6);
         qn_activity_add_listview(activity, lv);
     }
     int32_t click(const char* name, const char* kind) {
@@ -99,7 +99,7 @@ protected:
     }
     int32_t selected(const qn_listview& lv) {
         int32_t n = 0;
-        for (int32_t i = 0; i < lv.touch_state.selection_count; ++i) n += lv.touch_state.selection[i].selected;
+        for (const qn_listview_selection_entry& e : lv.touch_state.selection) n += e.selected;
         return n;
     }
     qn_listview add_list_{};
@@ -137,7 +137,7 @@ TEST_F(SongOps, MultiSelectAdditionsRunTheLoadingDialogAndShowOnlyItsOutcome) {
     all.activity = activity;
     all.multi_select = 1;
     all.multi_select_mode = 1;
-    all.touch_state.selection_count = 6;
+    all.touch_state.selection.resize(6);
     all.touch_state.selection[2].selected = all.touch_state.selection[3].selected = 1;
     qn_activity_add_listview(activity, &all);
     qn_context_set(QN_CONTEXT_MULTI_SELECT, static_cast<void*>(&all));

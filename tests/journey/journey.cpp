@@ -176,7 +176,7 @@ tree::bulk_song tree::bulk_song_at(int i) {
     return {title, artist, album, file};
 }
 
-bool tree::write_bulk_music(int songs, double seconds) {
+bool tree::write_bulk_music(int songs, double seconds, double amplitude) {
     const fs::path music = root_ / "data" / "sys" / "Music";
     const fs::path scratch = root_ / "scratch";
     fs::create_directories(scratch);
@@ -184,7 +184,7 @@ bool tree::write_bulk_music(int songs, double seconds) {
     qn_test::tone_spec tone;
     tone.seconds = seconds;
     tone.frequency = 440.0;
-    tone.amplitude = 0.2;
+    tone.amplitude = amplitude;
     tone.rate = 22050;
     tone.channels = 1;
     if (!qn_test::write_tone(tone_file.string(), "flac", tone)) return false;

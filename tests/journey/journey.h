@@ -40,9 +40,9 @@ public:
     static const std::vector<std::string>& song_titles();
     // A card-sized library on drive A: `songs` tagged FLAC songs of `seconds` each in
     // "Music/<artist>/<album>/<nn> <title>.flac", ten songs an album, fifty an artist. One tone is
-    // encoded and every song is a copy of it with tags of its own. False when a file could not
-    // be made.
-    bool write_bulk_music(int songs, double seconds = 2.0);
+    // encoded and every song is a copy of it with tags of its own; an amplitude of 0 makes them
+    // silence, which stays small however long the songs are. False when a file could not be made.
+    bool write_bulk_music(int songs, double seconds = 2.0, double amplitude = 0.2);
     // The title, artist, album and file of song `i` (from 0) of write_bulk_music; titles sort
     // in the order of `i`.
     struct bulk_song {

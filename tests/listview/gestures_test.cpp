@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "lists/listview/openers.h"
 #include "lists/listview/operations.h"
 #include "lists/listview/row_menu.h"
+#include "lists/listview/song_dialogs_private.h"
 #include "lists/listview/song_ops.h"
 #include "quarn/system/timer.h"
 #include "quarn/widgets/imageview.h"
@@ -70,7 +72,7 @@ protected:
         ListView::SetUp();
         sys_data_init();
         qn_activity_remove_listview_entry(fake_activity(), lv_.get());
-        library(60);
+        library(songs_);
         musicdb_test::write_category(db(), "ARTIST_TABLE", 1, u"Artist", u'A', 60);
         musicdb_test::write_category(db(), "ALBUM_TABLE", 1, u"Album", u'A', 60);
         qn_imageview_register();
@@ -208,9 +210,47 @@ protected:
         return wmt_scene_scroll_finished(system_.scene) != 0;
     }
 
+    // Lets the list rest at its end: pulled past it and let go, it springs back there.
+    void rest_at_end(qn_listview* lv) {
+        const wmt_rect near_end{0, std::max(0, lv->row_total * lv->row_height - lv->view->h), 0, 0};
+        wmt_view_set_geometry(lv->view, &near_end, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+        drag(lv, 100, near_end.y + 100, -200);
+        send(lv, WMT_EV_GESTURE_FLING, 0, 0, -100.0f);
+        run(400);
+    }
+
     qn_system system_{};
     std::unique_ptr<qn_activity> a_;
     uint32_t now_ = 1000;
+    int32_t songs_ = 60;
+};
+
+// A library longer than any fixed capacity a selection could have, and the real multi-select bar
+// over the list's foot.
+class LongList : public Gestures {
+protected:
+    void SetUp() override {
+        songs_ = 600;
+        Gestures::SetUp();
+        const std::filesystem::path theme =
+            std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL/layout/theme1";
+        std::filesystem::copy_file(std::filesystem::path(std::getenv("QN_SOURCE_DIR")) /
+                                       "data/res/MIREL/layout/theme1/orlo_listview_mult_menu.view",
+                                   theme / "orlo_listview_mult_menu.view",
+                                   std::filesystem::copy_options::overwrite_existing);
+        static qn_listview_touch_hooks touch{};
+        touch = *qn_listview_get_touch_hooks();
+        touch.multi_select_menu = [](qn_listview* lv) {
+            lv->mult_menu =
+                qn_listview_mult_menu_create(lv->activity, "orlo_listview_mult_menu", lv);
+        };
+        qn_listview_set_touch_hooks(&touch);
+    }
+    static int32_t ticked(qn_listview* lv) {
+        int32_t n = 0;
+        for (int32_t row = 0; row < lv->row_total; ++row) n += qn_listview_row_selected(lv, row);
+        return n;
+    }
 };
 
 }  // namespace
@@ -543,4 +583,109 @@ TEST_F(Gestures, TheMenuZoneOpensTheRowMenuAndARemovalKeepsThePosition) {
     EXPECT_EQ((end - now) % last->row_height, 0);
     EXPECT_GE(58 * last->row_height, now + last->view->h);
     EXPECT_LT(58 * last->row_height, now + last->view->h + last->row_height);
+}
+
+// A list of 600 songs in multi-select: a tap ticks a row past the 512th as at the top, select
+// all ticks every row, and at the list's end its last row stands above the bar, not under it.
+// Once the mode ends the room goes, and the list stays at its end.
+TEST_F(LongList, MultiSelectReachesEveryRowAndTheBarHidesNone) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->row_total, 600);
+    send(all, WMT_EV_ACTION_DOWN, 100, 5);
+    send(all, WMT_EV_GESTURE_LONG_PRESS, 100, 5);
+    send(all, WMT_EV_ACTION_UP, 100, 5);
+    ASSERT_EQ(all->multi_select_mode, 1);
+    ASSERT_NE(all->mult_menu, nullptr);
+    const wmt_view* bar = qn_activity_find_view(a_.get(), "listview_mult_menu_orlo");
+    ASSERT_NE(bar, nullptr);
+
+    rest_at_end(all);
+    const int32_t last_bottom = all->view->y + 600 * all->row_height - all->view->scroll_y;
+    EXPECT_LE(last_bottom, bar->y) << "the last row is under the bar";
+    EXPECT_GT(last_bottom, bar->y - all->row_height) << "the list ends with its last row";
+
+    for (const int32_t row : {599, 540, 511, 3}) {
+        SCOPED_TRACE(row);
+        tap(all, 100, row * all->row_height + 5);
+        EXPECT_EQ(qn_listview_row_selected(all, row), 1);
+    }
+    EXPECT_EQ(ticked(all), 4);
+    tap(all, 100, 540 * all->row_height + 5);
+    EXPECT_EQ(qn_listview_row_selected(all, 540), 0) << "a second tap clears it";
+    qn_listview_select_all(all, 1);
+    EXPECT_EQ(ticked(all), 600);
+    qn_listview_select_all(all, 0);
+    EXPECT_EQ(qn_listview_has_selection(all), 0);
+
+    qn_listview_mult_menu_destroy(all->mult_menu);
+    EXPECT_EQ(all->multi_select_mode, 0);
+    EXPECT_EQ(all->root->content_rect.h, 600 * all->row_height);
+    EXPECT_EQ(all->view->scroll_y, 600 * all->row_height - all->view->h);
+    rest_at_end(all);
+    EXPECT_EQ(all->view->scroll_y, 600 * all->row_height - all->view->h) << "no room left below";
+}
+
+// A list reloaded with fewer rows (songs went) scrolls through those rows and no further: the
+// content height follows the rows down as well as up, shown at the old end it comes back to the
+// new one, and a drag past the end springs back to the last row, not to blank space.
+TEST_F(Gestures, AReloadWithFewerRowsLeavesNothingBlankToScrollInto) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    const int32_t rh = all->row_height, h = all->view->h;
+    rest_at_end(all);
+    ASSERT_EQ(all->view->scroll_y, 60 * rh - h);
+
+    ASSERT_EQ(sqlite3_exec(db(),
+                           "DELETE FROM MEDIA_TABLE WHERE id > 20; "
+                           "UPDATE COUNT_TABLE SET cn = 20 WHERE rowid = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db());
+    ASSERT_EQ(qn_get_table_record_count(u"all"), 20);
+    qn_listview_refresh_obj(a_.get(), all);
+    EXPECT_EQ(all->root->content_rect.h, 20 * rh);
+    EXPECT_EQ(all->content_height, 20 * rh);
+    EXPECT_EQ(all->view->scroll_y, 20 * rh - h) << "shown past its new end";
+
+    // Pulled on past the end, the rows follow the finger at a third of its speed: that is
+    // over-scroll, not more list.
+    send(all, WMT_EV_ACTION_DOWN, 100, all->view->scroll_y + 300);
+    for (int32_t i = 0; i < 4; ++i) send(all, WMT_EV_GESTURE_DRAG, 0, -150);
+    EXPECT_LE(all->view->scroll_y - (20 * rh - h), 600 / 3 + 4);
+    send(all, WMT_EV_ACTION_UP, 100, all->view->scroll_y + 300);
+    send(all, WMT_EV_GESTURE_FLING, 0, 0, -100.0f);
+    run(400);
+    EXPECT_EQ(all->view->scroll_y, 20 * rh - h);
+}
+
+// After a removal emptied the list on top, the list below is made again where it was shown; one
+// that lost rows meanwhile steps back by whole rows until its rows fill the view again.
+TEST_F(Gestures, TheListBelowARemovedListComesBackWhereItWas) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    const int32_t rh = all->row_height, h = all->view->h;
+    drag(all, 100, 300, -5 * rh);
+    ASSERT_EQ(all->view->scroll_y, 5 * rh);
+    qn_song_list_reopen(a_.get(), "vg_listview_explorer##1", u"a:\\music\\*");
+    qn_listview* again = find("vg_listview_all");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->view->scroll_y, 5 * rh);
+
+    rest_at_end(again);
+    const int32_t end = again->view->scroll_y;
+    ASSERT_EQ(end, 60 * rh - h);
+    ASSERT_EQ(sqlite3_exec(db(),
+                           "DELETE FROM MEDIA_TABLE WHERE id > 50; "
+                           "UPDATE COUNT_TABLE SET cn = 50 WHERE rowid = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db());
+    qn_song_list_reopen(a_.get(), "vg_listview_explorer##1", u"a:\\music\\*");
+    qn_listview* fewer = find("vg_listview_all");
+    ASSERT_NE(fewer, nullptr);
+    const int32_t y = fewer->view->scroll_y;
+    EXPECT_EQ((end - y) % rh, 0);
+    EXPECT_GE(50 * rh - y, h) << "the rows fill the view";
+    EXPECT_LT(50 * rh - y, h + rh) << "as near the old place as whole rows allow";
 }

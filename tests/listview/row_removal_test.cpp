@@ -3,6 +3,7 @@
 // list while the loading frames turn, and the last favourite leaving no list behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/layout/layout_records.h"
+#include "lists/listview/gestures.h"
 #include "lists/listview/song_ops.h"
 #include "quarn/widgets/imageview.h"
 #include "tests/listview/row_ops_fixture.h"
@@ -36,7 +38,22 @@ void touch_file(const char16_t* device_path) {
 
 using row_ops_test::record;
 
-using RowRemoval = row_ops_test::RowOps;
+class RowRemoval : public row_ops_test::RowOps {
+protected:
+    // The "loading" dialog's frames, which a removal of the selected rows turns.
+    qn_layout_imageview_node* loading_frames() {
+        const fs::path source = fs::path(std::getenv("QN_SOURCE_DIR")) / "data/res/MIREL";
+        fs::create_directories(z_ / "layout/theme1/dialog");
+        fs::copy_file(source / "layout/theme1/dialog/loading.dlg",
+                      z_ / "layout/theme1/dialog/loading.dlg");
+        fs::copy(source / "quarn/theme1/dialog", z_ / "quarn/theme1/dialog");
+        EXPECT_EQ(
+            qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\dialog\\loading.dlg", nullptr),
+            0);
+        return static_cast<qn_layout_imageview_node*>(
+            qn_layout_find_node(layout_.get(), "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
+    }
+};
 
 // Only a plain path below the root of drive a:, b: or c: is deleted: playlist rows may name
 // anything. Folders go through the explorer's folder delete without their "\*".
@@ -156,15 +173,7 @@ TEST_F(RowRemoval, LastFavouriteLeavesNoList) {
 // then; the loading frames advance at most every 300 ms while the rows go; the page is read
 // again on the GUI thread.
 TEST_F(RowRemoval, SelectedRowsReadShiftedPositions) {
-    const fs::path source = fs::path(std::getenv("QN_SOURCE_DIR")) / "data/res/MIREL";
-    fs::create_directories(z_ / "layout/theme1/dialog");
-    fs::copy_file(source / "layout/theme1/dialog/loading.dlg",
-                  z_ / "layout/theme1/dialog/loading.dlg");
-    fs::copy(source / "quarn/theme1/dialog", z_ / "quarn/theme1/dialog");
-    ASSERT_EQ(qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\dialog\\loading.dlg", nullptr),
-              0);
-    auto* frames = static_cast<qn_layout_imageview_node*>(
-        qn_layout_find_node(layout_.get(), "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
+    qn_layout_imageview_node* frames = loading_frames();
     ASSERT_NE(frames, nullptr);
     qn_gui_queue_create();
     qn_listview* lv = make("vg_listview_all", u"all");
@@ -173,7 +182,7 @@ TEST_F(RowRemoval, SelectedRowsReadShiftedPositions) {
     for (int32_t i = 0; i < 12; ++i) ids.push_back(row_at(u"all", i).id);
     lv->multi_select_mode = 1;
     qn_listview_touch& t = lv->touch_state;
-    t.selection_count = 12;
+    t.selection.resize(12);
     for (int32_t i = 2; i <= 5; ++i) t.selection[i].selected = 1;
     EXPECT_EQ(qn_listview_delete_selected(lv, nullptr, 0), 0);
     EXPECT_EQ(count(u"all"), 8);
@@ -192,11 +201,43 @@ TEST_F(RowRemoval, SelectedRowsReadShiftedPositions) {
     qn_gui_queue_destroy();
 }
 
+// A list of 600 songs: rows selected past the 512th go as the first ones do.
+TEST_F(RowRemoval, SelectedRowsPastThe512thGoToo) {
+    ASSERT_EQ(sqlite3_exec(db(),
+                           "DELETE FROM MEDIA_TABLE; DELETE FROM CTIME_TABLE; "
+                           "DELETE FROM MTIME_TABLE; DELETE FROM COUNT_TABLE",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db());
+    musicdb_test::build_library(db(), 600);
+    ASSERT_EQ(count(u"all"), 600);
+    ASSERT_NE(loading_frames(), nullptr);
+    qn_gui_queue_create();
+    qn_listview* lv = make("vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    const std::vector<int32_t> rows = {3, 540, 599};
+    std::vector<int32_t> gone;
+    for (int32_t row : rows) gone.push_back(row_at(u"all", row).id);
+    lv->multi_select_mode = 1;
+    qn_listview_lock_rows(lv);
+    ASSERT_EQ(lv->touch_state.selection.size(), 600u);
+    for (int32_t row : rows) lv->touch_state.selection[size_t(row)].selected = 1;
+    qn_listview_unlock_rows(lv);
+    EXPECT_EQ(qn_listview_delete_selected(lv, nullptr, 0), 0);
+    EXPECT_EQ(count(u"all"), 597);
+    for (int32_t i = 0; i < 597; ++i) {
+        const int32_t id = row_at(u"all", i).id;
+        EXPECT_EQ(std::count(gone.begin(), gone.end(), id), 0) << "row " << i << " is still there";
+    }
+    listview_test::run_gui_calls();
+    qn_gui_queue_destroy();
+}
+
 // Without the loading dialog's frames nothing is removed.
 TEST_F(RowRemoval, SelectedRowsNeedTheLoadingDialog) {
     qn_listview* lv = make("vg_listview_all", u"all");
     ASSERT_NE(lv, nullptr);
-    lv->touch_state.selection_count = 12;
+    lv->touch_state.selection.resize(12);
     lv->touch_state.selection[0].selected = 1;
     EXPECT_EQ(qn_listview_delete_selected(lv, nullptr, 1), 0);
     EXPECT_EQ(count(u"all"), 12);

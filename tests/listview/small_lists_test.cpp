@@ -7,6 +7,7 @@
 
 #include "quarn/guiservices/sys_data.h"
 #include "lists/listthread/listthread.h"
+#include "lists/listview/gestures.h"
 #include "lists/listview/small_lists.h"
 #include "quarn/sysdata/sysdata.h"
 
@@ -228,7 +229,7 @@ TEST_F(SmallLists, RecentlyAddedWaitsForTheScanner) {
     EXPECT_EQ(total, count);
     EXPECT_EQ(lv_->touch->row_count, count ? count : QN_RECENT_ADD_PROVISIONAL_ROWS);
     EXPECT_EQ(qn_list_get_count(lv_->page_list), count);
-    EXPECT_EQ(lv_->touch_state.selection_count, std::min(count, int32_t(QN_LISTVIEW_SELECTION_MAX)));
+    EXPECT_EQ(qn_listview_selection_size(lv_.get()), count);
     EXPECT_EQ(qn_recent_add_load(nullptr, &lv_->page_list, 16, &total), -1);
 }
 

@@ -13,6 +13,7 @@
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sysdata.h"
+#include "lists/listview/gestures.h"
 #include "lists/listview/song_dialogs.h"
 #include "lists/listview/song_dialogs_private.h"
 #include "quarn/guiservices/system_record.h"
@@ -29,6 +30,7 @@ struct fakes {
     bool grows = true;               // an addition makes the count grow
     int32_t notified = 0;
     int32_t playlists = 0;           // rows the playlist loader appends
+    int32_t songs_read = 0;          // songs the playlist's song reader puts in the page
 };
 fakes g;
 
@@ -51,6 +53,14 @@ protected:
             };
             f.m3u_song_count = [](const char16_t*) { return g.songs; };
             f.m3u_notify_change = [](const char16_t*, int32_t) { ++g.notified; };
+            f.m3u_load_songs = [](const char16_t*, qn_list* page) -> int32_t {
+                for (int32_t i = 0; i < g.songs_read; ++i) {
+                    qn_media_record r{};
+                    r.id = i + 1;
+                    qn_list_append(page, &r);
+                }
+                return g.songs;
+            };
             f.m3u_load_all = [](qn_list* page) -> int32_t {
                 for (int32_t i = 0; i < g.playlists; ++i) {
                     qn_media_record r{};
@@ -73,13 +83,13 @@ protected:
         ListView::TearDown();
     }
     void select(std::initializer_list<int32_t> rows, int32_t count) {
-        lv_->touch_state.selection_count = count;
-        for (int32_t i = 0; i < count; ++i) lv_->touch_state.selection[i] = {id_at(i), 0};
+        lv_->touch_state.selection.resize(size_t(count));
+        for (int32_t i = 0; i < count; ++i) lv_->touch_state.selection[size_t(i)] = {id_at(i), 0};
         for (int32_t r : rows) lv_->touch_state.selection[r].selected = 1;
     }
     int32_t selected() {
         int32_t n = 0;
-        for (int32_t i = 0; i < lv_->touch_state.selection_count; ++i) n += lv_->touch_state.selection[i].selected;
+        for (const qn_listview_selection_entry& e : lv_->touch_state.selection) n += e.selected;
         return n;
     }
     qn_system system_{};
@@ -182,6 +192,68 @@ TEST_F(SongOps, BulkAdditionsReadTheSelectedRowsFromTheDatabaseAtTheirPositions)
     EXPECT_EQ(g.notified, 1);
     qn_song_op_job_free(job);
     EXPECT_EQ(qn_song_op_add_selected(nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+// A selection of a list longer than 512 rows: select all reaches every row, and the additions
+// take every selected song, to the favourites as to a playlist.
+TEST_F(SongOps, BulkAdditionsTakeEverySelectedRowOfALongList) {
+    library(600);
+    qn_listview_reset_selection(lv_.get(), 600);
+    qn_listview_select_all(lv_.get(), 1);
+    qn_song_op_job* job = nullptr;
+    ASSERT_EQ(qn_song_op_job_new(&job, QN_SONG_OP_COLLECT, nullptr), 0);
+    EXPECT_EQ(qn_song_op_add_selected(lv_.get(), job, nullptr, nullptr), 0);
+    EXPECT_EQ(qn_get_table_record_count(u"collect"), 600);
+    qn_song_op_job_free(job);
+    ASSERT_EQ(qn_song_op_job_new(&job, QN_SONG_OP_PLAYLIST, u"a:\\playlist\\p.m3u"), 0);
+    EXPECT_EQ(qn_song_op_add_selected(lv_.get(), job, nullptr, nullptr), 0);
+    EXPECT_EQ(g.added_ids.size(), 600u);
+    EXPECT_EQ(g.added_ids.back(), id_at(599));
+    qn_song_op_job_free(job);
+}
+
+// A reload keeps the ticks of the rows that stay, offers new rows unticked and drops the
+// entries of rows that went.
+TEST_F(SongOps, TheSelectionFollowsTheRowCountKeepingItsTicks) {
+    library(6);
+    select({1, 4}, 6);
+    qn_listview_reset_selection(lv_.get(), 700);
+    EXPECT_EQ(qn_listview_selection_size(lv_.get()), 700);
+    EXPECT_EQ(qn_listview_row_selected(lv_.get(), 1), 1);
+    EXPECT_EQ(qn_listview_row_selected(lv_.get(), 4), 1);
+    EXPECT_EQ(selected(), 2);
+    qn_listview_reset_selection(lv_.get(), 3);
+    EXPECT_EQ(qn_listview_selection_size(lv_.get()), 3);
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(qn_listview_row_selected(lv_.get(), 4), 0) << "a row it has no entry for";
+    qn_listview_reset_selection(lv_.get(), -1);
+    EXPECT_EQ(qn_listview_selection_size(lv_.get()), 0);
+}
+
+// A playlist longer than the first page of songs read for it lists every song: the rest come
+// page by page from the list's worker.
+TEST_F(SongOps, APlaylistsSongsListShowsEverySong) {
+    struct row {
+        const char* what;
+        int32_t songs, read, want_rows, want_page;
+    } const rows[] = {
+        {"a short playlist", 12, 12, 12, 12},
+        {"longer than the page read", 600, 512, 600, 512},
+        {"empty", 0, 0, 0, 0},
+    };
+    std::u16string_view(u"a:\\playlist\\p.m3u").copy(lv_->key, 259);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        g.songs = r.songs;
+        g.songs_read = r.read;
+        int32_t total = -1;
+        EXPECT_EQ(qn_m3ulist_songs_load(lv_->touch, &lv_->page_list, 16, &total), r.songs);
+        EXPECT_EQ(total, r.want_rows);
+        EXPECT_EQ(lv_->touch->row_count, r.want_rows);
+        EXPECT_EQ(lv_->touch->page_size, r.want_page);
+        EXPECT_EQ(lv_->touch->block_size, r.want_page);
+        EXPECT_EQ(qn_list_get_count(lv_->page_list), r.read);
+    }
 }
 
 TEST_F(SongOps, AddingOnlySongsAlreadyInTheFavouritesAddsNothing) {

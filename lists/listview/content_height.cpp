@@ -1,0 +1,42 @@
+// The height of a list's scrolled area, kept in one place: a page laid out and a drag both set
+// it from the rows the list has now, so a reload with fewer rows leaves no blank stretch to
+// scroll into, and the multi-select bar laid over the list's foot never hides its last row.
+#include <algorithm>
+#include <cstdint>
+
+#include "quarn/activity/activity.h"
+#include "quarn/graphics/graphics.h"
+#include "lists/listview/gestures.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/song_ops.h"
+
+int32_t qn_listview_content_height(const qn_listview* lv) {
+    if (!lv || lv->row_height <= 0) return 0;
+    const int32_t rows = lv->touch ? lv->touch->row_count : lv->row_total;
+    const int64_t height =
+        int64_t(std::max(0, rows)) * lv->row_height + qn_listview_mult_menu_room(lv);
+    const int32_t floor = lv->view ? lv->view->h : 0;
+    return int32_t(std::clamp<int64_t>(height, floor, INT32_MAX));
+}
+
+void qn_listview_fit_content(qn_listview* lv, qn_view* group) {
+    if (!lv || lv->row_height <= 0) return;
+    const int32_t height = qn_listview_content_height(lv);
+    lv->content_height = height;
+    lv->rect.h = height;
+    for (qn_view* rows : {lv->root, group}) {
+        if (!rows) continue;
+        rows->content_rect.h = height;
+        rows->layout_content_rect.h = height;
+    }
+}
+
+void qn_listview_keep_in_content(qn_listview* lv) {
+    if (!lv || !lv->view || !lv->activity || !lv->activity->scene) return;
+    if (!wmt_scene_scroll_finished(lv->activity->scene)) return;  // a spring back runs already
+    const int32_t bottom = std::max(0, lv->content_height - lv->view->h);
+    if (lv->view->scroll_y <= bottom) return;
+    const wmt_rect at = {0, bottom, 0, 0};
+    wmt_view_set_geometry(lv->view, &at, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+    lv->scroll_y = bottom;
+}

@@ -1,0 +1,153 @@
+// Multi-select on a card of 600 songs, longer than any fixed number of rows a selection could
+// hold: flung to the end of the song list, the last row stands above the bar, taps tick rows past
+// the 512th, select all ticks them all, and every song goes into the favourites, whose list ends
+// with the 600th. A playlist of the 600 songs, loaded from its file, lists them all as well.
+#include <fstream>
+
+#include "tests/journey/scrolled_lists.h"
+
+namespace {
+
+constexpr int kSongs = 600;
+constexpr int kVkEscape = 27;
+constexpr int kBarTop = 416;  // the multi-select bar over the list's foot
+constexpr int kBarY = 448;
+constexpr int kSelectAllX = 45, kAddToPlaylistX = 135;
+constexpr int kFavoritesRowY = 184;  // on the add-to-playlist page
+constexpr int kSongListTab[] = {150, 56};
+constexpr int kFavoritesTile[] = {92, 150};
+constexpr int kPlaylistsX = 188, kLabelY = 100;
+constexpr int kLoadRowY = 248;      // "Load playlist files", the playlist page's third row
+constexpr int kPlaylistRowY = 376;  // the playlist loaded, under the page's own four rows
+constexpr int kRowH = 64;
+constexpr int kBox[] = {8, 20, 24, 24};  // a row's selection box, from the row's top
+
+// The selection box of the row whose top is at screen line `top`.
+int box(const qn_test::image& img, int top) {
+    return qn_journey::drawn_pixels(img, kBox[0], top + kBox[1], kBox[2], kBox[3]);
+}
+
+// Flings the list to its end by drags from above the multi-select bar: until a picture shows the
+// rows where the one before showed them.
+qn_test::image fling_to_end(qn_journey::player& p, const std::string& name) {
+    constexpr const char* kQuickFling = "drag 150 400 150 120 20 2";
+    for (int i = 0; i < 2; ++i) {
+        p.send(kQuickFling);
+        p.send("settle 200");
+    }
+    qn_test::image last = p.shot(name + "_before_end");
+    for (int i = 0; i < 40; ++i) {
+        p.send(kQuickFling);
+        qn_test::image now = p.shot(name + "_end", 500);
+        if (qn_journey::changed_pixels(last, now, 0, 120, 300, 360) == 0) return now;
+        last = now;
+    }
+    ADD_FAILURE() << name << " never came to its end";
+    return last;
+}
+
+// The song a tap at screen line y plays, as the history records it.
+std::string played_at(qn_journey::player& p, int y) {
+    const size_t before = p.log().size();
+    p.mark();
+    p.tap(150, y);
+    if (!p.wait_log("qn_update_history_table ")) return "nothing";
+    return scrolled_lists::line_with(p.log(), before, "qn_update_history_table ");
+}
+
+}  // namespace
+
+TEST(Journey, LongSelection) {
+    qn_journey::tree tree("long_selection");
+    ASSERT_TRUE(tree.staged());
+    // Ten minutes of silence each: a song the journey plays is still playing when it pauses it.
+    ASSERT_TRUE(tree.write_bulk_music(kSongs, 600.0, 0.0));
+    qn_journey::fs::create_directories(tree.data("sys/playlist_data"));
+    {
+        std::ofstream m3u(tree.data("sys/playlist_data/Everything.m3u"));
+        for (int i = 0; i < kSongs; ++i) {
+            std::string file = qn_journey::tree::bulk_song_at(i).file;
+            std::replace(file.begin(), file.end(), '/', '\\');
+            m3u << "a:\\Music\\" << file << "\n";
+        }
+    }
+    qn_journey::player p(tree);
+    ASSERT_TRUE(qn_journey::open_library(p));
+
+    // A long press starts multi-select; the list flung to its end rests with its last row above
+    // the bar, and nothing is under the bar but the bar.
+    p.send("settle 500");
+    p.send("down 150 200");
+    p.send("wait 1200");
+    p.send("up 150 200");
+    ASSERT_TRUE(p.wait_log("create wmtview=listview_mult_menu_orlo"));
+    p.send("settle 500");
+    const qn_test::image end = fling_to_end(p, "songs");
+    const int last_top = kBarTop - kRowH;
+    EXPECT_GT(qn_journey::drawn_pixels(end, 70, last_top, 230, kRowH), 200) << "the last row";
+    EXPECT_LT(scrolled_lists::longest_empty_run(end), kRowH) << "rows missing above the bar";
+
+    // Taps tick the last row and the one above it (rows 600 and 599), not the one above them.
+    p.tap(150, last_top + 32);
+    p.tap(20, last_top - kRowH + 32);  // on the box itself
+    const qn_test::image two = p.shot("songs_end_two");
+    EXPECT_GT(std::abs(box(two, last_top) - box(end, last_top)), 50) << "row 600 is ticked";
+    EXPECT_GT(std::abs(box(two, last_top - kRowH) - box(end, last_top - kRowH)), 50)
+        << "row 599 is ticked";
+    EXPECT_EQ(box(two, last_top - 2 * kRowH), box(end, last_top - 2 * kRowH)) << "row 598 is not";
+
+    // Select all ticks every row on screen.
+    p.tap(kSelectAllX, kBarY);
+    const qn_test::image all = p.shot("songs_end_all");
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(box(all, last_top - row * kRowH), box(two, last_top)) << "row " << 600 - row;
+
+    // Every song into the favourites; the mode ends with the notice, and the list stays at its
+    // end: its last row, now at the screen's foot, is the 600th song.
+    p.tap(kAddToPlaylistX, kBarY);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_add_m3u"));
+    p.send("settle 500");
+    p.tap(150, kFavoritesRowY);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_loading"));
+    p.press(kVkEscape);
+    ASSERT_TRUE(p.wait_log("remove wmtview=listview_mult_menu_orlo"));
+    p.shot("songs_end_left");
+    const std::string last_song = played_at(p, 480 - 32);
+    EXPECT_NE(last_song.find("Track 0600"), std::string::npos) << last_song;
+    scrolled_lists::pause(p);
+
+    // The favourites hold all 600: flung to their end, the last two rows are songs 599 and 600.
+    p.tap(kSongListTab[0], kSongListTab[1]);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_main_songlist_orlo"));
+    p.send("settle 500 5000");
+    p.tap(kFavoritesTile[0], kFavoritesTile[1]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_collect"));
+    fling_to_end(p, "favorites");
+    // (The 600th song is the one playing: the row above it first, so each tap plays a song.)
+    const std::string before_last = played_at(p, 480 - kRowH - 32);
+    EXPECT_NE(before_last.find("Track 0599"), std::string::npos) << before_last;
+    scrolled_lists::pause(p);
+    const std::string last_favourite = played_at(p, 480 - 32);
+    EXPECT_NE(last_favourite.find("Track 0600"), std::string::npos) << last_favourite;
+    scrolled_lists::pause(p);
+
+    // Playlists, "Load playlist files", the playlist: its songs flung to their end, the last two
+    // rows are songs 599 and 600 again.
+    p.tap(kPlaylistsX, kLabelY);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3u m3u"));
+    p.send("settle 500");
+    p.tap(150, kLoadRowY);
+    ASSERT_TRUE(p.wait_log("loadlist_success"));
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3u m3u"));  // when the notice closes
+    p.send("settle 500");
+    p.tap(150, kPlaylistRowY);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3ulist"));
+    fling_to_end(p, "playlist");
+    const std::string playlist_before_last = played_at(p, 480 - kRowH - 32);
+    EXPECT_NE(playlist_before_last.find("Track 0599"), std::string::npos) << playlist_before_last;
+    scrolled_lists::pause(p);
+    const std::string playlist_last = played_at(p, 480 - 32);
+    EXPECT_NE(playlist_last.find("Track 0600"), std::string::npos) << playlist_last;
+    scrolled_lists::pause(p);
+    EXPECT_EQ(p.quit(), 0);
+}
