@@ -366,12 +366,18 @@ void qn_listview_drag_rows(qn_listview* lv, qn_view* group, wmt_view* layer, int
     qn_view* rows = group ? group : lv->root;
     if (!rows) return;
     // The rows are the content the drag scrolls through, however many the layout expected.
-    const int32_t height = content_height(lv, layer);
-    if (rows->content_rect.h < height) rows->content_rect.h = height;
-    if (rows->layout_content_rect.h < height) rows->layout_content_rect.h = height;
+    qn_listview_set_content_height(lv, rows, content_height(lv, layer));
     qn_scroll_drag_y_elastic(layer, rows, dy, lv->touch_state.flinging);
     lv->scroll_y = layer->scroll_y;
     qn_listview_scrollbar_on_rows_drag(lv);
+}
+
+void qn_listview_set_content_height(qn_listview* lv, qn_view* group, int32_t height) {
+    if (!lv) return;
+    lv->content_height = height;
+    if (!group) return;
+    group->content_rect.h = height;
+    group->layout_content_rect.h = height;
 }
 
 int32_t qn_listview_on_swipe(qn_listview* lv, qn_view* group, wmt_view* layer, wmt_event* event) {

@@ -76,6 +76,10 @@ int32_t qn_listview_on_swipe(qn_listview* listview, qn_view* group, wmt_view* la
                              wmt_event* event);
 // Moves the rows by a vertical drag step.
 void qn_listview_drag_rows(qn_listview* listview, qn_view* group, wmt_view* layer, int32_t dy);
+// The content height of the group the list's rows are laid in, and the list's own record of it:
+// `height`, whether the rows grew or went (a reload after a removal), so neither a drag nor a
+// draw reaches past the last row. Null group: the list's record only.
+void qn_listview_set_content_height(qn_listview* listview, qn_view* group, int32_t height);
 // Tap of the song lists: plays the touched row and asks for covers a little later.
 int32_t qn_listview_on_song_click(qn_view* group, wmt_view* layer, wmt_event* event);
 

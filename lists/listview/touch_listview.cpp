@@ -160,14 +160,13 @@ int32_t set_data_list(qn_touch_listview* v, qn_list* list, int32_t first, int32_
         } else if (height < lv->root->rect.h) {
             qn_view_set_rect(lv->root, &inner);
             qn_view_set_content_rect(lv->root, &inner);
-        } else {
-            // The group's content is all its rows: what the list draws and where its touches
-            // land, whatever offset it is shown from (a remembered one, the playing row) before
-            // any drag has moved it.
-            qn_view* root = lv->root;
-            if (root->content_rect.h < height) root->content_rect.h = height;
-            if (root->layout_content_rect.h < height) root->layout_content_rect.h = height;
         }
+        // The group's content is all its rows: what the list draws and where its touches land,
+        // whatever offset it is shown from (a remembered one, the playing row) before any drag
+        // has moved it, and no more once rows went.
+        qn_listview_set_content_height(lv, lv->root, height);
+    } else if (lv) {
+        qn_listview_set_content_height(lv, nullptr, height);
     }
     if (lv) {
         qn_view_set_rect(&v->base, &lv->rect);

@@ -544,3 +544,41 @@ TEST_F(Gestures, TheMenuZoneOpensTheRowMenuAndARemovalKeepsThePosition) {
     EXPECT_GE(58 * last->row_height, now + last->view->h);
     EXPECT_LT(58 * last->row_height, now + last->view->h + last->row_height);
 }
+
+// Songs removed and the list reloaded in place: the list is as tall as its rows left, no taller.
+// Dragged past its new end it follows the finger at a third of its speed, not over a blank
+// stretch at full speed, and springs back to its last screenful; the height it keeps for its
+// scroll position agrees.
+TEST_F(Gestures, AListReloadedWithFewerRowsEndsAtItsLastRow) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    drag(all, 100, 300, -240);
+    run(400);
+    ASSERT_EQ(all->root->content_rect.h, 60 * all->row_height);
+    EXPECT_EQ(all->content_height, 60 * all->row_height);
+
+    constexpr int32_t kLeft = 8;
+    ASSERT_EQ(sqlite3_exec(db(), "DELETE FROM MEDIA_TABLE WHERE id > 8", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db(), "UPDATE COUNT_TABLE SET cn = 8", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(qn_get_table_record_count(u"all"), kLeft);
+    const wmt_rect top{0, 0, 0, 0};
+    wmt_view_set_geometry(all->view, &top, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+    all->scroll_y = 0;
+    qn_listview_refresh_obj(a_.get(), all);
+    settle(all);
+    ASSERT_EQ(all->row_total, kLeft);
+    const int32_t height = std::max(kLeft * all->row_height, all->view->h);
+    EXPECT_EQ(all->root->content_rect.h, height);
+    EXPECT_EQ(all->content_height, height);
+
+    constexpr int32_t kPull = 600, kSteps = 20;
+    const int32_t end = height - all->view->h;
+    drag(all, 100, 400, -kPull, kSteps);
+    EXPECT_LE(all->view->scroll_y, end + kPull / kSteps + kPull / 3) << "a blank stretch";
+    EXPECT_EQ(all->root->content_rect.h, height) << "the drag grew it again";
+    send(all, WMT_EV_GESTURE_FLING, 0, 0, -50.0f);
+    run(1000);
+    EXPECT_EQ(all->view->scroll_y, end);
+}
