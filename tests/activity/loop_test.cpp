@@ -126,8 +126,7 @@ TEST_F(Loop, TheLoopWaitsForTheIconOnlyWhileItIsDrawn) {
         const char* what;
         std::function<void()> hold, release;
     } rows[] = {
-        {"covered", [&] { layer = add_layer(280, 380, 80, 60); },
-         [&] { layer->x = 0; }},
+        {"covered", [&] { layer = add_layer(280, 380, 80, 60); }, [&] { layer->x = 0; }},
         {"bar slid away", [&] { bar->x = -360; }, [&] { bar->x = 0; }},
         {"drag under way", [&] { a->gesture_type = WMT_EV_GESTURE_DRAG; },
          [&] { a->gesture_type = 0; }},

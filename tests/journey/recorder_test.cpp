@@ -97,7 +97,8 @@ TEST(Journey, RecorderRecordsThreeSeconds) {
     qn_test::tone_spec tone;
     tone.seconds = kEarlierSeconds;
     ASSERT_TRUE(qn_test::write_tone((folder / kEarlier).string(), "wav", tone));
-    fs::last_write_time(folder / kEarlier, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    fs::last_write_time(folder / kEarlier,
+                        fs::file_time_type::clock::now() - std::chrono::hours(24));
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));

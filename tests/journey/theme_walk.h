@@ -34,7 +34,8 @@ inline ::testing::AssertionResult matches(const qn_test::image& img, const std::
     qn_test::image part;
     part.width = img.width;
     part.height = bottom - top;
-    part.pixels.assign(img.pixels.begin() + top * img.width, img.pixels.begin() + bottom * img.width);
+    part.pixels.assign(img.pixels.begin() + top * img.width,
+                       img.pixels.begin() + bottom * img.width);
     qn_test::image reference;
     if (qn_test::read_png(qn_test::reference_dir() + "/" + name + ".png", &reference) &&
         reference.width == part.width && reference.height == part.height)
@@ -45,8 +46,8 @@ inline ::testing::AssertionResult matches(const qn_test::image& img, const std::
                 part.pixels[at] = reference.pixels[at];
             }
         }
-    return qn_test::matches_reference(name, part.pixels.data(), part.width, part.height,
-                                      part.width, 2, 40);
+    return qn_test::matches_reference(name, part.pixels.data(), part.width, part.height, part.width,
+                                      2, 40);
 }
 
 // From the system settings back to the song list (Back, and Back from the side menu), dragged up

@@ -140,8 +140,8 @@ TEST_F(ListView, ContentHeightFollowsTheRowCount) {
     scene.h = 400;
     lv_->view = &scene;
     qn_list* items = qn_list_create_default(4, int32_t(sizeof(qn_media_record)));
-    for (const auto& [count, height] : {std::pair{3, 400}, std::pair{50, 3000}, std::pair{20, 1200},
-                                        std::pair{3, 400}}) {
+    for (const auto& [count, height] :
+         {std::pair{3, 400}, std::pair{50, 3000}, std::pair{20, 1200}, std::pair{3, 400}}) {
         SCOPED_TRACE(count);
         lv_->touch->row_count = count;
         ASSERT_EQ(lv_->touch->set_data_list(lv_->touch, items, 0, 0, 1), 0);
