@@ -248,6 +248,7 @@ void qn_listview_scroll_to_row(qn_listview* listview, int32_t row) {
     const int32_t y = std::clamp(row * listview->row_height, 0, bottom);
     const wmt_rect origin{0, y, 0, 0};
     wmt_view_set_geometry(view, &origin, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+    listview->scroll_y = y;  // what a reopen or a drag goes on from
 }
 
 void qn_activity_main_set_position_lookup(qn_record_position_fn lookup) {

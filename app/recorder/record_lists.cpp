@@ -11,11 +11,6 @@
 #include "app/music/music.h"
 #include "app/recorder/recorder.h"
 #include "app/recorder/recorder_private.h"
-#include "quarn/dialog/dialog.h"
-#include "quarn/fs/fs.h"
-#include "quarn/host/host.h"
-#include "quarn/layout/layout.h"
-#include "quarn/layout/scroll.h"
 #include "lists/listthread/listthread.h"
 #include "lists/listview/gestures.h"
 #include "lists/listview/library_lists.h"
@@ -24,6 +19,12 @@
 #include "lists/listview/rows.h"
 #include "lists/listview/song_ops.h"
 #include "lists/listview/touch_listview.h"
+#include "musicdb/media_record.h"
+#include "quarn/dialog/dialog.h"
+#include "quarn/fs/fs.h"
+#include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
+#include "quarn/layout/scroll.h"
 #include "quarn/system/list.h"
 #include "quarn/system/utf.h"
 
@@ -86,9 +87,10 @@ bool fill_row(const char16_t* pattern, const qf_find& f, qn_media_record* row) {
     row->ctime = f.time_create;
     row->mtime = std::max(f.time_create, f.time_write);
     row->year = ms;
-    // The second line shows the length.
+    // The second line shows the length, rounded as every other screen rounds it (now playing
+    // shows the same recording's length).
     char text[32];
-    qn_record_format_seconds(ms / 1000, text, sizeof text);
+    qn_song_length_text(ms, 1, text, sizeof text);
     qn_utf8_to_utf16(text, row->artist, 128);
     return true;
 }

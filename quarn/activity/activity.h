@@ -192,6 +192,15 @@ void qn_activity_turn_end(void);
 int32_t qn_activity_flush_dirty(qn_activity* activity);
 void qn_activity_animate_playing_icon(qn_activity* activity);
 int32_t qn_activity_playing_icon_covered(qn_activity* activity);
+// 1 while the tab bar's playing icon is drawn and stepping: the screen lit, a song playing, the
+// bar in place, no drag under way and no higher layer over the icon.
+int32_t qn_activity_playing_icon_shown(qn_activity* activity);
+// The loop's idle advisor (what the host's idle pause asks while the loop runs): how long the
+// loop may sleep given the ms until the window timer's next tick. 0 while work waits (a message,
+// a region to redraw, a close, an exit); until the next tick while something moves, a long press
+// is still to come or the drawn playing icon's next picture is due; until the next software timer
+// otherwise (also while a finger rests on the screen).
+uint32_t qn_activity_idle_ms(qn_activity* activity, uint32_t until_tick);
 void qn_activity_refresh_topbars(qn_activity* activity);
 void qn_activity_run_scheduled_close(qn_activity* activity);
 int32_t qn_activity_on_touch(wmt_view* layer, wmt_event* event);

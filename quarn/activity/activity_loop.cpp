@@ -77,11 +77,11 @@ wmt_rect icon_rect(qn_activity* a, const wmt_view* bar) {
 
 uint32_t min_ms(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
-// How long the loop may sleep before its next turn: not at all while work waits (a GUI message,
-// a region to redraw, a close, an exit), until the next tick while something moves or a finger
-// is down, until the next software timer or playing-icon frame otherwise.
-uint32_t idle_ms(uint32_t until_tick) {
-    qn_activity* a = g_looping.load();
+uint32_t idle_ms(uint32_t until_tick) { return qn_activity_idle_ms(g_looping.load(), until_tick); }
+
+}  // namespace
+
+uint32_t qn_activity_idle_ms(qn_activity* a, uint32_t until_tick) {
     if (!a) return until_tick;
     if (load_flag(a->exit) != 0) return 0;
     if (qn_messager* q = qn_gui_queue(); q && qn_messager_wait(q, 0)) return 0;
@@ -96,20 +96,22 @@ uint32_t idle_ms(uint32_t until_tick) {
     if (wmt_scene* scene = a->scene) {
         const wmt_scene_state* st = scene->state;
         const wmt_translator* t = scene->translator;
-        if (st->scrolling || st->render_pending || (t && t->pressed) ||
-            (t && t->detector && t->detector->deadline != 0))
+        // A finger resting on the screen changes nothing by itself: only its long press, still
+        // to come, needs the ticks.
+        if (st->scrolling || st->render_pending || (t && t->detector && t->detector->deadline != 0))
             return until_tick;
     }
     if (qn_monkey_is_active()) return until_tick;
     uint32_t wait = qn_timer_until_due();
-    if (system_if_backlight_status() && hooks().player_state && hooks().player_state() == 0) {
+    // The icon's next picture is due only while the icon is drawn: a covered, slid-away or
+    // held-still icon never steps, and waiting on it would keep the loop (and a script's settle)
+    // turning at every tick for nothing.
+    if (qn_activity_playing_icon_shown(a)) {
         const uint32_t since = qn_get_tick_count() - g_icon_tick;
         wait = min_ms(wait, since > kIconStepMs ? until_tick : kIconStepMs + 1 - since);
     }
     return wait;
 }
-
-}  // namespace
 
 void qn_activity_wake_loop(void) {
     if (g_looping.load() && !pthread_equal(g_loop_thread.load(), pthread_self())) qn_window_wake();
@@ -233,15 +235,21 @@ int32_t qn_activity_playing_icon_covered(qn_activity* a) {
            }) != nullptr;
 }
 
-void qn_activity_animate_playing_icon(qn_activity* a) {
-    if (!a || qn_activity_playing_icon_covered(a)) return;
+int32_t qn_activity_playing_icon_shown(qn_activity* a) {
+    if (!a || !system_if_backlight_status()) return 0;
+    if (!hooks().player_state || hooks().player_state() != 0) return 0;
+    if (a->gesture_type == WMT_EV_GESTURE_DRAG) return 0;
     wmt_view* bar = qn_activity_find_view(a, kTabBar);
-    if (!bar || bar->x != 0) return;
-    if (a->gesture_type == WMT_EV_GESTURE_DRAG) return;
-    if (!hooks().player_state || hooks().player_state() != 0) return;
+    if (!bar || bar->x != 0) return 0;
+    if (!qn_layout_find_view(a->layout, kPlayingIcon, QN_LAYOUT_KIND_IMAGEVIEW)) return 0;
+    return qn_activity_playing_icon_covered(a) ? 0 : 1;
+}
+
+void qn_activity_animate_playing_icon(qn_activity* a) {
+    if (!qn_activity_playing_icon_shown(a)) return;
+    wmt_view* bar = qn_activity_find_view(a, kTabBar);
     auto* icon = reinterpret_cast<qn_imageview*>(
         qn_layout_find_view(a->layout, kPlayingIcon, QN_LAYOUT_KIND_IMAGEVIEW));
-    if (!icon) return;
     const uint32_t now = qn_get_tick_count();
     if (now - g_icon_tick > kIconStepMs) {
         g_icon_tick = now;
@@ -252,7 +260,11 @@ void qn_activity_animate_playing_icon(qn_activity* a) {
     if (icon->image == before) return;
     const wmt_rect r = icon_rect(a, bar);
     qn_window_set_ambient_rect(r.x, r.y, r.w, r.h);
-    qn_view_invalidate_rect(bar, &r, 0);
+    // The redraw is asked in the bar's own coordinates: the bar lies below the status bar, and
+    // its screen place would name rows under the icon, leaving the new picture undrawn.
+    const qn_view& v = icon->base;
+    const wmt_rect in_bar = {v.rect.x, v.rect.y, v.rect.w, v.rect.h};
+    qn_view_invalidate_rect(bar, &in_bar, 0);
 }
 
 void qn_activity_refresh_topbars(qn_activity* a) {

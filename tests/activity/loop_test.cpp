@@ -1,7 +1,8 @@
 // What a loop turn does besides the touch road: the playing icon of the tab bar steps at most
 // every 150 ms, and not while the bar is slid away, a drag is under way, the player is paused
-// or a higher layer covers it; the status bars are refreshed through their hook unless the
-// volume dialog is open.
+// or a higher layer covers it, and only then does the loop's idle advisor wake it for the icon;
+// the status bars are refreshed through their hook unless the volume dialog is open.
+#include "quarn/graphics/gesture.h"
 #include "tests/activity/activity_fixture.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 using namespace activity_test;
 
 uint32_t g_now = 1000;
+constexpr uint32_t kIconStepMs = 150;
 uint32_t fake_tick() { return g_now; }
 int32_t g_player_state = 0;
 std::vector<qn_view*> g_refreshed;
@@ -52,6 +54,22 @@ protected:
         ::testing::internal::GetCapturedStdout();
         return icon->image;
     }
+    // A layer of the activity at z 40, above the tab bar.
+    wmt_view* add_layer(int32_t x, int32_t y, int32_t w, int32_t h) {
+        wmt_view_desc d{};
+        d.name = static_cast<char*>(qn_malloc(32));
+        std::snprintf(const_cast<char*>(d.name), 32, "vg_menu");
+        d.x = x;
+        d.y = y;
+        d.w = w;
+        d.h = h;
+        d.z = 40;
+        const qn_live_view menu = {wmt_view_create(&d), 0, nullptr, nullptr};
+        ::testing::internal::CaptureStdout();
+        qn_activity_register_view(a, &menu);
+        ::testing::internal::GetCapturedStdout();
+        return menu.view;
+    }
     qn_activity_hooks hooks{};
     qn_activity* a = nullptr;
     wmt_view* bar = nullptr;
@@ -81,22 +99,78 @@ TEST_F(Loop, PlayingIconStepsOnlyWhenFreeToMove) {
     }
 
     // A higher layer over the icon keeps it still; one beside it does not.
-    wmt_view_desc d{};
-    d.name = static_cast<char*>(qn_malloc(32));
-    std::snprintf(const_cast<char*>(d.name), 32, "vg_menu");
-    d.x = 280;
-    d.y = 380;
-    d.w = 80;
-    d.h = 60;
-    d.z = 40;
-    const qn_live_view menu = {wmt_view_create(&d), 0, nullptr, nullptr};
-    ::testing::internal::CaptureStdout();
-    qn_activity_register_view(a, &menu);
-    ::testing::internal::GetCapturedStdout();
+    wmt_view* menu = add_layer(280, 380, 80, 60);
     shown = icon->image;
     EXPECT_EQ(step(), shown);
-    menu.view->x = 0;
+    menu->x = 0;
     EXPECT_NE(step(), shown);
+}
+
+// The loop wakes at every tick for the icon's next picture only while the icon is drawn: held
+// still (covered, slid away, a drag under way, paused) nothing on screen moves, and the loop may
+// sleep until its next timer, as a script's settle finds the screen at rest; so too while a
+// finger rests on the screen.
+TEST_F(Loop, TheLoopWaitsForTheIconOnlyWhileItIsDrawn) {
+    constexpr uint32_t kUntilTick = 7;
+    const auto idle = [&] {
+        qn_activity_clear_dirty(a);  // the icon's redraw asked by a step
+        return qn_activity_idle_ms(a, kUntilTick);
+    };
+    step();
+    g_now += 200;  // the next picture is due
+    EXPECT_EQ(idle(), kUntilTick);
+    const uint32_t rest = qn_timer_until_due();
+    ASSERT_GT(rest, kIconStepMs);
+    wmt_view* layer = nullptr;
+    struct row {
+        const char* what;
+        std::function<void()> hold, release;
+    } rows[] = {
+        {"covered", [&] { layer = add_layer(280, 380, 80, 60); }, [&] { layer->x = 0; }},
+        {"bar slid away", [&] { bar->x = -360; }, [&] { bar->x = 0; }},
+        {"drag under way", [&] { a->gesture_type = WMT_EV_GESTURE_DRAG; },
+         [&] { a->gesture_type = 0; }},
+        {"paused", [] { g_player_state = 1; }, [] { g_player_state = 0; }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.hold();
+        EXPECT_EQ(qn_activity_playing_icon_shown(a), 0);
+        EXPECT_EQ(idle(), rest);
+        r.release();
+        EXPECT_EQ(qn_activity_playing_icon_shown(a), 1);
+        EXPECT_EQ(idle(), kUntilTick);
+    }
+    // Drawn, it is asked for again when its 150 ms are up.
+    step();
+    g_now += 50;
+    EXPECT_EQ(idle(), std::min<uint32_t>(rest, 101));
+
+    // A finger resting on the screen moves nothing by itself; a long press still to come does.
+    g_player_state = 1;
+    wmt_translator* finger = a->scene->translator;
+    finger->pressed = 1;
+    EXPECT_EQ(idle(), rest);
+    finger->detector->deadline = g_now + 400;
+    EXPECT_EQ(idle(), kUntilTick);
+    finger->detector->deadline = 0;
+    finger->pressed = 0;
+}
+
+// A step asks the bar to redraw the icon's own place, in the bar's coordinates (the bar lies
+// below the top of the screen): its place on screen would name rows under the icon.
+TEST_F(Loop, AStepRedrawsTheIconWhereItIs) {
+    const qn_view& v = icon->base;
+    ASSERT_GT(bar->y, 0);
+    ASSERT_GT(v.rect.w, 0);
+    g_now += 200;
+    ::testing::internal::CaptureStdout();
+    qn_activity_animate_playing_icon(a);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    char asked[96];
+    std::snprintf(asked, sizeof asked, "hv:vg_module_label_orlo,[%d,%d][%d,%d]", v.rect.x, v.rect.y,
+                  v.rect.w, v.rect.h);
+    EXPECT_NE(log.find(asked), std::string::npos) << log;
 }
 
 TEST_F(Loop, IconStepsAtMostEvery150Ms) {

@@ -128,6 +128,8 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
         std::vector<std::string> twice = round;
         twice.insert(twice.end(), round.begin(), round.begin() + 2);
         expect_played(p, twice);
+        // The song's row is marked as the new song reaches the screen, after its history line.
+        ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
         p.send("settle 300");
         const qn_test::image again = p.shot("round_again");
         // The song plays in "pairing": its row is lit, the song that played first is not.

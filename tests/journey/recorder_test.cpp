@@ -1,11 +1,13 @@
 // The recorder from the launcher: the record button starts a recording, the running time counts
 // the device's seconds (its report of the third second is awaited, not a time), the button stops
 // it, and the recording lies on the card under "record_operation" (MP3 by default) holding at
-// least those three seconds of sound, and heads the recordings list.
+// least those three seconds of sound, and heads the recordings list. An earlier recording of
+// 4.68 s is listed with its length to the nearest second, "00:00:05", as now playing shows it.
 #include <cstdint>
 #include <fstream>
 
 #include "tests/journey/journey.h"
+#include "tests/support/media_fixtures.h"
 
 namespace {
 
@@ -15,6 +17,9 @@ constexpr int kHomeRowY = 436;  // the side menu at its end
 constexpr int kRecorderIcon[] = {246, 308};  // the launcher's second page
 constexpr int kRecordButton[] = {180, 188};
 constexpr int kDuration[] = {0, 100, 360, 40};
+constexpr const char* kEarlier = "2024-01-02_10-20-30.wav";  // listed as 2024-01-02 10:20:30
+constexpr double kEarlierSeconds = 4.68;
+constexpr int kFirstRowLength[] = {72, 280, 120, 22};  // the first recording's second line
 
 uint32_t le(const std::vector<char>& b, size_t at, int bytes) {
     uint32_t v = 0;
@@ -87,6 +92,13 @@ double mp3_seconds(const fs::path& file) {
 TEST(Journey, RecorderRecordsThreeSeconds) {
     qn_journey::tree tree("recorder");
     ASSERT_TRUE(tree.staged());
+    const fs::path folder = tree.data("sys/record_operation");
+    fs::create_directories(folder);
+    qn_test::tone_spec tone;
+    tone.seconds = kEarlierSeconds;
+    ASSERT_TRUE(qn_test::write_tone((folder / kEarlier).string(), "wav", tone));
+    fs::last_write_time(folder / kEarlier,
+                        fs::file_time_type::clock::now() - std::chrono::hours(24));
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
@@ -99,6 +111,11 @@ TEST(Journey, RecorderRecordsThreeSeconds) {
     p.tap(kRecorderIcon[0], kRecorderIcon[1]);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_record_orlo"));
     const qn_test::image idle = p.shot("recorder");
+    const int* r = kFirstRowLength;
+    EXPECT_TRUE(qn_test::matches_reference("journey_recording_length",
+                                           idle.pixels.data() + r[1] * idle.width + r[0], r[2],
+                                           r[3], idle.width))
+        << "the 4.68-s recording is not listed as 00:00:05";
 
     p.tap(kRecordButton[0], kRecordButton[1]);
     ASSERT_TRUE(p.wait_log("recorded 1 s"));
@@ -112,11 +129,11 @@ TEST(Journey, RecorderRecordsThreeSeconds) {
     ASSERT_TRUE(p.wait_log("new record qn_path ="));
     p.shot("recorded");
 
-    const fs::path folder = tree.data("sys/record_operation");
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.path().stem() != "record_temp_file") files.push_back(e.path());
+        if (e.path().stem() != "record_temp_file" && e.path().filename() != kEarlier)
+            files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u) << folder;
     const fs::path& made = files[0];
     SCOPED_TRACE(made.string());

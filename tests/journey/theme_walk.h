@@ -1,7 +1,7 @@
 // The walk of the theme journeys: built-in themes chosen one after the other in the theme
 // dialog, and in each the song list, now playing, the system settings list and the theme dialog
-// against their reference pictures (the parts of the screen that hold no clock and no moving
-// time); where asked, at the end the song list's scroll bar held mid-drag.
+// against their reference pictures (the parts of the screen that hold no clock, no moving time
+// and no playing icon); where asked, at the end the song list's scroll bar held mid-drag.
 #pragma once
 
 #include <string>
@@ -19,15 +19,35 @@ constexpr int kBack = 27;
 constexpr int kPlayingH = 390;  // now playing above its progress bar and times
 constexpr int kDefaultTheme = 2;
 constexpr int kScrollBar[] = {341, 150, 19, 330};  // the song list's right edge: its scroll bar
+constexpr const char* kGuardEnded = "ended by its guard";  // a settle that found no rest
 
 // The theme dialog's cell of built-in theme `n` (1..6): two columns, three rows.
 inline int cell_x(int n) { return n % 2 ? 100 : 244; }
 inline int cell_y(int n) { return 208 + (n - 1) / 2 * 48; }
 
+constexpr int kPlayingIcon[] = {318, 44, 24, 24};  // the tab bar's playing icon, animated
+
+// The part from `top` to `bottom` against the reference, all but the playing icon: while a song
+// plays it shows whichever of its pictures is due, so the reference's own stands in for it.
 inline ::testing::AssertionResult matches(const qn_test::image& img, const std::string& name,
                                           int top, int bottom) {
-    return qn_test::matches_reference(name, img.pixels.data() + top * img.width, img.width,
-                                      bottom - top, img.width, 2, 40);
+    qn_test::image part;
+    part.width = img.width;
+    part.height = bottom - top;
+    part.pixels.assign(img.pixels.begin() + top * img.width,
+                       img.pixels.begin() + bottom * img.width);
+    qn_test::image reference;
+    if (qn_test::read_png(qn_test::reference_dir() + "/" + name + ".png", &reference) &&
+        reference.width == part.width && reference.height == part.height)
+        for (int y = kPlayingIcon[1]; y < kPlayingIcon[1] + kPlayingIcon[3]; ++y) {
+            if (y < top || y >= bottom) continue;
+            for (int x = kPlayingIcon[0]; x < kPlayingIcon[0] + kPlayingIcon[2]; ++x) {
+                const size_t at = size_t(y - top) * size_t(part.width) + size_t(x);
+                part.pixels[at] = reference.pixels[at];
+            }
+        }
+    return qn_test::matches_reference(name, part.pixels.data(), part.width, part.height, part.width,
+                                      2, 40);
 }
 
 // From the system settings back to the song list (Back, and Back from the side menu), dragged up
@@ -43,7 +63,12 @@ inline void check_scroll_bar(qn_journey::player& p, const std::string& name) {
     p.send("down 180 420");
     for (int y = 400; y >= 340; y -= 20) p.send("move 180 " + std::to_string(y));
     ASSERT_TRUE(p.wait_log("create wmtview=vg_listview_scrollbar_orlo"));
+    // A finger resting on the list moves nothing by itself: the screen comes to rest under it.
+    const size_t from = p.log().size();
+    p.send("settle 300 20000");
     const qn_test::image held = p.shot(name + "scroll_bar");
+    EXPECT_EQ(qn_journey::occurrences(p.log().substr(from), kGuardEnded), 0)
+        << "no rest under a held finger";
     EXPECT_TRUE(qn_test::matches_reference(
         name + "scroll_bar", held.pixels.data() + kScrollBar[1] * held.width + kScrollBar[0],
         kScrollBar[2], kScrollBar[3], held.width));
@@ -111,8 +136,13 @@ inline void walk(qn_journey::player& p, const std::vector<int>& themes, bool sta
         p.press(kBack);
         p.send("settle 500");
 
+        const size_t from = p.log().size();
         ASSERT_TRUE(open_theme_dialog(p));
+        // The settings page covers the playing icon: with nothing drawn moving, the screen rests.
+        p.send("settle 300 20000");
         EXPECT_TRUE(matches(p.shot(name + "settings"), name + "settings", kStatusH, 480));
+        EXPECT_EQ(qn_journey::occurrences(p.log().substr(from), kGuardEnded), 0)
+            << "no rest over a song playing under a covered icon";
         ASSERT_TRUE(tap_theme_row(p));
         EXPECT_TRUE(matches(p.shot(name + "dialog"), name + "dialog", kStatusH, 480));
         dialog_open = true;

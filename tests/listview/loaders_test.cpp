@@ -133,16 +133,23 @@ TEST_F(ListView, SetDataListLaysOutTheRowsItHas) {
     qn_list_destroy(items);
 }
 
+// The content height follows the rows both ways: the list's group and its kept height shrink
+// again when a reload brings fewer rows.
 TEST_F(ListView, ContentHeightFollowsTheRowCount) {
     wmt_view scene{};
     scene.h = 400;
     lv_->view = &scene;
     qn_list* items = qn_list_create_default(4, int32_t(sizeof(qn_media_record)));
-    for (const auto& [count, height] : {std::pair{3, 400}, std::pair{50, 3000}}) {
+    for (const auto& [count, height] :
+         {std::pair{3, 400}, std::pair{50, 3000}, std::pair{20, 1200}, std::pair{3, 400}}) {
+        SCOPED_TRACE(count);
         lv_->touch->row_count = count;
         ASSERT_EQ(lv_->touch->set_data_list(lv_->touch, items, 0, 0, 1), 0);
         EXPECT_EQ(lv_->rect.h, height);
         EXPECT_EQ(lv_->touch->inner->rect.h, height);
+        EXPECT_EQ(root_.content_rect.h, height);
+        EXPECT_EQ(root_.layout_content_rect.h, height);
+        EXPECT_EQ(lv_->content_height, height);
     }
     lv_->touch->free_row_views(lv_->touch, 0);
     qn_list_destroy(items);

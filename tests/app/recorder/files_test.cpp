@@ -167,6 +167,36 @@ TEST_F(RecorderFiles, TheScanListsAudioFilesOnlyWithReadableNames) {
     qn_list_destroy(rows);
 }
 
+// A recording's length on its row is rounded to the nearest second, as now playing shows it: a
+// 4.68-s recording reads "00:00:05", not "00:00:04".
+int32_t g_length_ms = 0;
+
+TEST_F(RecorderFiles, TheRowsLengthIsRoundedToTheNearestSecond) {
+    touch("take.mp3");
+    qn_record_services s{};
+    s.duration_ms = [](const char16_t*) { return g_length_ms; };
+    qn_record_set_services(&s);
+    const struct {
+        int32_t ms;
+        const char16_t* shown;
+    } cases[] = {{4680, u"00:00:05"},
+                 {4499, u"00:00:04"},
+                 {400, u"00:00:00"},
+                 {59500, u"00:01:00"},
+                 {3599500, u"01:00:00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        g_length_ms = c.ms;
+        qn_list* rows = qn_list_create(16, int32_t(sizeof(qn_media_record)), 16);
+        ASSERT_EQ(qn_record_operation_scan(u"a:\\record_operation\\*", rows), 0);
+        ASSERT_EQ(qn_list_get_count(rows), 1);
+        const auto* row = static_cast<const qn_media_record*>(qn_list_get(rows, 0));
+        EXPECT_EQ(std::u16string(row->artist), c.shown);
+        EXPECT_EQ(row->year, c.ms);
+        qn_list_destroy(rows);
+    }
+}
+
 TEST_F(RecorderFiles, FilesWhoseTagsCantBeReadAreLeftOut) {
     touch("broken.mp3");
     qn_record_services s{};

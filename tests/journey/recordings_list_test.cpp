@@ -1,0 +1,104 @@
+// The recorder's list of recordings, long enough to scroll: dragged to its end, a recording
+// removed there by a long press and the dialog's yes. The list comes back where it stood, bound
+// by its rows left, not at its top; pulled past its end it springs back there; left by Back and
+// opened again, its end shows the same eleven rows.
+#include <chrono>
+#include <cstdio>
+
+#include "tests/journey/journey.h"
+#include "tests/support/media_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kHomeRowY = 436;               // the side menu at its end
+constexpr int kRecorderIcon[] = {246, 308};  // the launcher's second page
+constexpr int kRecordings = 12;
+constexpr int kRows[] = {0, 300, 360, 180};  // the list's rows below the recorder's band
+constexpr int kPressY = 400;                 // a row near the list's bottom
+constexpr int kDelete[] = {251, 273};        // the remove dialog's yes
+
+// Twelve short recordings, a day apart: the newest, "2024-01-12", heads the list.
+bool write_recordings(const qn_journey::tree& tree) {
+    const fs::path folder = tree.data("sys/record_operation");
+    fs::create_directories(folder);
+    qn_test::tone_spec tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 2.0;
+    const auto now = fs::file_time_type::clock::now();
+    for (int day = 1; day <= kRecordings; ++day) {
+        char name[64];
+        std::snprintf(name, sizeof name, "2024-01-%02d_10-00-00.wav", day);
+        if (!qn_test::write_tone((folder / name).string(), "wav", tone)) return false;
+        fs::last_write_time(folder / name, now - std::chrono::hours(24 * (kRecordings + 1 - day)));
+    }
+    return true;
+}
+
+// Three drags up, each let go to rest: from the top the list reaches its end.
+void to_end(qn_journey::player& p) {
+    for (int i = 0; i < 3; ++i) {
+        p.send("drag 180 460 180 260 400 8");
+        p.send("settle 300");
+    }
+}
+
+}  // namespace
+
+TEST(Journey, RecordingsListKeepsItsPlaceOnARemoval) {
+    qn_journey::tree tree("recordings_list");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(write_recordings(tree));
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(qn_journey::choose_english(p));
+    qn_journey::open_side_menu_at_end(p);
+    p.tap(150, kHomeRowY);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_launcher_orlo"));
+    p.send("drag 300 240 40 240 300 8");
+    p.send("settle 300");
+    p.tap(kRecorderIcon[0], kRecorderIcon[1]);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_record_orlo"));
+    const qn_test::image top = p.shot("top");
+    // To its end: the last recording shows at the bottom.
+    to_end(p);
+    const qn_test::image end = p.shot("end");
+    EXPECT_GT(qn_journey::changed_pixels(top, end, kRows[0], kRows[1], kRows[2], kRows[3]), 3000)
+        << "the list did not scroll";
+    // A long press on the second row from the bottom, and Delete.
+    p.send("down 180 " + std::to_string(kPressY));
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_record_remove"));
+    p.send("up 180 " + std::to_string(kPressY));
+    p.shot("dialog");
+    p.mark();
+    p.tap(kDelete[0], kDelete[1]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_record_operation"));
+    const qn_test::image after = p.shot("removed");
+    // Eleven rows left, at the end of their list: not the top of the list again.
+    EXPECT_GT(qn_journey::changed_pixels(top, after, kRows[0], kRows[1], kRows[2], kRows[3]), 3000)
+        << "the list went back to its top";
+    // Pulled past its end it springs back to the same place.
+    p.send("drag 180 460 180 200 400 8");
+    const qn_test::image pulled = p.shot("pulled");
+    EXPECT_LT(qn_journey::changed_pixels(after, pulled, kRows[0], kRows[1], kRows[2], kRows[3]), 50)
+        << "the list rests elsewhere after a pull past its end";
+    // Left by Back and opened again, then dragged to its end: the same eleven rows there.
+    p.press(27);
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_record_orlo"));
+    p.send("settle 300");
+    p.tap(kRecorderIcon[0], kRecorderIcon[1]);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_record_orlo"));
+    p.shot("again");
+    to_end(p);
+    const qn_test::image again_end = p.shot("again_end");
+    EXPECT_LT(qn_journey::changed_pixels(after, again_end, kRows[0], kRows[1], kRows[2], kRows[3]),
+              50)
+        << "the list's end differs when opened again";
+    int left = 0;
+    for (const auto& e : fs::directory_iterator(tree.data("sys/record_operation")))
+        left += e.path().extension() == ".wav";
+    EXPECT_EQ(left, kRecordings - 1);
+    EXPECT_EQ(p.quit(), 0);
+}
