@@ -89,10 +89,13 @@ int32_t bluetooth_orlo_init(void) {
         qn_log_error(kTag, "bluetooth_orlo_init fail\n");
         return -1;
     }
-    orlolink_init(1);
+    // The engine first, its Wi-Fi server last: a controller that connects the moment it listens
+    // meets the setting's gate and the services, not an engine without them.
+    orlolink_init(0);
     g_records = qn_list_create(8, int32_t(sizeof(qn_media_record)), 8);
     if (!g_records) {
         qn_log_error(kTag, "bluetooth_list_init fail\n");
+        orlolink_wifi_init();  // the engine runs all the same, and refuses every session
         return -1;
     }
     bluetooth_orlo_set_hooks(&kHooks);
@@ -102,6 +105,7 @@ int32_t bluetooth_orlo_init(void) {
     orlolink_set_media_ctrl_ops(bluetooth_orlo_media_ctrl_ops());
     orlolink_set_connect_callbacks(bluetooth_orlo_connect_callbacks());
     orlolink_set_scan_ctrl_ops(bluetooth_orlo_scan_ctrl_ops());
+    orlolink_wifi_init();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The frame layer's life: its pools, locks and threads, queueing a message for sending, the
 // broadcast list of beacon transports and the beacon thread. The send path is in frame_send.cpp,
 // reception and reassembly in frame_receive.cpp.
+#include <chrono>
 #include <cstring>
 
 #include "quarn/orlolink/frame_private.h"
@@ -34,6 +35,42 @@ void release_entry(send_entry* e) {
 void release_assembly(assembly* a) {
     a->frames.release();
     link_pool_put(a);
+}
+
+void answer_progressed() {
+    { std::lock_guard<std::mutex> g(frames.answer_mutex); }
+    frames.answer_progress.notify_all();
+}
+
+namespace {
+
+// Whether nothing that `connection` asked is still to be handled or answered.
+bool all_answered(int32_t connection) {
+    bool busy = false;
+    lock(frames.recv_mutex);
+    busy = frames.dispatching == connection;
+    for (const node_list& list : frames.completed)
+        for (node* n = list.head; n && !busy; n = n->next)
+            busy = reinterpret_cast<assembly*>(n)->connection == connection;
+    unlock(frames.recv_mutex);
+    if (busy) return false;
+    // A request leaves the dispatching thread only after its reply is queued: looked at in this
+    // order, no reply slips between the two looks.
+    lock(frames.send_mutex);
+    for (const in_flight& f : frames.flight) busy = busy || (f.entry && f.connection == connection);
+    for (const node_list& queue : frames.send_queue)
+        for (node* n = queue.head; n && !busy; n = n->next)
+            busy = reinterpret_cast<send_entry*>(n)->connection == connection;
+    unlock(frames.send_mutex);
+    return !busy;
+}
+
+}  // namespace
+
+bool frame_wait_answered(int32_t connection, int32_t timeout_ms) {
+    std::unique_lock<std::mutex> g(frames.answer_mutex);
+    return frames.answer_progress.wait_for(g, std::chrono::milliseconds(timeout_ms),
+                                           [&] { return !frames.up || all_answered(connection); });
 }
 
 namespace {
@@ -205,6 +242,7 @@ int32_t queue(orlolink_message* message, bool last) {
 int32_t orlolink_queue_message(orlolink_message* message) { return queue(message, false); }
 
 int32_t orlolink_queue_last_message(orlolink_message* message) {
+    if (message) orlolink_detail::transport_letting_go(orlolink_message_connection(message));
     if (queue(message, true) == 0) return 0;
     // Not queued: the peer is let go all the same.
     if (message) orlolink_detail::transport_abort(orlolink_message_connection(message));

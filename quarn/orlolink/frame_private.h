@@ -6,6 +6,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "quarn/orlolink/orlolink_private.h"
 
@@ -116,6 +118,11 @@ struct frame_state {
     int32_t broadcast[ORLOLINK_TRANSPORTS];
     uint64_t partial_age = 0;
     orlolink_thread_t threads[3] = {};
+    int32_t dispatching = -1;  // the connection whose message is being handled (recv_mutex)
+    // Woken when a message has been handled or a queued message has gone (written or dropped),
+    // for `frame_wait_answered`. Taken before, never while, any of the semaphores above.
+    std::mutex answer_mutex;
+    std::condition_variable answer_progress;
 };
 
 extern frame_state frames;
@@ -127,6 +134,8 @@ void unlock(orlolink_sem* s);
 
 // Drops the queue's hold on a message and frees the entry.
 void release_entry(send_entry* e);
+// Wakes `frame_wait_answered`; called with none of the frame layer's semaphores held.
+void answer_progressed();
 void release_assembly(assembly* a);
 
 // The engine's queue for a priority byte: 3 has no queue of its own and shares the lowest.

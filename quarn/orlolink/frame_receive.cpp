@@ -14,6 +14,7 @@
 // PENDING_BYTES_PER_CONNECTION: the slots it holds could otherwise starve every connection,
 // its own receive thread included, which then waits for a slot and never sees the peer leave.
 #include <algorithm>
+#include <cstring>
 
 #include "quarn/orlolink/frame_private.h"
 #include "quarn/orlolink/transport_private.h"
@@ -238,6 +239,7 @@ bool orlolink_frame_dispatch_one() {
     for (int32_t p = 0; p < PRIORITIES; ++p) {
         lock(frames.recv_mutex);
         auto* a = reinterpret_cast<assembly*>(frames.completed[p].pop_front());
+        if (a) frames.dispatching = a->connection;
         unlock(frames.recv_mutex);
         if (!a) continue;
         orlolink_message* m = orlolink_message_from_frames(a->connection, a->frames.head);
@@ -245,9 +247,38 @@ bool orlolink_frame_dispatch_one() {
         release_assembly(a);
         if (m && orlolink_message_type(m) == ORLOLINK_REQUEST) orlolink_handle_request(m);
         orlolink_message_free(m);
+        lock(frames.recv_mutex);
+        frames.dispatching = -1;
+        unlock(frames.recv_mutex);
+        answer_progressed();
         return true;
     }
     return false;
+}
+
+int32_t orlolink_detail::frame_partial_bytes(int32_t connection, uint8_t* out, uint32_t size) {
+    if (!frames.up) return 0;
+    const partial_entry* open[PARTIALS_PER_CONNECTION];
+    int32_t count = 0;
+    lock(frames.recving_mutex);
+    for (node_list& list : frames.partials)
+        for (node* n = list.head; n && count < PARTIALS_PER_CONNECTION; n = n->next) {
+            auto* e = reinterpret_cast<partial_entry*>(n);
+            if (e->connection == connection) open[count++] = e;
+        }
+    std::sort(open, open + count,
+              [](const partial_entry* a, const partial_entry* b) { return a->age < b->age; });
+    uint32_t used = 0;
+    bool fits = true;
+    for (int32_t k = 0; k < count && fits; ++k)
+        for (const orlolink_data_slot* f = open[k]->parts->frames.head; f && fits; f = f->next) {
+            const uint32_t length = get32(f->frame + F_LENGTH);
+            fits = length <= size - used;
+            if (fits) std::memcpy(out + used, f->frame, length);
+            if (fits) used += length;
+        }
+    unlock(frames.recving_mutex);
+    return fits ? int32_t(used) : -1;
 }
 
 void orlolink_frame_drop_connection(int32_t connection) {
@@ -281,4 +312,5 @@ void orlolink_frame_drop_connection(int32_t connection) {
             release_assembly(a);
         });
     unlock(frames.recv_mutex);
+    answer_progressed();
 }

@@ -30,9 +30,12 @@ void fill_header(in_flight& f, orlolink_data_slot* slot, bool first) {
     f.written = 0;
 }
 
+bool finished;  // a pass let a message go (send thread only, or a test driving the passes)
+
 void finish(in_flight& f) {
     release_entry(f.entry);
     f = {};
+    finished = true;
 }
 
 bool anything_to_send() {
@@ -85,6 +88,7 @@ void run_send_pass(bool* wait) {
     if (*wait) orlolink_sem_wait(frames.send_sem, ORLOLINK_WAIT_FOREVER);
     if (frames.stopping) return;
     lock(frames.send_mutex);
+    finished = false;
     int32_t let_go = -1;  // a connection whose last message went out
     for (int32_t p = 0; p < PRIORITIES; ++p) {
         in_flight& f = frames.flight[p];
@@ -112,8 +116,10 @@ void run_send_pass(bool* wait) {
     }
     // Sleep only when nothing is left: posts beyond that cost one empty pass.
     *wait = !anything_to_send();
+    const bool progressed = finished;
     unlock(frames.send_mutex);
     if (let_go >= 0) transport_abort(let_go);
+    if (progressed) answer_progressed();
 }
 
 void send_thread_main(void*) {

@@ -109,7 +109,9 @@ int32_t orlolink_on_connect(int32_t link, int32_t reason) {
         std::lock_guard<std::mutex> g(state_mutex);
         c = callbacks;
     }
-    const int32_t answer = c.on_connect ? c.on_connect(reason) : 0;
+    // No callback: nobody has let anyone in (the application installs its gate before the
+    // server opens; a start that failed installs none).
+    const int32_t answer = c.on_connect ? c.on_connect(reason) : -1;
     std::lock_guard<std::mutex> g(state_mutex);
     if (answer >= 0)
         current_link = link;

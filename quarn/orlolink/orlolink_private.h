@@ -91,6 +91,39 @@ bool orlolink_thread_is_self(orlolink_thread_t thread);
 bool transport_holds(int32_t handle);
 // Shuts a connection down so its reader wakes and reports it lost; the slot stays as it is.
 void transport_abort(int32_t connection);
+// The peer on `connection` is to be let go once its queued replies are written: it must not be
+// given back to a waiting room meanwhile.
+void transport_letting_go(int32_t connection);
+
+// A server that keeps the peers it has not served yet in a room of its own (the Wi-Fi server):
+// the peer it serves without a session, all its requests answered, gives way to another whose
+// request is whole, and goes back there.
+struct transport_room {
+    // Whether a peer of the room of `listening` waits with a whole request, and the peer served
+    // on `connection` has had what it sent while it waited read.
+    bool (*others_wait)(int32_t listening, int32_t connection);
+    // Takes the peer on `connection` back, with the bytes its reader had and did not use; the
+    // room owns the socket from then on (it may close it).
+    void (*take_back)(int32_t listening, int32_t connection, const uint8_t* unread, uint32_t count);
+    // The peer served on `connection` may give way again (its session ended): its reader's wait
+    // ends if a whole request waits.
+    void (*wake)(int32_t connection);
+};
+void transport_set_room(const char* name, const transport_room* room);
+// The peer on `connection` left its link for the waiting room: the link waits for its next
+// connection, without the connect callbacks (the peer had no session).
+void link_given_back(int32_t connection);
+
+// What the Wi-Fi server's waiting room keeps of a peer's bytes, also the most a peer given back
+// may take there: the largest frame behind most of a header that could not start one.
+constexpr uint32_t ORLOLINK_WAITING_BYTES = ORLOLINK_FRAME_MAX + ORLOLINK_FRAME_HEADER;
+// Copies the frames of the unfinished messages of `connection` as they came (each message's in
+// order, the oldest message first) into `out`: the count, or -1 when more than `size` bytes.
+int32_t frame_partial_bytes(int32_t connection, uint8_t* out, uint32_t size);
+// Waits up to `timeout_ms` until everything `connection` asked has been answered: no request of
+// it waits for the dispatching thread or is being handled, and no reply to it is queued or being
+// written. True when that is so (also once the frame layer is down).
+bool frame_wait_answered(int32_t connection, int32_t timeout_ms);
 
 }  // namespace orlolink_detail
 
@@ -125,10 +158,22 @@ uint32_t orlolink_lost_connections();
 
 // A peer accepted by the server must open a session within this time, whatever it sends
 // meanwhile, or it is dropped; peers still waiting to be served (connected, silent) are closed
-// when it has passed since their connect. Tests shorten it; 0 restores the default.
+// when it has passed since their connect, and a peer without a session may come back for another
+// turn only within it of its first. Tests shorten it; 0 restores the default.
 constexpr int32_t ORLOLINK_SESSION_LIMIT_MS = 3000;
 void orlolink_set_session_limit_ms(int32_t ms);
 int32_t orlolink_session_limit_ms();
+// The next accept of the Wi-Fi server's waiting room fails with `error` (an errno value) instead
+// of taking a peer.
+void orlolink_fail_next_accept(int error);
+// Counts the times a newcomer found every place of the Wi-Fi server's waiting room holding a
+// whole request (it then waits in the kernel's queue).
+uint32_t orlolink_newcomers_held_back();
+// The peers waiting in the Wi-Fi server's room with a whole request.
+uint32_t orlolink_waiting_whole();
+// Called on the starting thread once the Wi-Fi server listens (a controller may connect from
+// then on); null: none.
+void orlolink_set_listen_hook(void (*hook)());
 
 // Queues a reply after which the peer is let go: once it is written, the connection is shut
 // down (a refused session request), so the peer cannot hold the server.

@@ -8,7 +8,8 @@
 // so a peer that has not been let in by the application must not play or delete anything. A
 // refused openSession is answered and the peer then let go (the connection is shut down once
 // the reply is written); a peer without an open session is dropped by the transport after the
-// session limit, so neither can keep the next controller out.
+// session limit, and gives way to a waiting request once it has its answers (the link then waits
+// for its next connection, `link_given_back`), so neither can keep the next controller out.
 // The tables are guarded by one mutex, never held while a callback or handler runs.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -406,6 +407,19 @@ int32_t orlolink_close_link(int32_t link) {
 }
 
 void orlolink_link_lost(int32_t /*connection*/) {}
+
+void orlolink_detail::link_given_back(int32_t connection) {
+    int32_t link = -1;
+    {
+        std::lock_guard<std::mutex> g(tables_mutex);
+        const int32_t i = index_of_connection(connection);
+        if (i < 0) return;
+        links[i].connection = -1;
+        accepted[i] = false;
+        link = link_id(i);
+    }
+    log_peer("waits again", connection, link);
+}
 
 int32_t orlolink_detail::orlolink_link_connection(int32_t link) {
     const int32_t i = index_of(link);

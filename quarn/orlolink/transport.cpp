@@ -55,6 +55,8 @@ void clear_slot(transport& t) {
     t.run = false;
     t.session = true;
     t.read_timeout_set = false;
+    t.let_go = false;
+    t.room = nullptr;
 }
 
 // Ends the slot's receive thread (from another thread: waits for it) and closes its op lock.
@@ -147,11 +149,17 @@ void transport_session_opened(int32_t connection) {
 }
 
 void transport_session_ended(int32_t connection) {
-    table_guard g;
-    transport* t = find_connection(connection);
-    if (!t || !t->session) return;
-    t->session_deadline = session_clock_ms() + orlolink_session_limit_ms();
-    t->session = false;
+    const transport_room* room;
+    {
+        table_guard g;
+        transport* t = find_connection(connection);
+        if (!t || !t->session) return;
+        t->session_deadline = session_clock_ms() + orlolink_session_limit_ms();
+        t->session = false;
+        room = t->room;
+    }
+    // Without its session the peer gives way to a waiting request, also while its reader waits.
+    if (room) room->wake(connection);
 }
 
 bool transport_holds(int32_t handle) {
@@ -161,7 +169,21 @@ bool transport_holds(int32_t handle) {
 
 void transport_abort(int32_t connection) {
     table_guard g;
-    if (find_connection(connection)) shutdown(connection, SHUT_RDWR);
+    if (transport* t = find_connection(connection)) {
+        t->let_go = true;
+        shutdown(connection, SHUT_RDWR);
+    }
+}
+
+void transport_letting_go(int32_t connection) {
+    table_guard g;
+    if (transport* t = find_connection(connection)) t->let_go = true;
+}
+
+void transport_set_room(const char* name, const transport_room* room) {
+    table_guard g;
+    for (transport& t : transports)
+        if (t.in_use && name && std::strcmp(t.name, name) == 0) t.room = room;
 }
 
 }  // namespace orlolink_detail
@@ -339,7 +361,9 @@ int32_t orlolink_transport_read(int32_t connection, void* buffer, int32_t count)
         setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         t->read_timeout_set = ms > 0;
     };
-    auto read_all = [&](uint8_t* p, int32_t n) {
+    // `partial`: a wait that ends early (-1 without a loss, such as a peer without a session
+    // asked to give way) answers what came before it, which the frame reader keeps.
+    auto read_all = [&](uint8_t* p, int32_t n, bool partial) {
         for (int32_t got = 0; got < n;) {
             const bool waiting = !t->session;
             if (waiting) {
@@ -358,12 +382,13 @@ int32_t orlolink_transport_read(int32_t connection, void* buffer, int32_t count)
             // A session opened while the read waited: its time-out no longer counts.
             if (rc < 0 && waiting && (t->session || session_clock_ms() >= t->session_deadline))
                 continue;
+            if (rc < 0 && partial && got > 0) return got;
             if (rc <= 0) return rc;
             got += rc;
         }
         return n;
     };
-    if (!t->ops.read_unit) return read_all(out, count);
+    if (!t->ops.read_unit) return read_all(out, count, true);
 
     const uint32_t unit = t->ops.read_unit;
     if (unit < 3) return -1;
@@ -379,14 +404,14 @@ int32_t orlolink_transport_read(int32_t connection, void* buffer, int32_t count)
             continue;
         }
         uint8_t head[2];
-        int32_t rc = read_all(head, 2);
+        int32_t rc = read_all(head, 2, false);
         if (rc <= 0) return rc;
         const uint32_t length = head[1] < 2 ? 0 : head[1] - 2u;
         if (head[0] == t->expected_chunk || head[0] == 255) {
             // A chunk longer than the unit cannot be held: its bytes are read and dropped.
             const bool fits = length + 2 <= unit;
             uint8_t spill[256];
-            rc = read_all(fits ? t->read_chunk : spill, int32_t(length));
+            rc = read_all(fits ? t->read_chunk : spill, int32_t(length), false);
             if (rc < 0 || (rc == 0 && length)) return rc;
             t->read_offset = 0;
             t->read_pending = fits ? length : 0;

@@ -38,7 +38,9 @@ struct transport {
     // connections count as in session.
     std::atomic<bool> session;
     std::atomic<int64_t> session_deadline;
-    bool read_timeout_set;  // the reader put a receive time-out on the connection
+    bool read_timeout_set;       // the reader put a receive time-out on the connection
+    std::atomic<bool> let_go;    // the connection is shut down, or will be once its replies are out
+    const transport_room* room;  // a server's waiting room; null: none
 };
 
 extern transport transports[ORLOLINK_TRANSPORTS];

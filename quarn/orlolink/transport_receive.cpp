@@ -10,13 +10,15 @@
 // sends something else and idles frees the server for the next controller; a message past the
 // size limit drops the peer at once. The Wi-Fi server's accept hands over only peers whose
 // request is whole (wifi_waiting.cpp), so peers that connect and send little or nothing never
-// hold the server.
+// hold the server; and a peer without a session whose requests are answered gives way to the
+// next whole request there (`gives_way`), so neither do peers that ask once and fall silent.
 //
 // The thread stops when its run flag is cleared; whoever clears it also shuts the handles down,
 // which wakes a blocked accept or read.
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "quarn/orlolink/transport_private.h"
 
@@ -99,11 +101,67 @@ void accept_one(transport* t) {
     t->session = false;
     t->session_deadline = session_clock_ms() + orlolink_session_limit_ms();
     t->read_timeout_set = false;
+    t->let_go = false;
     pthread_mutex_unlock(&transport_table_mutex);
     if (t->handler) t->handler(listening, connection, t->handler_data);
 }
 
+// Whether the peer on `connection`, served without a session, gives way to a peer waiting in
+// the server's room with a whole request: once everything it asked is answered (a reply has
+// nowhere to go once it is back in the room), it is unbound from its link and handed back with
+// what it sent and was not handled: the frames of its unfinished messages, then the frame its
+// reader had begun. A peer with more of that than the room keeps is let go instead.
+bool gives_way(transport* t) {
+    if (!t->room || t->session || t->let_go) return false;
+    const int32_t listening = snapshot(t, &transport::listening);
+    const int32_t connection = snapshot(t, &transport::connection);
+    if (listening < 0 || connection < 0 || !t->room->others_wait(listening, connection))
+        return false;
+    while (!frame_wait_answered(connection, 100))
+        if (!t->run) return false;
+    // The answer may have opened a session, or refused one (the peer is let go).
+    if (!t->run || t->session || t->let_go) return false;
+
+    orlolink_sem_wait(t->op_lock, ORLOLINK_WAIT_FOREVER);
+    pthread_mutex_lock(&transport_table_mutex);
+    const bool own = t->connection == connection && !t->closing;
+    if (own) t->closing = true;
+    pthread_mutex_unlock(&transport_table_mutex);
+    if (!own) {
+        orlolink_sem_post(t->op_lock);
+        return false;
+    }
+    uint8_t unread[ORLOLINK_WAITING_BYTES];
+    const int32_t partial = frame_partial_bytes(connection, unread, sizeof unread);
+    const uint32_t begun = t->reader.slot ? t->reader.count : 0;
+    if (partial < 0 || begun > sizeof unread - uint32_t(partial)) {
+        pthread_mutex_lock(&transport_table_mutex);
+        t->closing = false;
+        pthread_mutex_unlock(&transport_table_mutex);
+        orlolink_sem_post(t->op_lock);
+        transport_abort(connection);  // its reader sees the end and reports it lost
+        return false;
+    }
+    if (begun) std::memcpy(unread + partial, t->reader.slot->frame, begun);
+    const uint32_t count = uint32_t(partial) + begun;
+    pthread_rwlock_wrlock(&t->write_lock);  // no write is under way, and none starts
+    pthread_mutex_lock(&transport_table_mutex);
+    t->connection = -1;
+    t->closing = false;
+    t->state = ORLOLINK_KIND_SERVER;
+    pthread_mutex_unlock(&transport_table_mutex);
+    pthread_rwlock_unlock(&t->write_lock);
+    transport_reset_receive_state(t);
+    orlolink_sem_post(t->op_lock);
+
+    orlolink_frame_drop_connection(connection);
+    link_given_back(connection);
+    t->room->take_back(listening, connection, unread, count);
+    return true;
+}
+
 void serve_connection(transport* t) {
+    if (gives_way(t)) return;
     orlolink_sem_wait(t->op_lock, ORLOLINK_WAIT_FOREVER);
     const int32_t connection = snapshot(t, &transport::connection);
     if (connection < 0) {

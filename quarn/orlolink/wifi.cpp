@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ constexpr const char* MULTICAST_GROUP = "239.0.0.5";
 constexpr int LISTEN_BACKLOG = 128;
 
 uint8_t beacon[ORLOLINK_BEACON_SIZE];
+std::atomic<void (*)()> listen_hook{nullptr};
 in_addr beacon_interface{htonl(INADDR_ANY)};
 
 void say(const char* text) {
@@ -154,7 +156,12 @@ int32_t wifi_server_open(const char* name, int32_t kind) {
 int32_t wifi_server_read(int32_t socket, void* buffer, int32_t count) {
     if (socket < 0) return -1;
     if (const int32_t kept = waiting_room_read(socket, buffer, count); kept >= 0) return kept;
-    return lost_or(int32_t(recv(socket, buffer, size_t(count), 0)));
+    // The wait also ends when another peer's request comes whole (-1 without a loss), so that a
+    // peer without a session can give way to it.
+    const int ready = waiting_room_wait(socket);
+    if (ready < 0 && errno == EINTR) return -1;
+    if (ready <= 0) return lost_or(-1);
+    return lost_or(int32_t(recv(socket, buffer, size_t(count), MSG_DONTWAIT)));
 }
 
 int32_t wifi_server_write(int32_t socket, const void* buffer, int32_t count) {
@@ -191,9 +198,18 @@ int32_t orlolink_wifi_init() {
         .write_unit = 0,
         .attribute = 0xA00000,
     };
+    static const transport_room server_room = {
+        .others_wait = waiting_room_others_wait,
+        .take_back = waiting_room_take_back,
+        .wake = waiting_room_wake,
+    };
     orlolink_transport_register("WIFI_BROADCAST", &broadcast_ops);
     orlolink_transport_register("WIFI_SERVER", &server_ops);
+    transport_set_room("WIFI_SERVER", &server_room);
     orlolink_open_transport("WIFI_BROADCAST", ORLOLINK_KIND_BROADCAST, nullptr, nullptr);
     orlolink_open_transport("WIFI_SERVER", ORLOLINK_KIND_SERVER, orlolink_wifi_connected, nullptr);
+    if (void (*hook)() = listen_hook.load()) hook();
     return 0;
 }
+
+void orlolink_set_listen_hook(void (*hook)()) { listen_hook = hook; }

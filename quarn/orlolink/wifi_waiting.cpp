@@ -3,19 +3,27 @@
 // accept hands the link over only to a peer whose request has come whole. The link serves one
 // peer at a time, so a peer that connects and sends a byte, half a header or the start of a
 // request must not be served: it would hold the link for the session limit, and a queue of such
-// peers would hold it for their sum. The room goes on while the link serves someone, so its
-// time limit holds then too.
+// peers would hold it for their sum. Nor may a peer without a session that has had its answers
+// hold it while others wait: the link gives it back, and it waits here again behind them. The
+// room goes on while the link serves someone, so its time limit holds then too.
 //
 //   connect --> waiting (what it sends is kept) --a whole request--> whole --its turn--> served:
-//                  |                                                      the kept bytes first,
-//                  |                                                      then the socket
-//                  +-- the session limit since its connect passes, it leaves, it sends a room's
-//                      worth of bytes without one whole frame, or a newcomer finds the room full
-//                      and it is the oldest --> closed
+//      ^           |                                                      the kept bytes first,
+//      |           |                                                      then the socket
+//      |           +-- the session limit since it came passes, it leaves, it sends a room's
+//      |               worth of bytes without one whole frame, or a newcomer finds no free place
+//      |               and it is the oldest without a whole request --> closed
+//      |
+//      +-- served, without a session, all its requests answered, and another peer's request is
+//          whole: given back with what the link had not read yet (closed instead once the
+//          session limit has passed since its first turn, or when every place holds a whole
+//          request)
 //
 // A peer that sends a room's worth of whole frames without finishing a request counts as whole
 // too: a first request larger than the room reaches the link's reader, whose own limits hold from
-// there.
+// there. A peer with a whole request keeps its place: while every place holds one, newcomers stay
+// in the kernel's queue until the link takes one of them, which it does at once unless a
+// controller holds a session.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -24,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -43,7 +52,7 @@ constexpr int SEND_TIMEOUT_S = 3;
 constexpr int WAITING_MAX = 8;
 // What a waiting peer's bytes are kept in: the largest frame behind most of a header that could
 // not start one. A controller's first request is far smaller.
-constexpr uint32_t WAITING_BYTES = ORLOLINK_FRAME_MAX + ORLOLINK_FRAME_HEADER;
+constexpr uint32_t WAITING_BYTES = ORLOLINK_WAITING_BYTES;
 // How long the room stops taking peers after an accept that failed for want of resources.
 constexpr int REST_MS = 1000;
 
@@ -55,25 +64,42 @@ struct kept_bytes {
 
 struct waiting_peer {
     kept_bytes kept;
-    int64_t since_ms = 0;
-    bool whole = false;  // its request is whole: it waits only for its turn
+    uint64_t arrival = 0;       // order of coming (or coming back): the longest waiting first
+    int64_t since_ms = 0;       // when it came, or came back
+    int64_t first_turn_ms = 0;  // when the link first served it; 0: never
+    bool whole = false;         // its request is whole: it waits only for its turn
 };
 
 // The room of the one Wi-Fi server, and what the peer it handed over sent while it waited (read
 // by the link before its socket). Everything here is under `mutex`; the room's thread, the
-// server's accept and the closes of sockets meet there. The thread is started and ended (joined,
-// without the lock) by the listening socket's open and close.
+// server's accept, the link giving a peer back and the closes of sockets meet there. The thread
+// is started and ended (joined, without the lock) by the listening socket's open and close.
 struct room_state {
     std::mutex mutex;
     std::condition_variable changed;  // a request came whole, or the room stopped
     int listener = -1;
-    int wake = -1;  // eventfd that ends the thread
+    int wake = -1;  // eventfd: the thread looks again (a place freed, a peer came back, a stop)
+    bool stopping = false;
     orlolink_thread_t thread = 0;
     bool open = false;  // false: accept answers -1
     waiting_peer peers[WAITING_MAX];
     kept_bytes carried;
     uint32_t carried_at = 0;
+    // The peer the link serves, from its hand-over until it is closed or given back; `nudge`
+    // (an eventfd of its own) ends the link's wait for its bytes when another's request is whole.
+    int served = -1;
+    int nudge = -1;
+    int64_t served_first_turn_ms = 0;
+    // A newcomer found every place holding a whole request: it waits in the kernel's queue, and
+    // the listening socket is left alone until a place frees.
+    bool held_back = false;
+    uint64_t arrivals = 0;
 } room;
+
+std::atomic<uint32_t> held_back_count{0};
+
+// A failure the next accept reports instead of taking a peer (0: none).
+std::atomic<int> injected_accept_error{0};
 
 int64_t now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -95,6 +121,7 @@ void say(const char* text) {
 void let_go(waiting_peer& p) {
     close(p.kept.fd);
     p.kept.fd = -1;
+    room.held_back = false;  // a place is free
 }
 
 void empty_room() {
@@ -102,30 +129,126 @@ void empty_room() {
         if (p.kept.fd >= 0) let_go(p);
 }
 
-// A place for a newcomer: a free one, else that of the oldest peer without a whole request, else
-// the oldest's; the one who had it is closed.
-waiting_peer& place_for_newcomer() {
-    auto rank = [](const waiting_peer& p) { return p.kept.fd < 0 ? 0 : p.whole ? 2 : 1; };
-    waiting_peer* place = room.peers;
+// Wakes the room's thread to build its watch list again.
+void look_again() {
+    room.held_back = false;
+    if (room.wake >= 0) eventfd_write(room.wake, 1);
+}
+
+// A place for a peer that comes (or comes back): a free one, else that of the oldest peer
+// without a whole request, who is closed; none while every place holds a whole request.
+waiting_peer* free_place(bool push_out) {
+    waiting_peer* place = nullptr;
+    for (waiting_peer& p : room.peers) {
+        if (p.kept.fd < 0) return &p;
+        if (!p.whole && (!place || p.arrival < place->arrival)) place = &p;
+    }
+    if (place && push_out) let_go(*place);
+    return place;
+}
+
+enum class verdict { wait, whole, drop };
+
+// What a waiting peer's kept bytes amount to; `ended`: it has left.
+verdict judge(const kept_bytes& k, bool ended) {
+    const waiting_bytes held = read_waiting_bytes(k.bytes, k.count);
+    if (held == waiting_bytes::request) return verdict::whole;
+    if (ended) return verdict::drop;  // it left without a whole request
+    if (k.count < WAITING_BYTES) return verdict::wait;
+    return held == waiting_bytes::frames ? verdict::whole : verdict::drop;
+}
+
+// A peer now waits in `p`.
+void seat(waiting_peer& p, int fd, int64_t first_turn_ms) {
+    p.kept.fd = fd;
+    p.kept.count = 0;
+    p.arrival = ++room.arrivals;
+    p.since_ms = now_ms();
+    p.first_turn_ms = first_turn_ms;
+    p.whole = false;
+}
+
+// The peer with a whole request that has waited longest, if any.
+waiting_peer* next_served() {
+    waiting_peer* first = nullptr;
     for (waiting_peer& p : room.peers)
-        if (rank(p) < rank(*place) || (rank(p) == rank(*place) && p.since_ms < place->since_ms))
-            place = &p;
-    if (place->kept.fd >= 0) let_go(*place);
-    return *place;
+        if (p.kept.fd >= 0 && p.whole && (!first || p.arrival < first->arrival)) first = &p;
+    return first;
+}
+
+// A request waits whole: the link's wait for the served peer's bytes ends (now, or as soon as it
+// waits), so that it can give a peer without a session back.
+void nudge_served() {
+    if (room.nudge >= 0 && next_served()) eventfd_write(room.nudge, 1);
+}
+
+void forget_served() {
+    if (room.nudge >= 0) close(room.nudge);
+    room.nudge = room.served = -1;
+}
+
+int accept_peer() {
+    if (const int error = injected_accept_error.exchange(0)) {
+        errno = error;
+        return -1;
+    }
+    return accept4(room.listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+// Reads what a waiting peer has sent.
+verdict listen_to(waiting_peer& p) {
+    kept_bytes& k = p.kept;
+    const ssize_t got = recv(k.fd, k.bytes + k.count, WAITING_BYTES - k.count, MSG_DONTWAIT);
+    if (got < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? verdict::wait
+                                                                         : verdict::drop;
+    k.count += uint32_t(got);
+    return judge(k, got == 0);
+}
+
+// Hears `p`: its verdict, and the link's accept and the served peer told of a whole request.
+void hear(waiting_peer& p) {
+    const verdict v = listen_to(p);
+    if (v == verdict::drop) let_go(p);
+    p.whole = v == verdict::whole;
+    if (!p.whole) return;
+    room.changed.notify_all();
+    nudge_served();
 }
 
 enum class taken { one, none, rest, gone };
 
 // Takes one connection from the kernel's queue into the room.
 taken take_one() {
-    const int fd = accept4(room.listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = accept_peer();
     if (fd < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
+        switch (errno) {
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+        case EINTR:
+        case ECONNABORTED:
+        // Errors of the connection being taken, which Linux reports through accept: the next
+        // accept takes the next peer.
+        case ENETDOWN:
+        case EPROTO:
+        case ENOPROTOOPT:
+        case EHOSTDOWN:
+        case ENONET:
+        case EHOSTUNREACH:
+        case EOPNOTSUPP:
+        case ENETUNREACH:
             return taken::none;
         // Out of descriptors or memory: the queue keeps the peers for a while.
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
             return taken::rest;
-        return taken::gone;  // the listening socket was shut down
+        default:
+            return taken::gone;  // the listening socket was shut down
+        }
     }
     // Keep-alive after 2 s of silence, probes 1 s apart (the kernel counts in whole seconds).
     if (!set_int(fd, SOL_SOCKET, SO_KEEPALIVE, 1) || !set_int(fd, IPPROTO_TCP, TCP_KEEPIDLE, 2) ||
@@ -138,29 +261,12 @@ taken take_one() {
     set_int(fd, SOL_SOCKET, SO_SNDBUF, 4096);
     const timeval timeout{SEND_TIMEOUT_S, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    waiting_peer& p = place_for_newcomer();
-    p.kept.fd = fd;
-    p.kept.count = 0;
-    p.since_ms = now_ms();
-    p.whole = false;
+    waiting_peer* place = free_place(true);  // taken only while a place is to be had
+    seat(*place, fd, 0);
+    // What came with its connect is heard at once, so that a request that did is not pushed out
+    // by the next newcomer for want of having been heard.
+    hear(*place);
     return taken::one;
-}
-
-enum class verdict { wait, whole, drop };
-
-// Reads what a waiting peer has sent.
-verdict listen_to(waiting_peer& p) {
-    kept_bytes& k = p.kept;
-    const ssize_t got = recv(k.fd, k.bytes + k.count, WAITING_BYTES - k.count, MSG_DONTWAIT);
-    if (got < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? verdict::wait
-                                                                         : verdict::drop;
-    k.count += uint32_t(got);
-    const waiting_bytes held = read_waiting_bytes(k.bytes, k.count);
-    if (held == waiting_bytes::request) return verdict::whole;
-    if (got == 0) return verdict::drop;  // it left without a whole request
-    if (k.count < WAITING_BYTES) return verdict::wait;
-    return held == waiting_bytes::frames ? verdict::whole : verdict::drop;
 }
 
 // Drops the peers whose time is up without a whole request; answers how long poll may wait for
@@ -180,14 +286,6 @@ int drop_late_peers(int64_t now) {
     return timeout_ms;
 }
 
-// The peer with a whole request that has waited longest, if any.
-waiting_peer* next_served() {
-    waiting_peer* first = nullptr;
-    for (waiting_peer& p : room.peers)
-        if (p.kept.fd >= 0 && p.whole && (!first || p.since_ms < first->since_ms)) first = &p;
-    return first;
-}
-
 // Hands `p` over: its kept bytes become the carried ones.
 int hand_over(waiting_peer& p) {
     const int fd = p.kept.fd;
@@ -195,7 +293,13 @@ int hand_over(waiting_peer& p) {
     room.carried.count = p.kept.count;
     room.carried.fd = fd;
     room.carried_at = 0;
+    forget_served();
+    room.served = fd;
+    room.nudge = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // -1: the link just is not woken
+    room.served_first_turn_ms = p.first_turn_ms ? p.first_turn_ms : now_ms();
     p.kept.fd = -1;
+    nudge_served();  // others already wait
+    look_again();    // a place is free again
     return fd;
 }
 
@@ -209,13 +313,14 @@ void room_thread_main(void*) {
         int timeout_ms;
         {
             std::lock_guard<std::mutex> g(room.mutex);
+            if (room.stopping) return;
             const int64_t now = now_ms();
             timeout_ms = drop_late_peers(now);
             const bool resting = now < rest_until;
             if (resting && (timeout_ms < 0 || rest_until - now < timeout_ms))
                 timeout_ms = int(rest_until - now);
             watch[0] = {room.wake, POLLIN, 0};
-            watch[1] = {resting ? -1 : room.listener, POLLIN, 0};
+            watch[1] = {resting || room.held_back ? -1 : room.listener, POLLIN, 0};
             for (waiting_peer& p : room.peers) {
                 if (p.kept.fd < 0 || p.whole) continue;
                 watched[count] = &p;
@@ -225,21 +330,25 @@ void room_thread_main(void*) {
         const int n = poll(watch, count, timeout_ms);
         if (n < 0 && errno != EINTR) break;
         if (n <= 0) continue;
-        if (watch[0].revents) return;  // asked to end
+        if (watch[0].revents) {
+            eventfd_t ignored;
+            eventfd_read(room.wake, &ignored);
+        }
         std::lock_guard<std::mutex> g(room.mutex);
+        if (room.stopping) return;
         // Every peer that sent something (or left) is heard before a newcomer is let in, which
         // might push one of them out.
-        bool whole = false;
         for (nfds_t w = 2; w < count; ++w) {
             waiting_peer& p = *watched[w];
-            if (!watch[w].revents || p.kept.fd != watch[w].fd) continue;
-            const verdict v = listen_to(p);
-            if (v == verdict::drop) let_go(p);
-            p.whole = v == verdict::whole;
-            whole = whole || p.whole;
+            if (watch[w].revents && p.kept.fd == watch[w].fd) hear(p);
         }
-        if (whole) room.changed.notify_all();
         if (!watch[1].revents) continue;
+        // While every place holds a whole request, newcomers wait in the kernel's queue.
+        if (!free_place(false)) {
+            room.held_back = true;
+            ++held_back_count;
+            continue;
+        }
         const taken t = take_one();
         if (t == taken::rest) rest_until = now_ms() + REST_MS;
         if (t == taken::gone) break;
@@ -257,7 +366,8 @@ void end_room() {
         thread = room.thread;
         room.thread = 0;
         room.open = false;
-        if (room.wake >= 0) eventfd_write(room.wake, 1);
+        room.stopping = true;
+        look_again();
         room.changed.notify_all();
     }
     orlolink_thread_stop(thread);  // joins it, without the lock it takes
@@ -273,10 +383,11 @@ void end_room() {
 bool waiting_room_open(int listening) {
     end_room();
     std::lock_guard<std::mutex> g(room.mutex);
-    room.wake = eventfd(0, EFD_CLOEXEC);
+    room.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (room.wake < 0) return false;
     room.listener = listening;
     room.open = true;
+    room.stopping = false;
     room.thread = orlolink_thread_create(room_thread_main, nullptr);
     if (room.thread) return true;
     close(room.wake);
@@ -290,6 +401,7 @@ void waiting_room_forget(int socket) {
     {
         std::lock_guard<std::mutex> g(room.mutex);
         if (socket == room.carried.fd) room.carried.fd = -1;
+        if (socket == room.served) forget_served();
         listener = socket == room.listener;
     }
     if (listener) end_room();
@@ -306,9 +418,92 @@ int32_t waiting_room_read(int socket, void* buffer, int32_t count) {
     return int32_t(n);
 }
 
+int waiting_room_wait(int socket) {
+    int nudge;
+    {
+        std::lock_guard<std::mutex> g(room.mutex);
+        nudge = socket == room.served ? room.nudge : -1;
+    }
+    // The socket's receive time-out, which a plain read would have kept.
+    timeval limit{};
+    socklen_t size = sizeof limit;
+    int timeout_ms = -1;
+    if (getsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, &size) == 0 &&
+        (limit.tv_sec || limit.tv_usec))
+        timeout_ms = int(limit.tv_sec * 1000 + (limit.tv_usec + 999) / 1000);
+    pollfd watch[2] = {{socket, POLLIN, 0}, {nudge, POLLIN, 0}};
+    const int n = poll(watch, 2, timeout_ms);
+    if (n == 0) {
+        errno = EAGAIN;
+        return 0;
+    }
+    if (n < 0) return -1;
+    if (watch[1].revents) {  // the served peer's nudge is closed only once it is let go
+        eventfd_t ignored;
+        eventfd_read(nudge, &ignored);
+        if (!watch[0].revents) {
+            errno = EINTR;
+            return -1;
+        }
+    }
+    return 1;
+}
+
+void waiting_room_wake(int socket) {
+    std::lock_guard<std::mutex> g(room.mutex);
+    if (socket == room.served) nudge_served();
+}
+
+bool waiting_room_others_wait(int listening, int served) {
+    std::lock_guard<std::mutex> g(room.mutex);
+    // The served peer reads what it sent while it waited first: that is what it came to ask.
+    return room.open && room.listener == listening && served != room.carried.fd && next_served();
+}
+
+void waiting_room_take_back(int listening, int socket, const uint8_t* unread, uint32_t count) {
+    std::lock_guard<std::mutex> g(room.mutex);
+    const int64_t first_turn_ms = room.served_first_turn_ms;
+    const bool served = socket == room.served;
+    if (served) forget_served();
+    // What the link had not read: the frame it had begun, then the rest of the carried bytes.
+    kept_bytes& c = room.carried;
+    const uint32_t carried = socket == c.fd ? c.count - room.carried_at : 0;
+    const bool fits = count + carried <= WAITING_BYTES;
+    waiting_peer* place = nullptr;
+    if (served && fits && room.open && room.listener == listening &&
+        now_ms() - first_turn_ms < orlolink_session_limit_ms())
+        place = free_place(true);
+    if (!place) {
+        if (socket == c.fd) c.fd = -1;
+        close(socket);
+        return;
+    }
+    seat(*place, socket, first_turn_ms);
+    kept_bytes& k = place->kept;
+    std::memcpy(k.bytes, unread, count);
+    if (carried) std::memcpy(k.bytes + count, c.bytes + room.carried_at, carried);
+    k.count = count + carried;
+    if (socket == c.fd) c.fd = -1;
+    const verdict v = judge(k, false);
+    if (v == verdict::drop) let_go(*place);
+    place->whole = v == verdict::whole;
+    if (place->whole) room.changed.notify_all();
+    look_again();  // its socket is to be watched
+}
+
 }  // namespace orlolink_detail
 
 using namespace orlolink_detail;
+
+void orlolink_fail_next_accept(int error) { injected_accept_error = error; }
+
+uint32_t orlolink_newcomers_held_back() { return held_back_count; }
+
+uint32_t orlolink_waiting_whole() {
+    std::lock_guard<std::mutex> g(room.mutex);
+    return uint32_t(std::count_if(std::begin(room.peers), std::end(room.peers),
+                                  [](const waiting_peer& p) { return p.kept.fd >= 0 && p.whole; }));
+}
 
 int32_t wifi_server_accept(int32_t listening) {
     std::unique_lock<std::mutex> lock(room.mutex);

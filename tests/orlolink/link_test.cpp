@@ -15,11 +15,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "quarn/orlolink/orlolink_private.h"
+#include "quarn/orlolink/transport_private.h"
 #include "tests/orlolink/link_wire.h"
 #include "tests/support/private_loopback.h"
 
@@ -291,16 +293,47 @@ TEST_F(LinkOverWifi, ControlMessageOvertakesQueuedBulk) {
     EXPECT_GT(order.find('B'), order.rfind('A'));
 }
 
-TEST_F(LinkOverWifi, SecondControllerWaitsForTheFirst) {
-    auto first = std::make_unique<controller>();
-    first->request(61);
-    ASSERT_TRUE(wait_until([] { return seen_serial(61); }));
-    controller second;
-    second.request(62);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(seen_serial(62));
-    first.reset();
-    EXPECT_TRUE(wait_until([] { return seen_serial(62); }));
+// The server serves one peer at a time. One with a session keeps the next waiting until it
+// leaves; one without a session, everything it asked answered, gives way to the next whole
+// request and waits behind it, still connected: its next request is served after. (The session
+// limit is long here.)
+TEST_F(LinkOverWifi, OnlyAPeerWithASessionKeepsTheNextWaiting) {
+    for (const bool session : {true, false}) {
+        SCOPED_TRACE(session ? "with a session" : "without a session");
+        const uint16_t base = session ? 60 : 70;
+        hook.action = [session](orlolink_message* m) {
+            if (session) orlolink_detail::transport_session_opened(orlolink_message_connection(m));
+        };
+        auto first = std::make_unique<controller>();
+        first->request(base + 1);
+        ASSERT_TRUE(wait_until([&] { return seen_serial(base + 1); }));
+        controller second;
+        second.request(base + 2);
+        if (session) {
+            std::this_thread::sleep_for(300ms);
+            EXPECT_FALSE(seen_serial(base + 2));
+            first.reset();
+            EXPECT_TRUE(wait_until([&] { return seen_serial(base + 2); }));
+        } else {
+            EXPECT_TRUE(wait_until([&] { return seen_serial(base + 2); }));
+            first->request(base + 3);
+            EXPECT_TRUE(wait_until([&] { return seen_serial(base + 3); }));
+        }
+    }
+}
+
+// Errors that Linux reports through accept for the connection being taken (it failed on the
+// network meanwhile) end nothing: the waiting room goes on taking the next peers.
+TEST_F(LinkOverWifi, AcceptErrorsOfOnePeerEndNothing) {
+    uint16_t serial = 500;
+    for (const int error : {ENETDOWN, EPROTO, ENOPROTOOPT, EHOSTDOWN, ENONET, EHOSTUNREACH,
+                            EOPNOTSUPP, ENETUNREACH, ECONNABORTED, EINTR}) {
+        SCOPED_TRACE(strerror(error));
+        orlolink_fail_next_accept(error);
+        controller c;
+        c.request(++serial);
+        ASSERT_TRUE(wait_until([&] { return seen_serial(serial); }));
+    }
 }
 
 TEST_F(LinkOverWifi, PeerThatNeverReadsBlocksNoQueueing) {

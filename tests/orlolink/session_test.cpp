@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -435,6 +436,141 @@ TEST_F(LinkSession, PeersThatNeverFinishARequestDoNotDelayTheNextController) {
         EXPECT_GT(c.open_session(0), 0);
     }
     orlolink_set_session_limit_ms(0);
+}
+
+// A request in frames, as a peer would write it.
+bytes framed(const wire& w, uint32_t id = 900) {
+    link_wire::message_spec m;
+    m.signature = w.signature;
+    m.body = w.body;
+    return link_wire::joined(link_wire::frames_of(m, id));
+}
+
+// Peers that ask once without a session and then fall silent (with or without the start of
+// something more behind) hold nothing once answered: each is answered in its turn and goes back
+// to wait behind the others, so a controller that comes after twenty of them gets its session.
+// Once it leaves, the peers still waiting behind it have their turns. (The session limit is long
+// here: a peer held ahead of the controller would keep it waiting far beyond the test's guard.)
+TEST_F(LinkSession, PeersThatAskOnceAndFallSilentHoldNothing) {
+    orlolink_set_session_limit_ms(600000);
+    const bytes unknown = framed(request(0x7A7A7A7A));
+    const wire longer = request(0x7A7A7A7B).ay(bytes(3000, 1));
+    link_wire::message_spec two_frames;
+    two_frames.signature = longer.signature;
+    two_frames.body = longer.body;
+    struct row {
+        const char* what;
+        bytes sent;
+        int32_t answer;
+    } const rows[] = {
+        {"an unknown request", unknown, -1},
+        {"a directory request", framed(request(0xC5000005)), 6},
+        {"an unknown request and half a frame header",
+         link_wire::joined({unknown, bytes(12, 0x55)}), -1},
+        {"an unknown request and the first frame of a longer one",
+         link_wire::joined({unknown, link_wire::frames_of(two_frames, 901).front()}), -1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::unique_ptr<controller>> quiet;
+        for (int k = 0; k < 20; ++k) {
+            quiet.push_back(std::make_unique<controller>());
+            quiet.back()->send_raw(r.sent);
+        }
+        {
+            controller c;
+            ASSERT_GT(c.open_session(0), 0);
+        }
+        // A peer is answered, or closed unanswered when a newcomer found it in the room before
+        // its request came (the room's time limit would not let it stay anyway).
+        for (auto& q : quiet) {
+            const message m = q->next(ORLOLINK_REPLY);
+            if (m.type)
+                EXPECT_EQ(m.result(), r.answer);
+            else
+                EXPECT_TRUE(q->closed()) << "neither answered nor let go";
+        }
+    }
+}
+
+// A peer waiting with a whole request keeps its place however many come after it: while the
+// link is held (a controller in session) and every place holds a whole request, newcomers wait
+// in the kernel's queue. When the holder leaves, the waiting controller is served first.
+TEST_F(LinkSession, AWaitingControllerIsNeverPushedOut) {
+    orlolink_set_session_limit_ms(600000);
+    auto holder = std::make_unique<controller>();
+    ASSERT_EQ(holder->open_session(0), 11);
+    controller waiting;
+    waiting.send_raw(framed(request(0xC5000003).s("c").s("p").i(0)));
+    const uint32_t held_back = orlolink_newcomers_held_back();
+    std::vector<std::unique_ptr<controller>> flood;
+    for (int k = 0; k < 20; ++k) {
+        flood.push_back(std::make_unique<controller>());
+        flood.back()->send_raw(framed(request(0x7A7A7A7A)));
+    }
+    ASSERT_TRUE(qn_test::eventually([&] { return orlolink_newcomers_held_back() > held_back; }));
+    holder.reset();
+    EXPECT_GT(waiting.next(ORLOLINK_REPLY).result(), 0);
+}
+
+// A peer given back keeps what it had begun to send: a controller that sends the first frame of
+// its session request behind a directory request, and the rest once it has the directory, gets
+// its session although another peer was waiting when it had its answer.
+TEST_F(LinkSession, APeerGivenBackKeepsWhatItHadBegun) {
+    orlolink_set_session_limit_ms(600000);
+    auto holder = std::make_unique<controller>();  // lines the others up
+    ASSERT_EQ(holder->open_session(0), 11);
+    link_wire::message_spec open_session;
+    const wire w = request(0xC5000003).s("c").s("p").i(0);
+    open_session.signature = w.signature;
+    open_session.body = w.body;
+    const auto session = link_wire::frames_of(open_session, 910);
+    ASSERT_EQ(session.size(), 2u);
+    controller c;
+    c.send_raw(link_wire::joined({framed(request(0xC5000005)), session[0]}));
+    controller other;
+    other.send_raw(framed(request(0x7A7A7A7A)));
+    ASSERT_TRUE(qn_test::eventually([] { return orlolink_waiting_whole() == 2; }));
+    holder.reset();
+    EXPECT_EQ(c.next(ORLOLINK_REPLY).result(), 6);
+    c.send_raw(session[1]);
+    EXPECT_GT(c.next(ORLOLINK_REPLY).result(), 0);
+    EXPECT_EQ(other.next(ORLOLINK_REPLY).result(), -1);
+}
+
+// Two peers without a session that keep a request ahead of each answer are each whole again
+// when given back, so they would take turns for ever: each may come back for its turn only within
+// the session limit of its first, and both are closed in the end.
+TEST_F(LinkSession, PeersThatKeepAskingWithoutASessionAreClosedInTheEnd) {
+    orlolink_set_session_limit_ms(500);
+    auto keep_asking = [] {
+        controller c;
+        const bytes ask = framed(request(0x7A7A7A7A));
+        // Sends may fail once the peer is closed: its next read ends the loop.
+        auto send_ask = [&] { send(c.fd, ask.data(), ask.size(), MSG_NOSIGNAL); };
+        send_ask();
+        int answers = 0;
+        // A guard in answers: without an end they would go on past it.
+        for (; answers < 20000; ++answers) {
+            send_ask();
+            if (c.next(ORLOLINK_REPLY).type != ORLOLINK_REPLY) break;
+        }
+        return answers;
+    };
+    auto other = std::async(std::launch::async, keep_asking);
+    EXPECT_LT(keep_asking(), 20000);
+    EXPECT_LT(other.get(), 20000);
+}
+
+// With no connect callback installed nobody has been let in: a session request is refused and
+// the peer let go.
+TEST_F(LinkSession, WithoutConnectCallbacksASessionIsRefused) {
+    orlolink_clear_connect_callbacks();
+    controller c;
+    EXPECT_EQ(c.open_session(0), -1);
+    EXPECT_TRUE(c.closed());
+    EXPECT_EQ(orlolink_current_session(), -1);
+    EXPECT_TRUE(taken_events().empty());
 }
 
 // The player's threads notify at any moment, a stop among them: a signal being built when the

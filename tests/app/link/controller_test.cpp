@@ -15,6 +15,7 @@
 #include "quarn/guiservices/music_update_state.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/host/host.h"
+#include "quarn/orlolink/orlolink_private.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "tests/app/music/music_fixture.h"
 #include "tests/orlolink/controller.h"
@@ -144,6 +145,31 @@ TEST_F(LinkController, SessionsOnlyWhileTheLinkIsOn) {
     controller next;
     EXPECT_GE(next.open_session(0), 0);
     EXPECT_EQ(bluetooth_orlo_get(0), 1);
+}
+
+// A controller that connects the moment the server listens meets the setting's gate and the
+// services already in place: refused while the link is off, answered while it is on.
+TEST_F(LinkController, AtTheFirstMomentTheGateAndTheServicesAreInPlace) {
+    bluetooth_orlo_deinit();
+    static int32_t refused, accepted;
+    static message model;
+    orlolink_set_listen_hook([] {
+        link_setting(0);
+        {
+            controller c;
+            refused = c.open_session(0);
+        }
+        link_setting(1);
+        controller c;
+        accepted = c.open_session(0);
+        model = c.call(request(0xC5011002));
+    });
+    const int32_t started = bluetooth_orlo_init();
+    orlolink_set_listen_hook(nullptr);
+    ASSERT_EQ(started, 0);
+    EXPECT_EQ(refused, -1);
+    EXPECT_GE(accepted, 0);
+    EXPECT_TRUE(model.equals(wire{}.i(0).s("pq042")));
 }
 
 TEST_F(LinkController, DeviceInformationAndPlayerSignals) {
