@@ -55,6 +55,20 @@ protected:
         return icon->image;
     }
     // A layer of the activity at z 40, above the tab bar.
+    // The states that hold the icon still but for a higher layer over it: each with how it is
+    // taken on and taken back.
+    struct still_state {
+        const char* what;
+        std::function<void()> hold, release;
+    };
+    std::vector<still_state> held_still() {
+        return {
+            {"bar slid away", [this] { bar->x = -360; }, [this] { bar->x = 0; }},
+            {"drag under way", [this] { a->gesture_type = WMT_EV_GESTURE_DRAG; },
+             [this] { a->gesture_type = 0; }},
+            {"paused", [] { g_player_state = 1; }, [] { g_player_state = 0; }},
+        };
+    }
     wmt_view* add_layer(int32_t x, int32_t y, int32_t w, int32_t h) {
         wmt_view_desc d{};
         d.name = static_cast<char*>(qn_malloc(32));
@@ -80,16 +94,7 @@ TEST_F(Loop, PlayingIconStepsOnlyWhenFreeToMove) {
     qn_bitmap* shown = step();
     EXPECT_NE(step(), shown);  // playing and free: it moves
 
-    struct row {
-        const char* what;
-        std::function<void()> hold, release;
-    } rows[] = {
-        {"bar slid away", [&] { bar->x = -360; }, [&] { bar->x = 0; }},
-        {"drag under way", [&] { a->gesture_type = WMT_EV_GESTURE_DRAG; },
-         [&] { a->gesture_type = 0; }},
-        {"paused", [] { g_player_state = 1; }, [] { g_player_state = 0; }},
-    };
-    for (const row& r : rows) {
+    for (const still_state& r : held_still()) {
         SCOPED_TRACE(r.what);
         r.hold();
         shown = icon->image;
@@ -122,17 +127,10 @@ TEST_F(Loop, TheLoopWaitsForTheIconOnlyWhileItIsDrawn) {
     const uint32_t rest = qn_timer_until_due();
     ASSERT_GT(rest, kIconStepMs);
     wmt_view* layer = nullptr;
-    struct row {
-        const char* what;
-        std::function<void()> hold, release;
-    } rows[] = {
-        {"covered", [&] { layer = add_layer(280, 380, 80, 60); }, [&] { layer->x = 0; }},
-        {"bar slid away", [&] { bar->x = -360; }, [&] { bar->x = 0; }},
-        {"drag under way", [&] { a->gesture_type = WMT_EV_GESTURE_DRAG; },
-         [&] { a->gesture_type = 0; }},
-        {"paused", [] { g_player_state = 1; }, [] { g_player_state = 0; }},
-    };
-    for (const row& r : rows) {
+    std::vector<still_state> rows = {
+        {"covered", [&] { layer = add_layer(280, 380, 80, 60); }, [&] { layer->x = 0; }}};
+    for (still_state& r : held_still()) rows.push_back(std::move(r));
+    for (const still_state& r : rows) {
         SCOPED_TRACE(r.what);
         r.hold();
         EXPECT_EQ(qn_activity_playing_icon_shown(a), 0);

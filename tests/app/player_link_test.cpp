@@ -2,13 +2,17 @@
 // server listens on port 4001 from start-up, refuses a controller's session request and then lets
 // the controller go at once, so the next one is not kept out; peers that connect and say too
 // little to be served keep no controller waiting; the player still stops cleanly.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "quarn/orlolink/orlolink_private.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/orlolink/controller.h"
 #include "tests/support/private_loopback.h"
@@ -26,6 +29,24 @@
 namespace {
 
 using link_wire::bytes;
+
+// The local port of a connected socket.
+uint16_t local_port(int fd) {
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &size) != 0) return 0;
+    return ntohs(own.sin_port);
+}
+
+// The ports of the peers the link was handed to, in turn ("orlolink: link <n> accepted
+// <address>:<port>"), from `from` on in the log.
+std::vector<uint16_t> served_ports(const std::string& log, size_t from) {
+    std::vector<uint16_t> ports;
+    const std::string needle = " accepted 127.0.0.1:";
+    for (size_t at = log.find(needle, from); at != std::string::npos; at = log.find(needle, at + 1))
+        ports.push_back(uint16_t(std::atoi(log.c_str() + at + needle.size())));
+    return ports;
+}
 
 bool listening() {
     const int fd = link_wire::connect_loopback();
@@ -73,8 +94,9 @@ TEST_F(PlayerLink, WithTheLinkOffASessionIsRefusedAndThePeerLetGo) {
 }
 
 // Forty peers ahead of a controller, each connected with a byte or half a frame header and no
-// more: its session request is answered within the session limit, and none of them was served
-// in its place (a served peer would have been dropped for want of a session, and logged so).
+// more: the link is handed to the controller alone, first, and its session request answered;
+// none of the peers was served in its place (a served peer would have held the link until the
+// session limit, then been dropped for want of a session, and logged so).
 TEST_F(PlayerLink, PeersThatSayTooLittleKeepNoControllerWaiting) {
     struct row {
         const char* what;
@@ -87,11 +109,12 @@ TEST_F(PlayerLink, PeersThatSayTooLittleKeepNoControllerWaiting) {
             peers.push_back(std::make_unique<link_controller::controller>());
             peers.back()->send_raw(r.sent);
         }
+        const size_t from = log().size();
         link_controller::controller c;
-        const auto asked = std::chrono::steady_clock::now();
         EXPECT_EQ(c.open_session(0), -1);
-        EXPECT_LT(std::chrono::steady_clock::now() - asked,
-                  std::chrono::milliseconds(ORLOLINK_SESSION_LIMIT_MS));
+        // The link logs whom it takes before it reads the request, so the line is there by now.
+        EXPECT_EQ(served_ports(log(), from), std::vector<uint16_t>{local_port(c.fd)})
+            << log().substr(from);
         EXPECT_TRUE(c.closed());
     }
     stop();

@@ -18,8 +18,6 @@ constexpr int kCardRowY = 148;                  // the memory card in the storag
 constexpr int kFolderRowY[] = {120, 184, 248};  // rows of a folder list
 constexpr int kBackKey = 27;
 constexpr int kPlayKey = 13;
-constexpr int kHomeRowY = 436;                  // the side menu at its end
-constexpr int kRecorderIcon[] = {246, 308};     // the launcher's second page
 constexpr int kRecordButton[] = {180, 188};
 constexpr int kCount[] = {256, 296, 80, 18};  // now playing: the song's place in its list
 
@@ -41,22 +39,10 @@ bool write_card(const qn_journey::tree& tree) {
            song("last/b.mp3", "b", 440.0) && song("last/c.mp3", "c", 494.0);
 }
 
-// From the song list: the side menu's Home, the launcher's second page, the recorder.
-bool open_recorder(qn_journey::player& p) {
-    qn_journey::open_side_menu_at_end(p);
-    p.tap(150, kHomeRowY);
-    if (!p.wait_log("create wmtview=vg_launcher_orlo")) return false;
-    p.send("drag 300 240 40 240 300 8");
-    p.send("settle 300");
-    p.tap(kRecorderIcon[0], kRecorderIcon[1]);
-    if (!p.wait_log("create wmtview=vg_record_orlo")) return false;
-    p.send("settle 300");
-    return true;
-}
-
 // The launcher's recorder records until it reports its fourth second; the recording is committed.
 bool make_recording(qn_journey::player& p) {
-    if (!open_recorder(p)) return false;
+    if (!qn_journey::open_recorder(p)) return false;
+    p.send("settle 300");
     p.tap(kRecordButton[0], kRecordButton[1]);
     if (!p.wait_log("recorded 4 s")) return false;
     p.tap(kRecordButton[0], kRecordButton[1]);

@@ -462,6 +462,21 @@ void open_side_menu_at_end(player& p) {
     }
 }
 
+bool open_launcher_second_page(player& p) {
+    open_side_menu_at_end(p);
+    p.tap(150, 436);  // Home, the last entry
+    if (!p.wait_log("create wmtview=vg_launcher_orlo")) return false;
+    p.send("drag 300 240 40 240 300 8");
+    return true;
+}
+
+bool open_recorder(player& p) {
+    if (!open_launcher_second_page(p)) return false;
+    p.send("settle 300");
+    p.tap(kRecorderIcon[0], kRecorderIcon[1]);
+    return p.wait_log("create wmtview=vg_record_orlo");
+}
+
 bool open_now_playing(player& p) {
     if (!open_library(p)) return false;
     p.tap(120, kSongRowY[2]);  // Morning Road, with a cover and a lyric
@@ -502,6 +517,12 @@ bool set_resume_track_and_position(player& p) {
     p.send("settle 300");
     p.tap(180, 327);  // Done
     return true;
+}
+
+void leave_play_settings(player& p) {
+    p.tap(22, 60);  // the title bar's back arrow
+    p.send("settle 300");
+    p.send(kFromSideMenu);
 }
 
 bool choose_english(player& p) {

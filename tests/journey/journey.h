@@ -130,12 +130,22 @@ bool open_side_menu_entry(player& p, int entry_y, const std::string& log_line);
 // From the first-run song list: one tap on the settings tab brings the side menu, slow drags
 // carry it to its end (Steps down to Home screen in view).
 void open_side_menu_at_end(player& p);
+// From a screen the side menu opens over (the song list): the side menu at its end, its Home
+// entry, and the launcher swiped to its second page. False when the launcher did not come.
+bool open_launcher_second_page(player& p);
+// The same, then the recorder from that page. False when a step's log line did not come.
+bool open_recorder(player& p);
+// The recorder's icon on the launcher's second page.
+constexpr int kRecorderIcon[] = {246, 308};
 // From a first start on a tree with music (open_library): "Morning Road" played from the song
 // list and now playing brought in by its swipe. False when a step's log line did not come.
 bool open_now_playing(player& p);
 // From the song list: the play settings from the side menu and their resume row set to "Track
 // and position"; the play settings stay open. False when a step's log line did not come.
 bool set_resume_track_and_position(player& p);
+// From the play settings: their title bar's back arrow, then the side menu put away by a swipe
+// on the list's edge, back to the lists under it.
+void leave_play_settings(player& p);
 // Playback -> Play mode -> the choice at line `choice_y` of its dialog -> Done, then Back and the
 // side menu put away.
 bool choose_play_mode(player& p, int choice_y);
@@ -148,6 +158,8 @@ constexpr int kNowTexts[] = {20, 336, 270, 56};   // now playing: title and arti
 constexpr const char* kCoverShown = "qn_playing_plane: cover shown";
 // Now playing lies to the right of the lists: a swipe to the left brings it.
 constexpr const char* kToNowPlaying = "drag 300 300 40 300 300 8";
+// The side menu put away by a swipe to the left on the list's edge beside it.
+constexpr const char* kFromSideMenu = "drag 345 300 40 300 300 8";
 
 // Pixels of `a` and `b` that differ inside the rectangle, for "did this part of the screen move".
 int changed_pixels(const qn_test::image& a, const qn_test::image& b, int x, int y, int w, int h);

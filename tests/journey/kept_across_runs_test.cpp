@@ -11,7 +11,6 @@ namespace {
 using qn_journey::changed_pixels;
 
 // Screen places of the default theme.
-constexpr const char* kFromSideMenu = "drag 345 300 40 300 300 8";  // on the list's edge
 constexpr int kSystemRowY = 80 + 5 * 56 + 28;   // "System", sixth entry
 constexpr int kThemeRowY = 120 + 4 * 56;        // fifth row of the system settings
 constexpr int kModeKey[] = {16, 428, 44, 44};

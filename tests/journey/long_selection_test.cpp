@@ -9,17 +9,8 @@
 namespace {
 
 constexpr int kSongs = 600;
-constexpr int kVkEscape = 27;
-constexpr int kBarTop = 416;  // the multi-select bar over the list's foot
-constexpr int kBarY = 448;
-constexpr int kSelectAllX = 45, kAddToPlaylistX = 135;
-constexpr int kFavoritesRowY = 184;  // on the add-to-playlist page
-constexpr int kSongListTab[] = {150, 56};
-constexpr int kFavoritesTile[] = {92, 150};
-constexpr int kPlaylistsX = 188, kLabelY = 100;
-constexpr int kLoadRowY = 248;      // "Load playlist files", the playlist page's third row
-constexpr int kPlaylistRowY = 376;  // the playlist loaded, under the page's own four rows
-constexpr int kRowH = 64;
+using scrolled_lists::kRowH;
+constexpr int kBarTop = 416;             // the multi-select bar over the list's foot
 constexpr int kBox[] = {8, 20, 24, 24};  // a row's selection box, from the row's top
 
 // The selection box of the row whose top is at screen line `top`.
@@ -55,6 +46,19 @@ std::string played_at(qn_journey::player& p, int y) {
     return scrolled_lists::line_with(p.log(), before, "qn_update_history_table ");
 }
 
+// Flings the list to its end, where its last two rows play songs 599 and 600. (The 600th song is
+// the one playing: the row above it first, so each tap plays a song.)
+void ends_with_the_last_two_songs(qn_journey::player& p, const std::string& name) {
+    SCOPED_TRACE(name);
+    fling_to_end(p, name);
+    const std::string before_last = played_at(p, 480 - kRowH - 32);
+    EXPECT_NE(before_last.find("Track 0599"), std::string::npos) << before_last;
+    scrolled_lists::pause(p);
+    const std::string last = played_at(p, 480 - 32);
+    EXPECT_NE(last.find("Track 0600"), std::string::npos) << last;
+    scrolled_lists::pause(p);
+}
+
 }  // namespace
 
 TEST(Journey, LongSelection) {
@@ -76,12 +80,7 @@ TEST(Journey, LongSelection) {
 
     // A long press starts multi-select; the list flung to its end rests with its last row above
     // the bar, and nothing is under the bar but the bar.
-    p.send("settle 500");
-    p.send("down 150 200");
-    p.send("wait 1200");
-    p.send("up 150 200");
-    ASSERT_TRUE(p.wait_log("create wmtview=listview_mult_menu_orlo"));
-    p.send("settle 500");
+    ASSERT_TRUE(scrolled_lists::start_multi_select(p));
     const qn_test::image end = fling_to_end(p, "songs");
     const int last_top = kBarTop - kRowH;
     EXPECT_GT(qn_journey::drawn_pixels(end, 70, last_top, 230, kRowH), 200) << "the last row";
@@ -97,57 +96,28 @@ TEST(Journey, LongSelection) {
     EXPECT_EQ(box(two, last_top - 2 * kRowH), box(end, last_top - 2 * kRowH)) << "row 598 is not";
 
     // Select all ticks every row on screen.
-    p.tap(kSelectAllX, kBarY);
+    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
     const qn_test::image all = p.shot("songs_end_all");
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(box(all, last_top - row * kRowH), box(two, last_top)) << "row " << 600 - row;
 
     // Every song into the favourites; the mode ends with the notice, and the list stays at its
     // end: its last row, now at the screen's foot, is the 600th song.
-    p.tap(kAddToPlaylistX, kBarY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_add_m3u"));
-    p.send("settle 500");
-    p.tap(150, kFavoritesRowY);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_loading"));
-    p.press(kVkEscape);
-    ASSERT_TRUE(p.wait_log("remove wmtview=listview_mult_menu_orlo"));
+    ASSERT_TRUE(scrolled_lists::add_selection_to_favorites(p));
     p.shot("songs_end_left");
     const std::string last_song = played_at(p, 480 - 32);
     EXPECT_NE(last_song.find("Track 0600"), std::string::npos) << last_song;
     scrolled_lists::pause(p);
 
     // The favourites hold all 600: flung to their end, the last two rows are songs 599 and 600.
-    p.tap(kSongListTab[0], kSongListTab[1]);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_main_songlist_orlo"));
-    p.send("settle 500 5000");
-    p.tap(kFavoritesTile[0], kFavoritesTile[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_collect"));
-    fling_to_end(p, "favorites");
-    // (The 600th song is the one playing: the row above it first, so each tap plays a song.)
-    const std::string before_last = played_at(p, 480 - kRowH - 32);
-    EXPECT_NE(before_last.find("Track 0599"), std::string::npos) << before_last;
-    scrolled_lists::pause(p);
-    const std::string last_favourite = played_at(p, 480 - 32);
-    EXPECT_NE(last_favourite.find("Track 0600"), std::string::npos) << last_favourite;
-    scrolled_lists::pause(p);
+    ASSERT_TRUE(scrolled_lists::open_favorites(p));
+    ends_with_the_last_two_songs(p, "favorites");
 
     // Playlists, "Load playlist files", the playlist: its songs flung to their end, the last two
     // rows are songs 599 and 600 again.
-    p.tap(kPlaylistsX, kLabelY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3u m3u"));
-    p.send("settle 500");
-    p.tap(150, kLoadRowY);
-    ASSERT_TRUE(p.wait_log("loadlist_success"));
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3u m3u"));  // when the notice closes
-    p.send("settle 500");
-    p.tap(150, kPlaylistRowY);
+    ASSERT_TRUE(scrolled_lists::load_playlist_files(p));
+    p.tap(150, scrolled_lists::kPlaylistRowY);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3ulist"));
-    fling_to_end(p, "playlist");
-    const std::string playlist_before_last = played_at(p, 480 - kRowH - 32);
-    EXPECT_NE(playlist_before_last.find("Track 0599"), std::string::npos) << playlist_before_last;
-    scrolled_lists::pause(p);
-    const std::string playlist_last = played_at(p, 480 - 32);
-    EXPECT_NE(playlist_last.find("Track 0600"), std::string::npos) << playlist_last;
-    scrolled_lists::pause(p);
+    ends_with_the_last_two_songs(p, "playlist");
     EXPECT_EQ(p.quit(), 0);
 }

@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kHomeRowY = 436;  // the side menu at its end
-constexpr int kRecorderIcon[] = {246, 308};  // the launcher's second page
 constexpr int kRecordButton[] = {180, 188};
 constexpr int kDuration[] = {0, 100, 360, 40};
 constexpr const char* kEarlier = "2024-01-02_10-20-30.wav";  // listed as 2024-01-02 10:20:30
@@ -103,12 +101,9 @@ TEST(Journey, RecorderRecordsThreeSeconds) {
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
 
-    qn_journey::open_side_menu_at_end(p);
-    p.tap(150, kHomeRowY);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_launcher_orlo"));
-    p.send("drag 300 240 40 240 300 8");
+    ASSERT_TRUE(qn_journey::open_launcher_second_page(p));
     p.shot("launcher_second_page");
-    p.tap(kRecorderIcon[0], kRecorderIcon[1]);
+    p.tap(qn_journey::kRecorderIcon[0], qn_journey::kRecorderIcon[1]);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_record_orlo"));
     const qn_test::image idle = p.shot("recorder");
     const int* r = kFirstRowLength;

@@ -12,8 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kHomeRowY = 436;               // the side menu at its end
-constexpr int kRecorderIcon[] = {246, 308};  // the launcher's second page
+using qn_journey::kRecorderIcon;
 constexpr int kRecordings = 12;
 constexpr int kRows[] = {0, 300, 360, 180};  // the list's rows below the recorder's band
 constexpr int kPressY = 400;                 // a row near the list's bottom
@@ -54,13 +53,7 @@ TEST(Journey, RecordingsListKeepsItsPlaceOnARemoval) {
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
-    qn_journey::open_side_menu_at_end(p);
-    p.tap(150, kHomeRowY);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_launcher_orlo"));
-    p.send("drag 300 240 40 240 300 8");
-    p.send("settle 300");
-    p.tap(kRecorderIcon[0], kRecorderIcon[1]);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_record_orlo"));
+    ASSERT_TRUE(qn_journey::open_recorder(p));
     const qn_test::image top = p.shot("top");
     // To its end: the last recording shows at the bottom.
     to_end(p);

@@ -7,12 +7,7 @@
 
 namespace {
 
-constexpr const char* kFromSideMenu = "drag 345 300 40 300 300 8";  // on the list's edge
 constexpr const char* kToLists = "drag 40 300 330 300 300 8";
-constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
-constexpr int kResumeRowY = 336;                // fifth row of the play settings
-constexpr int kTrackAndPositionY = 275;         // third choice of its dialog
-constexpr int kDoneY = 327;
 constexpr int kAlbumsLabel[] = {150, 100};
 constexpr int kTopRowY = scrolled_lists::kListTop + scrolled_lists::kRowH / 2;
 constexpr int kVkEscape = 27;
@@ -37,19 +32,9 @@ TEST(Journey, RestoredListsShowThePlayedRow) {
     {
         qn_journey::player p(tree, "first");
         ASSERT_TRUE(qn_journey::open_library(p));
-        ASSERT_TRUE(qn_journey::open_side_menu_entry(p, kPlaySetRowY,
-                                                     "qn_listview_create vg_listview_play_set"));
+        ASSERT_TRUE(qn_journey::set_resume_track_and_position(p));
         p.send("settle 300");
-        p.tap(180, kResumeRowY);
-        ASSERT_TRUE(p.wait_log("settings_break_play"));
-        p.send("settle 300");
-        p.tap(120, kTrackAndPositionY);
-        p.send("settle 300");
-        p.tap(180, kDoneY);
-        p.send("settle 300");
-        p.tap(22, 60);  // the title bar's back arrow
-        p.send("settle 300");
-        p.send(kFromSideMenu);
+        qn_journey::leave_play_settings(p);
         p.send("settle 300");
         p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
         ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));

@@ -12,9 +12,6 @@ using qn_journey::changed_pixels;
 using qn_journey::kBar;
 using qn_journey::kElapsed;
 
-// Screen places of the default theme.
-constexpr const char* kFromSideMenu = "drag 345 300 40 300 300 8";  // on the list's edge
-
 int in(const qn_test::image& a, const qn_test::image& b, const int (&r)[4]) {
     return changed_pixels(a, b, r[0], r[1], r[2], r[3]);
 }
@@ -44,9 +41,7 @@ TEST(Journey, ResumeAfterARestart) {
         ASSERT_TRUE(qn_journey::open_library(p));
         ASSERT_TRUE(qn_journey::set_resume_track_and_position(p));
         p.shot("resume_set");
-        p.tap(22, 60);  // the title bar's back arrow
-        p.send("settle 300");
-        p.send(kFromSideMenu);
+        qn_journey::leave_play_settings(p);
         p.shot("back_to_songs");
 
         p.tap(120, qn_journey::kSongRowY[2]);  // Morning Road

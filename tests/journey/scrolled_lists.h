@@ -128,6 +128,64 @@ inline void pause(qn_journey::player& p) {
     p.press(13);
 }
 
+// The song list's multi-select: its bar over the list's foot, and the favourites on the
+// add-to-playlist page its "add" brings.
+constexpr int kMultiBarY = 448;
+constexpr int kSelectAllX = 45, kAddToPlaylistX = 135;
+constexpr int kFavoritesRowY = 184;
+// The song-list tab and its Favorites tile.
+constexpr int kSongListTab[] = {150, 56};
+constexpr int kFavoritesTile[] = {92, 150};
+// The playlist page's rows start under the tab bar, 24 lines higher than the other lists: a
+// playlist loaded from the card's files comes under its own four rows.
+constexpr int kPlaylistsX = 188;
+constexpr int kPlaylistRowY = 376;
+
+// A long press on the song list starts multi-select.
+inline bool start_multi_select(qn_journey::player& p) {
+    p.send("settle 500");
+    p.send("down 150 200");
+    p.send("wait 1200");
+    p.send("up 150 200");
+    if (!p.wait_log("create wmtview=listview_mult_menu_orlo")) return false;
+    p.send("settle 500");
+    return true;
+}
+
+// From multi-select: the ticked songs added to the favourites, then multi-select left by Back.
+inline bool add_selection_to_favorites(qn_journey::player& p) {
+    p.tap(kAddToPlaylistX, kMultiBarY);
+    if (!p.wait_log("qn_listview_create vg_listview_add_m3u")) return false;
+    p.send("settle 500");
+    p.tap(150, kFavoritesRowY);
+    if (!p.wait_log("remove wmtview=vg_dialog_loading")) return false;
+    p.press(27);
+    return p.wait_log("remove wmtview=listview_mult_menu_orlo");
+}
+
+// From the music tab's pages: the song-list tab and its Favorites tile, up to the favourites.
+inline bool open_favorites(qn_journey::player& p) {
+    p.tap(kSongListTab[0], kSongListTab[1]);
+    if (!p.wait_log("create wmtview=vg_main_songlist_orlo")) return false;
+    p.send("settle 500 5000");
+    p.tap(kFavoritesTile[0], kFavoritesTile[1]);
+    return p.wait_log("qn_listview_create vg_listview_collect");
+}
+
+// From a label page: Playlists and its "Load playlist files", back on the playlist page once the
+// load's notice closes, the loaded playlist at kPlaylistRowY.
+inline bool load_playlist_files(qn_journey::player& p) {
+    constexpr int kLoadRowY = 248;  // the playlist page's third row
+    p.tap(kPlaylistsX, kLabelY);
+    if (!p.wait_log("qn_listview_create vg_listview_m3u m3u")) return false;
+    p.send("settle 500");
+    p.tap(150, kLoadRowY);
+    if (!p.wait_log("loadlist_success")) return false;
+    if (!p.wait_log("qn_listview_create vg_listview_m3u m3u")) return false;
+    p.send("settle 500");
+    return true;
+}
+
 // A fling that carries a long list a few screens on.
 constexpr const char* kFling = "drag 150 420 150 220 100 4";
 

@@ -9,7 +9,6 @@ using namespace scrolled_lists;
 
 constexpr int kVkEscape = 27;
 constexpr int kMusicTab[] = {90, 56};
-constexpr int kSongListTab[] = {150, 56};
 
 struct label {
     list_page page;

@@ -12,12 +12,7 @@ using namespace scrolled_lists;
 
 constexpr int kVkEscape = 27;
 constexpr int kMusicTab[] = {90, 56};
-constexpr int kSongListTab[] = {150, 56};
-constexpr int kFavoritesTile[] = {92, 150};
-constexpr int kFavoritesX = 50, kHistoryX = 120, kPlaylistsX = 188, kRecentX = 283;  // labels
-constexpr int kMultiMenuY = 448;                                  // the multi-select bar
-constexpr int kSelectAllX = 45, kAddToPlaylistX = 135;
-constexpr int kFavoritesRowY = 184;  // on the add-to-playlist page
+constexpr int kFavoritesX = 50, kHistoryX = 120, kRecentX = 283;  // labels
 
 // The favourites in the order the songs were added, by title as the song list gives them; the
 // recently added songs newest first, which is the songs' order as the library dates them.
@@ -25,9 +20,6 @@ const list_page kFavorites{"favorites", "vg_listview_collect", "Track %04d", tru
 const list_page kRecent{"recent", "vg_listview_recent_add", "Track %04d", true};
 // A playlist of every song, in the order of its file, under its title bar.
 const list_page kPlaylist{"playlist", "vg_listview_m3ulist", "Track %04d", true, 88};
-// The playlist page's rows start under the tab bar, 24 lines higher than the other lists.
-constexpr int kLoadRowY = 248;      // "Load playlist files", its third row
-constexpr int kPlaylistRowY = 376;  // the playlist loaded, under the page's own four rows
 
 bool created(qn_journey::player& p, const list_page& page) {
     return p.wait_log(std::string("qn_listview_create ") + page.list);
@@ -54,29 +46,14 @@ TEST(Journey, ScrolledSongLists) {
 
     // Every song into the favourites: a long press on the song list, select all, add to a
     // playlist, Favorites.
+    ASSERT_TRUE(start_multi_select(p));
+    p.tap(kSelectAllX, kMultiBarY);
     p.send("settle 500");
-    p.send("down 150 200");
-    p.send("wait 1200");
-    p.send("up 150 200");
-    ASSERT_TRUE(p.wait_log("create wmtview=listview_mult_menu_orlo"));
-    p.send("settle 500");
-    p.tap(kSelectAllX, kMultiMenuY);
-    p.send("settle 500");
-    p.tap(kAddToPlaylistX, kMultiMenuY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_add_m3u"));
-    p.send("settle 500");
-    p.tap(150, kFavoritesRowY);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_loading"));
-    p.press(kVkEscape);
-    ASSERT_TRUE(p.wait_log("remove wmtview=listview_mult_menu_orlo"));
+    ASSERT_TRUE(add_selection_to_favorites(p));
     p.send("settle 500");
 
     // Favorites from the song-list tab's tile.
-    p.tap(kSongListTab[0], kSongListTab[1]);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_main_songlist_orlo"));
-    p.send("settle 500 5000");
-    p.tap(kFavoritesTile[0], kFavoritesTile[1]);
-    ASSERT_TRUE(created(p, kFavorites));
+    ASSERT_TRUE(open_favorites(p));
     const auto by_label = [&](const list_page& page, int x) {
         p.tap(x, kLabelY);
         return created(p, page);
@@ -120,13 +97,7 @@ TEST(Journey, ScrolledSongLists) {
 
     // A playlist's songs, left by Back after a drag: Playlists, "Load playlist files", the
     // playlist.
-    p.tap(kPlaylistsX, kLabelY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3u m3u"));
-    p.send("settle 500");
-    p.tap(150, kLoadRowY);
-    ASSERT_TRUE(p.wait_log("loadlist_success"));
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3u m3u"));  // when the notice closes
-    p.send("settle 500");
+    ASSERT_TRUE(load_playlist_files(p));
     const auto open_playlist = [&] {
         p.tap(150, kPlaylistRowY);
         return created(p, kPlaylist);

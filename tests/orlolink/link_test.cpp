@@ -164,17 +164,30 @@ TEST_F(LinkOverWifi, BeaconArrivesEverySecondWithItsChecksum) {
         close(fd);
         GTEST_SKIP() << "this machine refuses multicast membership on the loopback interface";
     }
-    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    // The kernel stamps each beacon as the engine sends it (on the loopback the send delivers it),
+    // so the gap between two is the engine's pace, however late this test reads them.
+    ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one), 0);
+    std::vector<std::chrono::nanoseconds> sent;
     uint8_t beacon[400];
-    while (arrivals.size() < 2) {
+    while (sent.size() < 2) {
         pollfd p{fd, POLLIN, 0};
         ASSERT_GT(poll(&p, 1, 5000), 0) << "no beacon came";
-        const ssize_t n = recv(fd, beacon, sizeof beacon, 0);
-        ASSERT_EQ(n, 334);
-        arrivals.push_back(std::chrono::steady_clock::now());
+        iovec data{beacon, sizeof beacon};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr m{};
+        m.msg_iov = &data;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        ASSERT_EQ(recvmsg(fd, &m, 0), 334);
+        const cmsghdr* c = CMSG_FIRSTHDR(&m);
+        ASSERT_TRUE(c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS);
+        timespec at;
+        std::memcpy(&at, CMSG_DATA(c), sizeof at);
+        sent.push_back(std::chrono::seconds(at.tv_sec) + std::chrono::nanoseconds(at.tv_nsec));
     }
     close(fd);
-    EXPECT_GE(arrivals[1] - arrivals[0], 500ms) << "one a second, not a flood";
+    EXPECT_GE(sent[1] - sent[0], 500ms) << "one a second, not a flood";
 
     EXPECT_EQ(std::string(reinterpret_cast<char*>(beacon), 4), "OLBM");
     EXPECT_EQ(beacon[4] | beacon[5] << 8, orlolink_crc16(beacon + 6, 328));

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "quarn/system/messager.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/online/stream/stream_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -380,8 +383,9 @@ TEST_F(Accounts, QobuzTrackInformationFromTheStoredRow) {
     qn_music_db_close();
 }
 
-// A service that never answers its logouts can't hold the power-off: each shutdown logout is
-// bounded, and the sessions end either way.
+// A service that never answers its logouts can't hold the power-off: each shutdown logout gives
+// up by itself, and the sessions end either way. The service's answer would come long after the
+// test's guard, so the logouts' return is the proof, whatever the machine's pace.
 TEST_F(Accounts, ShutdownLogoutsEndWhenTheServiceIsSilent) {
     {
         stream_test::StreamFake fake(service_replies());
@@ -390,20 +394,25 @@ TEST_F(Accounts, ShutdownLogoutsEndWhenTheServiceIsSilent) {
     }
     const std::string root = std::filesystem::temp_directory_path() / "qn_silent_logout";
     std::filesystem::create_directories(root);
-    qn_test::HttpTestServer silent(
-        root, R"([{"path":"/tv1/logout","delay_ms":60000,"body":"{}"},)"
-              R"({"path":"/q/api.json/0.2/logout","delay_ms":60000,"body":"{}"}])");
-    ASSERT_TRUE(silent.ok());
+    auto silent = std::make_unique<qn_test::HttpTestServer>(
+        root, R"([{"path":"/tv1/logout","delay_ms":3600000,"body":"{}"},)"
+              R"({"path":"/q/api.json/0.2/logout","delay_ms":3600000,"body":"{}"}])");
+    ASSERT_TRUE(silent->ok());
     online_settings settings;
-    settings.tidal_api_base = silent.url("/tv1/");
-    settings.qobuz_api_base = silent.url("/q/api.json/0.2");
+    settings.tidal_api_base = silent->url("/tv1/");
+    settings.qobuz_api_base = silent->url("/q/api.json/0.2");
     settings.tidal_token = "token";
     online_settings_set(settings);
-    const auto start = std::chrono::steady_clock::now();
-    qn_streaming_logout_at_shutdown();
-    const auto took = std::chrono::steady_clock::now() - start;
+    auto logouts = std::async(std::launch::async, qn_streaming_logout_at_shutdown);
+    EXPECT_EQ(logouts.wait_for(qn_test::kGuard), std::future_status::ready)
+        << "a shutdown logout waits for the silent service";
+    const std::vector<std::string> asked = silent->requests();
+    silent.reset();  // closes the connections a logout may still wait on
+    logouts.get();
     online_settings_set(online_settings());
-    EXPECT_LT(took, std::chrono::seconds(30));
+    ASSERT_EQ(asked.size(), 2u) << "both services are told of the logout";
+    EXPECT_NE(asked[0].find("/tv1/logout"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find("/q/api.json/0.2/logout"), std::string::npos) << asked[1];
     EXPECT_EQ(system_.tidal_session, nullptr);
     EXPECT_EQ(system_.qobuz_session, nullptr);
     std::filesystem::remove_all(root);
