@@ -37,8 +37,9 @@ void qn_listview_fit_content_keep_end(qn_listview* lv) {
         qn_listview_fit_content(lv, nullptr);
         return;
     }
+    // A height never set (no page laid out yet) says nothing of where the list stood.
     const int32_t old_bottom = std::max(0, lv->content_height - lv->view->h);
-    const bool at_end = lv->view->scroll_y >= old_bottom;
+    const bool at_end = lv->content_height > 0 && lv->view->scroll_y >= old_bottom;
     qn_listview_fit_content(lv, nullptr);
     const int32_t bottom = std::max(0, lv->content_height - lv->view->h);
     // Only a list at rest moves: a running spring back or glide ends where it ends.
