@@ -1,6 +1,7 @@
 // The height of a list's scrolled area, kept in one place: a page laid out and a drag both set
 // it from the rows the list has now, so a reload with fewer rows leaves no blank stretch to
-// scroll into, and the multi-select bar laid over the list's foot never hides its last row.
+// scroll into, and the multi-select bar laid over the list's foot never hides its last row: a
+// list resting at its end when the bar comes moves up by the bar's room.
 #include <algorithm>
 #include <cstdint>
 
@@ -29,6 +30,25 @@ void qn_listview_fit_content(qn_listview* lv, qn_view* group) {
         rows->content_rect.h = height;
         rows->layout_content_rect.h = height;
     }
+}
+
+void qn_listview_fit_content_keep_end(qn_listview* lv) {
+    if (!lv || !lv->view || lv->row_height <= 0) {
+        qn_listview_fit_content(lv, nullptr);
+        return;
+    }
+    // A height never set (no page laid out yet) says nothing of where the list stood.
+    const int32_t old_bottom = std::max(0, lv->content_height - lv->view->h);
+    const bool at_end = lv->content_height > 0 && lv->view->scroll_y >= old_bottom;
+    qn_listview_fit_content(lv, nullptr);
+    const int32_t bottom = std::max(0, lv->content_height - lv->view->h);
+    // Only a list at rest moves: a running spring back or glide ends where it ends.
+    if (!at_end || bottom <= lv->view->scroll_y || !lv->activity || !lv->activity->scene ||
+        !wmt_scene_scroll_finished(lv->activity->scene))
+        return;
+    const wmt_rect at = {0, bottom, 0, 0};
+    wmt_view_set_geometry(lv->view, &at, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+    lv->scroll_y = bottom;
 }
 
 void qn_listview_keep_in_content(qn_listview* lv) {

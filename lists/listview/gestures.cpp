@@ -87,6 +87,17 @@ int32_t bottom_of(const qn_listview* lv, const wmt_view* layer) {
     return span > 0 ? span : 0;
 }
 
+// Rows past their top or end spring back there, the animation's steps moving them at full pace.
+// true when a spring back started.
+bool spring_back(qn_listview* lv, qn_activity* a, wmt_view* layer, uint32_t time) {
+    const int32_t y = layer->scroll_y;
+    const int32_t bottom = bottom_of(lv, layer);
+    if (!a || !a->scene || (y >= 0 && y <= bottom)) return false;
+    lv->touch_state.flinging = 1;
+    wmt_scene_scroll_start(a->scene, layer, time, 0, y < 0 ? y : y - bottom, kSpringMs);
+    return true;
+}
+
 bool has_feature(qn_listview* lv, int32_t bit) { return qn_listview_has_feature(lv, bit) == 1; }
 
 bool at_home(qn_listview* lv, wmt_view* layer) {
@@ -179,8 +190,9 @@ void on_rows_long_press(qn_listview* lv, wmt_view* layer, wmt_event* e) {
     qn_listview_invalidate_page(lv);
     lv->multi_select_mode = 1;
     if (hooks().multi_select_menu) hooks().multi_select_menu(lv);
-    // The bar covers the list's foot: the rows make room for it below the last one.
-    qn_listview_fit_content(lv, nullptr);
+    // The bar covers the list's foot: the rows make room for it below the last one, and a list
+    // shown at its end moves up by that room, so the rows in view stay in view.
+    qn_listview_fit_content_keep_end(lv);
 }
 
 // The record a menu-zone tap shows the menu of.
@@ -465,38 +477,57 @@ int32_t qn_listview_on_fling(qn_view* group, wmt_view* layer, wmt_event* event) 
     const float vy = wmt_event_float(event->v[1]);
     qn_activity* a = activity_of(layer, lv);
     if (!a || other_target(lv, layer)) return 0;
-    if (a->dragged && t.axis == 2) {
+    // The rows moved under this gesture, by the finger or by a spring back it came down on; that
+    // spring's end has cleared the activity's drag flag when the finger held on past it.
+    if ((a->dragged || t.rows_dragged) && t.axis == 2) {
         const int32_t y = layer->scroll_y;
-        const int32_t bottom = bottom_of(lv, layer);
         if (y < 0) {
             int32_t min = 0, max = 0;
             qn_scroll_get_drag_range_y(a, layer, &min, &max);
             if (y < min * 4 / 5) t.pulled_past_top = 1;
-            wmt_scene_scroll_start(a->scene, layer, event->time, 0, y, kSpringMs);
-        } else if (y > bottom) {
-            wmt_scene_scroll_start(a->scene, layer, event->time, 0, y - bottom, kSpringMs);
-        } else if (std::fabs(vy) > kFlingBelow) {
-            // A fling against the last drag step is a finger that turned back: nothing.
-            if ((vy > 0) == (t.drag_direction > 0)) {
-                const wmt_fling_params p = {event->time,
-                                            layer->scroll_x,
-                                            -y,
-                                            layer->scroll_x,
-                                            layer->scroll_x,
-                                            -bottom,
-                                            0,
-                                            0.0f,
-                                            vy};
-                wmt_scene_fling(a->scene, layer, &p);
-            }
-        } else {
-            t.flinging = 0;
         }
+        if (spring_back(lv, a, layer, event->time)) return 0;
+        // A fling against the last drag step is a finger that turned back: no fling.
+        if (std::fabs(vy) > kFlingBelow && (vy > 0) == (t.drag_direction > 0)) {
+            const int32_t bottom = bottom_of(lv, layer);
+            const wmt_fling_params p = {event->time,
+                                        layer->scroll_x,
+                                        -y,
+                                        layer->scroll_x,
+                                        layer->scroll_x,
+                                        -bottom,
+                                        0,
+                                        0.0f,
+                                        vy};
+            wmt_scene_fling(a->scene, layer, &p);
+            return 0;
+        }
+        t.flinging = 0;
+        // A spring back the finger caught is out of date: the rows rest where it let them go.
+        if (wmt_scene_scroll_target(a->scene) == layer) wmt_scene_scroll_abort(a->scene);
         return 0;
     }
     (void)vx;
     if (!a->dragged && t.axis == 1 && hooks().tab_fling) hooks().tab_fling(group, layer, event);
     return 0;
+}
+
+int32_t qn_listview_animation_ended(qn_listview* lv, wmt_view* layer) {
+    if (!lv) return 0;
+    qn_listview_touch& t = lv->touch_state;
+    t.flinging = 0;
+    qn_activity* a = activity_of(layer, lv);
+    // A finger that came down on the rows while they moved goes on with its vertical gesture:
+    // its lift decides where they rest.
+    if (t.axis == 2 && a && wmt_scene_touch_held(a->scene, layer)) return 1;
+    t.rows_dragged = 0;
+    t.axis = 0;
+    return 0;
+}
+
+void qn_listview_rest_in_content(qn_listview* lv, wmt_view* layer, uint32_t time) {
+    if (!lv || !layer || !scroller_finished(lv)) return;
+    spring_back(lv, activity_of(layer, lv), layer, time);
 }
 
 int32_t qn_listview_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* event) {
@@ -505,10 +536,8 @@ int32_t qn_listview_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* ev
     if (!lv) return 0;
     qn_activity* a = activity_of(layer, lv);
     qn_listview_touch& t = lv->touch_state;
-    t.flinging = 0;
-    t.rows_dragged = 0;
     const bool sideways = t.axis == 1;
-    t.axis = 0;
+    const bool held = qn_listview_animation_ended(lv, layer) == 1;
     const bool dragged = a && a->dragged;
     // The main pane slid aside over the side menu rests where it was let go: its release
     // (qn_activity_main_fling) has already chosen between staying and snapping.
@@ -541,6 +570,7 @@ int32_t qn_listview_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* ev
         qn_listview_invalidate_page(lv);
         t.rebuild_at_settle = 0;
     }
+    if (!held) qn_listview_rest_in_content(lv, layer, event->time);
     return 1;
 }
 

@@ -71,6 +71,13 @@ int32_t qn_listview_on_scroll(qn_view* group, wmt_view* layer, wmt_event* event)
 int32_t qn_listview_on_fling(qn_view* group, wmt_view* layer, wmt_event* event);
 int32_t qn_listview_on_scroll_end(qn_view* group, wmt_view* layer, wmt_event* event);
 int32_t qn_listview_on_scroll_end_redraw(qn_view* group, wmt_view* layer, wmt_event* event);
+// What every scroll end of a list does first: the animation's state goes, unless a finger that came
+// down on the rows while they moved still holds them (1): its gesture goes on, and its lift decides
+// where they rest.
+int32_t qn_listview_animation_ended(qn_listview* listview, wmt_view* layer);
+// What a scroll end that no finger holds does last: rows left past their top or end, with nothing
+// else moving, spring back there.
+void qn_listview_rest_in_content(qn_listview* listview, wmt_view* layer, uint32_t time);
 // The sideways road of a drag: the back swipe of a page, rows dragged when vertical.
 int32_t qn_listview_on_swipe(qn_listview* listview, qn_view* group, wmt_view* layer,
                              wmt_event* event);
@@ -111,6 +118,9 @@ int32_t qn_listview_content_height(const qn_listview* listview);
 // Sets the list's content height (its field, its rect and the content of its rows group, and of
 // `group` when given) to qn_listview_content_height: lower as well as higher than before.
 void qn_listview_fit_content(qn_listview* listview, qn_view* group);
+// The same for the list alone; a list that rested at its end (its last row at the view's foot)
+// stays at its end when its content grows: the rows move up by the room that came under them.
+void qn_listview_fit_content_keep_end(qn_listview* listview);
 // Outside a running scroll, brings a list whose content shrank under its offset back to its end.
 void qn_listview_keep_in_content(qn_listview* listview);
 // The list's row lock (the selection list).

@@ -265,15 +265,13 @@ int32_t qn_listview_on_main_scroll_end(qn_view* group, wmt_view* layer, wmt_even
     qn_listview* lv = qn_listview_of_group(group, layer);
     if (!lv || !lv->activity) return 0;
     qn_activity* a = lv->activity;
-    lv->touch_state.flinging = 0;
-    lv->touch_state.rows_dragged = 0;
+    const bool held = qn_listview_animation_ended(lv, layer) == 1;
     const bool category = std::strcmp(lv->name, "vg_listview_main_category") == 0;
     qn_listview* other = nullptr;
     if (qn_activity_find_listview(
             a, category ? "vg_listview_main_songlist" : "vg_listview_main_category", &other) == 0 &&
         other)
         qn_listview_destroy(other);
-    lv->touch_state.axis = 0;
     if (!a->dragged) qn_scroll_snap2(layer, event, kSnapFraction, 1, kSnapMs);
     int32_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     qn_scroll_get_range_x(a, layer, &min_x, &max_x);
@@ -281,6 +279,10 @@ int32_t qn_listview_on_main_scroll_end(qn_view* group, wmt_view* layer, wmt_even
     // A page slid out of reach sideways, or down out of its vertical range, is gone.
     const bool out_x = max_x > min_x && layer->x >= max_x;
     const bool out_y = max_y > min_y && min_y >= layer->y;
-    if (out_x || out_y) qn_listview_destroy(lv);
+    if (out_x || out_y) {
+        qn_listview_destroy(lv);
+        return 1;
+    }
+    if (!held) qn_listview_rest_in_content(lv, layer, event->time);
     return 1;
 }

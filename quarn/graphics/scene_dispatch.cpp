@@ -204,6 +204,11 @@ wmt_view* wmt_scene_hit_test(wmt_scene* scene, int32_t x, int32_t y) {
     return hit;
 }
 
+int32_t wmt_scene_touch_held(wmt_scene* scene, const wmt_view* view) {
+    if (!scene || !scene->translator || !scene->translator->pressed) return 0;
+    return !view || scene->state->touch_target == view ? 1 : 0;
+}
+
 int32_t wmt_scene_scroll_start(wmt_scene* scene, wmt_view* view, uint32_t time, int32_t dx,
                                int32_t dy, int32_t duration) {
     if (!scene || !scene->screen) return -1;

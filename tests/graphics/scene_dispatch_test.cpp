@@ -100,8 +100,14 @@ protected:
 };
 
 TEST_F(Dispatch, ATapGivesDownUpAndClickInTheirCoordinateSpaces) {
+    EXPECT_EQ(wmt_scene_touch_held(scene, nullptr), 0);
     raw(WMT_EV_TOUCH, 1000, 50, 150);
+    // The finger rests on the list, the view its touch went to, until it lifts.
+    EXPECT_EQ(wmt_scene_touch_held(scene, list), 1);
+    EXPECT_EQ(wmt_scene_touch_held(scene, nullptr), 1);
+    EXPECT_EQ(wmt_scene_touch_held(scene, back), 0);
     raw(WMT_EV_TOUCH_END, 1060, 50, 150);
+    EXPECT_EQ(wmt_scene_touch_held(scene, list), 0);
     ASSERT_EQ(types_for(list), (std::vector<int32_t>{WMT_EV_ACTION_DOWN, WMT_EV_ACTION_UP,
                                                      WMT_EV_GESTURE_CLICK}));
     EXPECT_TRUE(types_for(back).empty());

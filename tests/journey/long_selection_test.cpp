@@ -1,7 +1,8 @@
 // Multi-select on a card of 600 songs, longer than any fixed number of rows a selection could
 // hold: flung to the end of the song list, the last row stands above the bar, taps tick rows past
 // the 512th, select all ticks them all, and every song goes into the favourites, whose list ends
-// with the 600th. A playlist of the 600 songs, loaded from its file, lists them all as well.
+// with the 600th. Started again by a long press at the list's end, the rows move up above the bar.
+// A playlist of the 600 songs, loaded from its file, lists them all as well.
 #include <fstream>
 
 #include "tests/journey/scrolled_lists.h"
@@ -10,7 +11,8 @@ namespace {
 
 constexpr int kSongs = 600;
 using scrolled_lists::kRowH;
-constexpr int kBarTop = 416;             // the multi-select bar over the list's foot
+constexpr int kBarTop = 416;  // the multi-select bar over the list's foot
+constexpr int kCancelX = 315;  // the bar's button that ends the mode
 constexpr int kBox[] = {8, 20, 24, 24};  // a row's selection box, from the row's top
 
 // The selection box of the row whose top is at screen line `top`.
@@ -35,6 +37,18 @@ qn_test::image fling_to_end(qn_journey::player& p, const std::string& name) {
     }
     ADD_FAILURE() << name << " never came to its end";
     return last;
+}
+
+// Pixels of a's rectangle at (ax, ay) that differ from b's at (bx, by): a part of the screen
+// against the same part drawn elsewhere.
+int moved_changes(const qn_test::image& a, int ax, int ay, const qn_test::image& b, int bx, int by,
+                  int w, int h) {
+    int n = 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            n += ((a.pixels[(ay + r) * a.width + ax + c] ^ b.pixels[(by + r) * b.width + bx + c]) &
+                  0xFFFFFFu) != 0;
+    return n;
 }
 
 // The song a tap at screen line y plays, as the history records it.
@@ -108,6 +122,24 @@ TEST(Journey, LongSelection) {
     const std::string last_song = played_at(p, 480 - 32);
     EXPECT_NE(last_song.find("Track 0600"), std::string::npos) << last_song;
     scrolled_lists::pause(p);
+
+    // A long press on that last row while the list rests at its end: the bar comes and the rows
+    // move up by its room, the 600th song's row right above it (its texts 26 pixels further right
+    // in the mode). Its cancel button ends the mode, and the list is at its end as before.
+    const qn_test::image at_end = p.shot("songs_at_end");
+    p.send("down 150 " + std::to_string(480 - 32));
+    ASSERT_TRUE(p.wait_log("create wmtview=listview_mult_menu_orlo"));
+    p.send("up 150 " + std::to_string(480 - 32));
+    const qn_test::image select_end = p.shot("songs_end_select");
+    EXPECT_GT(qn_journey::drawn_pixels(at_end, 70, 480 - kRowH, 180, kRowH), 200);
+    EXPECT_LT(moved_changes(at_end, 70, 480 - kRowH, select_end, 96, last_top, 180, kRowH), 50)
+        << "the last row is not right above the bar";
+    EXPECT_LT(scrolled_lists::longest_empty_run(select_end), kRowH) << "rows missing above the bar";
+    p.tap(kCancelX, scrolled_lists::kMultiBarY);
+    ASSERT_TRUE(p.wait_log("remove wmtview=listview_mult_menu_orlo"));
+    const qn_test::image end_again = p.shot("songs_end_left_again");
+    EXPECT_LT(qn_journey::changed_pixels(at_end, end_again, 0, 120, 300, 360), 50)
+        << "the list is not at its end again";
 
     // The favourites hold all 600: flung to their end, the last two rows are songs 599 and 600.
     ASSERT_TRUE(scrolled_lists::open_favorites(p));

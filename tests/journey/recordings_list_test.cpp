@@ -1,7 +1,9 @@
-// The recorder's list of recordings, long enough to scroll: dragged to its end, a recording
-// removed there by a long press and the dialog's yes. The list comes back where it stood, bound
-// by its rows left, not at its top; pulled past its end it springs back there; left by Back and
-// opened again, its end shows the same eleven rows.
+// The recorder's list of recordings, long enough to scroll: pulled past its top and past its end,
+// each time caught by a new drag while it springs back and let go only after the spring back, it
+// rests at its top and at its end again. At its end a recording is removed by a long press and
+// the dialog's yes: the list comes back where it stood, bound by its rows left, not at its top;
+// pulled past its end it springs back there; left by Back and opened again, its end shows the
+// same eleven rows.
 #include <chrono>
 #include <cstdio>
 
@@ -16,6 +18,7 @@ using qn_journey::kRecorderIcon;
 constexpr int kRecordings = 12;
 constexpr int kRows[] = {0, 300, 360, 180};  // the list's rows below the recorder's band
 constexpr int kPressY = 400;                 // a row near the list's bottom
+constexpr int kCatchY = 340;                 // the list's middle
 constexpr int kDelete[] = {251, 273};        // the remove dialog's yes
 
 // Twelve short recordings, a day apart: the newest, "2024-01-12", heads the list.
@@ -44,6 +47,17 @@ void to_end(qn_journey::player& p) {
     }
 }
 
+// Pulled past the end (up) or the top (down), let go, and caught by a new press while it springs
+// back: dragged on the same way and held until the spring back is over, then lifted.
+void catch_spring_back(qn_journey::player& p, int dir) {
+    const auto at = [](int y) { return " 180 " + std::to_string(y); };
+    p.send("drag" + at(kCatchY - 70 * dir) + at(kCatchY + 70 * dir) + " 200 6");
+    p.send("down" + at(kCatchY));
+    for (int step = 1; step <= 3; ++step) p.send("move" + at(kCatchY + 20 * dir * step));
+    p.send("settle 300");
+    p.send("up" + at(kCatchY + 60 * dir));
+}
+
 }  // namespace
 
 TEST(Journey, RecordingsListKeepsItsPlaceOnARemoval) {
@@ -55,11 +69,24 @@ TEST(Journey, RecordingsListKeepsItsPlaceOnARemoval) {
     ASSERT_TRUE(qn_journey::choose_english(p));
     ASSERT_TRUE(qn_journey::open_recorder(p));
     const qn_test::image top = p.shot("top");
+    // Caught while it springs back from past its top, the list comes to rest at its top again.
+    catch_spring_back(p, 1);
+    const qn_test::image top_caught = p.shot("top_caught");
+    EXPECT_LT(qn_journey::changed_pixels(top, top_caught, kRows[0], kRows[1], kRows[2], kRows[3]),
+              50)
+        << "the list rests away from its top";
     // To its end: the last recording shows at the bottom.
     to_end(p);
     const qn_test::image end = p.shot("end");
     EXPECT_GT(qn_journey::changed_pixels(top, end, kRows[0], kRows[1], kRows[2], kRows[3]), 3000)
         << "the list did not scroll";
+    // Caught while it springs back from past its end, it comes to rest at its end again, no blank
+    // stretch under its last row.
+    catch_spring_back(p, -1);
+    const qn_test::image end_caught = p.shot("end_caught");
+    EXPECT_LT(qn_journey::changed_pixels(end, end_caught, kRows[0], kRows[1], kRows[2], kRows[3]),
+              50)
+        << "the list rests past its end";
     // A long press on the second row from the bottom, and Delete.
     p.send("down 180 " + std::to_string(kPressY));
     ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_record_remove"));

@@ -219,6 +219,19 @@ protected:
         run(400);
     }
 
+    // A finger on the screen as the window hands it over, through the scene's gesture detector
+    // (screen coordinates): WMT_EV_TOUCH presses or moves it, WMT_EV_TOUCH_END lifts it. A scene
+    // tick follows, so animations run on while it moves.
+    void finger(int32_t type, int32_t x, int32_t y) {
+        wmt_event e{};
+        e.type = type;
+        e.time = now_;
+        e.x = x;
+        e.y = y;
+        wmt_scene_dispatch_event(system_.scene, &e);
+        scene_tick(system_.scene, &now_);
+    }
+
     qn_system system_{};
     std::unique_ptr<qn_activity> a_;
     uint32_t now_ = 1000;
@@ -688,4 +701,121 @@ TEST_F(Gestures, TheListBelowARemovedListComesBackWhereItWas) {
     EXPECT_EQ((end - y) % rh, 0);
     EXPECT_GE(50 * rh - y, h) << "the rows fill the view";
     EXPECT_LT(50 * rh - y, h + rh) << "as near the old place as whole rows allow";
+}
+
+// A new touch while the rows spring back from past their end or top: whatever the finger does, the
+// rows come to rest within their content (the last row at the foot, or the first at the top), and
+// a tap plays nothing. Held on past the spring's end, the lift alone has to bring them back.
+TEST_F(Gestures, ATouchDuringASpringBackLeavesTheRowsWithinTheirContent) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    const int32_t bottom = 60 * all->row_height - all->view->h;
+    const int32_t x = 100, y = all->view->y + 200;  // on screen, over the rows
+    struct {
+        const char* what;
+        int32_t pull;  // the drag that sends the rows past their end (up) or top (down)
+        int32_t step;  // each of the new finger's three moves during the spring back
+        bool hold;     // held still until the spring back has ended, then lifted
+        int32_t rest;  // where the rows rest: 0 or the end; -1 anywhere within their content
+    } const cases[] = {
+        {"past the end, dragged on and held past the spring", -150, -20, true, bottom},
+        {"past the top, dragged on and held past the spring", 150, 20, true, 0},
+        {"past the end, dragged on and lifted during the spring", -150, -20, false, bottom},
+        {"past the top, dragged on and lifted during the spring", 150, 20, false, 0},
+        {"past the end, flung back into the rows", -150, 60, false, -1},
+        {"past the end, tapped", -150, 0, false, bottom},
+        {"past the top, pressed and held past the spring", 150, 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_fake.played.clear();
+        wmt_scene_scroll_abort(system_.scene);
+        const wmt_rect from{0, c.pull < 0 ? bottom : 0, 0, 0};
+        wmt_view_set_geometry(all->view, &from, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+        finger(WMT_EV_TOUCH, x, y);
+        for (int32_t i = 1; i <= 5; ++i) finger(WMT_EV_TOUCH, x, y + c.pull * i / 5);
+        finger(WMT_EV_TOUCH_END, x, y + c.pull);
+        ASSERT_TRUE(c.pull < 0 ? all->view->scroll_y > bottom : all->view->scroll_y < 0);
+        run(40);
+        ASSERT_FALSE(wmt_scene_scroll_finished(system_.scene)) << "the spring back runs";
+
+        finger(WMT_EV_TOUCH, x, y);
+        for (int32_t i = 1; i <= 3 && c.step != 0; ++i) finger(WMT_EV_TOUCH, x, y + c.step * i);
+        if (c.hold) {
+            run(300);
+            ASSERT_TRUE(wmt_scene_scroll_finished(system_.scene)) << "the spring back ended";
+        }
+        finger(WMT_EV_TOUCH_END, x, y + 3 * c.step);
+        EXPECT_TRUE(run(3000));
+        const int32_t at = all->view->scroll_y;
+        if (c.rest >= 0) {
+            EXPECT_EQ(at, c.rest);
+        } else {
+            EXPECT_GE(at, 0);
+            EXPECT_LE(at, bottom);
+        }
+        EXPECT_TRUE(g_fake.played.empty()) << "a touch that stops the rows plays nothing";
+    }
+}
+
+// A spring back caught by the finger and let go slowly inside the rows is over: the rows rest
+// where they were let go, not moved on by what was left of the spring.
+TEST_F(Gestures, ASpringBackLetGoInsideTheRowsStopsThere) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    const int32_t bottom = 60 * all->row_height - all->view->h;
+    const wmt_rect from{0, bottom, 0, 0};
+    wmt_view_set_geometry(all->view, &from, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+    drag(all, 100, bottom + 200, -150);
+    send(all, WMT_EV_GESTURE_FLING, 0, 0, -100.0f);
+    run(20);
+    ASSERT_FALSE(wmt_scene_scroll_finished(system_.scene));
+    send(all, WMT_EV_ACTION_DOWN, 100, all->view->scroll_y + 200);
+    for (int32_t i = 0; i < 4; ++i) send(all, WMT_EV_GESTURE_DRAG, 0, 40);
+    const int32_t let_go = all->view->scroll_y;
+    ASSERT_LT(let_go, bottom);
+    send(all, WMT_EV_ACTION_UP, 100, let_go + 200);
+    send(all, WMT_EV_GESTURE_FLING, 0, 0, 100.0f);
+    run(400);
+    EXPECT_EQ(all->view->scroll_y, let_go);
+}
+
+// Multi-select entered by a long press on a list resting at its end: the rows move up by the
+// bar's room, so the last row stands above the bar; elsewhere the rows stay. When the mode ends
+// the room goes and the list is at its end again.
+TEST_F(LongList, MultiSelectEnteredAtTheEndKeepsTheLastRowAboveTheBar) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    const int32_t rh = all->row_height, end = 600 * rh - all->view->h;
+    struct {
+        const char* what;
+        int32_t from;
+        bool moves;
+    } const cases[] = {{"at its end", end, true}, {"a row short of its end", end - rh, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.from == end) {
+            rest_at_end(all);
+        } else {
+            const wmt_rect at{0, c.from, 0, 0};
+            wmt_view_set_geometry(all->view, &at, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+        }
+        ASSERT_EQ(all->view->scroll_y, c.from);
+        const int32_t press = c.from + all->view->h - rh / 2;  // the lowest row in view
+        send(all, WMT_EV_ACTION_DOWN, 100, press);
+        send(all, WMT_EV_GESTURE_LONG_PRESS, 100, press);
+        send(all, WMT_EV_ACTION_UP, 100, press);
+        ASSERT_EQ(all->multi_select_mode, 1);
+        const wmt_view* bar = qn_activity_find_view(a_.get(), "listview_mult_menu_orlo");
+        ASSERT_NE(bar, nullptr);
+        const int32_t room = all->view->y + all->view->h - bar->y;
+        ASSERT_GT(room, 0);
+        EXPECT_EQ(all->view->scroll_y, c.moves ? end + room : c.from);
+        if (c.moves) {
+            const int32_t last_bottom = all->view->y + 600 * rh - all->view->scroll_y;
+            EXPECT_EQ(last_bottom, bar->y) << "the last row stands right above the bar";
+        }
+        qn_listview_mult_menu_destroy(all->mult_menu);
+        EXPECT_EQ(all->view->scroll_y, c.from) << "back within the rows once the bar goes";
+    }
 }
