@@ -164,7 +164,8 @@ protected:
     // they handed on in turn.
     void served() {
         const uint64_t posted = qn_music_player_posted_count();
-        ASSERT_TRUE(qn_test::eventually([posted] { return qn_music_player_served_count() >= posted; }));
+        ASSERT_TRUE(
+            qn_test::eventually([posted] { return qn_music_player_served_count() >= posted; }));
     }
     // The next signal `id`, past other signals and past `stale` (an earlier change of the same
     // kind still on its way); an empty message when none comes.

@@ -103,8 +103,9 @@ protected:
     // return, so after it whatever they were to cause has happened.
     static void settle() {
         const uint64_t posted = qn_music_player_posted_count();
-        EXPECT_TRUE(qn_test::eventually([posted] { return qn_music_player_served_count() >= posted; }))
-            << "the player thread never caught up";
+        EXPECT_TRUE(qn_test::eventually([posted] {
+            return qn_music_player_served_count() >= posted;
+        })) << "the player thread never caught up";
     }
     static void playing() {
         qn_audio_recorder_inject(SA_NC_SOURCE_CHANGE, 0, nullptr);
