@@ -2,7 +2,6 @@
 // rules after failures, position reports, CUE continuations, the open check, the newest request
 // winning, and a tap on the open track.
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
