@@ -54,3 +54,10 @@ void qn_music_player_install_tuning(void);
 
 // Held while a message is written to the player's queue and while the queue is closed.
 std::mutex& qn_music_player_queue_lock(void);
+// The player thread's read: 0 and the oldest message, or -1 when none waits.
+int32_t qn_music_player_take(qn_player_msg* message);
+// Messages posted to the player's queue so far, and the count of them that had all been served
+// (with what they posted in turn) when the thread last found its queue empty: a test that waits
+// until the second reaches the first as it read it knows the thread has done all it was asked.
+uint64_t qn_music_player_posted_count(void);
+uint64_t qn_music_player_served_count(void);

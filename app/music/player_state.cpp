@@ -49,7 +49,7 @@ void player_thread() {
     g_started_signal.notify_all();
     qn_player_msg message;
     while (!g_player.quit.load()) {
-        if (qn_messager_read(g_player.queue, &message, sizeof message) == 0) {
+        if (qn_music_player_take(&message) == 0) {
             qn_music_player_dispatch(&message);
             continue;
         }

@@ -3,6 +3,7 @@
 //
 // No engine call is made while the player lock is held: the engine's own thread calls the
 // event handler, which takes the lock for short reads.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -34,6 +35,11 @@ constexpr const char* kRadioDb = "..\\..\\data\\res\\radio.db";
 constexpr int32_t kPathUnits = 260;
 
 int32_t (*g_row_reader)(const char16_t*, int32_t, qn_media_record*) = nullptr;
+
+// Messages written to the queue, and how many of them had all been served when the thread last
+// found its queue empty. Both change under the queue lock; tests wait for the second to catch up.
+std::atomic<uint64_t> g_posted{0};
+std::atomic<uint64_t> g_served{0};
 
 qn_music_player_state& P() { return *qn_music_player_get_instance(); }
 
@@ -317,8 +323,25 @@ int32_t qn_music_player_post(int32_t code, intptr_t value) {
     std::lock_guard<std::mutex> hold(qn_music_player_queue_lock());
     if (!p.queue) return -1;
     const qn_player_msg message{code, int32_t(value)};
-    return qn_messager_write(p.queue, &message, sizeof message);
+    const int32_t written = qn_messager_write(p.queue, &message, sizeof message);
+    if (written == 0) ++g_posted;
+    return written;
 }
+
+int32_t qn_music_player_take(qn_player_msg* message) {
+    qn_messager* queue = P().queue;
+    if (qn_messager_read(queue, message, sizeof *message) == 0) return 0;
+    // Posts write and count under this lock: a queue found empty under it holds no counted post,
+    // and every post that left it was served before this read (or dropped by an open it made).
+    std::lock_guard<std::mutex> hold(qn_music_player_queue_lock());
+    if (qn_messager_read(queue, message, sizeof *message) == 0) return 0;
+    g_served = g_posted.load();
+    return -1;
+}
+
+uint64_t qn_music_player_posted_count(void) { return g_posted.load(); }
+
+uint64_t qn_music_player_served_count(void) { return g_served.load(); }
 
 void qn_music_player_request_open(int32_t open_mode, const qn_media_record* record,
                                   int32_t start_ms) {

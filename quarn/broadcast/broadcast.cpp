@@ -108,7 +108,9 @@ void qn_broadcast_send(int32_t code, const char16_t* text, int32_t value) {
         m.text_kind = 1;
         for (int32_t i = 0; i < QN_BROADCAST_TEXT_UNITS - 1 && text[i]; ++i) m.text[i] = text[i];
     }
+    ++b->waiting_senders;
     qn_mutex_lock(b->queue_lock, QN_WAIT_FOREVER);
+    --b->waiting_senders;
     qn_list_append(b->queue, &m);
     qn_mutex_unlock(b->queue_lock);
     qn_mutex_unlock(b->wake);

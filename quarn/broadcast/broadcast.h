@@ -10,6 +10,7 @@
 // qn_activity_set_hooks(); each activity then makes and frees its queue itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "quarn/activity/activity.h"
@@ -41,6 +42,7 @@ struct qn_broadcast {
     qn_mutex queue_lock;      // held during a whole delivery pass
     qn_mutex wake;            // raised by every send
     qn_list* queue;           // qn_broadcast_msg items, oldest first
+    std::atomic<int32_t> waiting_senders{0};  // sends with their copy made, waiting for the queue
 };
 
 qn_broadcast* qn_broadcast_create(void);

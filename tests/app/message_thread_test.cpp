@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/smb/smb.h"
@@ -47,8 +45,14 @@ std::vector<qn_gui_msg> drain() {
     return out;
 }
 
-// Waits for the thread to finish one more turn or two after a clock step.
 using qn_test::eventually;
+
+// Returns once the thread has checked its time-outs after the call: two texts it ignores, the
+// second taken only on the turn after the one that handled the first and then checked.
+void a_full_turn() {
+    post_event("-");
+    post_event("-");
+}
 
 class MessageThread : public ::testing::Test {
 protected:
@@ -72,11 +76,11 @@ protected:
 TEST_F(MessageThread, SlotNeverAnsweredCompletesAfter2000msAndCallsOnce) {
     qn_message_thread_req_begin(0);
     g_tick += 2000;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    a_full_turn();
     EXPECT_EQ(state(0), 1) << "exactly 2000 ms is not yet over";
     g_tick += 1;
-    ASSERT_TRUE(eventually([] { return state(0) == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(eventually([] { return state(0) == 2 && g_calls[10] > 0; }));
+    a_full_turn();
     EXPECT_EQ(g_calls[10], 1);
 
     qn_message_thread_req_begin(0);
@@ -121,7 +125,7 @@ TEST_F(MessageThread, ResultRowsSetSlotsAndCallTheirRow) {
     register_all_rows();
     post_event("WIFI:CONNECT:FAIL");
     g_tick += 5000;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    a_full_turn();
     EXPECT_EQ(state(3), 0);
     EXPECT_EQ(g_calls[13], 1);
 }

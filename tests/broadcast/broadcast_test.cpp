@@ -143,7 +143,8 @@ TEST_F(Broadcasts, ATextChangedAfterSendingArrivesAsSent) {
             qn_broadcast_send(QN_BROADCAST_TRACK, track, 0);
             sent = 1;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto* b = static_cast<qn_broadcast*>(a->broadcast);
+        EXPECT_TRUE(eventually([b] { return b->waiting_senders.load() == 1; }));
         std::u16string other = u"Track two";
         std::copy(other.begin(), other.end(), track);
         g_gate_open = 1;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "quarn/host/host.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ TEST(HexDump, PartialLinePadsMissingBytes) {
 struct worker {
     qn_module_thread thread;
     std::atomic<int> turns{0};
+    std::atomic<bool> ended{false};  // out of its loop, about to leave
 };
 
 void worker_body(void* arg) {
@@ -153,18 +155,16 @@ void worker_body(void* arg) {
         ++w->turns;
         qn_sleep(1);
     }
+    w->ended = true;
     qn_module_thread_leave(&w->thread);
 }
 
 TEST(ModuleThread, StartWaitsForTheThreadAndStopWaitsForItsEnd) {
     worker w;
     ASSERT_EQ(qn_module_thread_start(&w.thread, "test", worker_body, &w, 0), 0);
-    qn_sleep(10);
+    EXPECT_TRUE(qn_test::eventually([&] { return w.turns.load() > 0; }));
     qn_module_thread_stop(&w.thread);
-    int after_stop = w.turns.load();
-    EXPECT_GT(after_stop, 0);
-    qn_sleep(10);
-    EXPECT_EQ(w.turns.load(), after_stop);
+    EXPECT_TRUE(w.ended.load());
     EXPECT_EQ(w.thread.stack, nullptr);
     EXPECT_EQ(w.thread.done_signal, nullptr);
 }

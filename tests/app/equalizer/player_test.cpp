@@ -1,15 +1,14 @@
 // The player thread re-applies the equalizer at every track open, judged by that track's own
 // sample rate: the engine's call record between one open and the next.
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/equalizer/equalizer.h"
 #include "app/music/music_private.h"
 #include "tests/app/music/music_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -70,17 +69,14 @@ protected:
             g_lines.clear();
         }
         qn_play_record(&g_song, 0, -1, QN_OPEN_USER);
-        for (int waited = 0; waited < 3000; waited += 5) {
-            {
-                std::lock_guard<std::mutex> hold(g_lock);
-                if (!g_lines.empty() && g_lines.back() == "render") {
-                    g_lines.pop_back();
-                    return g_lines;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return {"no open"};
+        const bool rendered = qn_test::eventually([] {
+            std::lock_guard<std::mutex> hold(g_lock);
+            return !g_lines.empty() && g_lines.back() == "render";
+        });
+        if (!rendered) return {"no open"};
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_lines.pop_back();
+        return g_lines;
     }
 };
 

@@ -160,15 +160,12 @@ protected:
     bool plays(const std::u16string& path) {
         return qn_test::eventually([&] { return player_path() == path; });
     }
-    // Returns once the player's thread has served every message handed to it so far: it serves
-    // them in order, so a marker result it stores comes after them. An open empties the queue,
-    // so this is for a player that is not opening. The stored result is put back.
+    // Returns once the player's thread has served every message handed to it so far, and those
+    // they handed on in turn.
     void served() {
-        constexpr int32_t kMarker = -7001;
-        const int32_t kept = get(QN_PLAYER_PARAM_PLAY_RESULT);
-        ASSERT_EQ(qn_music_player_post(QN_MUSIC_PLAYER_MSG_SET_RESULT, kMarker), 0);
-        ASSERT_TRUE(qn_test::eventually([] { return get(QN_PLAYER_PARAM_PLAY_RESULT) == kMarker; }));
-        qn_music_player_set_param(QN_PLAYER_PARAM_PLAY_RESULT, kept, 0);
+        const uint64_t posted = qn_music_player_posted_count();
+        ASSERT_TRUE(
+            qn_test::eventually([posted] { return qn_music_player_served_count() >= posted; }));
     }
     // The next signal `id`, past other signals and past `stale` (an earlier change of the same
     // kind still on its way); an empty message when none comes.

@@ -178,9 +178,7 @@ TEST_F(LinkTransfer, PartFilesKeepTheOldFile) {
     EXPECT_EQ(data("partial"), 0);
     EXPECT_TRUE(on_disk("sys/music/song.lrc.part"));
     c().kill();
-    for (int k = 0; k < 300 && on_disk("sys/music/song.lrc.part"); ++k)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(on_disk("sys/music/song.lrc.part"));
+    EXPECT_TRUE(qn_test::eventually([this] { return !on_disk("sys/music/song.lrc.part"); }));
     EXPECT_EQ(tree.read("sys/music/song.lrc"), "abcdefgh");
 }
 

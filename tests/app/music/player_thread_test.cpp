@@ -2,7 +2,6 @@
 // rules after failures, position reports, CUE continuations, the open check, the newest request
 // winning, and a tap on the open track.
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -25,6 +24,7 @@ using music_test::g_counts;
 std::mutex g_lines_lock;
 std::vector<std::string> g_renders;  // the source element and path of every sa_render
 std::vector<qn_media_record> g_rows;
+std::atomic<int32_t> g_row_reads{0};  // every row the player read, the step past the end too
 
 void record_line(const char* line) {
     if (std::strncmp(line, "sa_render(", 10) != 0) return;
@@ -33,6 +33,7 @@ void record_line(const char* line) {
 }
 
 int32_t read_row(const char16_t*, int32_t row, qn_media_record* record) {
+    ++g_row_reads;
     if (row >= 0 && row < int32_t(g_rows.size())) *record = g_rows[size_t(row)];
     return 0;
 }
@@ -57,6 +58,7 @@ protected:
             std::lock_guard<std::mutex> hold(g_lines_lock);
             g_renders.clear();
         }
+        g_row_reads = 0;
         qn_audio_set_recorder(record_line);
         qn_music_player_set_row_reader(read_row);
         qn_music_player_set_error_pauses(0, 0);
@@ -88,16 +90,22 @@ protected:
         std::lock_guard<std::mutex> hold(g_lines_lock);
         return i < g_renders.size() ? g_renders[i] : std::string();
     }
-    // The row of the n-th open, -1 when none came within the wait (by default a guard against a
-    // hang; a short wait where no open is expected).
-    static int32_t opened_row(size_t n, int32_t wait_ms = int32_t(qn_test::kGuard.count())) {
-        qn_test::eventually([&] { return renders() > n; }, std::chrono::milliseconds(wait_ms));
+    // The row of the n-th open, -1 when none came within the guard (a hang).
+    static int32_t opened_row(size_t n) {
+        qn_test::eventually([&] { return renders() > n; });
         const std::string line = render(n);
         const size_t at = line.find("\\t");
         return at == std::string::npos ? -1 : std::stoi(line.substr(at + 2));
     }
-    // Lets the thread serve what is queued (it polls every 10 ms).
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    // Waits until the player thread has served every message posted so far, and those they
+    // posted in turn. Injected engine events run on the test's thread and post before they
+    // return, so after it whatever they were to cause has happened.
+    static void settle() {
+        const uint64_t posted = qn_music_player_posted_count();
+        EXPECT_TRUE(qn_test::eventually([posted] {
+            return qn_music_player_served_count() >= posted;
+        })) << "the player thread never caught up";
+    }
     static void playing() {
         qn_audio_recorder_inject(SA_NC_SOURCE_CHANGE, 0, nullptr);
         settle();
@@ -134,11 +142,14 @@ TEST_F(PlayerThreadTest, EachModeStepsToItsRow) {
         else
             qn_music_player_post(r.act == NEXT ? QN_MUSIC_PLAYER_MSG_NEXT : QN_MUSIC_PLAYER_MSG_PREV,
                                  QN_OPEN_USER);
-        EXPECT_EQ(opened_row(before + 1, r.expected == -1 ? 300 : int32_t(qn_test::kGuard.count())), r.expected);
         if (r.expected == -1) {
+            settle();
+            EXPECT_EQ(renders(), before + 1);
             EXPECT_EQ(qn_music_player_is_open(), 0);
+        } else {
+            EXPECT_EQ(opened_row(before + 1), r.expected);
+            settle();
         }
-        settle();
         qn_music_player_close();  // the next row's tap is not a tap on the open track
     }
 }
@@ -193,7 +204,8 @@ TEST_F(PlayerThreadTest, EngineErrorAfterABackwardStepStops) {
     qn_music_player_post(QN_MUSIC_PLAYER_MSG_PREV, QN_OPEN_USER);
     ASSERT_EQ(opened_row(1), 1);
     qn_audio_recorder_inject(SA_NC_ERROR, SAE_IO, nullptr);
-    EXPECT_EQ(opened_row(2, 300), -1);
+    settle();
+    EXPECT_EQ(renders(), 2u);
 
     // After a forward step the same error moves on.
     qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER);
@@ -446,7 +458,11 @@ TEST_F(EnginePlayerTest, ListPlaysInOrderToItsEnd) {
     songs(3, 0.4);
     tap(0);
     for (size_t n = 0; n < 3; ++n) EXPECT_EQ(opened_row(n), int32_t(n));
-    EXPECT_EQ(opened_row(3, 1500), -1);
+    // Each step reads the row it goes to, the step past the last row as well: once that read
+    // came and the thread has served all, nothing more opens.
+    EXPECT_TRUE(qn_test::eventually([] { return g_row_reads.load() >= 3; }));
+    settle();
+    EXPECT_EQ(renders(), 3u);
     EXPECT_TRUE(wait_state(2));
 }
 
