@@ -15,6 +15,7 @@
 #include "quarn/graphics/bitmap.h"
 #include "quarn/guiservices/system_record.h"
 #include "quarn/guiservices/text_res.h"
+#include "quarn/host/host.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ void thread_main(qn_cover_parser* p, qn_mutex started) {
     while (p->quit.load() == 0) {
         qn_mutex_lock(p->wake, QN_WAIT_FOREVER);
         if (p->quit.load() != 0) break;
+        // The wakes posted so far are answered by this pass, whose rows reach the screen.
+        const int32_t taken = p->wakes.exchange(0);
         if (p->running.load() != 0) {
             wait_album_loader(p);
             if (take_requests(p) && process(p) && p->online.load() == 0) hand_back(p);
@@ -101,10 +104,12 @@ void thread_main(qn_cover_parser* p, qn_mutex started) {
         // The list's cover timer has been answered by this wake: a pending run would only ask
         // again for the rows just served.
         qn_listview_kill_timer(QN_LISTVIEW_COVER_TIMER);
+        qn_window_work_end(taken);
     }
 }
 
 void release(qn_cover_parser* p) {
+    qn_window_work_end(p->wakes.exchange(0));
     for (qn_bitmap* target : p->targets) qn_bitmap_free(target);
     for (qn_mutex m : {p->lock, p->wake})
         if (m) qn_mutex_destroy(m);
@@ -181,7 +186,10 @@ void qn_cover_parser_request(qn_cover_parser* p, int32_t kind, intptr_t a, intpt
 }
 
 void qn_cover_parser_wake(qn_cover_parser* p) {
-    if (p && p->wake) qn_mutex_unlock(p->wake);
+    if (!p || !p->wake) return;
+    p->wakes.fetch_add(1);
+    qn_window_work_begin();
+    qn_mutex_unlock(p->wake);
 }
 
 qn_cover_parser* qn_cover_parser_free(qn_cover_parser* p) {

@@ -30,6 +30,7 @@ struct qn_cover_parser {
     std::atomic<int32_t> online{0};
     std::atomic<int32_t> row_index{0};
     std::atomic<int32_t> row_count{0};
+    std::atomic<int32_t> wakes{0};  // posted and not yet served: screen work under way
     int32_t cover_switch = 0;
     qn_cover_parser_done_fn done = nullptr;
     char list_name[260] = {};

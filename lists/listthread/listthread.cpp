@@ -45,6 +45,13 @@ private:
     qn_list_thread* t_;
 };
 
+// A wake posted to the worker: its turn will hand the screen a result, so until then the screen
+// is not at rest (a scripted settle waits for it).
+void note_post(qn_list_thread* t) {
+    t->posts.fetch_add(1);
+    qn_window_work_begin();
+}
+
 // Workers whose try post waits for the end of the turn to signal them.
 std::mutex g_wake_lock;
 std::vector<qn_list_thread*> g_wakes;  // g_wake_lock
@@ -70,6 +77,7 @@ void forget_wake(qn_list_thread* t) {
 
 void release(qn_list_thread* t) {
     forget_wake(t);
+    qn_window_work_end(t->posts.exchange(0));
     qn_mutex_destroy(t->work_signal);
     qn_mutex_destroy(t->queue_lock);
     qn_list_destroy(t->requests);
@@ -131,6 +139,7 @@ void serve_turn(qn_list_thread* t) {
         queue_guard g(t);
         const int32_t n = qn_list_get_count(t->requests);
         if (n > 0) qn_list_append(t->work, qn_list_get(t->requests, n - 1));
+        t->fresh = 0;
     }
     auto* slot = static_cast<qn_listblock_req*>(qn_list_get(t->work, 0));
     if (!slot) return;
@@ -156,7 +165,10 @@ void thread_body(void* arg) {
     while (!t->thread.quit.load()) {
         qn_mutex_lock(t->work_signal, QN_WAIT_FOREVER);
         if (t->thread.quit.load()) break;
+        // The posts made so far are served by this turn; later ones signal another.
+        const int32_t taken = t->posts.exchange(0);
         serve_turn(t);
+        qn_window_work_end(taken);
     }
     qn_module_thread_leave(&t->thread);
 }
@@ -184,7 +196,9 @@ int32_t qn_create_listblock_thread(qn_list_thread** out, qn_activity* owner,
         copy.type = QN_LISTBLOCK_ORDINARY;
         qn_list_thread_bind_loader(&copy, list_name);
         qn_list_append(t->requests, &copy);
+        t->fresh = 1;
         // The first request is served as soon as the thread runs.
+        note_post(t);
         qn_mutex_unlock(t->work_signal);
     }
     // A worker that cannot start fails its creator: nothing would ever serve its requests.
@@ -207,12 +221,32 @@ int32_t qn_list_thread_free(qn_list_thread* t) {
 
 namespace {
 
-// Under the queue lock: the request replaces whatever was queued.
+// Under the queue lock: the request replaces whatever was queued. What the replaced request
+// still owed its list, when no turn took it yet, passes to the newer one of the same list:
+// - a reset's init that has not run: a look ahead or a canvas posted by the list's first draw
+//   before the worker came to the first request would load without it (the recently added
+//   list would read its table while the card walk still writes it);
+// - its rows, when the newer request is a canvas's: the first request and the canvases of one
+//   screen post one after the other, and the page loaded for the last alone would leave the
+//   rows of the others out.
 void queue_request(qn_list_thread* t, const qn_listblock_req* request) {
     qn_listblock_req copy = *request;
     qn_list_thread_bind_loader(&copy, copy.list_name);
+    const int32_t n = qn_list_get_count(t->requests);
+    const auto* queued =
+        n > 0 ? static_cast<const qn_listblock_req*>(qn_list_get(t->requests, n - 1)) : nullptr;
+    if (queued && qn_list_key_equal(queued->key, copy.key) &&
+        std::strcmp(queued->list_name, copy.list_name) == 0) {
+        if (!copy.init && t->init_state == 0) copy.init = queued->init;
+        if (t->fresh && copy.canvas) {
+            const int32_t end = std::max(queued->start + queued->count, copy.start + copy.count);
+            copy.start = std::min(queued->start, copy.start);
+            copy.count = end - copy.start;
+        }
+    }
     qn_list_clear(t->requests);
     qn_list_append(t->requests, &copy);
+    t->fresh = 1;
 }
 
 }  // namespace
@@ -223,6 +257,13 @@ void qn_list_thread_post(qn_list_thread* t, const qn_listblock_req* request) {
         queue_guard g(t);
         queue_request(t, request);
     }
+    note_post(t);
+    qn_mutex_unlock(t->work_signal);
+}
+
+void qn_list_thread_wake(qn_list_thread* t) {
+    if (!t) return;
+    note_post(t);
     qn_mutex_unlock(t->work_signal);
 }
 
@@ -231,6 +272,7 @@ int32_t qn_list_thread_try_post(qn_list_thread* t, const qn_listblock_req* reque
     if (qn_mutex_lock(t->queue_lock, 0) != 0) return 1;
     queue_request(t, request);
     qn_mutex_unlock(t->queue_lock);
+    note_post(t);
     wake_after_turn(t);
     return 0;
 }
@@ -292,6 +334,7 @@ int32_t qn_list_thread_set_favourite_action(qn_list_thread* t, int32_t code, voi
         t->action = code;
         if ((code == QN_FAVOURITE_ADD || code == QN_FAVOURITE_REMOVE) && item) t->item = *item;
     }
+    note_post(t);
     qn_mutex_unlock(t->work_signal);
     return 0;
 }

@@ -13,6 +13,7 @@
 // GUI thread never posts or cancels while it holds a list view's page lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "musicdb/media_record.h"
@@ -81,6 +82,7 @@ struct qn_list_thread {
     int32_t param;                 // queue lock: streaming item id to fetch
     int32_t init_state;            // queue lock: -1 never, 0 after a reset, 1 init ran
     int32_t served;                // 1 once a request was taken
+    int32_t fresh;                 // queue lock: the queued request is not taken by a turn yet
     qn_list* requests;             // queue lock: at most one request after any post
     qn_list* work;                 // the copy being served (worker thread only)
     qn_activity* owner;
@@ -88,6 +90,7 @@ struct qn_list_thread {
     int32_t fetch_status;  // of the last streaming fetch, carried by the load-fail notice
     int32_t fetched;       // items of the current streaming list fetched so far
     int32_t last_page;     // size of the last page that fetch received
+    std::atomic<int32_t> posts;  // wakes posted and not yet served: screen work under way
 };
 
 // Creates a worker into *out and starts it: 0 once it runs; -1 for a null out or name, or when
@@ -99,6 +102,8 @@ int32_t qn_create_listblock_thread(qn_list_thread** out, qn_activity* owner,
 // Stops and frees a worker (waits for a load in progress): 0, -1 for null.
 int32_t qn_list_thread_free(qn_list_thread* thread);
 void qn_list_thread_post(qn_list_thread* thread, const qn_listblock_req* request);
+// Wakes the worker to serve what is queued once more.
+void qn_list_thread_wake(qn_list_thread* thread);
 // As qn_list_thread_post, but never waits for a load in progress (it holds the queue lock):
 // 0 posted, 1 the worker was busy and nothing was posted, -1 for null. Posted during a loop turn,
 // the worker is woken at the turn's end (after the frame is flushed), else at once.

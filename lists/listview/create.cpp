@@ -515,7 +515,7 @@ int32_t root_refresh(qn_view* group, wmt_view* layer, qn_canvas* canvas) {
     if (r.start < lv->touch->row_count)
         qn_list_thread_post(worker, &r);
     else
-        qn_mutex_unlock(worker->work_signal);
+        qn_list_thread_wake(worker);
     return 0;
 }
 

@@ -6,8 +6,9 @@
 //             answering, until the done signal; then release everything.
 //
 // The desktop window may only be presented from the main thread, so the thread never flushes
-// the display itself: it stages a decoded frame (clipped to the screen) and, while a presenter
-// runs, waits a bounded time for it to be shown, so that no frame is skipped.
+// the display itself: it stages a decoded frame (clipped to the screen) and waits a bounded
+// time for it to be shown, so that no frame is skipped. The presenter counts from the start: its
+// caller may come to the wait only after the first frames are staged (a busy machine).
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -138,8 +139,10 @@ void qn_boot_animation_start(int32_t type) {
     s.finished = 0;
     s.frame_count = qn_boot_animation_load_frames();
     s.start_tick = qn_get_tick_count();
+    set_presenter(true);  // the wait that follows shows what is staged before it comes
     if (qn_module_thread_start(&s.thread, kBootAnimationTag, animation_thread, nullptr,
                                kPriority) != 0) {
+        set_presenter(false);
         s.frames.clear();
         s.frame_count = 0;
         return;

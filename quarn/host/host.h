@@ -146,6 +146,12 @@ void qn_window_set_idle_hook(qn_window_idle_fn hook);
 // shown, or the loop's advisor reporting work waiting (a region to redraw, a view to close, a
 // message) or something in motion. A scripted session's "settle" waits for it to clear.
 int32_t qn_window_busy(void);
+// Work handed to another thread whose end changes the screen (a list's rows or covers being
+// read): while any is under way the screen is not at rest either. The poster begins one before
+// it wakes the worker; the worker ends, once its turn's result is posted to the GUI thread, as
+// many as it took at the turn's start (and a worker that stops, those it never served).
+void qn_window_work_begin(void);
+void qn_window_work_end(int32_t count);
 // Ends the idle pause early; any thread may call it (a message for the GUI thread was posted).
 void qn_window_wake(void);
 // The part of the screen that changes by itself while nothing else moves (the playing icon's

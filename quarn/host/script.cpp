@@ -22,7 +22,8 @@
 //                             rest), at most G ms (default 3000). A frame changing only the
 //                             ambient rectangle (the playing icon's next picture, see
 //                             qn_window_set_ambient_rect) does not count; nor is the screen at
-//                             rest while the loop still has a change to draw (qn_window_busy)
+//                             rest while the loop still has a change to draw or a worker a
+//                             list's rows or covers to hand it (qn_window_busy)
 //   shot PATH                 the front buffer as a PNG (relative paths: below QN_SCRIPT_SHOTS,
 //                             else the working directory); logs "script: shot PATH" when written
 //   log TEXT                  logs "script: TEXT" (a marker for whoever reads the log)

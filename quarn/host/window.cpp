@@ -56,6 +56,7 @@ std::atomic<bool> g_alive_for_wake{false};
 constexpr uint32_t kIdleCapMs = 500;
 constexpr uint32_t kFrameMs = 16;  // the ceiling without vsync: 60 frames a second
 bool g_present_pending = false;
+std::atomic<int32_t> g_work_under_way{0};  // posts to workers whose end changes the screen
 uint32_t g_last_present = 0;
 
 void on_stop_signal(int) { g_stop_request = 1; }
@@ -89,9 +90,16 @@ void qn_window_set_idle_hook(qn_window_idle_fn hook) { g_idle_hook = hook; }
 int32_t qn_window_busy(void) {
     if (!g_win.alive) return 0;
     if (g_present_pending) return 1;
+    if (g_work_under_way.load() > 0) return 1;
     // Asked as if the next tick were 1 ms away: the advisor answers 0 for work waiting now and
     // the tick's 1 for a motion or a render that the next tick carries on.
     return g_idle_hook && g_idle_hook(1) <= 1 ? 1 : 0;
+}
+
+void qn_window_work_begin(void) { g_work_under_way.fetch_add(1); }
+
+void qn_window_work_end(int32_t count) {
+    if (count > 0) g_work_under_way.fetch_sub(count);
 }
 
 void qn_window_wake(void) {

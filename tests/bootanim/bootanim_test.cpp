@@ -2,9 +2,11 @@
 // the display shows (captured at every present) and the failures that show nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quarn/bootanim/bootanim.h"
@@ -180,6 +182,23 @@ TEST_F(BootAnimation, PicturesAreDrawnAtTheTopLeftAndClippedToTheScreen) {
     EXPECT_EQ(small[49 * 360 + 99], kBlue);
     EXPECT_EQ(small[49 * 360 + 100], kWhite);
     EXPECT_EQ(small[50 * 360 + 0], kWhite);
+}
+
+// Start-up starts the animation, then a helper thread, and only then shows the frames: on a busy
+// machine the frames are staged before the wait comes, and none of them may be lost.
+TEST_F(BootAnimation, AWaitThatComesLateStillShowsEveryFrame) {
+    settings_language(2);
+    picture(kBootEn + "a.png", 360, 480, kRed);
+    picture(kBootEn + "b.png", 360, 480, kGreen);
+    picture(kBootEn + "c.png", 360, 480, kBlue);
+    root_.write(kBootEn + "config.ini", "a.png\nb.png\nc.png\n");
+    qn_boot_animation_start(QN_BOOT_ANIMATION_BOOT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the caller, late: four frame times
+    qn_boot_animation_wait();
+    ASSERT_EQ(g_frames.size(), 3u);
+    EXPECT_EQ(g_frames[0][0], kRed);
+    EXPECT_EQ(g_frames[1][0], kGreen);
+    EXPECT_EQ(g_frames[2][0], kBlue);
 }
 
 TEST_F(BootAnimation, StopEndsALongAnimationEarly) {

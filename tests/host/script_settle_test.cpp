@@ -1,8 +1,8 @@
 // A scripted "settle" waits for the screen to rest. A frame that changes a pixel outside the
 // ambient rectangle (the playing icon's), or a frame shown again unchanged, holds it until its
 // guard; a frame changed only inside that rectangle does not. Nor does it end while the loop still
-// has a change to draw, however long the last frame is past. The clock is the test's own, so the
-// verdict does not depend on how fast the machine is.
+// has a change to draw or a worker a result to hand it, however long the last frame is past. The
+// clock is the test's own, so the verdict does not depend on how fast the machine is.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -81,41 +81,54 @@ TEST(ScriptSettle, OnlyChangesOutsideTheAmbientRectangleHoldIt) {
 bool g_work_waiting = false;
 uint32_t advisor(uint32_t until_tick) { return g_work_waiting ? 0 : until_tick + 100; }
 
-// A change logged but not yet drawn (a view closed, its region queued) when the loop comes to the
-// settle long after the last frame: the settle waits until it is drawn and rested.
-TEST(ScriptSettle, WorkWaitingToBeDrawnHoldsIt) {
-    const std::string script = ::testing::TempDir() + "settle_busy_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(script) << "settle " << kSettleMs << " " << kGuardMs << "\ntap 20 300\n";
-    setenv("QN_SCRIPT", script.c_str(), 1);
-    qn_set_tick_source(fake_tick);
-    qn_null_host_clear();
-    qn_null_host_set_client_size(360, 480);
-    ASSERT_EQ(qn_window_init(360, 480), 0);
-    ASSERT_TRUE(qn_test::eventually([] { return qn_script_running(); }));
-    qn_window_set_idle_hook(advisor);
-    auto tap_in = [](int polls) {
-        wmt_event ev{};
-        for (int i = 0; i < polls; ++i)
-            if (qn_display_poll_event(&ev) == 0 && ev.type == WMT_EV_TOUCH) return true;
-        return false;
+// A change logged but not yet drawn (a view closed, its region queued), or work under way on
+// another thread whose result will change the screen (a list's rows being read), when the loop
+// comes to the settle long after the last frame: the settle waits until it is drawn and rested.
+TEST(ScriptSettle, AChangeStillComingHoldsIt) {
+    struct {
+        const char* what;
+        void (*set)(bool coming);
+    } const cases[] = {
+        {"a change waiting to be drawn", [](bool coming) { g_work_waiting = coming; }},
+        {"a worker's result still to come",
+         [](bool coming) { coming ? qn_window_work_begin() : qn_window_work_end(1); }},
     };
-    g_work_waiting = true;
-    g_now += 10 * kSettleMs;  // long past any frame and any input
-    EXPECT_FALSE(tap_in(8)) << "the settle ended with a change still to draw";
-    // The change drawn: a frame, then rest.
-    g_work_waiting = false;
-    uint32_t pixel = 0xFF00FF00u;
-    qn_blit_rect rect = {20, 300, 1, 1, &pixel, 0, 4, 0};
-    qn_display_flush(0, 1, &rect);
-    g_now += kFrameMs;
-    EXPECT_FALSE(tap_in(4)) << "the settle ended right after the frame";
-    g_now += 2 * kSettleMs;
-    EXPECT_TRUE(tap_in(8)) << "the settle did not end once the screen rested";
-    qn_window_set_idle_hook(nullptr);
-    qn_window_done();
-    qn_set_tick_source(nullptr);
-    unsetenv("QN_SCRIPT");
-    unlink(script.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script =
+            ::testing::TempDir() + "settle_busy_" + std::to_string(getpid()) + ".txt";
+        std::ofstream(script) << "settle " << kSettleMs << " " << kGuardMs << "\ntap 20 300\n";
+        setenv("QN_SCRIPT", script.c_str(), 1);
+        qn_set_tick_source(fake_tick);
+        qn_null_host_clear();
+        qn_null_host_set_client_size(360, 480);
+        ASSERT_EQ(qn_window_init(360, 480), 0);
+        ASSERT_TRUE(qn_test::eventually([] { return qn_script_running(); }));
+        qn_window_set_idle_hook(advisor);
+        auto tap_in = [](int polls) {
+            wmt_event ev{};
+            for (int i = 0; i < polls; ++i)
+                if (qn_display_poll_event(&ev) == 0 && ev.type == WMT_EV_TOUCH) return true;
+            return false;
+        };
+        c.set(true);
+        g_now += 10 * kSettleMs;  // long past any frame and any input
+        EXPECT_FALSE(tap_in(8)) << "the settle ended with a change still to come";
+        // The change drawn: a frame, then rest.
+        c.set(false);
+        uint32_t pixel = 0xFF00FF00u;
+        qn_blit_rect rect = {20, 300, 1, 1, &pixel, 0, 4, 0};
+        qn_display_flush(0, 1, &rect);
+        g_now += kFrameMs;
+        EXPECT_FALSE(tap_in(4)) << "the settle ended right after the frame";
+        g_now += 2 * kSettleMs;
+        EXPECT_TRUE(tap_in(8)) << "the settle did not end once the screen rested";
+        qn_window_set_idle_hook(nullptr);
+        qn_window_done();
+        qn_set_tick_source(nullptr);
+        unsetenv("QN_SCRIPT");
+        unlink(script.c_str());
+    }
 }
 
 }  // namespace

@@ -54,9 +54,13 @@ TEST(Journey, ScrolledSongLists) {
 
     // Favorites from the song-list tab's tile.
     ASSERT_TRUE(open_favorites(p));
+    // The recently added list waits for the card walk its opening may start: a long guard, as
+    // the screen rests only once its rows are in.
     const auto by_label = [&](const list_page& page, int x) {
         p.tap(x, kLabelY);
-        return created(p, page);
+        if (!created(p, page)) return false;
+        p.send("settle 300 20000");
+        return true;
     };
     const auto history = [&] {
         p.tap(kHistoryX, kLabelY);

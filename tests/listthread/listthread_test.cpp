@@ -14,6 +14,7 @@
 
 #include "quarn/activity/activity.h"
 #include "quarn/guiservices/gui_msg.h"
+#include "quarn/host/host.h"
 #include "quarn/system/messager.h"
 #include "quarn/widgets/view_base.h"
 #include "tests/support/wait.h"
@@ -26,6 +27,7 @@ std::atomic<int32_t> g_inits{0};
 std::atomic<int32_t> g_init_result{0};
 std::atomic<int32_t> g_gate{0};  // loads and inits wait while it is 1
 std::atomic<int32_t> g_in_load{0};
+std::atomic<int32_t> g_last_start{-1}, g_last_count{-1};  // of the last request loaded
 
 void wait_gate() {
     while (g_gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -36,6 +38,8 @@ int32_t record_load(qn_list_thread*, qn_listblock_req* r) {
     wait_gate();
     std::lock_guard<std::mutex> l(g_mu);
     g_loaded.push_back(r->view_name);
+    g_last_start = r->start;
+    g_last_count = r->count;
     g_in_load = 0;
     return 0;
 }
@@ -177,6 +181,93 @@ TEST_F(ListThread, ResetRunsOneInitThenSignalsServeAgainWithout) {
     EXPECT_EQ(qn_list_thread_request_value(nullptr, u"x"), -1);
 }
 
+// A list opened, then drawn before its worker came to the first request: the first draw's look
+// ahead (no init of its own) replaces the queued first request, and the reset's init still runs
+// before the load; another list's request does not take it.
+TEST_F(ListThread, ALookAheadBeforeTheFirstTurnKeepsTheResetsInit) {
+    start();
+    qn_view root{};
+    struct {
+        const char* what;
+        const char16_t* ahead_key;
+        int32_t inits;
+    } const cases[] = {
+        {"the same list", u"all", 1},
+        {"another list", u"other", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_inits = 0;
+        const size_t before = loaded_count();
+        qn_activity_turn_begin();  // the worker is woken at the turn's end
+        qn_list_thread_reset(t_, &root, u"all");
+        qn_listblock_req first = request("first");
+        ASSERT_EQ(qn_list_thread_try_post(t_, &first), 0);
+        qn_listblock_req ahead = request("ahead", c.ahead_key);
+        ahead.init = nullptr;
+        ASSERT_EQ(qn_list_thread_try_post(t_, &ahead), 0);
+        qn_activity_turn_end();
+        ASSERT_TRUE(eventually([&] { return loaded_count() == before + 1; }));
+        EXPECT_EQ(g_inits.load(), c.inits);
+        std::lock_guard<std::mutex> l(g_mu);
+        EXPECT_EQ(g_loaded.back(), "ahead");
+    }
+}
+
+// The first request of a list and the canvases of its screen post one after the other: when no
+// turn took the one before yet, the page loaded for a canvas covers its rows too; once a turn
+// took it, each is its own.
+TEST_F(ListThread, ACanvasRequestTakesOnTheRowsOfTheUntakenOneBefore) {
+    start();
+    qn_view root{};
+    qn_canvas top{}, below{};
+    auto rows = [](const char* view, qn_canvas* canvas, int32_t start, int32_t count) {
+        qn_listblock_req r = request(view);
+        r.canvas = canvas;
+        r.start = start;
+        r.count = count;
+        r.init = nullptr;
+        return r;
+    };
+    struct {
+        const char* what;
+        qn_listblock_req before, canvas;
+        int32_t start, count;
+    } const cases[] = {
+        {"two canvases", rows("top", &top, 0, 5), rows("below", &below, 5, 5), 0, 10},
+        {"the first request, then a canvas", rows("first", nullptr, 0, 20),
+         rows("below", &below, 5, 5), 0, 20},
+        {"a canvas above the one before", rows("below", &below, 5, 5), rows("top", &top, 0, 5), 0,
+         10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = loaded_count();
+        qn_activity_turn_begin();
+        ASSERT_EQ(qn_list_thread_try_post(t_, &c.before), 0);
+        ASSERT_EQ(qn_list_thread_try_post(t_, &c.canvas), 0);
+        qn_activity_turn_end();
+        ASSERT_TRUE(eventually([&] { return loaded_count() == before + 1; }));
+        EXPECT_EQ(g_last_start.load(), c.start);
+        EXPECT_EQ(g_last_count.load(), c.count);
+    }
+
+    // Taken: the worker holds the first in its init (outside the queue lock) when the next comes.
+    qn_list_thread_reset(t_, &root, u"all");
+    g_gate = 1;
+    qn_listblock_req first = rows("top", &top, 0, 5);
+    first.init = counting_init;
+    qn_list_thread_post(t_, &first);
+    ASSERT_TRUE(eventually([] { return g_inits.load() == 1; }));
+    const qn_listblock_req next = rows("below", &below, 5, 5);
+    qn_list_thread_post(t_, &next);
+    const size_t before = loaded_count();
+    g_gate = 0;
+    ASSERT_TRUE(eventually([&] { return loaded_count() == before + 2; }));
+    EXPECT_EQ(g_last_start.load(), 5);
+    EXPECT_EQ(g_last_count.load(), 5);
+}
+
 TEST_F(ListThread, FailedInitsPostTheirNotices) {
     struct row {
         int32_t result;
@@ -277,6 +368,47 @@ TEST_F(ListThread, FreeEndsAWaitingWorkerAndWaitsForALoad) {
     t_ = nullptr;
     EXPECT_EQ(loaded_count(), 1u);  // the load ended before the free returned
     opener.join();
+}
+
+// A script's settle takes the screen for at rest only when no worker has a page still to hand
+// over: from the post (or the first request, or a try post whose wake waits for the turn's end)
+// until the turn that serves it has ended, and nothing left over by a worker freed unserved.
+TEST_F(ListThread, TheScreenIsBusyFromAPostUntilItsTurnIsServed) {
+    ASSERT_EQ(qn_window_init(360, 480), 0);
+    auto busy = [] { return qn_window_busy() != 0; };
+    g_gate = 1;
+    const qn_listblock_req first = request("first");
+    start(&first);
+    EXPECT_TRUE(busy());
+    ASSERT_TRUE(eventually([] { return g_in_load.load() == 1; }));
+    EXPECT_TRUE(busy()) << "the first request in its load";
+    g_gate = 0;
+    ASSERT_TRUE(eventually([] { return loaded_count() == 1; }));
+    EXPECT_TRUE(eventually([&] { return !busy(); }));
+
+    g_gate = 1;
+    qn_listblock_req r = request("second");
+    qn_list_thread_post(t_, &r);
+    ASSERT_TRUE(eventually([] { return g_in_load.load() == 1; }));
+    EXPECT_TRUE(busy()) << "a post in its load";
+    g_gate = 0;
+    ASSERT_TRUE(eventually([] { return loaded_count() == 2; }));
+    EXPECT_TRUE(eventually([&] { return !busy(); }));
+
+    qn_activity_turn_begin();
+    ASSERT_EQ(qn_list_thread_try_post(t_, &r), 0);
+    EXPECT_TRUE(busy()) << "a try post waiting for the turn's end";
+    qn_activity_turn_end();
+    ASSERT_TRUE(eventually([] { return loaded_count() == 3; }));
+    EXPECT_TRUE(eventually([&] { return !busy(); }));
+
+    qn_activity_turn_begin();
+    ASSERT_EQ(qn_list_thread_try_post(t_, &r), 0);
+    ASSERT_EQ(qn_list_thread_free(t_), 0);
+    t_ = nullptr;
+    qn_activity_turn_end();
+    EXPECT_FALSE(busy()) << "a freed worker left its unserved post under way";
+    qn_window_done();
 }
 
 }  // namespace
