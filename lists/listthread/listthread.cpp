@@ -238,10 +238,16 @@ void queue_request(qn_list_thread* t, const qn_listblock_req* request) {
     if (queued && qn_list_key_equal(queued->key, copy.key) &&
         std::strcmp(queued->list_name, copy.list_name) == 0) {
         if (!copy.init && t->init_state == 0) copy.init = queued->init;
-        if (t->fresh && copy.canvas) {
-            const int32_t end = std::max(queued->start + queued->count, copy.start + copy.count);
-            copy.start = std::min(queued->start, copy.start);
-            copy.count = end - copy.start;
+        // Only rows beside or inside the newer ones, at most the larger ask (or two canvases):
+        // the stale canvases of a fling still give way to the newest.
+        const int32_t start = std::min(queued->start, copy.start);
+        const int32_t end = std::max(queued->start + queued->count, copy.start + copy.count);
+        const bool touching = copy.start <= queued->start + queued->count &&
+                              queued->start <= copy.start + copy.count;
+        if (t->fresh && copy.canvas && touching &&
+            end - start <= std::max(queued->count, 2 * copy.count)) {
+            copy.start = start;
+            copy.count = end - start;
         }
     }
     qn_list_clear(t->requests);

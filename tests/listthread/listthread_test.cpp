@@ -215,8 +215,9 @@ TEST_F(ListThread, ALookAheadBeforeTheFirstTurnKeepsTheResetsInit) {
 }
 
 // The first request of a list and the canvases of its screen post one after the other: when no
-// turn took the one before yet, the page loaded for a canvas covers its rows too; once a turn
-// took it, each is its own.
+// turn took the one before yet, the page loaded for a canvas covers its rows too (rows beside or
+// around the canvas's, no more than the larger ask or two canvases); once a turn took it, or for
+// rows far off (a fling's stale canvas), each is its own.
 TEST_F(ListThread, ACanvasRequestTakesOnTheRowsOfTheUntakenOneBefore) {
     start();
     qn_view root{};
@@ -239,6 +240,9 @@ TEST_F(ListThread, ACanvasRequestTakesOnTheRowsOfTheUntakenOneBefore) {
          rows("below", &below, 5, 5), 0, 20},
         {"a canvas above the one before", rows("below", &below, 5, 5), rows("top", &top, 0, 5), 0,
          10},
+        {"a canvas far below", rows("top", &top, 0, 5), rows("below", &below, 40, 5), 40, 5},
+        {"two canvases after the rows of two", rows("top", &top, 0, 10), rows("below", &below, 10, 5),
+         10, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

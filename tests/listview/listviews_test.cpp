@@ -817,16 +817,22 @@ TEST_F(ListScenes, LoadsHandTheirRowsToTheGuiThread) {
             if (step % 7 == 6) root->on_canvas(root, step % 2);
             listview_test::run_gui_calls();
         }
-        // The worker serves the last page asked for at the latest; its rows come in then. A
-        // slow machine's worker may not have handed any rows in during the steps: the walk
-        // meets them then, while the worker may still be loading.
+        // The worker serves the last page asked for at the latest (with the rows of the canvas
+        // before it, when no turn took that one yet); its rows come in then. A slow machine's
+        // worker may not have handed any rows in during the steps: the walk meets them then,
+        // while the worker may still be loading.
+        const int32_t last = 4 * lv->visible_rows;
+        auto last_laid_out = [&] {
+            return lv->touch->shown_from <= last && lv->touch->shown_to >= last + lv->visible_rows;
+        };
         qn_test::eventually([&] {
             listview_test::run_gui_calls();
             walk();
-            return lv->touch->shown_from == 4 * lv->visible_rows;
+            return last_laid_out();
         }, qn_test::kGuard, std::chrono::milliseconds(1));
         EXPECT_GT(walked, 0);
-        EXPECT_EQ(lv->touch->shown_from, 4 * lv->visible_rows) << "cycle " << cycle << " of " << asked;
+        EXPECT_TRUE(last_laid_out()) << "cycle " << cycle << " of " << asked << ": rows "
+                                     << lv->touch->shown_from << " to " << lv->touch->shown_to;
         EXPECT_EQ(qn_listview_destroy(lv), 0);
     }
     listview_test::run_gui_calls();
