@@ -242,8 +242,8 @@ void queue_request(qn_list_thread* t, const qn_listblock_req* request) {
         // the stale canvases of a fling still give way to the newest.
         const int32_t start = std::min(queued->start, copy.start);
         const int32_t end = std::max(queued->start + queued->count, copy.start + copy.count);
-        const bool touching = copy.start <= queued->start + queued->count &&
-                              queued->start <= copy.start + copy.count;
+        const bool touching =
+            copy.start <= queued->start + queued->count && queued->start <= copy.start + copy.count;
         if (t->fresh && copy.canvas && touching &&
             end - start <= std::max(queued->count, 2 * copy.count)) {
             copy.start = start;

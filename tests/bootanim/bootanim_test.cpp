@@ -193,7 +193,8 @@ TEST_F(BootAnimation, AWaitThatComesLateStillShowsEveryFrame) {
     picture(kBootEn + "c.png", 360, 480, kBlue);
     root_.write(kBootEn + "config.ini", "a.png\nb.png\nc.png\n");
     qn_boot_animation_start(QN_BOOT_ANIMATION_BOOT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the caller, late: four frame times
+    // The caller, late: four frame times.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     qn_boot_animation_wait();
     ASSERT_EQ(g_frames.size(), 3u);
     EXPECT_EQ(g_frames[0][0], kRed);

@@ -3,16 +3,10 @@
 // on the machine's load). The clock is the test's own, and the loop comes round only every
 // 200 ms, four times the drag's whole length.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <string>
 #include <vector>
 
-#include "quarn/host/host.h"
-#include "quarn/host/script.h"
-#include "tests/support/wait.h"
+#include "tests/host/scripted_window.h"
 
 namespace {
 
@@ -26,30 +20,22 @@ struct touch {
 };
 
 TEST(ScriptDrag, MovesCarryThePlannedTimesWhenTheLoopIsLate) {
-    const std::string script = ::testing::TempDir() + "drag_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(script) << "drag 100 300 0 300 50 5\n";
-    setenv("QN_SCRIPT", script.c_str(), 1);
-    qn_set_tick_source(fake_tick);
-    qn_null_host_clear();
-    qn_null_host_set_client_size(360, 480);
-    ASSERT_EQ(qn_window_init(360, 480), 0);
-    ASSERT_TRUE(qn_test::eventually([] { return qn_script_running(); }));
     std::vector<touch> touches;
-    for (int turn = 0; turn < 40 && (touches.empty() || touches.back().type != WMT_EV_TOUCH_END);
-         ++turn) {
-        g_now += 200;
-        // One turn of the loop: what is due now, then on to its next (late) turn.
-        for (int i = 0; i < 4; ++i) {
-            wmt_event ev{};
-            if (qn_display_poll_event(&ev) == 0 &&
-                (ev.type == WMT_EV_TOUCH || ev.type == WMT_EV_TOUCH_END))
-                touches.push_back({ev.type, ev.time, ev.x});
+    {
+        qn_test::scripted_window window("drag", "drag 100 300 0 300 50 5\n", fake_tick);
+        ASSERT_TRUE(window.started());
+        for (int turn = 0;
+             turn < 40 && (touches.empty() || touches.back().type != WMT_EV_TOUCH_END); ++turn) {
+            g_now += 200;
+            // One turn of the loop: what is due now, then on to its next (late) turn.
+            for (int i = 0; i < 4; ++i) {
+                wmt_event ev{};
+                if (qn_display_poll_event(&ev) == 0 &&
+                    (ev.type == WMT_EV_TOUCH || ev.type == WMT_EV_TOUCH_END))
+                    touches.push_back({ev.type, ev.time, ev.x});
+            }
         }
     }
-    qn_window_done();
-    qn_set_tick_source(nullptr);
-    unsetenv("QN_SCRIPT");
-    unlink(script.c_str());
 
     ASSERT_EQ(touches.size(), 7u);  // the press, five moves, the release
     const uint32_t pressed = touches[0].time;

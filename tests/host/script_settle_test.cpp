@@ -4,15 +4,10 @@
 // has a change to draw or a worker a result to hand it, however long the last frame is past. The
 // clock is the test's own, so the verdict does not depend on how fast the machine is.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 
-#include "quarn/host/host.h"
-#include "quarn/host/script.h"
-#include "tests/support/wait.h"
+#include "tests/host/scripted_window.h"
 
 namespace {
 
@@ -29,17 +24,17 @@ struct settle_case {
     bool holds;        // the settle runs to its guard
 };
 
+std::string settle_then_tap() {
+    return "settle " + std::to_string(kSettleMs) + " " + std::to_string(kGuardMs) +
+           "\ntap 20 300\n";
+}
+
 // Frames every kFrameMs, each writing one pixel, until the tap queued behind the settle comes
 // in; the ms from the first frame to the tap.
 uint32_t ms_until_tap(const settle_case& c) {
-    const std::string script = ::testing::TempDir() + "settle_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(script) << "settle " << kSettleMs << " " << kGuardMs << "\ntap 20 300\n";
-    setenv("QN_SCRIPT", script.c_str(), 1);
-    qn_set_tick_source(fake_tick);  // runs on from the case before, as a program's clock would
-    qn_null_host_clear();
-    qn_null_host_set_client_size(360, 480);
-    EXPECT_EQ(qn_window_init(360, 480), 0);
-    EXPECT_TRUE(qn_test::eventually([] { return qn_script_running(); }));
+    // The clock runs on from the case before, as a program's clock would.
+    qn_test::scripted_window window("settle", settle_then_tap(), fake_tick);
+    EXPECT_TRUE(window.started());
     qn_window_set_ambient_rect(kIcon[0], kIcon[1], kIcon[2], kIcon[3]);
     const uint32_t start = g_now;
     uint32_t arrived = UINT32_MAX;
@@ -53,10 +48,6 @@ uint32_t ms_until_tap(const settle_case& c) {
             if (qn_display_poll_event(&ev) == 0 && ev.type == WMT_EV_TOUCH) arrived = g_now - start;
         }
     }
-    qn_window_done();
-    qn_set_tick_source(nullptr);
-    unsetenv("QN_SCRIPT");
-    unlink(script.c_str());
     return arrived;
 }
 
@@ -95,15 +86,8 @@ TEST(ScriptSettle, AChangeStillComingHoldsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string script =
-            ::testing::TempDir() + "settle_busy_" + std::to_string(getpid()) + ".txt";
-        std::ofstream(script) << "settle " << kSettleMs << " " << kGuardMs << "\ntap 20 300\n";
-        setenv("QN_SCRIPT", script.c_str(), 1);
-        qn_set_tick_source(fake_tick);
-        qn_null_host_clear();
-        qn_null_host_set_client_size(360, 480);
-        ASSERT_EQ(qn_window_init(360, 480), 0);
-        ASSERT_TRUE(qn_test::eventually([] { return qn_script_running(); }));
+        qn_test::scripted_window window("settle_busy", settle_then_tap(), fake_tick);
+        ASSERT_TRUE(window.started());
         qn_window_set_idle_hook(advisor);
         auto tap_in = [](int polls) {
             wmt_event ev{};
@@ -124,10 +108,6 @@ TEST(ScriptSettle, AChangeStillComingHoldsIt) {
         g_now += 2 * kSettleMs;
         EXPECT_TRUE(tap_in(8)) << "the settle did not end once the screen rested";
         qn_window_set_idle_hook(nullptr);
-        qn_window_done();
-        qn_set_tick_source(nullptr);
-        unsetenv("QN_SCRIPT");
-        unlink(script.c_str());
     }
 }
 

@@ -489,7 +489,7 @@ bool choose_play_mode(player& p, int choice_y) {
     constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
     if (!open_side_menu_entry(p, kPlaySetRowY, "qn_listview_create vg_listview_play_set"))
         return false;
-    p.send("settle 300");
+    p.send("settle 300 10000");  // until its rows are in: a tap before finds no row
     p.tap(180, 120);  // "Play mode"
     if (!p.wait_log("create wmtview=vg_dialog_settings_play_mode")) return false;
     p.send("settle 300");
@@ -509,7 +509,7 @@ bool set_resume_track_and_position(player& p) {
     constexpr int kPlaySetRowY = 80 + 4 * 56 + 28;  // "Playback", fifth entry of the side menu
     if (!open_side_menu_entry(p, kPlaySetRowY, "qn_listview_create vg_listview_play_set"))
         return false;
-    p.send("settle 300");
+    p.send("settle 300 10000");  // until its rows are in: a tap before finds no row
     p.tap(180, 336);  // "Resume playback", fifth row
     if (!p.wait_log("settings_break_play")) return false;
     p.send("settle 300");

@@ -241,8 +241,8 @@ TEST_F(ListThread, ACanvasRequestTakesOnTheRowsOfTheUntakenOneBefore) {
         {"a canvas above the one before", rows("below", &below, 5, 5), rows("top", &top, 0, 5), 0,
          10},
         {"a canvas far below", rows("top", &top, 0, 5), rows("below", &below, 40, 5), 40, 5},
-        {"two canvases after the rows of two", rows("top", &top, 0, 10), rows("below", &below, 10, 5),
-         10, 5},
+        {"two canvases after the rows of two", rows("top", &top, 0, 10),
+         rows("below", &below, 10, 5), 10, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
