@@ -11,6 +11,17 @@
 #include "lists/listview/listview.h"
 #include "lists/listview/song_ops.h"
 
+namespace {
+
+// The list rests with its rows scrolled to `y`.
+void rest_at(qn_listview* lv, int32_t y) {
+    const wmt_rect at = {0, y, 0, 0};
+    wmt_view_set_geometry(lv->view, &at, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
+    lv->scroll_y = y;
+}
+
+}  // namespace
+
 int32_t qn_listview_content_height(const qn_listview* lv) {
     if (!lv || lv->row_height <= 0) return 0;
     const int32_t rows = lv->touch ? lv->touch->row_count : lv->row_total;
@@ -46,17 +57,12 @@ void qn_listview_fit_content_keep_end(qn_listview* lv) {
     if (!at_end || bottom <= lv->view->scroll_y || !lv->activity || !lv->activity->scene ||
         !wmt_scene_scroll_finished(lv->activity->scene))
         return;
-    const wmt_rect at = {0, bottom, 0, 0};
-    wmt_view_set_geometry(lv->view, &at, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
-    lv->scroll_y = bottom;
+    rest_at(lv, bottom);
 }
 
 void qn_listview_keep_in_content(qn_listview* lv) {
     if (!lv || !lv->view || !lv->activity || !lv->activity->scene) return;
     if (!wmt_scene_scroll_finished(lv->activity->scene)) return;  // a spring back runs already
     const int32_t bottom = std::max(0, lv->content_height - lv->view->h);
-    if (lv->view->scroll_y <= bottom) return;
-    const wmt_rect at = {0, bottom, 0, 0};
-    wmt_view_set_geometry(lv->view, &at, 0, WMT_GEOM_SCROLL | WMT_GEOM_Y);
-    lv->scroll_y = bottom;
+    if (lv->view->scroll_y > bottom) rest_at(lv, bottom);
 }
