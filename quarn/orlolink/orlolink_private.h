@@ -167,8 +167,11 @@ int32_t orlolink_session_limit_ms();
 // of taking a peer.
 void orlolink_fail_next_accept(int error);
 // Counts the times a newcomer found every place of the Wi-Fi server's waiting room holding a
-// whole request (it then waits in the kernel's queue).
+// whole request or a peer within its grace (it then waits in the kernel's queue).
 uint32_t orlolink_newcomers_held_back();
+// How long a peer that has just connected to the Wi-Fi server may stay silent before a newcomer
+// may push it out of the waiting room (1000 ms). Tests change it; 0 restores the default.
+void orlolink_set_waiting_grace_ms(int32_t ms);
 // The peers waiting in the Wi-Fi server's room with a whole request.
 uint32_t orlolink_waiting_whole();
 // Called on the starting thread once the Wi-Fi server listens (a controller may connect from

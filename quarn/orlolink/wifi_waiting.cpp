@@ -12,7 +12,7 @@
 //      |           |                                                      then the socket
 //      |           +-- the session limit since it came passes, it leaves, it sends a room's
 //      |               worth of bytes without one whole frame, or a newcomer finds no free place
-//      |               and it is the oldest without a whole request --> closed
+//      |               and it is the oldest without a whole request past its grace --> closed
 //      |
 //      +-- served, without a session, all its requests answered, and another peer's request is
 //          whole: given back with what the link had not read yet (closed instead once the
@@ -23,7 +23,12 @@
 // too: a first request larger than the room reaches the link's reader, whose own limits hold from
 // there. A peer with a whole request keeps its place: while every place holds one, newcomers stay
 // in the kernel's queue until the link takes one of them, which it does at once unless a
-// controller holds a session.
+// controller holds a session. So does a peer that has just connected and not been heard yet (its
+// grace, a second at most): a controller's request may trail its connect, and the next newcomer
+// must not push it out meanwhile. Past its grace, or once part of a request has come, it is a
+// peer like the others. Only half the room is kept that way: a flood of peers that connect and
+// say nothing fills every place with young ones, and holding newcomers back for them would let the
+// room take a few peers a second; beyond half, the oldest young one gives way as before.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -55,6 +60,12 @@ constexpr int WAITING_MAX = 8;
 constexpr uint32_t WAITING_BYTES = ORLOLINK_WAITING_BYTES;
 // How long the room stops taking peers after an accept that failed for want of resources.
 constexpr int REST_MS = 1000;
+// How long a peer that has just connected may stay silent before a newcomer may push it out: a
+// controller's first request follows its connect within a fraction of a second, even over a busy
+// Wi-Fi link.
+constexpr int32_t GRACE_MS = 1000;
+// Young peers that keep their places against newcomers, at most.
+constexpr int YOUNG_KEPT_MAX = WAITING_MAX / 2;
 
 struct kept_bytes {
     int fd = -1;  // -1: a free place
@@ -97,6 +108,7 @@ struct room_state {
 } room;
 
 std::atomic<uint32_t> held_back_count{0};
+std::atomic<int32_t> grace_ms{GRACE_MS};
 
 // A failure the next accept reports instead of taking a peer (0: none).
 std::atomic<int> injected_accept_error{0};
@@ -135,16 +147,42 @@ void look_again() {
     if (room.wake >= 0) eventfd_write(room.wake, 1);
 }
 
+// How long `p` still has to be heard before it may be pushed out (0: it is not young): a peer
+// that came for the first time and has sent nothing yet, within its grace. One that has come back
+// has had its turn, and one that has sent part of a request has shown what it sends.
+int64_t grace_left(const waiting_peer& p, int64_t now) {
+    if (p.kept.fd < 0 || p.whole || p.first_turn_ms || p.kept.count) return 0;
+    return std::max<int64_t>(p.since_ms + grace_ms - now, 0);
+}
+
 // A place for a peer that comes (or comes back): a free one, else that of the oldest peer
-// without a whole request, who is closed; none while every place holds a whole request.
+// without a whole request past its grace, who is closed; the oldest young one when more than
+// half the room is young; none while every place holds a whole request or a young peer.
 waiting_peer* free_place(bool push_out) {
-    waiting_peer* place = nullptr;
+    const int64_t now = now_ms();
+    waiting_peer* oldest = nullptr;
+    waiting_peer* oldest_young = nullptr;
+    int young = 0;
     for (waiting_peer& p : room.peers) {
         if (p.kept.fd < 0) return &p;
-        if (!p.whole && (!place || p.arrival < place->arrival)) place = &p;
+        if (p.whole) continue;
+        const bool is_young = grace_left(p, now) > 0;
+        young += is_young;
+        waiting_peer*& first = is_young ? oldest_young : oldest;
+        if (!first || p.arrival < first->arrival) first = &p;
     }
+    waiting_peer* place = oldest ? oldest : young > YOUNG_KEPT_MAX ? oldest_young : nullptr;
     if (place && push_out) let_go(*place);
     return place;
+}
+
+// How long poll may wait before a young peer's grace ends (-1: none is young).
+int next_grace_end(int64_t now) {
+    int64_t first = -1;
+    for (const waiting_peer& p : room.peers)
+        if (const int64_t left = grace_left(p, now); left > 0 && (first < 0 || left < first))
+            first = left;
+    return int(first);
 }
 
 enum class verdict { wait, whole, drop };
@@ -316,9 +354,15 @@ void room_thread_main(void*) {
             if (room.stopping) return;
             const int64_t now = now_ms();
             timeout_ms = drop_late_peers(now);
+            const auto sooner = [&timeout_ms](int64_t ms) {
+                if (ms >= 0 && (timeout_ms < 0 || ms < timeout_ms)) timeout_ms = int(ms);
+            };
             const bool resting = now < rest_until;
-            if (resting && (timeout_ms < 0 || rest_until - now < timeout_ms))
-                timeout_ms = int(rest_until - now);
+            if (resting) sooner(rest_until - now);
+            // A newcomer held back for young peers is taken once one of them is heard (its bytes
+            // wake poll) or its grace ends.
+            if (room.held_back && free_place(false)) room.held_back = false;
+            if (room.held_back) sooner(next_grace_end(now));
             watch[0] = {room.wake, POLLIN, 0};
             watch[1] = {resting || room.held_back ? -1 : room.listener, POLLIN, 0};
             for (waiting_peer& p : room.peers) {
@@ -343,7 +387,8 @@ void room_thread_main(void*) {
             if (watch[w].revents && p.kept.fd == watch[w].fd) hear(p);
         }
         if (!watch[1].revents) continue;
-        // While every place holds a whole request, newcomers wait in the kernel's queue.
+        // While every place holds a whole request or a young peer, newcomers wait in the kernel's
+        // queue.
         if (!free_place(false)) {
             room.held_back = true;
             ++held_back_count;
@@ -498,6 +543,8 @@ using namespace orlolink_detail;
 void orlolink_fail_next_accept(int error) { injected_accept_error = error; }
 
 uint32_t orlolink_newcomers_held_back() { return held_back_count; }
+
+void orlolink_set_waiting_grace_ms(int32_t ms) { grace_ms = ms > 0 ? ms : GRACE_MS; }
 
 uint32_t orlolink_waiting_whole() {
     std::lock_guard<std::mutex> g(room.mutex);

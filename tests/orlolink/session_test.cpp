@@ -78,6 +78,7 @@ protected:
     void TearDown() override {
         orlolink_deinit();
         orlolink_set_session_limit_ms(0);
+        orlolink_set_waiting_grace_ms(0);
         stub_services::uninstall();
     }
 };
@@ -511,6 +512,96 @@ TEST_F(LinkSession, AWaitingControllerIsNeverPushedOut) {
     ASSERT_TRUE(qn_test::eventually([&] { return orlolink_newcomers_held_back() > held_back; }));
     holder.reset();
     EXPECT_GT(waiting.next(ORLOLINK_REPLY).result(), 0);
+}
+
+// A controller whose request is still on its way when the room fills up keeps its place: the
+// newcomer that finds every other place holding a whole request waits in the kernel's queue
+// instead of pushing it out, and the controller, its request come, is answered when the holder
+// leaves; the newcomer has its turn after it. (The grace is long here, so that the request stays
+// late however slow the machine.)
+TEST_F(LinkSession, AControllerThatJustConnectedIsNotPushedOut) {
+    orlolink_set_session_limit_ms(600000);
+    orlolink_set_waiting_grace_ms(600000);
+    auto holder = std::make_unique<controller>();
+    ASSERT_EQ(holder->open_session(0), 11);
+    std::vector<std::unique_ptr<controller>> quiet;
+    for (int k = 0; k < 7; ++k) {
+        quiet.push_back(std::make_unique<controller>());
+        quiet.back()->send_raw(framed(request(0x7A7A7A7A)));
+    }
+    ASSERT_TRUE(qn_test::eventually([] { return orlolink_waiting_whole() == 7; }));
+    auto late = std::make_unique<controller>();  // the kernel hands it to the room first
+    const uint32_t held_back = orlolink_newcomers_held_back();
+    controller newcomer;
+    newcomer.send_raw(framed(request(0x7A7A7A7A)));
+    // Nothing is sent to it before its request: whatever it can read now is its close.
+    const auto closed_now = [&] {
+        pollfd p{late->fd, POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    };
+    ASSERT_TRUE(qn_test::eventually(
+        [&] { return orlolink_newcomers_held_back() > held_back || closed_now(); }));
+    ASSERT_FALSE(closed_now()) << "pushed out before its request came";
+    late->send_raw(framed(request(0xC5000003).s("c").s("p").i(0)));
+    holder.reset();
+    EXPECT_GT(late->next(ORLOLINK_REPLY).result(), 0);
+    late.reset();
+    EXPECT_EQ(newcomer.next(ORLOLINK_REPLY).result(), -1);
+}
+
+// A place is kept only for a while by a peer that has not sent a whole request: one that says
+// nothing, once its grace has ended, and one that sends part of a request, as soon as that is
+// heard, however long the grace. The newcomer that finds every other place holding a whole
+// request is then taken in its place (the room wakes for it) and answered when the holder leaves.
+TEST_F(LinkSession, APeerWithoutARequestKeepsItsPlaceOnlyForItsGrace) {
+    orlolink_set_session_limit_ms(600000);
+    link_wire::message_spec open_session;
+    const wire w = request(0xC5000003).s("c").s("p").i(0);
+    open_session.signature = w.signature;
+    open_session.body = w.body;
+    struct row {
+        const char* what;
+        bytes sent;
+        int32_t grace_ms;  // 0: the default
+    } const rows[] = {
+        {"nothing", {}, 0},
+        {"half a frame header", bytes(12, 0x55), 600000},
+        {"a session request without its last frame",
+         link_wire::frames_of(open_session, 920).front(), 600000},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        orlolink_set_waiting_grace_ms(r.grace_ms);
+        auto holder = std::make_unique<controller>();
+        ASSERT_GT(holder->open_session(0), 0);
+        std::vector<std::unique_ptr<controller>> quiet;
+        for (int k = 0; k < 7; ++k) {
+            quiet.push_back(std::make_unique<controller>());
+            quiet.back()->send_raw(framed(request(0x7A7A7A7A)));
+        }
+        ASSERT_TRUE(qn_test::eventually([] { return orlolink_waiting_whole() == 7; }));
+        controller stalled;
+        if (!r.sent.empty()) stalled.send_raw(r.sent);
+        controller newcomer;
+        newcomer.send_raw(framed(request(0x7A7A7A7A)));
+        EXPECT_TRUE(stalled.closed());
+        holder.reset();
+        EXPECT_EQ(newcomer.next(ORLOLINK_REPLY).result(), -1);
+    }
+    orlolink_set_waiting_grace_ms(0);
+}
+
+// Silent peers keep at most half the room by their grace: a flood of them holds no newcomer
+// back, however long the grace, so the room takes peers as fast as they come and the controller
+// behind forty of them is answered while their graces still run.
+TEST_F(LinkSession, AFloodOfSilentPeersHoldsNoNewcomerBack) {
+    orlolink_set_session_limit_ms(600000);
+    orlolink_set_waiting_grace_ms(600000);
+    std::vector<std::unique_ptr<controller>> silent;
+    for (int k = 0; k < 40; ++k) silent.push_back(std::make_unique<controller>());
+    controller c;
+    EXPECT_EQ(c.open_session(0), 11);
+    EXPECT_TRUE(silent.front()->closed()) << "the oldest silent peer is let go";
 }
 
 // A peer given back keeps what it had begun to send: a controller that sends the first frame of
