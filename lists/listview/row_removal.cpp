@@ -1,14 +1,18 @@
-// Removing rows: one row (GUI thread) or every selected row of a multi-select list (the loading
+// Removing rows: one row (GUI thread) or every ticked row of a multi-select list (the loading
 // dialog's thread). A row leaves its table (favourites, history, recently added, a playlist, the
 // playlists, a folder or the library) and, with the delete-file flag, its file leaves the drive;
 // the player is closed first when it plays it and keeps its index right; the list reloads at the
 // same scroll position.
 //
 //   delete_item (GUI)                      delete_selected (dialog thread)
-//     close player? -> remove file           for each selected i: read row i - c from the
-//     update tables -> reload page             database (never the GUI's page), close player?,
-//     refresh list view -> post player 8       update tables, remove file, next loading frame
-//                                            post player 8?; reload the page by a GUI message
+//     close player? -> remove file           for each ticked row, as taken on the GUI thread
+//     update tables -> reload page             when the operation started: close player?,
+//     refresh list view -> post player 8       remove file, update tables, step the frames
+//                                            post player 8?; the dialog's close (GUI) reloads
+//                                            the page and refreshes the list view
+//
+// The dialog's thread never reads the list view: the GUI thread may reload, rebuild or destroy it
+// meanwhile, and views are drawn and invalidated on the GUI thread only.
 //
 // Only paths below the root of drive a:, b: or c: are ever deleted: playlist entries come from
 // outside, so a row may name anything.
@@ -16,17 +20,6 @@
 #include <string>
 #include <string_view>
 
-#include "musicdb/list_tables.h"
-#include "musicdb/media_record.h"
-#include "musicdb/music_db_read.h"
-#include "musicdb/system_lists.h"
-#include "quarn/fs/fs.h"
-#include "quarn/guiservices/gui_msg.h"
-#include "quarn/guiservices/sys_data.h"
-#include "quarn/guiservices/text_res.h"
-#include "quarn/host/host.h"
-#include "quarn/layout/layout.h"
-#include "quarn/layout/layout_records.h"
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/operations.h"
@@ -34,9 +27,17 @@
 #include "lists/listview/row_menu.h"
 #include "lists/listview/rows.h"
 #include "lists/listview/song_ops.h"
+#include "lists/listview/ticked_rows.h"
+#include "musicdb/list_tables.h"
+#include "musicdb/media_record.h"
+#include "musicdb/music_db_read.h"
+#include "musicdb/system_lists.h"
+#include "quarn/fs/fs.h"
+#include "quarn/guiservices/sys_data.h"
+#include "quarn/guiservices/text_res.h"
+#include "quarn/host/host.h"
 #include "quarn/sysdata/system_lister.h"
 #include "quarn/system/list.h"
-#include "quarn/widgets/imageview.h"
 
 namespace {
 
@@ -44,8 +45,6 @@ using sv = std::u16string_view;
 
 constexpr char kTag[] = "qn_listview_remove_song";
 constexpr int32_t kPlayerReloadList = 8;
-constexpr int32_t kLoadingFrames = 8;
-constexpr uint32_t kFrameMs = 300;
 constexpr int32_t kKeyUnits = 512;
 constexpr int32_t kRemoveFailMs = 1000;
 
@@ -107,11 +106,9 @@ void library_changed_notices() {
 }
 
 // Keeps the player's current index right when the removed row was in the list it plays.
-void correct_player_index(qn_listview* lv, sv key, int32_t row) {
-    if (!lv->touch) return;
-    const bool folder = lv->kind == 2;
-    const int32_t offsets = folder ? lv->folder.folders + lv->folder.files : 0;
-    const int32_t index = row - offsets;
+void correct_player_index(const qn_removal_list& list, sv key, int32_t row) {
+    if (!list.lays_out_rows) return;
+    const int32_t index = row - list.row_offsets;
     if (index < 0) return;
     qn_media_record current{};
     if (player_list_key(&current) != key || current.path[0] == 0) return;
@@ -119,14 +116,15 @@ void correct_player_index(qn_listview* lv, sv key, int32_t row) {
 }
 
 // Takes the row out of the tables its list shows; `row` is the list row it stood at.
-int32_t update_tables(qn_listview* lv, const qn_media_record& r, int32_t delete_file, int32_t row) {
+int32_t update_tables(const qn_removal_list& list, const qn_media_record& r, int32_t delete_file,
+                      int32_t row) {
     const qn_row_ops_services& s = services();
-    const std::string_view name(lv->name);
-    const sv key(lv->key);
+    const std::string_view name(list.name);
+    const sv key(list.key);
     int32_t result = 0;
     sv index_key = key;
     if (name == "vg_listview_m3ulist") {
-        result = s.m3ulist_remove_song ? s.m3ulist_remove_song(&r, lv->key) : -1;
+        result = s.m3ulist_remove_song ? s.m3ulist_remove_song(&r, list.key) : -1;
     } else if (name == "vg_listview_m3u") {
         result = s.m3ulist_remove ? s.m3ulist_remove(r.path) : -1;
         index_key = {};
@@ -139,20 +137,20 @@ int32_t update_tables(qn_listview* lv, const qn_media_record& r, int32_t delete_
         if (!delete_file) {
             result = qn_delete_music_db(kept->key, &r);
         } else {
-            result = qn_music_db_remove_song(&r, nullptr, lv->key);
+            result = qn_music_db_remove_song(&r, nullptr, list.key);
             library_changed_notices();
         }
         link_reset_data(kept->notice);
     } else if (r.has_child_file == 3) {
-        result = s.explorer_after_delete ? s.explorer_after_delete(r.path, lv->key) : -1;
+        result = s.explorer_after_delete ? s.explorer_after_delete(r.path, list.key) : -1;
         index_key = {};
     } else if (is_online(key, u"tidal_")) {
-        result = qn_update_dir_list_tables(&r, lv->key);
+        result = qn_update_dir_list_tables(&r, list.key);
     } else {
-        result = qn_music_db_remove_song(&r, nullptr, lv->key);
+        result = qn_music_db_remove_song(&r, nullptr, list.key);
         library_changed_notices();
     }
-    if (!index_key.empty()) correct_player_index(lv, index_key, row);
+    if (!index_key.empty()) correct_player_index(list, index_key, row);
     qn_sleep(100);
     return result;
 }
@@ -175,68 +173,14 @@ void append_playlist_actions(qn_list* page) {
     }
 }
 
-// Reads the list's page again from its data key: the read's answer, 0 without a page list.
-int32_t reload_page(qn_listview* lv) {
-    if (!lv) return -1;
-    if (!lv->page_list) return 0;
-    qn_list* fresh = qn_list_create(64, int32_t(sizeof(qn_media_record)), 64);
-    if (!fresh) return -1;
-    if (sv(lv->key) == u"m3u") append_playlist_actions(fresh);
-    const int32_t first = lv->touch ? lv->touch->page_start : 0;
-    const int32_t rows = lv->touch ? lv->touch->row_count : 0;
-    const int32_t result = qn_select_music_db(fresh, first, rows, QN_SELECT_APPEND, lv->key);
-    qn_listview_lock_page(lv);
-    qn_list_clear(lv->page_list);
-    for (int32_t i = 0; i < qn_list_get_count(fresh); ++i)
-        qn_list_append(lv->page_list, qn_list_get(fresh, i));
-    qn_listview_unlock_page(lv);
-    qn_list_destroy(fresh);
-    return result;
-}
-
-// The page reload that a removal on another thread asks the GUI thread for.
-struct reload_call {
-    qn_activity* activity;
-    qn_listview* listview;
-    char name[64];
-};
-void reload_on_gui(intptr_t argument) {
-    auto* call = reinterpret_cast<reload_call*>(argument);
-    if (qn_listview* lv =
-            qn_activity_find_request_listview(call->activity, call->name, call->listview)) {
-        if (lv == call->listview) reload_page(lv);
-    }
-    delete call;
-}
-int32_t post_reload(qn_listview* lv) {
-    auto* call = new reload_call{lv->activity, lv, {}};
-    std::memcpy(call->name, lv->name, sizeof call->name);
-    if (qn_gui_post_message_ex(QN_MSG_GUI_CALL, reinterpret_cast<intptr_t>(&reload_on_gui),
-                               reinterpret_cast<intptr_t>(call)) == 0)
-        return 0;
-    delete call;
-    return -1;
-}
-
-// The loading dialog's animation: its image view and its eight pictures.
-struct loading_frames {
-    qn_layout_imageview_node* node = nullptr;
-    int32_t frame = -1;
-    uint32_t shown = 0;
-    void next() {
-        const uint32_t now = qn_get_tick_count();
-        if (frame >= 0 && now - shown < kFrameMs) return;
-        frame = (frame + 1) % kLoadingFrames;
-        shown = now;
-        auto* view = reinterpret_cast<qn_imageview*>(node->view);
-        if (view->set_image) view->set_image(view, node->images[frame]);
-        qn_view_invalidate_self(node->view);
-    }
-};
-
-qn_layout* layout_of(qn_activity* a) {
-    const qn_listview_hooks* h = qn_listview_get_hooks();
-    return h && h->activity_layout ? h->activity_layout(a) : nullptr;
+// Where a page read again after a removal starts: where it did, unless the list now ends
+// before that (rows at its end went), then at the list's last page. Rows of the page are
+// found by their position within it, so a page starts at a multiple of the page size.
+int32_t page_start_within(int32_t start, int32_t rows, int32_t page_size) {
+    if (start <= 0) return 0;
+    if (start < rows) return start;
+    if (rows <= 0 || page_size <= 0) return 0;
+    return (rows - 1) / page_size * page_size;
 }
 
 }  // namespace
@@ -274,8 +218,37 @@ int32_t qn_listview_remove_song(const qn_media_record* r) {
     return result;
 }
 
+int32_t qn_listview_reload_page(qn_listview* lv) {
+    if (!lv) return -1;
+    if (!lv->page_list) return 0;
+    qn_list* fresh = qn_list_create(64, int32_t(sizeof(qn_media_record)), 64);
+    if (!fresh) return -1;
+    if (sv(lv->key) == u"m3u") append_playlist_actions(fresh);
+    int32_t first = 0, rows = 0, page_size = 0;
+    qn_listview_lock_page(lv);
+    if (lv->touch) {
+        first = lv->touch->page_start;
+        rows = lv->touch->row_count;
+        page_size = lv->touch->page_size;
+    }
+    qn_listview_unlock_page(lv);
+    first = page_start_within(first, qn_get_table_record_count(lv->key), page_size);
+    const int32_t result = qn_select_music_db(fresh, first, rows, QN_SELECT_APPEND, lv->key);
+    qn_listview_lock_page(lv);
+    qn_list_clear(lv->page_list);
+    for (int32_t i = 0; i < qn_list_get_count(fresh); ++i)
+        qn_list_append(lv->page_list, qn_list_get(fresh, i));
+    if (lv->touch) lv->touch->page_start = first;
+    qn_listview_unlock_page(lv);
+    qn_list_destroy(fresh);
+    return result;
+}
+
 int32_t qn_listview_is_empty(qn_listview* lv) {
     if (!lv || !lv->page_list) return 1;
+    // The table's count, not the page: a page read from past the list's end holds no row
+    // however many the list still has.
+    if (qn_get_table_record_count(lv->key) > 0) return 0;
     qn_listview_lock_page(lv);
     const int32_t rows = qn_list_get_count(lv->page_list);
     qn_listview_unlock_page(lv);
@@ -297,8 +270,8 @@ int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record,
         }
     }
     const int32_t row = lv->touch ? lv->touch->selected_row : -1;
-    update_tables(lv, r, delete_file, row);
-    reload_page(lv);
+    update_tables(qn_removal_list_of(lv), r, delete_file, row);
+    qn_listview_reload_page(lv);
     const std::u16string key(lv->key);
     const int32_t result = qn_listview_refresh_after_delete(lv);  // lv may be gone now
     if (playing && player_list_key() == key && services().player_post)
@@ -306,41 +279,34 @@ int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record,
     return result;
 }
 
-int32_t qn_listview_delete_selected(qn_listview* lv, qn_touch_dialog*, int32_t delete_file) {
-    if (!lv) return 0;
-    loading_frames frames;
-    frames.node = static_cast<qn_layout_imageview_node*>(qn_layout_find_node(
-        layout_of(lv->activity), "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
-    if (!frames.node || !frames.node->view) return 0;
-    const int32_t entries = qn_listview_selection_size(lv);
-    if (entries <= 0) return 0;
+int32_t qn_listview_delete_selected(const qn_ticked_rows* ticked, qn_loading_frames* frames,
+                                    int32_t delete_file) {
+    if (!ticked || !frames || !frames->view) return 0;
+    const qn_removal_list& list = ticked->list;
     bool playing_went = false;
     int32_t removed = 0;
-    for (int32_t i = 0; i < entries; ++i) {
+    for (const qn_ticked_row& row : ticked->rows) {
         system_lister_set(SYSTEM_LISTER_POWERSAVE_COUNT, 0);
         system_lister_set(SYSTEM_LISTER_SLEEP_COUNT, 0);
-        if (!qn_listview_row_selected(lv, i)) continue;
-        // Rows before this one are gone already: the table has shifted up by that many.
-        const int32_t position = i - removed;
-        qn_media_record r{};
-        qn_select_music_db(&r, position, 1, QN_SELECT_RECORD, lv->key);
-        if (r.id == 0 && r.path[0] == 0) continue;  // the table ended early: nothing to remove
+        // Ticked rows before this one are gone already: it stands that many rows higher.
+        const int32_t position = row.position - removed;
+        const qn_media_record& r = row.record;
         if (qn_listview_item_is_playing(&r)) {
             if (services().player_close) services().player_close();
             playing_went = true;
         }
         // A file that could not be deleted keeps its row (the next row shifts no further).
         if (delete_file && qn_listview_remove_song(&r) != 0) {
-            frames.next();
+            qn_loading_frames_step(frames);
             continue;
         }
-        update_tables(lv, r, delete_file, position);
-        frames.next();
+        update_tables(list, r, delete_file, position);
+        qn_loading_frames_step(frames);
         ++removed;
     }
-    if (playing_went && player_list_key() == sv(lv->key) && services().player_post)
+    if (playing_went && player_list_key() == sv(list.key) && services().player_post)
         services().player_post(kPlayerReloadList, 0);
-    return post_reload(lv);
+    return removed;
 }
 
 int32_t qn_listview_refresh_after_delete(qn_listview* lv) {

@@ -184,7 +184,9 @@ int32_t qn_song_op_job_new(qn_song_op_job** out, int32_t kind, const char16_t* p
 }
 
 void qn_song_op_job_free(qn_song_op_job* job) {
-    if (job) qn_free(job);
+    if (!job) return;
+    qn_ticked_rows_free(job->ticked);
+    qn_free(job);
 }
 
 int32_t qn_radio_position_after_removal(int32_t* index, int32_t* count, int32_t removed) {

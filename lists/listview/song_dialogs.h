@@ -34,14 +34,16 @@ struct qn_song_op_job {
     int32_t reserved;
     int32_t failed;       // a bulk addition added nothing
     char16_t playlist[260];
+    qn_ticked_rows* ticked;    // bulk kinds: the rows to act on; owned, freed with the job
+    qn_loading_frames frames;  // bulk kinds: the loading dialog's picture
 };
 
 // Allocates a zeroed job with the kind and, when given, the playlist path: 0, or -1.
 int32_t qn_song_op_job_new(qn_song_op_job** out, int32_t kind, const char16_t* path);
 void qn_song_op_job_free(qn_song_op_job* job);
-// Opens "loading" for the named list with a copy of the job's kind, delete-file flag and path;
-// its thread does the work. Null for a null activity, name or job, or when no list view of that
-// name exists.
+// Opens "loading" for the named list with a copy of the job's kind, delete-file flag and path
+// and the list's ticked rows, taken now; its thread does the work. Null for a null activity, name
+// or job, or when no list view of that name exists.
 qn_touch_dialog* qn_loading_dialog_run(qn_activity* activity, void* argument,
                                        const char* listview_name, const qn_song_op_job* job);
 
@@ -115,10 +117,10 @@ int32_t qn_remove_box_changeable(const char* listview_name);
 // corrected (count above 0), 0 when nothing changed.
 int32_t qn_radio_position_after_removal(int32_t* index, int32_t* count, int32_t removed);
 
-// Bulk additions of the selected rows (on the loading dialog's thread): the rows are read from
-// the database at their list positions, never from the shown page. 0 when the target grew, -1
-// when nothing was added or there is no list view. `frame` is called while the rows go.
-int32_t qn_song_op_add_selected(qn_listview* listview, const qn_song_op_job* job,
+// Bulk additions of the ticked rows (on the loading dialog's thread), as they were taken when
+// the operation started. 0 when the target grew, -1 when nothing was added or there are no rows.
+// `frame` is called while the rows go.
+int32_t qn_song_op_add_selected(const qn_ticked_rows* rows, const qn_song_op_job* job,
                                 void (*frame)(void* user), void* user);
 
 // The playlist lists.

@@ -1,27 +1,32 @@
-// The "loading" dialog of the multi-select operations: its own thread adds the selected rows
+// The "loading" dialog of the multi-select operations: its own thread adds the ticked rows
 // to the favourites or a playlist, or removes them, while its eight frames turn; its close
 // (on the GUI thread) refreshes the lists and shows the outcome.
 //
-//   dialog thread (period)                          GUI thread (close)
-//   find the list by name ─> work once ─> close ──> kind 4: refresh, or reopen the list
-//                                                   kinds 1-3: player notice, "add_success"/
-//                                                   "add_fail" whose close ends multi-select
+//   GUI thread (run)                 dialog thread (period)        GUI thread (close)
+//   take the ticked rows and ──────> work once from them ─> close ─> kind 4: reload the page and
+//   the frames' picture; show        (step the frames)                refresh, or reopen the list
+//                                                                     kinds 1-3: player notice,
+//                                                                     "add_success"/"add_fail"
+//                                                                     whose close ends
+//                                                                     multi-select
 //
-// The rows of a bulk addition are read from the database at their list positions: the shown
-// page belongs to the GUI thread and may be rebuilt meanwhile. Reloads happen on the GUI thread.
-#include <atomic>
+// The ticked rows are taken with their records when the operation starts: a refresh meanwhile
+// resizes the selection by row number, and an edit moves rows, but neither changes what is
+// added or removed. The dialog's thread touches no list view and no view but by selecting the
+// next picture and asking the GUI thread to redraw the dialog.
 #include <cstdio>
 #include <cstring>
 
-#include "musicdb/music_db_read.h"
-#include "musicdb/system_lists.h"
-#include "quarn/host/host.h"
-#include "quarn/layout/layout.h"
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
 #include "lists/listview/song_dialogs.h"
 #include "lists/listview/song_dialogs_private.h"
+#include "lists/listview/ticked_rows.h"
+#include "musicdb/music_db_read.h"
+#include "musicdb/system_lists.h"
+#include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
 #include "quarn/widgets/imageview.h"
 
 namespace {
@@ -39,45 +44,22 @@ qn_song_op_job* job_of(qn_touch_dialog* d) {
     return job;
 }
 
-struct frame_state {
-    qn_touch_dialog* dialog;
-    uint32_t last;
-    int32_t frame;
-};
-
-void next_frame(void* user) {
-    auto* s = static_cast<frame_state*>(user);
-    const uint32_t now = qn_get_tick_count();
-    if (s->last && now - s->last < kFrameMs) return;
-    s->last = now;
-    s->frame = (s->frame + 1) % kFrames;
-    auto* iv = reinterpret_cast<qn_imageview*>(
-        qn_song_dialog_view(s->dialog, "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
-    if (!iv || !iv->select) return;
-    iv->select(iv, s->frame);
-    qn_touch_dialog_request_redraw(s->dialog);  // the dialog's thread: drawn by the GUI thread
-}
-
 void on_work(qn_touch_dialog* d, void*) {
     qn_song_op_job* job = job_of(d);
-    if (!job || !d->activity) return;
-    qn_listview* lv = nullptr;
-    qn_activity_find_listview(d->activity, job->listview_name, &lv);
-    if (!lv) return;
+    // The period may come again before the close takes effect: the work runs once.
+    if (!job || job->done) return;
     switch (job->kind) {
     case QN_SONG_OP_REMOVE:
-        // The period may come again before the close takes effect: remove once.
-        if (job->done) return;
         job->done = 1;
-        qn_listview_delete_selected(lv, d, job->delete_file);
+        qn_listview_delete_selected(job->ticked, &job->frames, job->delete_file);
         break;
     case QN_SONG_OP_COLLECT:
     case QN_SONG_OP_PLAYLIST:
     case QN_SONG_OP_NEW_PLAYLIST: {
-        if (job->done) return;
         job->done = 1;
-        frame_state frames{d, 0, 0};
-        job->failed = qn_song_op_add_selected(lv, job, next_frame, &frames) != 0 ? 1 : 0;
+        qn_loading_frames* frames = &job->frames;
+        job->failed = qn_song_op_add_selected(job->ticked, job, qn_loading_frames_step, frames);
+        job->failed = job->failed != 0 ? 1 : 0;
         break;
     }
     default:
@@ -112,6 +94,7 @@ void on_finish(qn_touch_dialog* d, void*) {
         char16_t key[512] = {};
         std::u16string_view(lv->key).substr(0, 511).copy(key, 511);
         if (lv->mult_menu) qn_listview_mult_menu_destroy(lv->mult_menu);
+        qn_listview_reload_page(lv);
         if (qn_listview_refresh_after_delete(lv) == 1) qn_song_list_reopen(a, job->listview_name, key);
         break;
     }
@@ -139,17 +122,25 @@ int32_t target_count(const qn_song_op_job* job) {
 
 }  // namespace
 
-int32_t qn_song_op_add_selected(qn_listview* lv, const qn_song_op_job* job, void (*frame)(void*),
-                                void* user) {
-    if (!lv || !job) return -1;
+void qn_loading_frames_step(void* user) {
+    auto* f = static_cast<qn_loading_frames*>(user);
+    if (!f || !f->view || !f->view->select) return;
+    const uint32_t now = qn_get_tick_count();
+    if (f->frame >= 0 && now - f->shown < kFrameMs) return;
+    f->frame = (f->frame + 1) % kFrames;
+    f->shown = now;
+    f->view->select(f->view, f->frame);
+    qn_touch_dialog_request_redraw(f->dialog);  // drawn by the GUI thread
+}
+
+int32_t qn_song_op_add_selected(const qn_ticked_rows* ticked, const qn_song_op_job* job,
+                                void (*frame)(void*), void* user) {
+    if (!ticked || !job) return -1;
     const bool collect = job->kind == QN_SONG_OP_COLLECT;
     const int32_t before = target_count(job);
-    char16_t key[260] = {};
-    std::u16string_view(lv->key).substr(0, 259).copy(key, 259);
-    for (int32_t i = 0; i < qn_listview_selection_size(lv); ++i) {
-        if (!qn_listview_row_selected(lv, i)) continue;
-        qn_media_record row{};
-        if (qn_select_music_db(&row, i, 1, QN_SELECT_RECORD, key) != 0 || !row.path[0]) continue;
+    for (const qn_ticked_row& ticked_row : ticked->rows) {
+        qn_media_record row = ticked_row.record;
+        if (!row.path[0]) continue;
         if (collect) {
             qn_add_list_to_collect(&row);
         } else if (services().m3u_add_song_quiet) {
@@ -174,6 +165,7 @@ qn_touch_dialog* qn_loading_dialog_run(qn_activity* activity, void*, const char*
     if (qn_song_op_job_new(&copy, job->kind, job->playlist) != 0) return nullptr;
     copy->delete_file = job->delete_file;
     std::snprintf(copy->listview_name, sizeof copy->listview_name, "%s", name);
+    copy->ticked = qn_listview_take_ticked(lv);
     qn_touch_dialog_callbacks callbacks{};
     callbacks.on_create = qn_song_dialog_bind_buttons;
     callbacks.on_close = on_finish;
@@ -183,6 +175,10 @@ qn_touch_dialog* qn_loading_dialog_run(qn_activity* activity, void*, const char*
         qn_song_op_job_free(copy);
         return nullptr;
     }
+    copy->frames = {d,
+                    reinterpret_cast<qn_imageview*>(
+                        qn_song_dialog_view(d, "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW)),
+                    0, -1};
     qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
     const bool busy = d->user != 0;
     if (!busy) d->user = reinterpret_cast<intptr_t>(copy);

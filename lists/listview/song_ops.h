@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct qn_activity;
+struct qn_imageview;
 struct qn_listview;
 struct qn_listview_mult_menu;
 struct qn_media_record;
@@ -21,13 +22,38 @@ int32_t qn_listview_remove_song(const qn_media_record* record);
 // be deleted keeps its row: "rm_fail" shows and the answer is -1.
 int32_t qn_listview_delete_item(qn_listview* listview, const qn_media_record* record,
                                 int32_t delete_file);
-// Removes every selected row of a list in multi-select mode, advancing the loading frames of
-// the dialog while it works; runs on the dialog's own thread.
-int32_t qn_listview_delete_selected(qn_listview* listview, qn_touch_dialog* dialog,
+// The ticked rows of a multi-select list that a bulk removal or addition acts on: taken on the
+// GUI thread when the operation starts, each with its record and its list position, with what
+// the removal needs to know of the list. The loading dialog's thread works from them alone and
+// never reads the list view, whose page, selection and very life belong to the GUI thread: a
+// refresh or an edit meanwhile changes nothing of what is removed or added. Null for a null
+// list view or when memory ran out.
+struct qn_ticked_rows;
+qn_ticked_rows* qn_listview_take_ticked(qn_listview* listview);
+void qn_ticked_rows_free(qn_ticked_rows* rows);
+// The loading dialog's turning picture, found on the GUI thread when the dialog opens. Its
+// thread steps it (qn_loading_frames_step, at most every 300 ms): the next of the eight
+// pictures is selected and the dialog is redrawn by the GUI thread.
+struct qn_loading_frames {
+    qn_touch_dialog* dialog;
+    qn_imageview* view;  // "dialog_iv_loading", or null
+    uint32_t shown;      // tick of the last step
+    int32_t frame;       // the picture shown, -1 before the first step
+};
+void qn_loading_frames_step(void* frames);
+// Removes the ticked rows (and their files with `delete_file`), stepping the frames while it
+// works; the number of rows removed. Nothing is removed without the frames' picture. Runs on the
+// loading dialog's thread; the list is reloaded by the dialog's close on the GUI thread.
+int32_t qn_listview_delete_selected(const qn_ticked_rows* rows, qn_loading_frames* frames,
                                     int32_t delete_file);
+// GUI thread: reads the list's page again from its data key. A page that started past the
+// list's new end (rows went) starts at its last page instead. The read's answer, 0 without a
+// page list, -1 for null.
+int32_t qn_listview_reload_page(qn_listview* listview);
 // Reloads the list view after rows went, keeping its scroll position; 1 when it is gone or empty.
 int32_t qn_listview_refresh_after_delete(qn_listview* listview);
-// 1 when the list view is null, has no page list, or its page list holds no row.
+// 1 when the list view is null, has no page list, or holds no row: its table counts none and its
+// page (which holds the rows of lists that are no table, like the playlist page's own) neither.
 int32_t qn_listview_is_empty(qn_listview* listview);
 
 // Confirmations and the add-to-playlist list.

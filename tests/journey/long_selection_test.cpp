@@ -10,33 +10,16 @@
 namespace {
 
 constexpr int kSongs = 600;
+using scrolled_lists::fling_to_end_above_bar;
 using scrolled_lists::kRowH;
-constexpr int kBarTop = 416;  // the multi-select bar over the list's foot
+using scrolled_lists::played_at;
+constexpr int kBarTop = scrolled_lists::kMultiBarTop;
 constexpr int kCancelX = 315;  // the bar's button that ends the mode
 constexpr int kBox[] = {8, 20, 24, 24};  // a row's selection box, from the row's top
 
 // The selection box of the row whose top is at screen line `top`.
 int box(const qn_test::image& img, int top) {
     return qn_journey::drawn_pixels(img, kBox[0], top + kBox[1], kBox[2], kBox[3]);
-}
-
-// Flings the list to its end by drags from above the multi-select bar: until a picture shows the
-// rows where the one before showed them.
-qn_test::image fling_to_end(qn_journey::player& p, const std::string& name) {
-    constexpr const char* kQuickFling = "drag 150 400 150 120 20 2";
-    for (int i = 0; i < 2; ++i) {
-        p.send(kQuickFling);
-        p.send("settle 200");
-    }
-    qn_test::image last = p.shot(name + "_before_end");
-    for (int i = 0; i < 40; ++i) {
-        p.send(kQuickFling);
-        qn_test::image now = p.shot(name + "_end", 500);
-        if (qn_journey::changed_pixels(last, now, 0, 120, 300, 360) == 0) return now;
-        last = now;
-    }
-    ADD_FAILURE() << name << " never came to its end";
-    return last;
 }
 
 // Pixels of a's rectangle at (ax, ay) that differ from b's at (bx, by): a part of the screen
@@ -51,20 +34,11 @@ int moved_changes(const qn_test::image& a, int ax, int ay, const qn_test::image&
     return n;
 }
 
-// The song a tap at screen line y plays, as the history records it.
-std::string played_at(qn_journey::player& p, int y) {
-    const size_t before = p.log().size();
-    p.mark();
-    p.tap(150, y);
-    if (!p.wait_log("qn_update_history_table ")) return "nothing";
-    return scrolled_lists::line_with(p.log(), before, "qn_update_history_table ");
-}
-
 // Flings the list to its end, where its last two rows play songs 599 and 600. (The 600th song is
 // the one playing: the row above it first, so each tap plays a song.)
 void ends_with_the_last_two_songs(qn_journey::player& p, const std::string& name) {
     SCOPED_TRACE(name);
-    fling_to_end(p, name);
+    fling_to_end_above_bar(p, name);
     const std::string before_last = played_at(p, 480 - kRowH - 32);
     EXPECT_NE(before_last.find("Track 0599"), std::string::npos) << before_last;
     scrolled_lists::pause(p);
@@ -95,7 +69,7 @@ TEST(Journey, LongSelection) {
     // A long press starts multi-select; the list flung to its end rests with its last row above
     // the bar, and nothing is under the bar but the bar.
     ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-    const qn_test::image end = fling_to_end(p, "songs");
+    const qn_test::image end = fling_to_end_above_bar(p, "songs");
     const int last_top = kBarTop - kRowH;
     EXPECT_GT(qn_journey::drawn_pixels(end, 70, last_top, 230, kRowH), 200) << "the last row";
     EXPECT_LT(scrolled_lists::longest_empty_run(end), kRowH) << "rows missing above the bar";

@@ -128,10 +128,11 @@ inline void pause(qn_journey::player& p) {
     p.press(13);
 }
 
-// The song list's multi-select: its bar over the list's foot, and the favourites on the
-// add-to-playlist page its "add" brings.
+// The song list's multi-select: its bar over the list's foot (its buttons select all, add,
+// delete, cancel), and the favourites on the add-to-playlist page its "add" brings.
+constexpr int kMultiBarTop = 416;
 constexpr int kMultiBarY = 448;
-constexpr int kSelectAllX = 45, kAddToPlaylistX = 135;
+constexpr int kSelectAllX = 45, kAddToPlaylistX = 135, kDeleteX = 225;
 constexpr int kFavoritesRowY = 184;
 // The song-list tab and its Favorites tile.
 constexpr int kSongListTab[] = {150, 56};
@@ -200,6 +201,34 @@ inline qn_test::image fling_to_end(qn_journey::player& p, const list_page& page)
     }
     ADD_FAILURE() << page.name << " never came to its end";
     return last;
+}
+
+// Flings a list in multi-select to its end by drags from above the bar: until a picture shows
+// the rows where the one before showed them.
+inline qn_test::image fling_to_end_above_bar(qn_journey::player& p, const std::string& name) {
+    constexpr const char* kQuickFling = "drag 150 400 150 120 20 2";
+    for (int i = 0; i < 2; ++i) {
+        p.send(kQuickFling);
+        p.send("settle 200");
+    }
+    qn_test::image last = p.shot(name + "_before_end");
+    for (int i = 0; i < 40; ++i) {
+        p.send(kQuickFling);
+        qn_test::image now = p.shot(name + "_end", 500);
+        if (qn_journey::changed_pixels(last, now, 0, 120, 300, 360) == 0) return now;
+        last = now;
+    }
+    ADD_FAILURE() << name << " never came to its end";
+    return last;
+}
+
+// The song a tap at screen line y plays, as the history records it.
+inline std::string played_at(qn_journey::player& p, int y) {
+    const size_t before = p.log().size();
+    p.mark();
+    p.tap(150, y);
+    if (!p.wait_log("qn_update_history_table ")) return "nothing";
+    return line_with(p.log(), before, "qn_update_history_table ");
 }
 
 // After the list was left and opened again (`reopen` returns when it is created): whole rows,

@@ -1,21 +1,31 @@
 // Row removal: which paths may be deleted at all, one row with and without its file (the playing
-// song closes the player first and makes it reload after), every selected row of a multi-select
-// list while the loading frames turn, and the last favourite leaving no list behind.
+// song closes the player first and makes it reload after), every ticked row of a multi-select
+// list while the loading frames turn, and the last favourite leaving no list behind. Then the bulk
+// operations as the player runs them, on the loading dialog's own thread with this test's thread
+// as the GUI thread: a refresh midway changes nothing of what goes or is added, and a removal at
+// the end of a long list leaves the list with its rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "lists/listview/gestures.h"
+#include "lists/listview/song_dialogs.h"
+#include "lists/listview/song_ops.h"
 #include "musicdb/system_lists.h"
+#include "quarn/activity/activity.h"
+#include "quarn/activity/activity_record.h"
+#include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/gui_msg.h"
 #include "quarn/layout/layout_records.h"
-#include "lists/listview/gestures.h"
-#include "lists/listview/song_ops.h"
 #include "quarn/widgets/imageview.h"
+#include "quarn/widgets/ui_frame.h"
 #include "tests/listview/row_ops_fixture.h"
 
 namespace {
@@ -38,20 +48,57 @@ void touch_file(const char16_t* device_path) {
 
 using row_ops_test::record;
 
+// The loading dialog's picture of a layout node, stepped without a dialog.
+qn_loading_frames frames_of(qn_layout_imageview_node* node) {
+    return {nullptr, node ? reinterpret_cast<qn_imageview*>(node->view) : nullptr, 0, -1};
+}
+
 class RowRemoval : public row_ops_test::RowOps {
 protected:
-    // The "loading" dialog's frames, which a removal of the selected rows turns.
-    qn_layout_imageview_node* loading_frames() {
+    // The "loading" dialog's layout and pictures in the data tree.
+    void stage_loading_dialog() {
         const fs::path source = fs::path(std::getenv("QN_SOURCE_DIR")) / "data/res/MIREL";
         fs::create_directories(z_ / "layout/theme1/dialog");
         fs::copy_file(source / "layout/theme1/dialog/loading.dlg",
                       z_ / "layout/theme1/dialog/loading.dlg");
         fs::copy(source / "quarn/theme1/dialog", z_ / "quarn/theme1/dialog");
+    }
+    // The "loading" dialog's frames, which a removal of the ticked rows turns.
+    qn_layout_imageview_node* loading_frames() {
+        stage_loading_dialog();
         EXPECT_EQ(
             qn_layout_add_file(layout_.get(), "z:\\layout\\theme1\\dialog\\loading.dlg", nullptr),
             0);
         return static_cast<qn_layout_imageview_node*>(
             qn_layout_find_node(layout_.get(), "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
+    }
+    // A fresh library of n songs.
+    void library_of(int32_t n) {
+        ASSERT_EQ(sqlite3_exec(db(),
+                               "DELETE FROM MEDIA_TABLE; DELETE FROM CTIME_TABLE; "
+                               "DELETE FROM MTIME_TABLE; DELETE FROM COUNT_TABLE",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db());
+        musicdb_test::build_library(db(), n);
+        ASSERT_EQ(count(u"all"), n);
+    }
+    static void tick(qn_listview* lv, const std::vector<int32_t>& rows) {
+        lv->multi_select_mode = 1;
+        qn_listview_lock_rows(lv);
+        for (int32_t row : rows) lv->touch_state.selection.at(size_t(row)).selected = 1;
+        qn_listview_unlock_rows(lv);
+    }
+    static std::vector<int32_t> ids(const std::vector<int32_t>& rows,
+                                    const char16_t* key = u"all") {
+        std::vector<int32_t> out;
+        for (int32_t row : rows) out.push_back(row_at(key, row).id);
+        return out;
+    }
+    static bool holds(int32_t id, const char16_t* key = u"all") {
+        for (int32_t i = 0; i < count(key); ++i)
+            if (row_at(key, i).id == id) return true;
+        return false;
     }
 };
 
@@ -169,22 +216,24 @@ TEST_F(RowRemoval, LastFavouriteLeavesNoList) {
     EXPECT_EQ(count(u"all"), 12);  // only the favourite went
 }
 
-// Selected rows 2 to 5: each is read at list position 2, since the rows before it are gone by
-// then; the loading frames advance at most every 300 ms while the rows go; the page is read
-// again on the GUI thread.
-TEST_F(RowRemoval, SelectedRowsReadShiftedPositions) {
+// Ticked rows 2 to 5 go, each standing at list position 2 when it goes (the rows before it are
+// gone by then): the player, playing this list, is told so each time. The loading frames advance
+// at most every 300 ms while the rows go; the page read again holds the rows after them.
+TEST_F(RowRemoval, SelectedRowsGoFromShiftedPositions) {
     qn_layout_imageview_node* frames = loading_frames();
     ASSERT_NE(frames, nullptr);
-    qn_gui_queue_create();
     qn_listview* lv = make("vg_listview_all", u"all");
     ASSERT_NE(lv, nullptr);
     std::vector<int32_t> ids;
     for (int32_t i = 0; i < 12; ++i) ids.push_back(row_at(u"all", i).id);
-    lv->multi_select_mode = 1;
-    qn_listview_touch& t = lv->touch_state;
-    t.selection.resize(12);
-    for (int32_t i = 2; i <= 5; ++i) t.selection[i].selected = 1;
-    EXPECT_EQ(qn_listview_delete_selected(lv, nullptr, 0), 0);
+    tick(lv, {2, 3, 4, 5});
+    world().playing = row_at(u"all", 0).path;
+    world().calls.clear();
+    qn_ticked_rows* ticked = qn_listview_take_ticked(lv);
+    qn_loading_frames steps = frames_of(frames);
+    EXPECT_EQ(qn_listview_delete_selected(ticked, &steps, 0), 4);
+    qn_ticked_rows_free(ticked);
+    EXPECT_EQ(world().calls, std::vector<std::string>(4, "removed index 2"));
     EXPECT_EQ(count(u"all"), 8);
     const std::vector<int32_t> left = {ids[0], ids[1], ids[6], ids[7]};
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(row_at(u"all", i).id, left[i]) << i;
@@ -194,53 +243,309 @@ TEST_F(RowRemoval, SelectedRowsReadShiftedPositions) {
     const qn_bitmap* shown = reinterpret_cast<qn_imageview*>(frames->view)->image;
     EXPECT_TRUE(shown == frames->images[1] || shown == frames->images[2] ||
                 shown == frames->images[3]);
-    EXPECT_GE(listview_test::run_gui_calls(), 1);
+    EXPECT_EQ(qn_listview_reload_page(lv), 0);
     const auto* third = static_cast<qn_media_record*>(qn_list_get(lv->page_list, 2));
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->id, ids[6]);
-    qn_gui_queue_destroy();
 }
 
-// A list of 600 songs: rows selected past the 512th go as the first ones do.
+// A list of 600 songs: rows ticked past the 512th go as the first ones do.
 TEST_F(RowRemoval, SelectedRowsPastThe512thGoToo) {
-    ASSERT_EQ(sqlite3_exec(db(),
-                           "DELETE FROM MEDIA_TABLE; DELETE FROM CTIME_TABLE; "
-                           "DELETE FROM MTIME_TABLE; DELETE FROM COUNT_TABLE",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db());
-    musicdb_test::build_library(db(), 600);
-    ASSERT_EQ(count(u"all"), 600);
-    ASSERT_NE(loading_frames(), nullptr);
-    qn_gui_queue_create();
+    library_of(600);
+    qn_layout_imageview_node* frames = loading_frames();
+    ASSERT_NE(frames, nullptr);
     qn_listview* lv = make("vg_listview_all", u"all");
     ASSERT_NE(lv, nullptr);
+    ASSERT_EQ(qn_listview_selection_size(lv), 600);
     const std::vector<int32_t> rows = {3, 540, 599};
-    std::vector<int32_t> gone;
-    for (int32_t row : rows) gone.push_back(row_at(u"all", row).id);
-    lv->multi_select_mode = 1;
-    qn_listview_lock_rows(lv);
-    ASSERT_EQ(lv->touch_state.selection.size(), 600u);
-    for (int32_t row : rows) lv->touch_state.selection[size_t(row)].selected = 1;
-    qn_listview_unlock_rows(lv);
-    EXPECT_EQ(qn_listview_delete_selected(lv, nullptr, 0), 0);
+    const std::vector<int32_t> gone = ids(rows);
+    tick(lv, rows);
+    qn_ticked_rows* ticked = qn_listview_take_ticked(lv);
+    qn_loading_frames steps = frames_of(frames);
+    EXPECT_EQ(qn_listview_delete_selected(ticked, &steps, 0), 3);
+    qn_ticked_rows_free(ticked);
     EXPECT_EQ(count(u"all"), 597);
     for (int32_t i = 0; i < 597; ++i) {
         const int32_t id = row_at(u"all", i).id;
         EXPECT_EQ(std::count(gone.begin(), gone.end(), id), 0) << "row " << i << " is still there";
     }
-    listview_test::run_gui_calls();
-    qn_gui_queue_destroy();
 }
 
-// Without the loading dialog's frames nothing is removed.
+// Without the loading dialog's picture nothing is removed.
 TEST_F(RowRemoval, SelectedRowsNeedTheLoadingDialog) {
     qn_listview* lv = make("vg_listview_all", u"all");
     ASSERT_NE(lv, nullptr);
-    lv->touch_state.selection.resize(12);
-    lv->touch_state.selection[0].selected = 1;
-    EXPECT_EQ(qn_listview_delete_selected(lv, nullptr, 1), 0);
+    tick(lv, {0});
+    qn_ticked_rows* ticked = qn_listview_take_ticked(lv);
+    qn_loading_frames none{};
+    EXPECT_EQ(qn_listview_delete_selected(ticked, &none, 1), 0);
+    qn_ticked_rows_free(ticked);
+    EXPECT_EQ(qn_listview_delete_selected(nullptr, &none, 1), 0);
     EXPECT_EQ(count(u"all"), 12);
+}
+
+// ---- On the loading dialog's thread -------------------------------------------------------------
+
+// Holds the loading dialog's thread at the first row it acts on until the test lets it go.
+struct gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool reached = false, open = false;
+    void pass() {
+        std::unique_lock<std::mutex> hold(m);
+        if (reached) return;
+        reached = true;
+        cv.notify_all();
+        cv.wait(hold, [&] { return open; });
+    }
+    bool was_reached() {
+        std::lock_guard<std::mutex> hold(m);
+        return reached;
+    }
+    void let_go() {
+        std::lock_guard<std::mutex> hold(m);
+        open = true;
+        cv.notify_all();
+    }
+};
+gate* g_gate = nullptr;
+std::vector<int32_t> g_added;  // ids the playlist got, in order
+
+qn_activity* g_running = nullptr;
+const qn_ui_hooks kRunningActivity = {
+    .current = []() -> qn_ui_frame* { return g_running; },
+    .find_layer =
+        [](qn_ui_frame* f, const char* name) {
+            return qn_activity_find_view(static_cast<qn_activity*>(f), name);
+        },
+    .find_element = [](qn_ui_frame* f, const char* name,
+                       const char* kind) { return qn_layout_find_view(f->layout, name, kind); },
+    .canvas_ready = [](qn_ui_frame* f,
+                       qn_canvas* c) { qn_activity_canvas_ready(static_cast<qn_activity*>(f), c); },
+};
+
+// The bulk operations as the player runs them: the "loading" dialog opens on an activity of the
+// null host (the running one) and its own thread does the work, while this test's thread is the
+// GUI thread: it opened the GUI queue, so a view call made on another thread stops the test
+// program, and it plays the GUI loop's part (GUI calls, the dialogs' redraws and ends). The lists
+// lay out in the activity's layout, where the dialog opens.
+class BulkOnDialog : public RowRemoval {
+protected:
+    void SetUp() override {
+        RowRemoval::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        stage_loading_dialog();
+        qn_null_host_clear();
+        ASSERT_EQ(qn_window_init(360, 480), 0);
+        wmt_init(0);
+        system_.scene = wmt_scene_create("main_scene");
+        a_ = std::make_unique<qn_activity>();
+        a_->system = &system_;
+        ASSERT_EQ(qn_activity_on_create(a_.get(), "z:\\layout\\theme1\\main.json"), 0);
+        row_ops_test::g_layout = a_->layout;
+        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
+        g_running = a_.get();
+        qn_ui_set_hooks(&kRunningActivity);
+        qn_gui_queue_create();
+        g_gate = gate_.get();
+        g_added.clear();
+        ops_ = qn_row_ops_services_get();
+        ops_.link_reset_data = [](const char*) { g_gate->pass(); };
+        qn_row_ops_set_services(&ops_);
+        static qn_song_op_services songs{};
+        songs = {};
+        songs.m3u_add_song_quiet = [](qn_media_record* r, const char16_t*) -> int32_t {
+            g_gate->pass();
+            g_added.push_back(r->id);
+            return 0;
+        };
+        songs.m3u_song_count = [](const char16_t*) { return int32_t(g_added.size()); };
+        qn_song_op_set_services(&songs);
+    }
+    void TearDown() override {
+        if (a_) {
+            gate_->let_go();
+            while (qn_touch_dialog_count(nullptr) > 0) {
+                auto* d =
+                    *static_cast<qn_touch_dialog**>(qn_list_get(qn_touch_dialog_list_get(), 0));
+                qn_touch_dialog_remove(d->name);
+            }
+            qn_touch_dialog_list_destroy();
+            qn_listview* lv = nullptr;
+            while (qn_activity_top_listview(listview_test::fake_activity(), &lv) == 0 && lv)
+                qn_listview_destroy(lv);
+            qn_song_op_set_services(nullptr);
+            qn_ui_set_hooks(nullptr);
+            g_running = nullptr;
+            qn_gui_queue_destroy();
+            qn_activity_close_all_live(a_.get(), "test");
+            qn_activity_destroy(a_.get());
+            wmt_scene_destroy(system_.scene);
+            wmt_deinit(0);
+            qn_window_done();
+            row_ops_test::g_layout = layout_.get();
+        }
+        g_gate = nullptr;
+        RowRemoval::TearDown();
+    }
+    // One turn of the GUI loop's part: the GUI calls posted so far, then the redraws the dialogs'
+    // threads asked for and the end of a dialog whose thread has ended.
+    static void gui_turn() {
+        listview_test::run_gui_calls();
+        qn_touch_dialog_reap();
+    }
+    static bool loading_open() {
+        qn_touch_dialog* d = nullptr;
+        return qn_touch_dialog_find("loading", &d) == 1;
+    }
+    qn_touch_dialog* run(int32_t kind, const char* list = "vg_listview_all") {
+        qn_song_op_job* job = nullptr;
+        EXPECT_EQ(qn_song_op_job_new(&job, kind, u"a:\\playlist\\p.m3u"), 0);
+        qn_touch_dialog* d = qn_loading_dialog_run(a_.get(), nullptr, list, job);
+        qn_song_op_job_free(job);
+        return d;
+    }
+    // Plays the GUI loop until the loading dialog has ended (its close ran on this thread).
+    bool until_loading_ends() {
+        return qn_test::eventually([] {
+            gui_turn();
+            return !loading_open();
+        });
+    }
+
+    // A fresh gate for each operation.
+    void new_gate() {
+        gate_ = std::make_unique<gate>();
+        g_gate = gate_.get();
+    }
+
+    std::unique_ptr<qn_activity> a_;
+    std::unique_ptr<gate> gate_ = std::make_unique<gate>();
+    qn_row_ops_services ops_{};
+};
+
+// Four of twelve rows ticked; while the first of them goes (or is added), the list is refreshed,
+// after another edit took two rows above the ticked ones or without one. A refresh resizes the
+// selection to the list's new count by row number, an edit moves the rows: neither changes what
+// is removed or added, and the player, playing the list, is told the places the removed rows had.
+TEST_F(BulkOnDialog, ARefreshMidwayChangesNothingOfWhatGoesOrIsAdded) {
+    struct row {
+        const char* what;
+        int32_t kind;
+        bool edit;  // two rows above the ticks go elsewhere first
+        std::vector<std::string>
+            calls;  // what the player is told (it plays row 0; none with the edit)
+    } const rows[] = {
+        {"removal, a refresh alone",
+         QN_SONG_OP_REMOVE,
+         false,
+         {"removed index 2", "removed index 4", "removed index 7", "removed index 8"}},
+        {"removal, after rows above went", QN_SONG_OP_REMOVE, true, {}},
+        {"addition to a playlist, after rows above went", QN_SONG_OP_PLAYLIST, true, {}},
+    };
+    const std::vector<int32_t> ticked = {2, 5, 9, 11};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        library_of(12);
+        new_gate();
+        g_added.clear();
+        qn_listview* lv = make("vg_listview_all", u"all");
+        ASSERT_NE(lv, nullptr);
+        tick(lv, ticked);
+        const std::vector<int32_t> wanted = ids(ticked);
+        std::vector<qn_media_record> above = {row_at(u"all", 0), row_at(u"all", 1)};
+        world().playing = r.edit ? u"" : std::u16string(above[0].path);
+        world().calls.clear();
+        ASSERT_NE(run(r.kind), nullptr);
+        ASSERT_TRUE(qn_test::eventually([&] {
+            gui_turn();
+            return gate_->was_reached();
+        }));
+        if (r.edit) {
+            for (const qn_media_record& gone : above)
+                qn_music_db_remove_song(&gone, nullptr, u"all");
+        }
+        qn_listview_refresh(listview_test::fake_activity(), "vg_listview_all");
+        EXPECT_LT(qn_listview_selection_size(lv), 12) << "the refresh resized the selection";
+        gate_->let_go();
+        ASSERT_TRUE(until_loading_ends());
+        EXPECT_EQ(world().calls, r.calls);
+        if (r.kind == QN_SONG_OP_REMOVE) {
+            EXPECT_EQ(count(u"all"), 12 - 4 - (r.edit ? 2 : 0));
+            for (int32_t id : wanted) EXPECT_FALSE(holds(id)) << "song " << id << " is still there";
+            EXPECT_NE(find("vg_listview_all"), nullptr);
+        } else {
+            EXPECT_EQ(g_added, wanted);
+            EXPECT_EQ(count(u"all"), 10);
+        }
+        if (qn_listview* left = find("vg_listview_all")) qn_listview_destroy(left);
+    }
+}
+
+// The favourites shown at their end lose their last rows, from the row menu or ticked: their
+// page, read again from where it started, past their new end, would hold nothing. They stay with
+// their rows, not taken for empty (which shows the empty-favourites notice instead).
+TEST_F(BulkOnDialog, RowsGoneAtTheEndOfALongListLeaveItsRows) {
+    qn_media_record one = row_at(u"all", 0);
+    ASSERT_EQ(qn_add_list_to_collect(&one), 0);
+    qn_listview* probe = make("vg_listview_collect", u"collect");
+    ASSERT_NE(probe, nullptr);
+    const int32_t page = probe->touch->page_size;
+    ASSERT_GT(page, 0);
+    qn_listview_destroy(probe);
+    struct row {
+        const char* what;
+        int32_t past_page;  // rows of the list after its first page
+        int32_t removed;    // its last rows, removed
+        bool ticked;        // through the loading dialog, else from the row menu
+    } const rows[] = {
+        {"its last row from the row menu", 1, 1, false},
+        {"its last three rows ticked", 2, 3, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const int32_t songs = page + r.past_page;
+        library_of(songs);
+        ASSERT_EQ(sqlite3_exec(db(), "DELETE FROM COLLECT_TABLE", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        for (int32_t i = 0; i < songs; ++i) {
+            qn_media_record song = row_at(u"all", i);
+            ASSERT_EQ(qn_add_list_to_collect(&song), 0);
+        }
+        qn_listview* lv = make("vg_listview_collect", u"collect");
+        ASSERT_NE(lv, nullptr);
+        // Shown at its end: its page is the one after the first.
+        qn_listview_lock_page(lv);
+        qn_list_clear(lv->page_list);
+        qn_select_music_db(lv->page_list, page, page, QN_SELECT_APPEND, u"collect");
+        lv->touch->page_start = page;
+        qn_listview_unlock_page(lv);
+        ASSERT_EQ(qn_list_get_count(lv->page_list), r.past_page);
+        std::vector<int32_t> last;
+        for (int32_t i = songs - r.removed; i < songs; ++i) last.push_back(i);
+        const std::vector<int32_t> gone = ids(last, u"collect");
+        gate_->let_go();
+        if (r.ticked) {
+            tick(lv, last);
+            ASSERT_NE(run(QN_SONG_OP_REMOVE, "vg_listview_collect"), nullptr);
+            ASSERT_TRUE(until_loading_ends());
+        } else {
+            const qn_media_record song = row_at(u"collect", songs - 1);
+            lv->touch->selected_row = songs - 1;
+            EXPECT_EQ(qn_listview_delete_item(lv, &song, 0), 0) << "the list is taken for gone";
+        }
+        EXPECT_EQ(count(u"collect"), songs - r.removed);
+        for (int32_t id : gone) EXPECT_FALSE(holds(id, u"collect"));
+        qn_listview* again = find("vg_listview_collect");
+        if (!again) {
+            ADD_FAILURE() << "the list was taken for empty";
+            continue;
+        }
+        EXPECT_EQ(qn_listview_is_empty(again), 0);
+        EXPECT_GT(qn_list_get_count(again->page_list), 0);
+        EXPECT_LT(again->touch->page_start, songs - r.removed);
+        qn_listview_destroy(again);
+    }
 }
 
 }  // namespace

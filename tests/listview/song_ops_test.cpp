@@ -1,22 +1,23 @@
 // The song operations over a list view on a small library: the selection of multi-select mode,
 // what the remove confirmation shows per list and row, the radio favourites' player position,
 // the loading dialog's bulk additions (rows read from the database at their positions, the
-// favourites' "nothing added"), additions to a playlist that vanished, and the playlist lists'
-// fixed rows.
+// favourites' "nothing added"), additions to a playlist that vanished, the playlist lists'
+// fixed rows, and a streaming list refreshed in place after its last row went.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "musicdb/music_db_read.h"
-#include "quarn/guiservices/context.h"
-#include "quarn/guiservices/sys_data.h"
-#include "quarn/sysdata/sysdata.h"
 #include "lists/listview/gestures.h"
 #include "lists/listview/song_dialogs.h"
 #include "lists/listview/song_dialogs_private.h"
+#include "musicdb/list_tables.h"
+#include "musicdb/music_db_read.h"
+#include "quarn/guiservices/context.h"
+#include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/system_record.h"
+#include "quarn/sysdata/sysdata.h"
 #include "tests/listview/listview_fixture.h"
 
 namespace {
@@ -183,14 +184,18 @@ TEST_F(SongOps, BulkAdditionsReadTheSelectedRowsFromTheDatabaseAtTheirPositions)
     select({2, 3}, 8);
     // The shown page is not what the addition reads: it may be rebuilt meanwhile.
     qn_list_clear(lv_->page_list);
+    qn_ticked_rows* ticked = qn_listview_take_ticked(lv_.get());
     qn_song_op_job* job = nullptr;
     ASSERT_EQ(qn_song_op_job_new(&job, QN_SONG_OP_PLAYLIST, u"a:\\playlist\\p.m3u"), 0);
     int32_t frames = 0;
-    EXPECT_EQ(qn_song_op_add_selected(lv_.get(), job, [](void* n) { ++*static_cast<int32_t*>(n); }, &frames), 0);
+    EXPECT_EQ(qn_song_op_add_selected(
+                  ticked, job, [](void* n) { ++*static_cast<int32_t*>(n); }, &frames),
+              0);
     EXPECT_EQ(g.added_ids, (std::vector<int32_t>{id_at(2), id_at(3)}));
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(g.notified, 1);
     qn_song_op_job_free(job);
+    qn_ticked_rows_free(ticked);
     EXPECT_EQ(qn_song_op_add_selected(nullptr, nullptr, nullptr, nullptr), -1);
 }
 
@@ -200,16 +205,18 @@ TEST_F(SongOps, BulkAdditionsTakeEverySelectedRowOfALongList) {
     library(600);
     qn_listview_reset_selection(lv_.get(), 600);
     qn_listview_select_all(lv_.get(), 1);
+    qn_ticked_rows* ticked = qn_listview_take_ticked(lv_.get());
     qn_song_op_job* job = nullptr;
     ASSERT_EQ(qn_song_op_job_new(&job, QN_SONG_OP_COLLECT, nullptr), 0);
-    EXPECT_EQ(qn_song_op_add_selected(lv_.get(), job, nullptr, nullptr), 0);
+    EXPECT_EQ(qn_song_op_add_selected(ticked, job, nullptr, nullptr), 0);
     EXPECT_EQ(qn_get_table_record_count(u"collect"), 600);
     qn_song_op_job_free(job);
     ASSERT_EQ(qn_song_op_job_new(&job, QN_SONG_OP_PLAYLIST, u"a:\\playlist\\p.m3u"), 0);
-    EXPECT_EQ(qn_song_op_add_selected(lv_.get(), job, nullptr, nullptr), 0);
+    EXPECT_EQ(qn_song_op_add_selected(ticked, job, nullptr, nullptr), 0);
     EXPECT_EQ(g.added_ids.size(), 600u);
     EXPECT_EQ(g.added_ids.back(), id_at(599));
     qn_song_op_job_free(job);
+    qn_ticked_rows_free(ticked);
 }
 
 // A reload keeps the ticks of the rows that stay, offers new rows unticked and drops the
@@ -259,14 +266,16 @@ TEST_F(SongOps, APlaylistsSongsListShowsEverySong) {
 TEST_F(SongOps, AddingOnlySongsAlreadyInTheFavouritesAddsNothing) {
     library(6);
     select({0, 5}, 6);
+    qn_ticked_rows* ticked = qn_listview_take_ticked(lv_.get());
     qn_song_op_job* job = nullptr;
     ASSERT_EQ(qn_song_op_job_new(&job, QN_SONG_OP_COLLECT, nullptr), 0);
     const int32_t before = qn_get_table_record_count(u"collect");
-    EXPECT_EQ(qn_song_op_add_selected(lv_.get(), job, nullptr, nullptr), 0);
+    EXPECT_EQ(qn_song_op_add_selected(ticked, job, nullptr, nullptr), 0);
     EXPECT_EQ(qn_get_table_record_count(u"collect"), before + 2);
-    EXPECT_EQ(qn_song_op_add_selected(lv_.get(), job, nullptr, nullptr), -1);
+    EXPECT_EQ(qn_song_op_add_selected(ticked, job, nullptr, nullptr), -1);
     EXPECT_EQ(qn_get_table_record_count(u"collect"), before + 2);
     qn_song_op_job_free(job);
+    qn_ticked_rows_free(ticked);
 }
 
 TEST_F(SongOps, AnAdditionToAPlaylistThatVanishedFails) {
@@ -316,6 +325,49 @@ TEST_F(SongOps, ThePlaylistListsStartWithTheirFixedRows) {
     auto* playlist = static_cast<qn_media_record*>(qn_list_get(lv_->page_list, 2));
     EXPECT_EQ(qn_playlist_row_count_text(playlist).substr(0, 2), u"12");
     EXPECT_EQ(qn_add_m3u_load(nullptr, &lv_->page_list, 16, &total), -1);
+}
+
+// A streaming list shown at its end loses its last row: it is refreshed in place (the streaming
+// branch), its page read again from within its new end rather than from past it, where it would
+// hold nothing and the list be taken for empty and destroyed.
+TEST_F(SongOps, AStreamingListThatLostItsLastRowStaysWithItsRows) {
+    open();
+    constexpr int32_t kPage = 8;
+    const char16_t* key = u"tidal_collect_tracks";
+    const int32_t n = create_list_table();
+    ASSERT_GE(n, 0);
+    ASSERT_EQ(qn_register_list(n, key, kPage + 1, kPage + 1, 0, 0), 0);
+    for (int32_t i = 0; i < kPage + 1; ++i) {
+        qn_media_record r{};
+        r.id = i + 1;
+        r.cue_id = -1;
+        const std::u16string path = u"tidal_track_" + std::u16string(1, char16_t(u'a' + i));
+        path.copy(r.path, 259);
+        path.copy(r.name, 259);
+        ASSERT_EQ(qn_insert_list_table_records(n, &r), 0);
+    }
+    copy_key(lv_->key, key);
+    qn_touch_listview* t = lv_->touch;
+    t->row_count = kPage + 1;
+    t->page_size = t->block_size = kPage;
+    t->page_start = kPage;
+    qn_select_music_db(lv_->page_list, kPage, kPage, QN_SELECT_APPEND, key);
+    ASSERT_EQ(qn_list_get_count(lv_->page_list), 1);
+    const qn_media_record last = *static_cast<qn_media_record*>(qn_list_get(lv_->page_list, 0));
+    qn_listview* raw = lv_.get();
+    EXPECT_EQ(qn_listview_delete_item(raw, &last, 0), 1);
+    qn_listview* still = nullptr;
+    qn_activity_find_listview(listview_test::fake_activity(), "vg_listview_all", &still);
+    if (still != raw) {
+        (void)lv_.release();  // destroyed with the list: the fixture keeps a blank one
+        lv_ = std::make_unique<qn_listview>();
+        FAIL() << "the list was taken for empty and destroyed";
+    }
+    EXPECT_EQ(qn_get_table_record_count(key), kPage);
+    EXPECT_EQ(t->row_count, kPage);
+    EXPECT_LT(t->page_start, kPage);
+    EXPECT_EQ(qn_list_get_count(lv_->page_list), kPage);
+    EXPECT_EQ(qn_listview_is_empty(raw), 0);
 }
 
 }  // namespace

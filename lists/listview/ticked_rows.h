@@ -1,0 +1,35 @@
+// The ticked rows of a bulk operation (qn_listview_take_ticked): the list's facts a removal needs
+// and each ticked row's record, copied from the list view on the GUI thread. Private to the list
+// framework.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "musicdb/media_record.h"
+
+struct qn_listview;
+
+// What a removal needs to know of its list, so that no other thread reads the list view.
+struct qn_removal_list {
+    char name[64];
+    char16_t key[260];
+    // Rows a folder list shows before its songs, which the player's index does not count.
+    int32_t row_offsets;
+    // The list lays its rows out (it has a touch list view): removals keep the player's index
+    // right.
+    int32_t lays_out_rows;
+};
+
+struct qn_ticked_row {
+    int32_t position;  // the row's list position when the operation started
+    qn_media_record record;
+};
+
+struct qn_ticked_rows {
+    qn_removal_list list;
+    std::vector<qn_ticked_row> rows;  // by position, first to last
+};
+
+// GUI thread: the facts of a list view.
+qn_removal_list qn_removal_list_of(const qn_listview* listview);
