@@ -1,4 +1,5 @@
 // Paged reads by list key, the row readers, SORT_TABLE refills and the single-record reads.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -401,6 +402,19 @@ int32_t qn_select_record_by_path(const char16_t* key, qn_media_record* record) {
     }
     sqlite3_reset(s);
     return 0;
+}
+
+int32_t qn_take_library_row(qn_media_record* record) {
+    if (!record || !record->path[0]) return 0;
+    db_guard guard;
+    auto found = std::make_unique<qn_media_record>();
+    std::copy_n(record->path, 260, found->path);
+    found->cue_id = record->cue_id;
+    if (qn_select_record_by_path(u"all", found.get()) != 0 || !found->path[0]) return 0;
+    found->id = record->id;
+    found->list_id = record->list_id;
+    *record = *found;
+    return 1;
 }
 
 int32_t qn_select_record_by_id(qn_media_record* out, int32_t id, const char16_t* key) {

@@ -60,6 +60,11 @@ int32_t fill_sort_table(int32_t sort, const char* table, const char* prefix);
 // Single records.
 int32_t qn_select_record_by_path(const char16_t* key, qn_media_record* record);
 int32_t qn_select_record_by_id(qn_media_record* out, int32_t id, const char16_t* key);
+// A song about to be copied into the favourites or a playlist takes the library's row (the
+// same path and cue_id) when the library holds it, so the copy shows the song as the library
+// does: a reading of its file classes quality and format by other tables. 1 taken (the
+// record's id and list_id kept), 0 not in the library (the record as it was).
+int32_t qn_take_library_row(qn_media_record* record);
 int32_t qn_get_song_tags_by_path(const qn_media_record* record, char16_t* artist,
                                  char16_t* album);
 int32_t qn_get_recent_times(int32_t position, int64_t* ctime, int64_t* mtime);

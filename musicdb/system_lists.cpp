@@ -138,7 +138,8 @@ int32_t qn_add_list_to_collect(qn_media_record* record) {
     case 0:
     case 1:
     case 2:
-        if (g_hooks.complete_record) g_hooks.complete_record(record);
+        if (!qn_take_library_row(record) && g_hooks.complete_record)
+            g_hooks.complete_record(record);
         record->id = table_max_id(-1, "COLLECT_TABLE") + 1;
         return qn_insert_record(11, nullptr, record, 0);
     default:
@@ -166,7 +167,8 @@ void qn_for_each_folder_song(const char16_t* folder,
         for (int32_t i = 0; i < qn_list_get_count(rows); ++i) {
             auto* item = static_cast<qn_media_record*>(qn_list_get(rows, i));
             if (!item || item->has_child_file < 0 || item->has_child_file > 2) continue;
-            if (item->has_child_file == 0 && g_hooks.complete_record) g_hooks.complete_record(item);
+            if (!qn_take_library_row(item) && item->has_child_file == 0 && g_hooks.complete_record)
+                g_hooks.complete_record(item);
             each(item);
         }
     }

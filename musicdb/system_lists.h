@@ -21,7 +21,8 @@ int32_t qn_update_history_table(const qn_media_record* record, int32_t limit);
 int32_t qn_update_recent_table(const qn_media_record* record, int32_t limit, int64_t ctime,
                                int64_t mtime);
 // Adds what a list row stands for (a song, a folder's songs, a playlist file's entries) to the
-// favourites: the answer of the last favourites insert, 0 when none was made.
+// favourites, each song as the library holds it (else completed from its file): the answer of
+// the last favourites insert, 0 when none was made.
 int32_t qn_add_list_to_collect(qn_media_record* record);
 
 // Removing from the library what the caller deleted from the drive. The key is the list the
@@ -42,7 +43,8 @@ struct qn_system_list_hooks {
 };
 void qn_system_list_set_hooks(const qn_system_list_hooks* hooks);  // null clears them
 // Every song row of a folder's list (found, or built for the call and dropped again), read in
-// blocks; a plain song is completed first. Folder and playlist-file rows are passed over.
+// blocks; a song the library holds comes as the library's row, another plain song is completed
+// from its file first. Folder and playlist-file rows are passed over.
 void qn_for_each_folder_song(const char16_t* folder,
                              const std::function<void(qn_media_record*)>& each);
 // Hands a playlist file to the import hook (not under the lock): its answer, -1 without a hook.

@@ -99,8 +99,9 @@ int32_t add_track(const char* track_id, const char* source, const char16_t* targ
     const parsed_key from = parse(source16.c_str());
     qn_select_record_by_path(from.db_key, &r);
     // A folder's or playlist file's song may not be in the library: its tags come from the file.
+    // One the library holds goes in as the library holds it.
     if ((from.code == BLUETOOTH_ORLO_LIST_FOLDER || from.code == BLUETOOTH_ORLO_LIST_PLAYLIST) &&
-        qn_music_player_complete_record(&r) == -1)
+        !qn_take_library_row(&r) && qn_music_player_complete_record(&r) == -1)
         return 0;
     const int32_t added = qn_add_to_playlist(target, &r);
     if (sv(target) == u"collect") qn_gui_post_message(QN_MSG_SONG_COUNT);

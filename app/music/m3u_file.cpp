@@ -241,18 +241,24 @@ void fix_drive(std::u16string& path) {
     if (d != u'a' && d != u'b' && d != u'c') path[0] = u'a';
 }
 
-// The path the player opens for an entry's text: a song's drive letter mended or its relative
-// path joined to the playlist's folder; other paths as read. False when a relative song path
-// climbs above the drive and so names nothing the player may open.
+// The path the player opens for an entry's text: a song's drive letter mended, a path from the
+// root ("\lib\x.flac", as Windows tools write it) put on the playlist's own drive, a relative
+// path joined to the playlist's folder; other paths as read. False when a song path climbs above
+// its drive or names another machine ("\\server\share\x.flac"), and so names nothing the
+// player may open.
 bool fixed_path(std::u16string& path, const char16_t* folder) {
     if (!qn_m3u_is_audio_file(path.c_str())) return true;
     if (one_letter_drive(path)) {
         fix_drive(path);
-    } else if (path.find(u":\\") == std::u16string::npos && folder) {
-        char16_t joined[kPathChars] = {};
-        if (!qn_m3u_join_path(joined, folder, path.c_str(), kPathChars)) return false;
-        path = joined;
+        return true;
     }
+    if (path.find(u":\\") != std::u16string::npos || !folder) return true;
+    if (path.starts_with(u"\\\\")) return false;
+    char16_t base[kPathChars] = {};
+    if (path.starts_with(u'\\') && !qn_m3u_get_drive(folder, base, kPathChars)) return true;
+    char16_t joined[kPathChars] = {};
+    if (!qn_m3u_join_path(joined, base[0] ? base : folder, path.c_str(), kPathChars)) return false;
+    path = joined;
     return true;
 }
 

@@ -135,7 +135,8 @@ int32_t qn_m3ulist_add_song_quiet(qn_media_record* record, const char16_t* path)
         qn_log_error(kTag, "LINE:%d, param error\n", __LINE__);
         return -1;
     }
-    qn_music_player_complete_record(record);
+    // A library song goes in as the library holds it; any other is read from its file.
+    if (!qn_take_library_row(record)) qn_music_player_complete_record(record);
     pack_mqa(record);
     return qn_insert_into_m3u_table(record, path);
 }

@@ -309,7 +309,8 @@ void toggle_collect(qn_playing_plane* p) {
     qn_media_record r{};
     qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
     if (!r.path[0]) return;
-    qn_music_player_complete_record(&r);
+    // The favourite shows the song as the library does when the library holds it.
+    if (!qn_take_library_row(&r)) qn_music_player_complete_record(&r);
     const bool collected = qn_check_data_is_in_table("collect", &r) == 1;
     if (!collected) {
         r.quality = (r.quality & 0xF) | (r.mqa ? 0x10 : 0);

@@ -137,7 +137,9 @@ void add_to_collect(qn_activity* a) {
     qn_media_record song{};
     const char* notice = "add_fail";
     if (menu_song(&song)) {
-        if (services().player_complete_record) services().player_complete_record(&song);
+        // A library song goes in as the library holds it; any other is read from its file.
+        if (!qn_take_library_row(&song) && services().player_complete_record)
+            services().player_complete_record(&song);
         song.quality = (song.quality & 0xFF) + (song.mqa << 4);
         const int32_t answer = qn_insert_record(11, nullptr, &song, 0);
         if (services().link_notice) services().link_notice("1#1@[08]");

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,6 +60,37 @@ inline void write_song(sqlite3* db, const std::string& table, const qn_media_rec
     sqlite3_prepare_v2(db, media_insert(table).c_str(), -1, &s, nullptr);
     insert_into_full_data_table(s, &r, ctime, mtime);
     sqlite3_finalize(s);
+}
+
+// Everything a list shows of a song, as one line: every field of its record but its place in a
+// table (id, list_id) and the file times, which the copies of a song do not share.
+inline std::string song_facts(const qn_media_record& r) {
+    std::string out;
+    auto text = [&out](const char16_t* t) {
+        for (; *t; ++t) {
+            char code[8];
+            if (*t < 0x80) {
+                out += char(*t);
+            } else {
+                std::snprintf(code, sizeof code, "\\u%04x", unsigned(*t));
+                out += code;
+            }
+        }
+        out += '|';
+    };
+    text(r.path), text(r.name), text(r.album), text(r.artist), text(r.genre);
+    out += std::string(r.album_pic_path) + "|" + r.lrc_path + "|";
+    for (int64_t v :
+         {int64_t(r.ck_id), int64_t(r.has_child_file), int64_t(r.begin_time), int64_t(r.end_time),
+          int64_t(r.cue_id), int64_t(r.year), int64_t(r.size), int64_t(r.dis_id)})
+        out += std::to_string(v) + "|";
+    char format[160];
+    std::snprintf(format, sizeof format,
+                  "rate %d, bit rate %d, bits %d, channels %d, format 0x%x, quality %d, mqa %d, "
+                  "gain %g, peak %g",
+                  r.sample_rate, r.bit_rate, r.bit, r.channel, unsigned(r.format), r.quality, r.mqa,
+                  r.track_gain, r.track_peak);
+    return out + format;
 }
 
 // Writes N songs into MEDIA_TABLE (ids 1..N in row order) and answers them.

@@ -1,12 +1,15 @@
 // Favourites, history and recently added on a real database: the bounded updates, the delete
-// keys, paths that hold LIKE wildcards, and a large folder added to the favourites.
+// keys, paths that hold LIKE wildcards, a large folder added to the favourites, and library songs
+// copied into the favourites and a playlist as the library holds them.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "music_db_fixture.h"
+#include "music_library_fixture.h"
 
 using namespace musicdb_test;
 
@@ -175,6 +178,99 @@ TEST_F(SystemLists, ListRowsIntoFavourites) {
     qn_add_list_to_collect(&file);
     ASSERT_EQ(g_imported.size(), 1u);
     EXPECT_EQ(g_imported[0], u"a:\\mix.m3u");
+}
+
+// As the player completes a record from its file: its own quality class and codec kind.
+int32_t complete_from_file(qn_media_record* r) {
+    ++g_completed;
+    copy16(r->genre, u"Completed");
+    r->quality = 1;
+    r->format = 14;
+    return 0;
+}
+
+// A song the library holds goes into the favourites and a playlist as the library's row, by
+// every road a list row takes (the row alone, or its folder): a reading of its file would class
+// its quality and format by other tables. A song the library lacks is completed from its file.
+TEST_F(SystemLists, LibrarySongsGoIntoListsAsTheLibraryHoldsThem) {
+    const qn_system_list_hooks hooks{complete_from_file, import_file};
+    qn_system_list_set_hooks(&hooks);
+    // The library's rows: a plain song and a CUE track, with the scan's format facts.
+    qn_media_record plain = song(1, u"Opus Song", u"Library Artist", u"Library Album");
+    copy16(plain.genre, u"Folk");
+    plain.format = 0x945;
+    plain.sample_rate = 48000;
+    plain.bit = 16;
+    plain.channel = 2;
+    plain.end_time = 300;
+    plain.year = 2021;
+    qn_media_record track = song(2, u"Live", u"Library Artist");
+    track.has_child_file = 1;
+    track.cue_id = 1;
+    track.begin_time = 1000;
+    track.end_time = 2000;
+    track.format = 0x674F;
+    track.sample_rate = 44100;
+    write_song(db(), "MEDIA_TABLE", plain, 5, 6);
+    write_song(db(), "MEDIA_TABLE", track, 5, 6);
+    // The card's folder as its list shows it: names from the files, no format facts.
+    const std::u16string key = u"a:\\music\\*";
+    const int32_t n = create_list_table();
+    ASSERT_GT(n, 0);
+    qn_media_record rows[] = {song(0, u"Opus Song"), song(0, u"Live"), song(0, u"Elsewhere")};
+    copy16(rows[0].name, u"opus song");
+    rows[1].has_child_file = 1;
+    rows[1].cue_id = 1;
+    for (qn_media_record& r : rows) qn_insert_list_table_records(n, &r);
+    ASSERT_EQ(qn_register_list(n, key.c_str(), 3, 3), 0);
+    qn_media_record folder{};
+    copy16(folder.path, key);
+    folder.has_child_file = 3;
+    folder.cue_id = -2;
+    const std::u16string playlist = u"a:\\playlist\\Mix.m3u";
+    qn_media_record made{};
+    copy16(made.path, playlist);
+    copy16(made.name, u"Mix");
+    made.id = 1;
+    ASSERT_EQ(qn_insert_record(18, nullptr, &made, 0), 0);
+
+    auto as_listed = [](const char16_t* key, const qn_media_record& r) {
+        qn_media_record found{};
+        copy16(found.path, r.path);
+        found.cue_id = r.cue_id;
+        qn_select_record_by_path(key, &found);
+        return found;
+    };
+    const struct {
+        const char* what;
+        const char16_t* target;
+        const char* table;
+        bool whole_folder;  // the song the library lacks goes in too
+        std::function<void()> add;
+    } roads[] = {
+        {"each row into the favourites", u"collect", "COLLECT_TABLE", false,
+         [&] {
+             for (qn_media_record r : {rows[0], rows[1]}) qn_add_list_to_collect(&r);
+         }},
+        {"the folder into the favourites", u"collect", "COLLECT_TABLE", true,
+         [&] {
+             qn_media_record f = folder;
+             qn_add_list_to_collect(&f);
+         }},
+        {"the folder into a playlist", playlist.c_str(), "m3u_1", true,
+         [&] { qn_insert_into_m3u_table(&folder, playlist.c_str()); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        sqlite3_exec(db(), (std::string("DELETE FROM ") + road.table).c_str(), nullptr, nullptr,
+                     nullptr);
+        road.add();
+        for (const qn_media_record& r : {plain, track})
+            EXPECT_EQ(song_facts(as_listed(road.target, r)), song_facts(as_listed(u"all", r)));
+        if (road.whole_folder) {
+            EXPECT_EQ(std::u16string(as_listed(road.target, rows[2]).genre), u"Completed");
+        }
+    }
 }
 
 }  // namespace

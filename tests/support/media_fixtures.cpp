@@ -17,6 +17,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
@@ -51,8 +52,10 @@ struct kind_row {
 constexpr kind_row kKinds[] = {
     {"wav", "wav", "pcm_s16le", 0},       {"flac", "flac", "flac", 0},
     {"mp3", "mp3", "libmp3lame", 192000}, {"ogg", "ogg", "libvorbis", 160000},
-    {"m4a", "ipod", "aac", 192000},      {"wv", "wv", "wavpack", 0},
-    {"wma", "asf", "wmav2", 128000},
+    {"m4a", "ipod", "aac", 192000},       {"wv", "wv", "wavpack", 0},
+    {"wma", "asf", "wmav2", 128000},      {"opus", "opus", "libopus", 96000},
+    {"mp2", "mp2", "mp2", 192000},        {"alaw", "wav", "pcm_alaw", 0},
+    {"aiff", "aiff", "pcm_s16be", 0},
 };
 
 const kind_row* find_kind(const std::string& kind) {
@@ -308,14 +311,14 @@ TagLib::PropertyMap property_map(const media_tags& tags) {
 bool write_tags(const std::string& path, const std::string& kind, const media_tags& tags) {
     TagLib::PropertyMap map = property_map(tags);
     const std::vector<uint8_t>& cover = tags.cover;
-    if (kind == "mp3") {
+    if (kind == "mp3" || kind == "mp2") {
         TagLib::MPEG::File f(path.c_str());
         if (!f.isValid()) return false;
         f.ID3v2Tag(true)->setProperties(map);
         if (!cover.empty()) f.ID3v2Tag(true)->addFrame(apic(cover));
         return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers);
     }
-    if (kind == "wav") {
+    if (kind == "wav" || kind == "alaw") {
         TagLib::RIFF::WAV::File f(path.c_str());
         if (!f.isValid()) return false;
         f.ID3v2Tag()->setProperties(map);
@@ -334,6 +337,20 @@ bool write_tags(const std::string& path, const std::string& kind, const media_ta
         if (!f.isValid()) return false;
         f.tag()->setProperties(map);
         if (!cover.empty()) f.tag()->addPicture(flac_picture(cover));
+        return f.save();
+    }
+    if (kind == "opus") {
+        TagLib::Ogg::Opus::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.tag()->setProperties(map);
+        if (!cover.empty()) f.tag()->addPicture(flac_picture(cover));
+        return f.save();
+    }
+    if (kind == "aiff") {
+        TagLib::RIFF::AIFF::File f(path.c_str());
+        if (!f.isValid()) return false;
+        f.tag()->setProperties(map);
+        if (!cover.empty()) f.tag()->addFrame(apic(cover));
         return f.save();
     }
     if (kind == "m4a") {

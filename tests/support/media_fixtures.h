@@ -1,6 +1,6 @@
 // Test media made at test time: tones encoded with FFmpeg's encoders (WAV, FLAC, MP3, Ogg
-// Vorbis, M4A/AAC) and tagged with TagLib (texts, ReplayGain, cover, lyric). Nothing of it is
-// committed; every test makes what it plays.
+// Vorbis, M4A/AAC, Opus, MP2, AIFF and more) and tagged with TagLib (texts, ReplayGain, cover,
+// lyric). Nothing of it is committed; every test makes what it plays.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,10 @@ struct media_tags {
     std::string encoder;
 };
 
-// Kinds: "wav", "flac", "mp3", "ogg", "m4a", "wv" (WavPack, an APE tag), "wma" (ASF). False when the encoder or muxer
-// is missing. A tone is encoded once per program; asked for again, the file is copied.
+// Kinds: "wav", "flac", "mp3", "ogg", "m4a", "wv" (WavPack, an APE tag), "wma" (ASF), "opus" (Ogg
+// Opus: 48,000 Hz or a rate Opus takes), "mp2" (MPEG layer II), "alaw" (an A-law WAV), "aiff".
+// False when the encoder or muxer is missing. A tone is encoded once per program; asked for again,
+// the file is copied.
 bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone);
 bool write_tags(const std::string& path, const std::string& kind, const media_tags& tags);
 // Tags after the audio, where taggers put them: an ID3v1 tag ("flac"), or an APE tag followed by

@@ -73,6 +73,28 @@ TEST_F(LinkEdit, AddingSongsAndWholeLists) {
     EXPECT_FALSE(listed(u"a:\\playlist\\road.m3u", song(20)));
 }
 
+// A card folder's song that the library holds goes in as the library holds it, into the
+// favourites and a playlist alike: its file is not read again (here a stand-in of one byte that
+// no reading would take).
+TEST_F(LinkEdit, AFoldersLibrarySongGoesInAsTheLibraryHoldsIt) {
+    EXPECT_EQ(lists("2#0@[06]\\a\\music\\", 0, 9).result(), 2);
+    const qn_media_record library = rows_of(u"all")[4];
+    ASSERT_EQ(std::u16string(library.path), u"a:\\music\\song04.flac");
+    for (const auto& [target, key] : {std::pair{"1#1@[08]", u"collect"},
+                                      std::pair{"2#1@[02]calm", u"a:\\playlist\\calm.m3u"}}) {
+        SCOPED_TRACE(target);
+        EXPECT_TRUE(
+            c().call(request(kAdd).s("2#0@[06]\\a\\music\\").s(target).texts({uuid(song(4))}))
+                .equals(wire{}.i(1)));
+        for (const qn_media_record& row : rows_of(key)) {
+            if (std::u16string(row.path) == library.path) {
+                EXPECT_EQ(musicdb_test::song_facts(row), musicdb_test::song_facts(library));
+            }
+        }
+        EXPECT_TRUE(listed(key, library));
+    }
+}
+
 TEST_F(LinkEdit, RemovingKeepsFilesAndCountsOnlyNamedRows) {
     // The history: the entry goes, the library keeps the song.
     for (int32_t i : {5, 6}) {

@@ -161,6 +161,39 @@ TEST_F(M3uFile, LineMachineCorners) {
     }
 }
 
+// A song line from the root ("\lib\x.flac", or "/lib/x.flac") names a path of the drive the list
+// lies on; it never leaves that drive, and a line naming another machine names no song.
+TEST(M3uRootedLines, TakeTheDriveOfTheList) {
+    const struct {
+        const char16_t* list;
+        const char* line;
+        const char16_t* want;  // null: no entry
+    } cases[] = {
+        {u"a:\\playlist_data\\mix.m3u", "\\lib\\f2\\b4.flac", u"a:\\lib\\f2\\b4.flac"},
+        {u"a:\\playlist_data\\mix.m3u", "/lib/f2/b4.flac", u"a:\\lib\\f2\\b4.flac"},
+        {u"b:\\Lists\\Rock\\mix.m3u", "\\lib\\f2\\b4.flac", u"b:\\lib\\f2\\b4.flac"},
+        {u"a:\\playlist_data\\mix.m3u", "\\lib\\..\\b4.flac", u"a:\\b4.flac"},
+        {u"a:\\playlist_data\\mix.m3u", "\\..\\b4.flac", nullptr},
+        {u"a:\\playlist_data\\mix.m3u", "/../../etc/b4.flac", nullptr},
+        {u"a:\\playlist_data\\mix.m3u", "\\\\server\\share\\b4.flac", nullptr},
+        {u"a:\\playlist_data\\mix.m3u", "//server/share/b4.flac", nullptr},
+        {u"a:\\playlist_data\\mix.m3u", "\\", u"\\"},  // no song: kept as read
+        {u"a:\\playlist_data\\mix.m3u", "lib\\b4.flac", u"a:\\playlist_data\\lib\\b4.flac"},
+        {u"a:\\playlist_data\\mix.m3u", "..\\..\\b4.flac", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        qn_m3u_playlist* p = qn_m3u_new(c.list);
+        ASSERT_NE(p, nullptr);
+        const std::string bytes = std::string(c.line) + "\r\n";
+        qn_m3u_parse_bytes(p, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        const std::vector<entry_text> want =
+            c.want ? std::vector<entry_text>{{u"", u"", c.want}} : std::vector<entry_text>{};
+        EXPECT_EQ(entries_of(p), want);
+        qn_m3u_free(p);
+    }
+}
+
 // A list in the system code page whose entries name no file that way: the reading in UTF-8 or
 // Windows-1252 whose song exists is taken; an entry no reading finds keeps the system one.
 TEST_F(M3uFile, LegacyEntriesTakeTheReadingThatFindsTheSong) {

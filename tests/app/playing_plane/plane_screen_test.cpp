@@ -34,6 +34,7 @@
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/viewgroup.h"
 #include "tests/activity/activity_fixture.h"
+#include "tests/musicdb/music_library_fixture.h"
 #include "app/dlna/dlna.h"
 #include "app/link/link.h"
 #include "tests/app/dlna/stand_in.h"
@@ -523,6 +524,37 @@ TEST_F(PlaneTest, AnMqaStreamRewritesTheFormatLineAndSongInformation) {
         std::lock_guard<std::mutex> hold(*p->lock);
         p->mqa = {};
     }
+}
+
+// Collecting a song the library holds keeps the library's row: the favourites show it as the
+// song list does, whatever a reading of its file (here none that could be read) would say.
+TEST_F(PlaneTest, CollectingALibrarySongKeepsTheLibrarysRow) {
+    ::testing::internal::CaptureStdout();
+    qn_music_db_init("MEMORY", 1024, "..\\..\\data\\res\\usrlocal_media.db");
+    ::testing::internal::GetCapturedStdout();
+    set_track(u"all_music", u"Third", u"Artist C", 2, 24, 96000, "OPUS", 245000);
+    auto library = std::make_unique<qn_media_record>();
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, library.get(), nullptr);
+    copy16(library->album, u"Library Album");
+    copy16(library->genre, u"Folk");
+    library->format = 0x945;
+    library->sample_rate = 48000;
+    library->bit = 16;
+    library->quality = 0;
+    library->end_time = 245000;
+    musicdb_test::write_song(qn_get_music_db_connection(), "MEDIA_TABLE", *library, 5, 6);
+    qn_select_record_by_path(u"all", library.get());
+    ASSERT_TRUE(library->path[0]);
+    reload_broadcast(0);
+    turn();
+    qn_playing_plane_post(plane, 11, 0);
+    turn();
+    auto favourite = std::make_unique<qn_media_record>(*library);
+    qn_select_record_by_path(u"collect", favourite.get());
+    EXPECT_EQ(musicdb_test::song_facts(*favourite), musicdb_test::song_facts(*library));
+    ::testing::internal::CaptureStdout();
+    qn_music_db_close();
+    ::testing::internal::GetCapturedStdout();
 }
 
 // Uncollecting the song that plays from the favourites list closes the player, takes the song
