@@ -12,6 +12,7 @@
 #include "app/music/playlists.h"
 #include "app/system/system.h"
 #include "lists/listview/song_dialogs.h"
+#include "lists/listview/song_ops.h"
 #include "musicdb/musicdb.h"
 #include "quarn/guiservices/context.h"
 #include "tests/app/message_fixture.h"
@@ -163,9 +164,12 @@ protected:
         for (auto& e : all.touch_state.selection) e.selected = 1;
         qn_song_op_job* job = nullptr;
         ASSERT_EQ(qn_song_op_job_new(&job, kind, playlist), 0);
+        qn_ticked_rows* ticked = qn_listview_take_ticked(&all);
+        ASSERT_NE(ticked, nullptr);
         ::testing::internal::CaptureStdout();
-        qn_song_op_add_selected(&all, job, nullptr, nullptr);
+        qn_song_op_add_selected(ticked, job, nullptr, nullptr);
         ::testing::internal::GetCapturedStdout();
+        qn_ticked_rows_free(ticked);
         qn_song_op_job_free(job);
     }
     qn_media_record folder_row() {
