@@ -2,6 +2,7 @@
 // notification and equalizer requests as engine calls, each logged under "old_avapi".
 #include "audio/audio.h"
 #include "quarn/host/host.h"
+#include "quarn/system/utf.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ int32_t av_open(const char16_t* path, const char* source, const av_render_option
         arg.start = options->start_ms;
         arg.end = -1;
     }
+    // One line an open, naming what is opened: how often a file was opened can be counted.
+    char narrow[1024] = {};
+    if (path) qn_utf16_to_utf8(path, narrow, int32_t(sizeof narrow));
+    qn_log_debug(kTag, "av_open %s %s\n", source ? source : "", narrow);
     int32_t err = sa_render(source, path, &arg);
     if (error) *error = err;
     if (err != 0) {

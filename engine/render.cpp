@@ -5,7 +5,7 @@
 // player's handler may call back (close, seek) and may sleep; only the engine thread frees a
 // closed source, so a close from inside a callback never waits for the thread it runs on.
 //
-//   render --> [opening] --> decoding --(end)--> drained/joined --> EOS (1281)
+//   render --> [opening] --> decoding --(end)--> drained/joined --> last position, EOS (1281)
 //                  |             |
 //                  +--(fail)--> error (1285 [1298 first for an HTTP status])
 //   close (any state) --> 1283; the engine thread frees the source later
@@ -87,6 +87,7 @@ struct session {
     int32_t error = 0;         // of a failed source, told once its decoded audio has played
     bool error_sent = false;
     bool started = false;      // source change sent
+    int64_t pushed_frames = 0;  // handed to the output since the open or the last seek
     bool eos_sent = false;
     int errors_in_a_row = 0;
     int32_t pending_seek = -1;  // ms; set under the engine lock
@@ -232,6 +233,7 @@ int seek_to(session* s, int64_t ms) {
     s->suspect_at = -1;
     s->errors_in_a_row = 0;
     s->eos_sent = false;
+    s->pushed_frames = 0;
     return rc;
 }
 
@@ -570,6 +572,11 @@ void step_current(std::unique_lock<std::mutex>& hold) {
         if (!s->eos_sent && (g_engine.gapless ? output_queued_frames() <= join_ahead
                                               : output_queued_frames_of(s->id) == 0)) {
             s->eos_sent = true;
+            // The last report gives where the source ends, whenever the periodic one last came:
+            // the player tells a short song played whole from a cut one by it.
+            if (s->started)
+                post_event(s->id, SA_NC_POSITION,
+                           int32_t(s->start_ms + s->pushed_frames * 1000 / s->out_rate));
             post_event(s->id, SA_NC_EOS, 0);
             return;
         }
@@ -598,6 +605,7 @@ void step_current(std::unique_lock<std::mutex>& hold) {
             post_event(s->id, SA_NC_POSITION, int32_t(s->start_ms));
             s->last_position = clock_type::now();
         }
+        s->pushed_frames += int64_t(chunk.frames);
         chunk.session = s->id;
         chunk.fade_in_frames = s->fade_frames;
         s->fade_frames = 0;

@@ -240,6 +240,8 @@ int32_t qn_gui_msg_song_nosupport(qn_activity* activity, const qn_gui_msg* messa
     if (hint && s.bt_connect_done && s.bt_connect_done() && s.bt_codec && s.bt_codec() != 0 &&
         s.bt_sink_connected && s.bt_sink_connected() && message->first == kSbcHintCode)
         hint->set_text(hint, u"Pls set bluetooth codec to SBC try again!");
+    else if (hint && message->second == QN_SONG_NOSUPPORT_LAST)
+        hint->set_text(hint, u"");  // the player stops: no next song follows
     return 0;
 }
 

@@ -35,7 +35,21 @@ int32_t qn_music_player_choose_index_nolock(int32_t open_mode, int32_t direction
 void qn_music_player_reshuffle_nolock(void);
 int32_t* qn_music_player_shuffle_nolock(int32_t n, int32_t reshuffle);
 void qn_music_player_check_cue_end(int32_t position);
-void qn_music_player_on_open_failed(void);
+// After a failed open: the notice with the engine's error, then the next song after a pause,
+// or the stop once the run of failures has covered the list.
+void qn_music_player_on_open_failed(int32_t error);
+// The player thread opens a track from `start_ms` (before the engine is asked), or a CUE
+// continuation goes on in the playing file (`playing`): the track has not failed yet, has not
+// played yet unless it plays on, and owes the history nothing until its audio begins.
+void qn_music_player_track_opened(int32_t start_ms, bool playing);
+// Held by the player thread from av_open until the opened track is set up; the event handler
+// waits for it at its start, holding nothing. Taken before the player lock, never after it.
+std::mutex& qn_music_player_open_lock(void);
+// Whether the engine's start of audio for the open track still owes the history its entry;
+// clears it (the STARTED message takes it).
+bool qn_music_player_take_history_due(void);
+// Adds a track to the history (not for the history itself, DLNA, streams or stations).
+void qn_music_player_add_history(const qn_media_record* record);
 void qn_music_player_set_last_reported(int32_t ms);
 // Sends QN_BROADCAST_TRACK with a row number (-1: only the state changed).
 void qn_music_player_broadcast_track(int32_t number);

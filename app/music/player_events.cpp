@@ -3,6 +3,18 @@
 //
 // The event handler runs on the engine's thread: it writes only atomics or takes the player lock
 // for short copies, and hands every step to the player thread by posting.
+//
+// A song fails when it does not open, when the engine reports an error, or when it ends without
+// having played: neither a second of it heard nor the whole of a shorter song. Failures in a row
+// form a run that only a song that played ends; when the run has covered the list (or ten
+// songs) the player stops with the notice instead of reopening what cannot play:
+//
+//   open --ok--> [opened] --source change--> history --position >= start + 1 s--> [played]
+//     |             |                                                               |
+//   fails         error / end before played                                       end
+//     v             v                                                               v
+//   run + 1, notice, pause --run < list and < 10--> next song            next song, run := 0
+//                        \--otherwise--> stop (play result 3)
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -29,11 +41,20 @@ namespace {
 
 constexpr const char* kTag = "qn_music_player";
 constexpr int32_t kGiveUpInRow = 10;
+// A song has played once this much of it has been heard: a damaged or cut file that starts and
+// ends at once plays less, and counts as failed rather than being reopened at once.
+constexpr int32_t kPlayedMs = 1000;
 
 std::atomic<int32_t> g_last_reported{0};
 std::atomic<int32_t> g_cue_end_counter{0};
 std::atomic<int32_t> g_engine_error_pause{1000};
 std::atomic<int32_t> g_open_failure_pause{2000};
+
+// The open track: where it started, whether it has played, and whether its start of audio still
+// owes the history its entry. Set by the player thread at the open, by the engine's events after.
+std::atomic<int32_t> g_track_start{0};
+std::atomic<bool> g_track_played{false};
+std::atomic<bool> g_history_due{false};
 
 qn_music_player_state& P() { return *qn_music_player_get_instance(); }
 
@@ -106,7 +127,44 @@ void skip_after_error(const snapshot& s, int32_t flags, int32_t open_mode) {
     }
 }
 
-void give_up(bool clear_instance) {
+// A run of failures goes on to the next song until it has covered the list or ten songs.
+bool run_goes_on(int32_t in_row, int32_t count) { return in_row < count && in_row < kGiveUpInRow; }
+
+// The step past a failed song: in order, the one the song's end would take (after the last row
+// the list ends); in the other modes a user's next, so that repeat one moves on as well.
+int32_t step_after_failure() {
+    qn_music_player_state& p = P();
+    std::lock_guard<std::mutex> hold(*p.lock);
+    return p.play_mode == QN_PLAYER_MODE_ORDER ? QN_OPEN_AUTO_NEXT : QN_OPEN_USER;
+}
+
+// The open track has played: its failures in a row are over.
+void mark_played() {
+    if (!g_track_played.exchange(true)) P().errors_in_row = 0;
+}
+
+// At the end of the open track: whether it played. One shorter than kPlayedMs has played when
+// it reached its own end (the engine's last position report gives where it ended); one of
+// unknown length has not.
+bool played_at_end() {
+    if (g_track_played.load()) return true;
+    qn_music_player_state& p = P();
+    int32_t end;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        end = p.end_time;
+    }
+    const int64_t start = g_track_start.load();
+    const int64_t length = int64_t(end) - start;
+    const int64_t heard = int64_t(p.position.load()) - start;
+    if (length <= 0 || heard * 10 < length * 9) return false;
+    mark_played();
+    return true;
+}
+
+// With `tell_screens` the STOPPED message has the screens show the song the player stopped on
+// (a song that failed never started, so nothing else tells them).
+void give_up(bool clear_instance, bool tell_screens = false) {
     qn_music_player_state& p = P();
     auto* lock = p.lock;  // the mutex itself is static: only the pointer goes at shutdown
     if (!lock) return;    // the player has been shut down
@@ -115,7 +173,7 @@ void give_up(bool clear_instance) {
         p.play_result = 3;
         if (clear_instance) p.instance = 0;
     }
-    qn_music_player_post(QN_MUSIC_PLAYER_MSG_STOPPED, 0);
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_STOPPED, tell_screens ? 3 : 0);
     p.errors_in_row = 0;
 }
 
@@ -162,21 +220,23 @@ void on_error(int32_t error) {
     p.engine_stopped = 2;
     bluetooth_orlo_play_state_changed(2);
     if (error == SAE_IO) qn_log_debug(kTag, "SAE_IO\n");
-    qn_music_player_post(QN_MUSIC_PLAYER_MSG_SET_RESULT, 2);
-    const int32_t errors = ++p.error_count;
+    ++p.error_count;
     const int32_t in_row = ++p.errors_in_row;
     {
+        // Set here rather than posted: a result still queued would land after the give-up's 3.
         std::lock_guard<std::mutex> hold(*p.lock);
+        p.play_result = 2;
         qn_music_copy_text(p.failed_name, p.record.name, 260);
     }
     qn_log_error(kTag, "SA_NC_ERROR iparam=%d\n", error);
-    qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, 0);
+    const bool goes_on = run_goes_on(in_row, s.count);
+    qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, goes_on ? 0 : QN_SONG_NOSUPPORT_LAST);
     orlolink_notify_error_code(1);
     qn_sleep(uint32_t(g_engine_error_pause.load()));
-    if (errors < s.count && in_row < kGiveUpInRow)
-        skip_after_error(s, 2, QN_OPEN_USER);
+    if (goes_on)
+        skip_after_error(s, 2, step_after_failure());
     else
-        give_up(false);
+        give_up(false, true);
     p.busy = 0;
     qn_log_debug(kTag, "av player error.\n");
 }
@@ -212,6 +272,9 @@ void on_source_change() {
         p.track_info.codec_name = qn_track_info_codec_name(p.track_info.codec_kind, 0);
     }
     if (qn_music_key_starts(key, u"dlna")) dmr_notify_play();
+    // The song's audio has begun: the STARTED message adds it to the history before it tells
+    // the screens.
+    g_history_due = true;
     qn_music_player_post(QN_MUSIC_PLAYER_MSG_STARTED, 0);
 }
 
@@ -304,6 +367,15 @@ void random_prev_nolock(bool album_skip, bool folder_step) {
 
 void qn_music_player_set_last_reported(int32_t ms) { g_last_reported = ms; }
 
+void qn_music_player_track_opened(int32_t start_ms, bool playing) {
+    g_track_start = start_ms;
+    g_history_due = false;
+    g_track_played = false;
+    if (playing) mark_played();
+}
+
+bool qn_music_player_take_history_due(void) { return g_history_due.exchange(false); }
+
 void qn_music_player_set_error_pauses(int32_t engine_error_ms, int32_t open_failure_ms) {
     g_engine_error_pause = engine_error_ms;
     g_open_failure_pause = open_failure_ms;
@@ -313,9 +385,17 @@ int32_t qn_music_player_error_pause(int32_t which) {
     return which == 0 ? g_engine_error_pause.load() : g_open_failure_pause.load();
 }
 
+std::mutex& qn_music_player_open_lock(void) {
+    static std::mutex lock;
+    return lock;
+}
+
 int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* pointer) {
     qn_music_player_state& p = P();
     if (!p.lock) return 0;
+    // The engine may report on a track before av_open has answered: its events wait until the
+    // open has set the track up, so that an end or error at once is not undone by it.
+    { std::lock_guard<std::mutex> opened(qn_music_player_open_lock()); }
     switch (code) {
     case SA_NC_POSITION: {
         char16_t key[260];
@@ -332,6 +412,7 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
         }
         p.engine_stopped = 0;
         p.position = value;
+        if (int64_t(value) - g_track_start.load() >= kPlayedMs) mark_played();
         qn_music_player_check_cue_end(value);
         break;
     }
@@ -339,14 +420,21 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
         g_last_reported = 0;
         p.engine_stopped = 2;
         qn_log_debug(kTag, "av player eos.\n");
-        qn_music_player_close_if_open();
         const snapshot s = take_snapshot();
-        if (is_streaming(s.key))
+        const bool streaming = is_streaming(s.key);
+        const bool radio = qn_music_key_starts(s.key, u"net_radio");
+        const bool local = !streaming && !radio && system_if_storage_mounted(s.source) == 1;
+        // What would follow reopens at once: a song that never played fails instead.
+        if ((streaming || radio || local) && !played_at_end()) {
+            qn_log_error(kTag, "av player eos before the song played\n");
+            on_error(SAE_IO);
+            break;
+        }
+        qn_music_player_close_if_open();
+        if (streaming || local)
             qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_AUTO_NEXT);
-        else if (qn_music_key_starts(s.key, u"net_radio"))
+        else if (radio)
             qn_music_player_request_open(QN_OPEN_USER, &s.record, -1);  // reconnect
-        else if (system_if_storage_mounted(s.source) == 1)
-            qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_AUTO_NEXT);
         break;
     }
     case SA_NC_STOPPED:
@@ -441,17 +529,21 @@ int32_t qn_music_player_stop_trying(void) {
     return 1;
 }
 
-void qn_music_player_on_open_failed(void) {
+void qn_music_player_on_open_failed(int32_t error) {
     qn_music_player_state& p = P();
     if (!p.lock) return;
-    const int32_t errors = ++p.error_count;
+    ++p.error_count;
     const int32_t in_row = ++p.errors_in_row;
     const snapshot s = take_snapshot();
-    if (!qn_music_key_starts(s.key, u"net_radio") && errors < s.count && in_row < kGiveUpInRow) {
+    const bool radio = qn_music_key_starts(s.key, u"net_radio");
+    const bool goes_on = !radio && run_goes_on(in_row, s.count);
+    qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error,
+                           goes_on || radio ? 0 : QN_SONG_NOSUPPORT_LAST);
+    if (goes_on) {
         qn_sleep(uint32_t(g_open_failure_pause.load()));
-        skip_after_error(s, 3, QN_OPEN_USER);
+        skip_after_error(s, 3, step_after_failure());
     } else {
-        give_up(true);
+        give_up(true, !radio);
     }
 }
 

@@ -125,6 +125,7 @@ int32_t step_to_nolock(int32_t open_mode, const qn_media_record* record, bool* s
         reopen = false;
         p.record = *record;
         p.end_time = record->end_time == -1 ? p.duration : record->end_time;
+        qn_music_player_track_opened(record->begin_time, true);  // its file plays on
         *started = true;
     }
     if (reopen) {
@@ -630,7 +631,12 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
         !(info.codec_kind == QN_CODEC_APE &&
           (info.level > 4000 || (info.sample_rate > 96000 && info.level > 3000)));
     intptr_t instance = 0;
+    std::unique_lock<std::mutex> opening(qn_music_player_open_lock(), std::defer_lock);
     if (allowed) {
+        // Before the engine is asked: its first events may come before av_open answers, and
+        // wait until the track is set up below.
+        opening.lock();
+        qn_music_player_track_opened(start, false);
         const av_render_options options{flags, start, record->cue_id};
         const char* element = "file";
         const char16_t* path = record->path;
@@ -659,6 +665,7 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
         }
     }
     if (!instance) {
+        if (opening.owns_lock()) opening.unlock();  // no source: no event to hold back
         {
             std::lock_guard<std::mutex> hold(*p.lock);
             p.instance = 0;
@@ -667,8 +674,7 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
             qn_music_copy_text(p.failed_name, record->name, kPathUnits);
         }
         qn_log_error(kTag, "av player av_handle = NULL err=%d\n", error);
-        qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, 0);
-        qn_music_player_on_open_failed();
+        qn_music_player_on_open_failed(error);
         orlolink_notify_error_code(1);
         p.busy = 0;
         qn_gui_post_message_ex(QN_MSG_LIST_REFRESH, 0, 0);
@@ -693,10 +699,12 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
         dmr_notify_set_position(s, s);
     }
     qn_music_player_sink_track_opened(record, start_ms);
-    qn_music_player_on_track_started(record);
+    // The resume point follows every open; the history waits for the song's audio (STARTED).
+    qn_music_player_save_breakpoint();
     orlolink_notify_error_code(0);
     system_if_hw_mute(0);
-    p.errors_in_row = 0;
+    // A station's tries keep their own count; a song's run of failures ends once it has played.
+    if (kind == 3) p.errors_in_row = 0;
     return 0;
 }
 
@@ -752,9 +760,20 @@ void qn_music_player_dispatch(const qn_player_msg* message) {
     case QN_MUSIC_PLAYER_MSG_RELOAD: reload_or_play_index(false, 0); break;
     case QN_MUSIC_PLAYER_MSG_OPEN: serve_open(); break;
     case QN_MUSIC_PLAYER_MSG_STOPPED:
-        if (qn_music_player_get_state() == 0) qn_music_player_broadcast_track(-1);
+        if (qn_music_player_get_state() == 0)
+            qn_music_player_broadcast_track(-1);
+        else if (value == 3)
+            broadcast_state();  // given up on a song that failed: shown stopped on it
         break;
     case QN_MUSIC_PLAYER_MSG_STARTED: {
+        if (qn_music_player_take_history_due()) {
+            qn_media_record record;
+            {
+                std::lock_guard<std::mutex> hold(*p.lock);
+                record = p.record;
+            }
+            qn_music_player_add_history(&record);
+        }
         qn_music_player_set_last_reported(0);
         bluetooth_orlo_track_changed();
         bluetooth_orlo_play_state_changed(0);

@@ -1,6 +1,6 @@
 // What the player keeps across runs and tells others: the resume point and the resume file, the
-// bookkeeping at every track start, the current index kept right across list edits, and what
-// the Bluetooth sink is sent.
+// bookkeeping at every track start (the history entry once the song's audio has begun), the
+// current index kept right across list edits, and what the Bluetooth sink is sent.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -171,6 +171,10 @@ void qn_music_player_save_breakpoint(void) {
 
 void qn_music_player_on_track_started(const qn_media_record* record) {
     qn_music_player_save_breakpoint();
+    qn_music_player_add_history(record);
+}
+
+void qn_music_player_add_history(const qn_media_record* record) {
     if (!record) return;
     char16_t key[260] = {};
     qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -423,6 +424,85 @@ bool write_trailing_tags(const std::string& path, const std::string& kind, const
         return f.save();
     }
     return false;
+}
+
+namespace {
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool put_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// Where a FLAC file's frames begin: after "fLaC" and its metadata blocks (the last one flagged);
+// 0 when the file is not laid out so.
+size_t flac_frames_at(const std::string& b) {
+    if (b.compare(0, 4, "fLaC") != 0) return 0;
+    for (size_t at = 4; at + 4 <= b.size();) {
+        const auto byte = [&](size_t i) { return size_t(uint8_t(b[i])); };
+        const bool last = byte(at) & 0x80;
+        at += 4 + (byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3));
+        if (last) return at <= b.size() ? at : 0;
+    }
+    return 0;
+}
+
+// The length of the MPEG-1 Layer III frame whose header starts at `at`, 0 when none does.
+size_t mp3_frame_bytes(const std::string& b, size_t at) {
+    static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int kRates[] = {44100, 48000, 32000};
+    if (at + 4 > b.size() || uint8_t(b[at]) != 0xFF || (uint8_t(b[at + 1]) & 0xFE) != 0xFA)
+        return 0;
+    const int rate_index = (uint8_t(b[at + 2]) >> 2) & 3, kbps_index = uint8_t(b[at + 2]) >> 4;
+    if (rate_index > 2 || kbps_index == 0 || kbps_index > 14) return 0;
+    const int padding = (uint8_t(b[at + 2]) >> 1) & 1;
+    return size_t(144 * kKbps[kbps_index] * 1000 / kRates[rate_index] + padding);
+}
+
+}  // namespace
+
+bool write_damaged_flac(const std::string& path, double seconds) {
+    tone_spec tone;
+    tone.seconds = seconds;
+    if (!write_tone(path, "flac", tone)) return false;
+    std::string bytes = file_bytes(path);
+    const size_t frames = flac_frames_at(bytes);
+    if (frames == 0 || frames >= bytes.size()) return false;
+    // The same noise every time: what the decoder meets does not change between runs.
+    uint32_t state = 0x2545F491u;
+    for (size_t i = frames; i < bytes.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = char(state >> 24);
+    }
+    return put_bytes(path, bytes);
+}
+
+bool write_cut_mp3(const std::string& path, double seconds, int audio_frames) {
+    tone_spec tone;
+    tone.seconds = seconds;
+    if (!write_tone(path, "mp3", tone)) return false;
+    std::string bytes = file_bytes(path);
+    size_t at = 0;
+    if (bytes.compare(0, 3, "ID3") == 0 && bytes.size() >= 10) {
+        const auto syncsafe = [&](size_t i) { return size_t(uint8_t(bytes[i]) & 0x7F); };
+        at = 10 + (syncsafe(6) << 21 | syncsafe(7) << 14 | syncsafe(8) << 7 | syncsafe(9));
+    }
+    // The header frame, then the audio frames kept.
+    for (int n = 0; n <= audio_frames; ++n) {
+        const size_t length = mp3_frame_bytes(bytes, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    if (at >= bytes.size()) return false;
+    bytes.resize(at);
+    return put_bytes(path, bytes);
 }
 
 bool write_dsf(const std::string& path, double seconds, int channels, int rate,

@@ -38,6 +38,14 @@ bool write_tags(const std::string& path, const std::string& kind, const media_ta
 // an ID3v1 tag ("mp3", "wv").
 bool write_trailing_tags(const std::string& path, const std::string& kind, const std::string& title);
 
+// Songs that cannot play, made from a tone of `seconds`. The FLAC file keeps its whole header
+// (STREAMINFO telling the tone's length) over noise where its frames were: it opens and decodes
+// nothing. The MP3 file keeps its header frame (the tone's length) and `audio_frames` frames of
+// audio (1,152 samples each, of which the decoder keeps less than that at the start): it plays
+// next to nothing and ends.
+bool write_damaged_flac(const std::string& path, double seconds);
+bool write_cut_mp3(const std::string& path, double seconds, int audio_frames);
+
 // A DSD stream file (DSF): `seconds` of 1-bit samples at `rate` (2,822,400 for DSD64) per
 // channel, an idle pattern in blocks of 4,096 bytes per channel; with `tags`, an ID3v2 tag
 // after the samples.

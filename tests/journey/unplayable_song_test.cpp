@@ -1,0 +1,97 @@
+// A song that cannot play: an album whose one song is a FLAC file with its header whole and its
+// frames damaged, played in repeat all. The player opens it once, shows that the song cannot be
+// played and stops, with now playing showing it stopped; it does not open the file again, nor
+// put the song in the history. With resume on, the next start tries it once more and stops the
+// same way before any touch.
+#include "tests/journey/journey.h"
+#include "tests/support/media_fixtures.h"
+
+namespace {
+
+constexpr int kAlbumsLabel[] = {150, 100};
+constexpr int kFirstAlbumY = 140;
+constexpr int kFirstSongY = 120;  // the album's songs under its title bar
+constexpr int kNotice[] = {24, 168, 312, 144};
+constexpr int kTitleLine[] = {20, 338, 200, 24};  // now playing: the song's title
+constexpr const char* kOpened = "av_open file a:\\Music\\Broken\\Static.flac";
+constexpr const char* kHistory = "qn_update_history_table a:\\Music\\Broken\\Static.flac";
+constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_nosupport";
+constexpr const char* kNoticeGone = "remove wmtview=vg_dialog_song_nosupport";
+constexpr const char* kGaveUp = "qn_music_player_post 10 0x3";  // STOPPED, given up
+
+// From the song played (or resumed) on: the notice comes, the player stops and the notice goes
+// by its own time-out. False when a step's line did not come.
+bool notice_comes_and_goes(qn_journey::player& p, qn_test::image* notice) {
+    if (!p.wait_log(kNoticeShown)) return false;
+    *notice = p.shot("notice");
+    // The player gives up and the notice times out on two threads, in either order.
+    const std::vector<std::string> ends = {kGaveUp, kNoticeGone};
+    const int first = p.wait_log_any(ends);
+    return first >= 0 && p.wait_log(ends[size_t(1 - first)]);
+}
+
+}  // namespace
+
+TEST(Journey, UnplayableSongStopsWithANotice) {
+    qn_journey::tree tree("unplayable_song");
+    ASSERT_TRUE(tree.staged());
+    const auto folder = tree.data("sys/Music/Broken");
+    qn_journey::fs::create_directories(folder);
+    const std::string song = (folder / "Static.flac").string();
+    ASSERT_TRUE(qn_test::write_damaged_flac(song, 30.0));
+    qn_test::media_tags tags;
+    tags.title = "Static";
+    tags.artist = "Noise Band";
+    tags.album = "Broken Frames";
+    ASSERT_TRUE(qn_test::write_tags(song, "flac", tags));
+    {
+        qn_journey::player p(tree, "tap");
+        ASSERT_TRUE(qn_journey::open_library(p));
+        ASSERT_TRUE(qn_journey::set_resume_track_and_position(p));
+        p.send("settle 300");
+        qn_journey::leave_play_settings(p);
+        p.send("settle 300");
+        ASSERT_TRUE(qn_journey::choose_play_mode(p, 297));  // Repeat all, the fourth choice
+        p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
+        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
+        p.tap(150, kFirstAlbumY);
+        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+        const qn_test::image songs = p.shot("album_songs");
+        const size_t from = p.log().size();
+        p.tap(150, kFirstSongY);
+        qn_test::image notice;
+        ASSERT_TRUE(notice_comes_and_goes(p, &notice));
+        EXPECT_GT(qn_journey::changed_pixels(songs, notice, kNotice[0], kNotice[1], kNotice[2],
+                                             kNotice[3]),
+                  3000)
+            << "no notice on screen";
+        p.press(27);  // Back to the albums, then now playing beside them
+        ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album"));
+        p.send("settle 300");
+        p.send(qn_journey::kToNowPlaying);
+        const qn_test::image stopped = p.shot("now_playing_stopped");
+        // The song it stopped on, not an empty player (the play key shows the play mark).
+        EXPECT_GT(qn_journey::drawn_pixels(stopped, kTitleLine[0], kTitleLine[1], kTitleLine[2],
+                                           kTitleLine[3]),
+                  50)
+            << "now playing shows no song";
+        const std::string log = p.log().substr(from);
+        EXPECT_EQ(qn_journey::occurrences(log, kOpened), 1) << "the song was opened again";
+        EXPECT_EQ(qn_journey::occurrences(log, kHistory), 0) << "played nothing, yet history";
+        EXPECT_EQ(p.quit(), 0);
+    }
+    // Resume on: the next start opens the song by itself, once.
+    qn_journey::player p(tree, "resume");
+    ASSERT_TRUE(p.wait_log("qn_play_list_item "));
+    qn_test::image notice;
+    ASSERT_TRUE(notice_comes_and_goes(p, &notice));
+    const qn_test::image stopped = p.shot("resumed_stopped");
+    EXPECT_GT(qn_journey::drawn_pixels(stopped, kTitleLine[0], kTitleLine[1], kTitleLine[2],
+                                       kTitleLine[3]),
+              50)
+        << "now playing shows no song";
+    const std::string log = p.log();
+    EXPECT_EQ(qn_journey::occurrences(log, kOpened), 1) << "the song was opened again";
+    EXPECT_EQ(qn_journey::occurrences(log, kHistory), 0) << "played nothing, yet history";
+    EXPECT_EQ(p.quit(), 0);
+}
