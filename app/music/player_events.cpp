@@ -20,9 +20,9 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
-#include <mutex>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "app/bluetooth_orlo/bluetooth_orlo.h"
@@ -132,9 +132,12 @@ bool run_goes_on(int32_t in_row, int32_t count) { return in_row < count && in_ro
 
 // The step past a failed song: in order, the one the song's end would take (after the last row
 // the list ends); in the other modes a user's next, so that repeat one moves on as well.
+// The handler may come back from its pause after the player has been shut down.
 int32_t step_after_failure() {
     qn_music_player_state& p = P();
-    std::lock_guard<std::mutex> hold(*p.lock);
+    auto* lock = p.lock;
+    if (!lock) return QN_OPEN_USER;
+    std::lock_guard<std::mutex> hold(*lock);
     return p.play_mode == QN_PLAYER_MODE_ORDER ? QN_OPEN_AUTO_NEXT : QN_OPEN_USER;
 }
 
@@ -149,9 +152,11 @@ void mark_played() {
 bool played_at_end() {
     if (g_track_played.load()) return true;
     qn_music_player_state& p = P();
+    auto* lock = p.lock;
+    if (!lock) return true;  // shut down meanwhile: nothing follows either way
     int32_t end;
     {
-        std::lock_guard<std::mutex> hold(*p.lock);
+        std::lock_guard<std::mutex> hold(*lock);
         end = p.end_time;
     }
     const int64_t start = g_track_start.load();
@@ -407,7 +412,8 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
         p.position = value;
         if (value - g_last_reported.load() >= 1000) {
             g_last_reported = value;
-            if (std::u16string_view(key) == u"dlna") dmr_notify_set_position(value / 1000, value / 1000);
+            if (std::u16string_view(key) == u"dlna")
+                dmr_notify_set_position(value / 1000, value / 1000);
             bluetooth_orlo_progress_changed(value);
         }
         p.engine_stopped = 0;
@@ -444,9 +450,15 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
         bluetooth_orlo_play_state_changed(2);
         qn_log_debug(kTag, "av player stop.\n");
         break;
-    case SA_NC_PAUSED: qn_log_debug(kTag, "SA_NC_PAUSED\n"); break;
-    case SA_NC_ERROR: on_error(value); break;
-    case SA_NC_SOURCE_CHANGE: on_source_change(); break;
+    case SA_NC_PAUSED:
+        qn_log_debug(kTag, "SA_NC_PAUSED\n");
+        break;
+    case SA_NC_ERROR:
+        on_error(value);
+        break;
+    case SA_NC_SOURCE_CHANGE:
+        on_source_change();
+        break;
     case SA_NC_IT_CREATED:
         qn_log_debug(kTag, "SA_NC_IT_CREATED\n");
         if (pointer) {
@@ -492,7 +504,8 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
         else
             qn_gui_post_message_ex(QN_MSG_PLAYFAIL, value, 1);
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
@@ -628,8 +641,7 @@ int32_t qn_music_player_choose_index_nolock(int32_t open_mode, int32_t direction
     const int32_t count = p.count;
     if (count > 0) {
         const std::u16string_view key(p.list_key);
-        const bool album_skip =
-            key.starts_with(u"album") && sys_data_get(SYS_DATA_ALBUM_SKIP) == 1;
+        const bool album_skip = key.starts_with(u"album") && sys_data_get(SYS_DATA_ALBUM_SKIP) == 1;
         const char16_t drive = p.source[0];
         const bool folder_step = (drive == u'a' || drive == u'b' || drive == u'c') &&
                                  sys_data_get(SYS_DATA_FILE_SKIP) != 0 &&

@@ -16,6 +16,7 @@
 #include "musicdb/musicdb.h"
 #include "quarn/guiservices/context.h"
 #include "tests/app/message_fixture.h"
+#include "tests/app/music/library_db.h"
 #include "tests/musicdb/music_library_fixture.h"
 #include "tests/musicdb/scan_params.h"
 #include "tests/support/media_fixtures.h"
@@ -24,7 +25,6 @@ namespace {
 
 using namespace message_test;
 
-constexpr const char* kDbPath = "..\\..\\data\\res\\usrlocal_media.db";
 const std::u16string kRoad = std::u16string(QN_M3ULIST_PREFIX) + u"Road.m3u";
 const std::u16string kFolder = u"a:\\Formats\\*";
 
@@ -57,15 +57,7 @@ protected:
         MessageTest::SetUp();
         setenv("QN_AUDIO_SINK", "silent", 1);
         ASSERT_EQ(sa_library_load("./OrloMusicD.dll"), 0);
-        ::testing::internal::CaptureStdout();
-        qn_music_db_init("MEMORY", 1024, kDbPath);
-        ::testing::internal::GetCapturedStdout();
-        // As the system installs them at start-up.
-        static const qn_list_table_hooks tables = {qn_m3ulist_import_to_list_table};
-        qn_list_table_set_hooks(&tables);
-        static const qn_system_list_hooks lists = {qn_music_player_complete_record,
-                                                   qn_m3ulist_import_to_playlist_table};
-        qn_system_list_set_hooks(&lists);
+        music_test::open_library_db();
         qn_system_install_song_ops();
         std::filesystem::create_directories(tree.path("sys/Formats"));
         for (const format_row& f : kFormats) {

@@ -12,13 +12,13 @@
 #include "quarn/device/device_private.h"
 #include "quarn/widgets/imageview.h"
 #include "tests/app/message_fixture.h"
+#include "tests/app/music/library_db.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
 
 using namespace message_test;
 
-constexpr const char* kDbPath = "..\\..\\data\\res\\usrlocal_media.db";
 std::atomic<int32_t> g_asked{0};
 
 class Playlists : public MessageTest {
@@ -50,15 +50,8 @@ protected:
     void open_library() {
         setenv("QN_AUDIO_SINK", "silent", 1);
         ASSERT_EQ(sa_library_load("./OrloMusicD.dll"), 0);
-        ::testing::internal::CaptureStdout();
-        qn_music_db_init("MEMORY", 1024, kDbPath);
-        ::testing::internal::GetCapturedStdout();
+        music_test::open_library_db();
         db_open = true;
-        static const qn_list_table_hooks tables = {qn_m3ulist_import_to_list_table};
-        qn_list_table_set_hooks(&tables);
-        static const qn_system_list_hooks lists = {qn_music_player_complete_record,
-                                                   qn_m3ulist_import_to_playlist_table};
-        qn_system_list_set_hooks(&lists);
         qn_test::tone_spec tone;
         tone.seconds = 0.2;
         std::filesystem::create_directories(tree.path("sys/music"));

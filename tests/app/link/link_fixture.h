@@ -22,6 +22,7 @@
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/sysdata/sys_data_hooks.h"
 #include "quarn/system/messager.h"
+#include "tests/app/music/library_db.h"
 #include "tests/app/music/music_fixture.h"
 #include "tests/musicdb/music_library_fixture.h"
 #include "tests/orlolink/controller.h"
@@ -36,7 +37,6 @@ using link_values::request;
 using link_values::wire;
 using namespace std::chrono_literals;
 
-constexpr const char* kDbPath = "..\\..\\data\\res\\usrlocal_media.db";
 constexpr int32_t kSongs = 45;
 
 inline std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -90,14 +90,7 @@ protected:
         PlayerTest::SetUp();
         qn_music_player_set_db_lookups(nullptr, nullptr);  // the real database
         setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
-        ::testing::internal::CaptureStdout();
-        qn_music_db_init("MEMORY", 1024, kDbPath);
-        ::testing::internal::GetCapturedStdout();
-        static const qn_list_table_hooks tables = {qn_m3ulist_import_to_list_table};
-        qn_list_table_set_hooks(&tables);
-        static const qn_system_list_hooks lists = {qn_music_player_complete_record,
-                                                   qn_m3ulist_import_to_playlist_table};
-        qn_system_list_set_hooks(&lists);
+        music_test::open_library_db();
         build_library();
         qn_app_cmn_init();
         sys_data_hooks hooks{};

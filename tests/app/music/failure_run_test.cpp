@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quarn/guiservices/gui_msg.h"
@@ -190,6 +191,23 @@ TEST_F(FailureRunTest, NextOnAListOfBadSongsTriesEachOnce) {
         EXPECT_EQ(get(QN_PLAYER_PARAM_PLAY_RESULT), 3);
         EXPECT_EQ(notices(), 3);
     }
+}
+
+TEST_F(FailureRunTest, AFailureWhosePauseOutlivesThePlayerEndsQuietly) {
+    // The engine's handler pauses after a failure before it steps on; the player may be shut
+    // down meanwhile (a power-off right after a song failed), and the step must then find
+    // nothing to lock.
+    list(2, QN_PLAYER_MODE_LOOP);
+    tap(0);
+    settle();
+    notices();
+    qn_music_player_set_error_pauses(1500, 0);
+    std::thread engine([] { qn_audio_recorder_inject(SA_NC_ERROR, SAE_IO, nullptr); });
+    // Its notice is posted before the pause.
+    EXPECT_TRUE(qn_test::eventually([] { return notices() == 1; }));
+    qn_music_player_done();
+    engine.join();
+    qn_music_player_init();  // for the fixture's own shutdown
 }
 
 // The real engine, a song alone in repeat all: a FLAC file whose frames are noise and an MP3

@@ -13,13 +13,12 @@
 #include "musicdb/musicdb.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/system/list.h"
+#include "tests/app/music/library_db.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/musicdb/music_library_fixture.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
-
-constexpr const char* kDbPath = "..\\..\\data\\res\\usrlocal_media.db";
 
 std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -32,15 +31,7 @@ protected:
                              u"</unknow_album><unknow_artist>No artist</unknow_artist>"
                              u"<unknow_genre>No genre</unknow_genre>");
         sys_data_init();
-        ::testing::internal::CaptureStdout();
-        qn_music_db_init("MEMORY", 1024, kDbPath);
-        ::testing::internal::GetCapturedStdout();
-        // As the system installs them at start-up.
-        static const qn_list_table_hooks tables = {qn_m3ulist_import_to_list_table};
-        qn_list_table_set_hooks(&tables);
-        static const qn_system_list_hooks lists = {qn_music_player_complete_record,
-                                                   qn_m3ulist_import_to_playlist_table};
-        qn_system_list_set_hooks(&lists);
+        music_test::open_library_db();
     }
     void TearDown() override {
         qn_list_table_set_hooks(nullptr);
