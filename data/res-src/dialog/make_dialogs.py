@@ -160,7 +160,7 @@ NOTICES.update({
 # Texts of the dialogs drawn by hand below: key -> (English, Chinese).
 EXTRA_TEXTS = {
     "dlg_load_fail": ("Loading failed", "加载失败"),
-    "dlg_song_nosupport": ("This format is not supported", "不支持此格式"),
+    "dlg_song_nosupport": ("This song cannot be played", "无法播放此歌曲"),
     "dlg_song_try_to": ("Playing the next song", "即将播放下一首"),
     "dlg_playfail": ("Playback failed", "播放失败"),
     "dlg_tidal_subs_1": ("Your subscription does not include this.", "您的订阅不包含此内容。"),
