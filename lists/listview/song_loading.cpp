@@ -57,9 +57,10 @@ void on_work(qn_touch_dialog* d, void*) {
     case QN_SONG_OP_PLAYLIST:
     case QN_SONG_OP_NEW_PLAYLIST: {
         job->done = 1;
-        qn_loading_frames* frames = &job->frames;
-        job->failed = qn_song_op_add_selected(job->ticked, job, qn_loading_frames_step, frames);
-        job->failed = job->failed != 0 ? 1 : 0;
+        job->failed =
+            qn_song_op_add_selected(job->ticked, job, qn_loading_frames_step, &job->frames) != 0
+                ? 1
+                : 0;
         break;
     }
     default:
@@ -95,7 +96,8 @@ void on_finish(qn_touch_dialog* d, void*) {
         std::u16string_view(lv->key).substr(0, 511).copy(key, 511);
         if (lv->mult_menu) qn_listview_mult_menu_destroy(lv->mult_menu);
         qn_listview_reload_page(lv);
-        if (qn_listview_refresh_after_delete(lv) == 1) qn_song_list_reopen(a, job->listview_name, key);
+        if (qn_listview_refresh_after_delete(lv) == 1)
+            qn_song_list_reopen(a, job->listview_name, key);
         break;
     }
     case QN_SONG_OP_COLLECT:
@@ -103,7 +105,8 @@ void on_finish(qn_touch_dialog* d, void*) {
     case QN_SONG_OP_NEW_PLAYLIST: {
         const bool made = job->kind == QN_SONG_OP_NEW_PLAYLIST;
         if (!made && services().player_list_changed)
-            services().player_list_changed(job->kind == QN_SONG_OP_COLLECT ? u"collect" : job->playlist);
+            services().player_list_changed(job->kind == QN_SONG_OP_COLLECT ? u"collect"
+                                                                           : job->playlist);
         qn_song_notice(job->failed ? "add_fail" : "add_success", a, QN_NOTICE_LONG_MS,
                        made ? on_outcome_close<true> : on_outcome_close<false>, nullptr);
         break;
