@@ -102,8 +102,16 @@ void qn_activity_hit_test(wmt_view* layer, qn_view* view, wmt_event* event) {
     w = std::max(w, view->content_rect.w);
     h = std::max(h, view->content_rect.h);
     const wmt_rect area = {ox, oy, w, h};
+    // The layer's own view takes every touch the layer shows: a finger that comes down on the
+    // stretch a list shows past its end (pulled there, or springing back from there) still
+    // drags the list, whose release then brings it back.
+    const bool own_view =
+        layer && layer->name && std::strncmp(view->name, layer->name, QN_VIEW_NAME_SIZE) == 0;
+    const wmt_rect shown = {layer ? layer->scroll_x : 0, layer ? layer->scroll_y : 0,
+                            layer ? layer->w : 0, layer ? layer->h : 0};
     view->hit = 0;
     if (qn_point_in_rect(event->x, event->y, &area) ||
+        (own_view && qn_point_in_rect(event->x, event->y, &shown)) ||
         std::strncmp(view->type, "wmt_view", QN_VIEW_TYPE_SIZE) == 0) {
         view->hit = QN_VIEW_HIT;
     }

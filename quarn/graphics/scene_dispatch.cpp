@@ -17,12 +17,16 @@
 
 namespace {
 
+// Only the targets that left the screen are forgotten: a finger held on a list goes on with its
+// gesture when some other view goes meanwhile (the scroll bar hiding as a spring back ends), or its
+// release would never reach the list, which would then rest wherever the finger left it.
 void forget_removed_view(wmt_scene* scene) {
     wmt_scene_state* st = scene->state;
     if (!st->touch_screen || !st->touch_screen->views) return;
     if (st->scroll_target && !wmt_list_find(st->touch_screen->views, st->scroll_target)) {
         st->scroll_target = nullptr;
     }
+    if (st->touch_target && wmt_list_find(st->touch_screen->views, st->touch_target)) return;
     st->touch_target = nullptr;
     st->touch_screen = nullptr;
 }

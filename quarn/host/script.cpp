@@ -22,8 +22,10 @@
 //                             rest), at most G ms (default 3000). A frame changing only the
 //                             ambient rectangle (the playing icon's next picture, see
 //                             qn_window_set_ambient_rect) does not count; nor is the screen at
-//                             rest while the loop still has a change to draw or a worker a
-//                             list's rows or covers to hand it (qn_window_busy)
+//                             rest while the loop still has a change to draw or an animation to
+//                             run, or a worker a list's rows or covers to hand it
+//                             (qn_window_busy): that is waited for past G, up to the guard of
+//                             the waits (timeout)
 //   shot PATH                 the front buffer as a PNG (relative paths: below QN_SCRIPT_SHOTS,
 //                             else the working directory); logs "script: shot PATH" when written
 //   log TEXT                  logs "script: TEXT" (a marker for whoever reads the log)
@@ -448,16 +450,21 @@ bool qn_script_next(qn_host_msg* msg) {
                 qn_log_warn(kTag, "timeout: %s\n", s.source.c_str());
             }
             break;
-        case op::settle:
+        case op::settle: {
             // A change already under way (logged, queued, drawn but not shown) is not rest, however
             // long the last frame is past: on a busy machine the loop may come here before it.
+            // The guard is for a screen that keeps changing by itself (a moving time, a spinner);
+            // work under way ends by itself, so it is waited for up to the waits' guard however
+            // slowly a loaded machine does it.
+            const bool busy = qn_window_busy() != 0;
             if (now - g_script.last_present.load() < s.ms || now - g_script.last_input < s.ms ||
-                qn_window_busy()) {
-                if (elapsed < s.guard) return false;
+                busy) {
+                if (elapsed < s.guard || (busy && elapsed < g_script.guard_ms)) return false;
                 qn_log_debug(kTag, "settle %u ended by its guard; the last change at %d,%d %dx%d\n",
                              unsigned(s.ms), g_moved[0], g_moved[1], g_moved[2], g_moved[3]);
             }
             break;
+        }
         case op::shot: {
             const std::string path = shot_path(s.text);
             if (write_shot(path)) qn_log_info(kTag, "shot %s\n", path.c_str());

@@ -108,6 +108,19 @@ TEST_F(Walks, TouchRectangleWidensTheHitArea) {
     EXPECT_EQ(hits(), "11100");
 }
 
+// A list pulled past its end shows a stretch below its rows: a finger coming down there still
+// reaches the layer's own view (the list's gestures), not only where its content lies.
+TEST_F(Walks, TheLayersOwnViewTakesATouchOnTheStretchPastItsContent) {
+    qn_view_set_type(root, "qn_viewgroup");
+    layer.view->scroll_y = 300;  // shows 300..780 of a 480-tall content
+    walk(touch(WMT_EV_ACTION_DOWN, 100, 600));
+    EXPECT_EQ(hits(), "10000");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"vg_main:4"}));
+    layer.view->scroll_y = 0;  // shown as laid out: the same place is off the layer
+    walk(touch(WMT_EV_ACTION_DOWN, 100, 600));
+    EXPECT_EQ(hits(), "00000");
+}
+
 TEST_F(Walks, ConsumingChildAndInterceptingParent) {
     b->on_touch = consume_touch;
     EXPECT_EQ(walk(touch(WMT_EV_ACTION_DOWN, 65, 110)), 1);

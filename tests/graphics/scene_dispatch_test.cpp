@@ -151,16 +151,36 @@ TEST_F(Dispatch, AFlingReachesTheTargetInContentCoordinatesWithItsVelocity) {
     EXPECT_LT(wmt_event_float(fling->v[1]), -1000.0f);  // upwards, pixels per second
 }
 
-TEST_F(Dispatch, RemovingAnyViewForgetsTheTouchTargetButKeepsAListedScrollTarget) {
+// A finger held on the list while another view goes (a scroll bar hiding) goes on with its
+// gesture: its moves and its release still reach the list. Only the touched view's own removal
+// forgets it.
+TEST_F(Dispatch, RemovingAnotherViewKeepsTheGestureAndRemovingTheTouchedOneForgetsIt) {
     wmt_view* extra = make_view("extra", 0, 0, 10, 10, 2);
-    raw(WMT_EV_TOUCH, 1000, 50, 150);
+    raw(WMT_EV_TOUCH, 1000, 50, 350);
     ASSERT_EQ(scene->state->touch_target, list);
     scene->state->scroll_target = list;
     EXPECT_EQ(wmt_screen_remove_view(screen, extra), 0);
-    EXPECT_EQ(scene->state->touch_target, nullptr);
-    EXPECT_EQ(scene->state->touch_screen, nullptr);
+    EXPECT_EQ(scene->state->touch_target, list);
+    EXPECT_EQ(scene->state->touch_screen, screen);
     EXPECT_EQ(scene->state->scroll_target, list);
     EXPECT_EQ(wmt_screen_remove_view(screen, extra), -1);
+    g_seen.clear();
+    for (int i = 1; i <= 6; ++i) raw(WMT_EV_TOUCH, 1000 + i * 10, 50, 350 - i * 30);
+    raw(WMT_EV_TOUCH_END, 1070, 50, 170);
+    bool dragged = false, flung = false;
+    for (const seen& s : g_seen) {
+        dragged |= s.view == list && s.event.type == WMT_EV_GESTURE_DRAG;
+        flung |= s.view == list && s.event.type == WMT_EV_GESTURE_FLING;
+    }
+    EXPECT_TRUE(dragged);
+    EXPECT_TRUE(flung) << "the release never reached the list";
+
+    raw(WMT_EV_TOUCH, 2000, 50, 350);
+    ASSERT_EQ(scene->state->touch_target, list);
+    EXPECT_EQ(wmt_screen_remove_view(screen, list), 0);
+    EXPECT_EQ(scene->state->touch_target, nullptr);
+    EXPECT_EQ(scene->state->touch_screen, nullptr);
+    EXPECT_EQ(scene->state->scroll_target, nullptr);
 }
 
 TEST_F(Dispatch, RenderRateLimitAndImmediateRenderOnAScreenSwitch) {

@@ -303,16 +303,21 @@ TEST_F(Views, RemovalTellsTheScene) {
     EXPECT_EQ(wmt_screen_remove_view(screen, c), 0);
     EXPECT_EQ(c->screen, nullptr);
     EXPECT_TRUE(rect_is(screen->dirty, {0, 0, 10, 10}));
-    EXPECT_EQ(st->touch_target, nullptr);  // whichever view was removed
-    EXPECT_EQ(st->touch_screen, nullptr);
+    // Another view went: the gesture on a goes on.
+    EXPECT_EQ(st->touch_target, a);
+    EXPECT_EQ(st->touch_screen, screen);
     EXPECT_EQ(st->scroll_target, b);  // still on the touch screen
     EXPECT_EQ(wmt_screen_remove_view(screen, c), -1);
 
-    st->touch_target = a;
-    st->touch_screen = screen;
+    wmt_view* d = add({0, 0, 10, 10});
     EXPECT_EQ(wmt_screen_remove_view(screen, b), 0);
     EXPECT_EQ(st->scroll_target, nullptr);  // it left the touch screen
-    EXPECT_EQ(st->touch_target, nullptr);
+    EXPECT_EQ(st->touch_target, a);
+    EXPECT_EQ(wmt_screen_remove_view(screen, a), 0);
+    EXPECT_EQ(st->touch_target, nullptr);  // the touched view itself went
+    EXPECT_EQ(st->touch_screen, nullptr);
+    EXPECT_EQ(wmt_screen_remove_view(screen, d), 0);
+    a = add({0, 0, 10, 10});
 
     // Once the touch screen has no views left the targets stay as they are.
     st->touch_target = a;

@@ -6,24 +6,13 @@
 #include <cstdint>
 #include <fstream>
 
+#include "quarn/guiservices/sys_data.h"
 #include "tests/journey/journey.h"
 
 namespace {
 
 constexpr int kPlayKey[] = {180, 450};
 constexpr int kBacklightSeconds = 10;  // room for the steps before it on a loaded machine
-constexpr std::streamoff kBacklightTimeWord = 4;  // the settings record's word of the time-out
-
-// The settings file's backlight time-out, in seconds.
-bool set_backlight_time(const qn_journey::tree& tree, int32_t seconds) {
-    std::fstream f(tree.data("res/MIREL/user.ini"),
-                   std::ios::in | std::ios::out | std::ios::binary);
-    if (!f) return false;
-    f.seekp(kBacklightTimeWord * 4);
-    f.write(reinterpret_cast<const char*>(&seconds), sizeof seconds);
-    return bool(f);
-}
-
 // On the dark screen: a tap (down, move, release) on the pause key and one on the previous
 // key, the volume key; the power key then wakes the screen with the song still playing.
 void tap_dark_keys(qn_journey::player& p, const std::string& run) {
@@ -55,7 +44,8 @@ TEST(Journey, DarkScreenAfterTimeOut) {
         ASSERT_TRUE(qn_journey::open_library(first));
         ASSERT_EQ(first.quit(), 0);
     }
-    ASSERT_TRUE(set_backlight_time(tree, kBacklightSeconds));
+    ASSERT_TRUE(tree.set_settings(
+        {{SYS_DATA_BACKLIGHT_TIMER, 1}, {SYS_DATA_BACKLIGHT_TIME, kBacklightSeconds}}));
 
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());

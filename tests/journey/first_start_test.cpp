@@ -54,6 +54,7 @@ TEST(Journey, FirstStart) {
     if (p.log().find("qn_listview_create vg_listview_all all", removed) == std::string::npos) {
         ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
     }
+    ASSERT_TRUE(p.settle()) << "the song list's rows never came to rest";
     const qn_test::image songs = p.shot("songs");
     // Rows of titles and artists where the empty-library notice was.
     EXPECT_GT(qn_journey::changed_pixels(empty, songs, 0, 120, 360, 360), 10000);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "quarn/guiservices/sys_data.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/private_loopback.h"
 #include "tests/support/stage.h"
@@ -88,10 +89,34 @@ tree::tree(const std::string& journey_name) {
     fs::create_directories(shots_);
     staged_ = qn_test::stage_data((root_ / "data").string());
     EXPECT_TRUE(staged_) << "staging the data tree failed";
+    if (staged_) {
+        EXPECT_TRUE(set_settings({{SYS_DATA_BACKLIGHT_TIMER, 0}}));
+    }
+}
+
+bool tree::set_settings(std::initializer_list<std::pair<uint32_t, int32_t>> items) const {
+    const fs::path file = root_ / "data" / "res" / "MIREL" / "user.ini";
+    sys_data record;
+    std::string bytes = read_file(file);
+    if (bytes.size() == SYS_DATA_BYTES) {
+        std::memcpy(&record, bytes.data(), SYS_DATA_BYTES);
+    } else {
+        sys_data_default(&record);
+        record.words[SYS_DATA_WORD_VERSION] = SYS_DATA_LAYOUT_VERSION;
+    }
+    for (const auto& [item, value] : items) {
+        const qn_sys_data::item_desc* d = sys_data_item_desc(item);
+        if (!d || d->kind != qn_sys_data::item_kind::value) return false;
+        record.words[d->word] = value;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&record), SYS_DATA_BYTES);
+    return bool(out);
 }
 
 tree::~tree() {
-    if (keep_trees()) {
+    // A failed journey keeps its tree: the player's logs and pictures tell what it met.
+    if (keep_trees() || ::testing::Test::HasFailure()) {
         std::printf("journey tree kept: %s\n", root_.c_str());
         return;
     }
@@ -410,6 +435,17 @@ void player::report_threads() const {
     }
 }
 
+bool player::settle(int rest_ms, std::chrono::milliseconds limit) {
+    static int count = 0;
+    const std::string marker = "settled " + std::to_string(++count);
+    mark();
+    send("settle " + std::to_string(rest_ms) + " " + std::to_string(limit.count()));
+    send("log " + marker);
+    // The script's own guard ends the settle: this wait only needs to outlast it.
+    if (!wait_log("script: " + marker, limit + std::chrono::seconds(20))) return false;
+    return count_since_mark("ended by its guard") == 0;
+}
+
 int player::wait_exit(std::chrono::seconds limit) {
     if (pid_ <= 0) return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -460,6 +496,24 @@ void open_side_menu_at_end(player& p) {
         p.send("drag 150 420 150 120 600 12");
         p.send("settle 500 20000");
     }
+}
+
+bool open_system_settings_at_end(player& p) {
+    constexpr int kSettingsTab[] = {30, 56};
+    constexpr int kSystemEntryY = 388;
+    p.tap(kSettingsTab[0], kSettingsTab[1]);
+    if (!p.wait_log("qn_settings_set_geometry") || !p.settle(500)) return false;
+    p.tap(150, kSystemEntryY);
+    if (!p.wait_log("qn_listview_create vg_listview_sys_set") || !p.settle(300)) return false;
+    // Slow drags carry the list past its end; let go, it springs back to rest there.
+    for (int i = 0; i < 4; ++i) p.send("drag 150 440 150 100 500 10");
+    return p.settle(500);
+}
+
+bool open_firmware_update(player& p) {
+    if (!open_system_settings_at_end(p)) return false;
+    p.tap(150, kFirmwareRowY);
+    return p.wait_log("create wmtview=vg_dialog_settings_upgrade_type");
 }
 
 bool open_launcher_second_page(player& p) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
     ~tree();
     tree(const tree&) = delete;
     tree& operator=(const tree&) = delete;
+
+    // Writes settings items (SYS_DATA_*) into the tree's settings file, made with the defaults
+    // when the player has not written it yet. Every tree starts with the backlight timer off, so
+    // no step finds the screen dark however long a loaded machine makes it wait; a journey about
+    // the time-out turns it on here.
+    bool set_settings(std::initializer_list<std::pair<uint32_t, int32_t>> items) const;
 
     fs::path root() const { return root_; }
     fs::path data(const std::string& relative) const { return root_ / "data" / relative; }
@@ -83,6 +90,9 @@ public:
     // Lines logged since the cursor (without moving it) that contain `needle`.
     size_t count_since_mark(const std::string& needle) const;
 
+    // Waits until the screen rests (`rest_ms` without a new frame, no input and nothing under
+    // way to draw) for at most `limit`; false when it did not come to rest within it.
+    bool settle(int rest_ms = 300, std::chrono::milliseconds limit = std::chrono::seconds(40));
     // Waits for the screen to rest (`settle_ms` without a new frame), saves it as
     // <shots>/<run>_<name>.png and reads it back; an empty image when that failed (the end of
     // the player's log and the state of its threads then go to the test's output).
@@ -135,6 +145,13 @@ void open_side_menu_at_end(player& p);
 bool open_launcher_second_page(player& p);
 // The same, then the recorder from that page. False when a step's log line did not come.
 bool open_recorder(player& p);
+// From the first-run song list: the settings tab, System, and the list dragged to its end: true
+// once it rests there.
+bool open_system_settings_at_end(player& p);
+// "Firmware update", the last row of the system settings at rest at their end.
+constexpr int kFirmwareRowY = 452;
+// open_system_settings_at_end, then "Firmware update" tapped: true once its choice dialog is up.
+bool open_firmware_update(player& p);
 // The recorder's icon on the launcher's second page.
 constexpr int kRecorderIcon[] = {246, 308};
 // From a first start on a tree with music (open_library): "Morning Road" played from the song

@@ -51,6 +51,7 @@ TEST(Journey, LibraryPagesSelectOpenAndMark) {
     p.send("down 150 " + std::to_string(kSongRowY[3]));
     ASSERT_TRUE(p.wait_log("listview_mult_menu"));
     p.send("up 150 " + std::to_string(kSongRowY[3]));
+    ASSERT_TRUE(p.settle()) << "multi-select never came to rest";
     const qn_test::image none = p.shot("multi_none");
     p.tap(150, kSongRowY[0]);
     p.tap(20, kSongRowY[2]);  // on the box itself

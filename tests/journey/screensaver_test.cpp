@@ -6,30 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "quarn/guiservices/sys_data.h"
 #include "tests/journey/journey.h"
 
 namespace {
 
-constexpr int kWordBacklightTime = 4;         // seconds
-constexpr int kWordTheme = 7;                 // 0: the first theme
-constexpr int kWordScreensaver = 284;         // 1: the album cover
 constexpr int kArt[] = {112, 270, 136, 136};  // where the cover lies
 constexpr int kPowerKey = 8;
-
-bool set_words(const qn_journey::fs::path& file,
-               std::initializer_list<std::pair<int, int32_t>> words) {
-    std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    if (bytes.size() != 1780) return false;
-    for (const auto& [word, value] : words)
-        for (int i = 0; i < 4; ++i)
-            bytes[size_t(word * 4 + i)] = char(uint32_t(value) >> (8 * i) & 0xFF);
-    std::ofstream(file, std::ios::binary) << bytes;
-    return true;
-}
 
 }  // namespace
 
@@ -43,8 +26,11 @@ TEST(Journey, ScreensaverCoverAndSlowUnlock) {
         ASSERT_TRUE(qn_journey::open_library(first));
         EXPECT_EQ(first.quit(), 0);
     }
-    ASSERT_TRUE(set_words(tree.data("res/MIREL/user.ini"),
-                          {{kWordBacklightTime, 6}, {kWordTheme, 0}, {kWordScreensaver, 1}}));
+    // A six-second time-out, the first theme, the album-cover screensaver.
+    ASSERT_TRUE(tree.set_settings({{SYS_DATA_BACKLIGHT_TIMER, 1},
+                                   {SYS_DATA_BACKLIGHT_TIME, 6},
+                                   {SYS_DATA_THEME, 0},
+                                   {SYS_DATA_SCREENSAVER, 1}}));
 
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());

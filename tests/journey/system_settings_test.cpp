@@ -2,6 +2,7 @@
 // theme in use marked, and the date and time row leads to its dialog and on to the date. Scrolled,
 // the rows that came into view are drawn down to the list's end, and a press or a drag from a
 // row leaves the other rows as they were and no row lit.
+#include "quarn/guiservices/sys_data.h"
 #include "tests/journey/journey.h"
 
 namespace {
@@ -71,6 +72,8 @@ int lit_pixels(const qn_test::image& img) { return qn_journey::drawn_pixels(img,
 TEST(Journey, SystemSettingsRowsLeadToTheirDialogs) {
     qn_journey::tree tree("system_settings");
     ASSERT_TRUE(tree.staged());
+    // The list shown against its reference holds the screen time-out as shipped.
+    ASSERT_TRUE(tree.set_settings({{SYS_DATA_BACKLIGHT_TIMER, 1}}));
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
 

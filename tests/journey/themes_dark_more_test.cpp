@@ -1,11 +1,14 @@
 // The third and fifth built-in themes (dark ones), chosen in the theme dialog from the default
 // theme: the song list, now playing, the system settings and the theme dialog in the theme's own
 // colours, against their reference pictures.
+#include "quarn/guiservices/sys_data.h"
 #include "tests/journey/theme_walk.h"
 
 TEST(Journey, MoreDarkThemesHaveTheirOwnLook) {
     qn_journey::tree tree("themes_dark_more");
     ASSERT_TRUE(tree.staged());
+    // The system settings shown against their reference hold the screen time-out as shipped.
+    ASSERT_TRUE(tree.set_settings({{SYS_DATA_BACKLIGHT_TIMER, 1}}));
     ASSERT_TRUE(tree.write_music(600.0));  // no song ends while the journey lasts
     qn_journey::player p(tree, "themes");
     ASSERT_TRUE(qn_journey::open_library(p));

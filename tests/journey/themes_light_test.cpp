@@ -2,12 +2,15 @@
 // scroll bar, now playing, the system settings and the theme dialog light, against their
 // reference pictures; the theme comes back after a restage and a restart. The fourth is
 // themes_light_more.
+#include "quarn/guiservices/sys_data.h"
 #include "tests/journey/theme_walk.h"
 #include "tests/support/stage.h"
 
 TEST(Journey, LightThemeHasItsOwnLookAndIsKept) {
     qn_journey::tree tree("themes_light");
     ASSERT_TRUE(tree.staged());
+    // The system settings shown against their reference hold the screen time-out as shipped.
+    ASSERT_TRUE(tree.set_settings({{SYS_DATA_BACKLIGHT_TIMER, 1}}));
     ASSERT_TRUE(tree.write_music(600.0));  // no song ends while the journey lasts
     {
         qn_journey::player p(tree, "themes");

@@ -11,13 +11,6 @@
 
 namespace {
 
-constexpr int kSettingsTab[] = {30, 56};
-constexpr int kSystemEntryY = 388;
-constexpr const char* kSlowUp = "drag 150 440 150 100 500 10";
-// "Firmware update", the last row: inside it whether the list rests at its end (the row at
-// 292..348) or the slow drags left it a little short of it (326..382).
-constexpr int kUpdateRowY = 337;
-constexpr int kBackKey = 27;
 constexpr int kOnline[] = {180, 258};
 constexpr int kDecline[] = {228, 60};
 constexpr int kAccept[] = {308, 60};
@@ -39,27 +32,6 @@ bool check_online(qn_journey::player& p) {
            p.wait_log("create wmtview=vg_listview_eula") &&
            p.wait_log("create wmtview=vg_eula_op_orlo") &&
            qn_test::eventually([&] { return check_dialog_gone(p); });
-}
-
-// The update row tapped until its choice opens. The list rests at its end only once its spring
-// back has run, which a loaded machine draws slowly: a tap while it still moves only stops it, and
-// one that lands on the row above opens the reset dialog, which is closed before the list is
-// dragged to its end again.
-bool open_update_choice(qn_journey::player& p) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        p.send("settle 500 10000");
-        p.mark();
-        p.tap(150, kUpdateRowY);
-        const auto guard = std::chrono::seconds(attempt < 2 ? 15 : 40);
-        if (p.wait_log("create wmtview=vg_dialog_settings_upgrade_type", guard)) return true;
-        p.shot("update_row_missed");
-        if (p.count_since_mark("create wmtview=vg_dialog_restore") > 0) {
-            p.press(kBackKey);
-            p.wait_log("remove wmtview=vg_dialog_restore");
-        }
-        p.send(kSlowUp);
-    }
-    return false;
 }
 
 }  // namespace
@@ -90,15 +62,10 @@ TEST(Journey, UpdateShowsLicence) {
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
 
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    ASSERT_TRUE(p.wait_log("qn_settings_set_geometry"));  // the menu slides in
-    p.shot("menu");
-    p.tap(150, kSystemEntryY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set"));
-    for (int i = 0; i < 4; ++i) p.send(kSlowUp);
-    p.send("settle 500 10000");  // at rest at its end, the spring back run
+    ASSERT_TRUE(qn_journey::open_system_settings_at_end(p));
     const qn_test::image system = p.shot("system_end");
-    ASSERT_TRUE(open_update_choice(p));
+    p.tap(150, qn_journey::kFirmwareRowY);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_settings_upgrade_type"));
     p.shot("upgrade_type");
     const std::filesystem::path status = tree.data("res/MIREL/eula/status");
 
@@ -113,7 +80,8 @@ TEST(Journey, UpdateShowsLicence) {
     EXPECT_EQ(qn_journey::read_file(status), "en:1\nsc:1\n");
 
     // Accepted: recorded for the device language, and the offer of the new version follows.
-    ASSERT_TRUE(open_update_choice(p));
+    p.tap(150, qn_journey::kFirmwareRowY);
+    ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_settings_upgrade_type"));
     ASSERT_TRUE(check_online(p));
     p.tap(kAccept[0], kAccept[1]);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_eula_op_orlo"));

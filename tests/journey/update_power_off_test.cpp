@@ -13,33 +13,10 @@
 
 namespace {
 
-constexpr int kSettingsTab[] = {30, 56};
-constexpr int kSystemEntryY = 388;
-constexpr const char* kSlowUp = "drag 150 440 150 100 500 10";
-constexpr int kUpdateRowY = 337;  // "Firmware update", the last row (see update_licence)
-constexpr int kBackKey = 27;
 constexpr int kOnline[] = {180, 258};
 // The program's own time-out (CMakeLists.txt) less a margin: a player that never ends is
 // killed and reported before the suite kills this program.
 constexpr auto kSuiteLimit = std::chrono::seconds(150);
-
-// The update row tapped until its choice opens (the list may still move after the drags).
-bool open_update_choice(qn_journey::player& p) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        p.send("settle 500 10000");
-        p.mark();
-        p.tap(150, kUpdateRowY);
-        if (p.wait_log("create wmtview=vg_dialog_settings_upgrade_type",
-                       std::chrono::seconds(attempt < 2 ? 15 : 40)))
-            return true;
-        if (p.count_since_mark("create wmtview=vg_dialog_restore") > 0) {
-            p.press(kBackKey);
-            p.wait_log("remove wmtview=vg_dialog_restore");
-        }
-        p.send(kSlowUp);
-    }
-    return false;
-}
 
 bool check_posted(const qn_test::HttpTestServer& server) {
     for (const std::string& line : server.requests())
@@ -66,13 +43,7 @@ TEST(Journey, UpdateCheckDoesNotHoldPowerOff) {
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
 
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    ASSERT_TRUE(p.wait_log("qn_settings_set_geometry"));  // the menu slides in
-    p.send("settle 500 10000");
-    p.tap(150, kSystemEntryY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set"));
-    for (int i = 0; i < 4; ++i) p.send(kSlowUp);
-    ASSERT_TRUE(open_update_choice(p));
+    ASSERT_TRUE(qn_journey::open_firmware_update(p));
     p.tap(kOnline[0], kOnline[1]);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_check_upgrade"));
     // The check's request is with the service, whose reply never ends.
