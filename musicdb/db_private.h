@@ -69,6 +69,11 @@ int32_t empty_scan_work_tables(void);
 int32_t empty_library_tables(bool songs = true);
 // Forgets the transaction depth of a connection about to close.
 void forget_transactions(sqlite3* db);
+// Removals while a library update runs (library_remove.cpp): the update notes them from before
+// it reads any file until it commits (on), and its merge, after writing the library tables,
+// takes out again the rows it wrote for a noted song or folder that is gone from the drive.
+void watch_removals(bool on);
+void remove_again_after_merge(void);
 
 // Rows kept across the rebuild of a damaged file (db_salvage.cpp): the favourites, the
 // playlists and their songs, read from the old file before it is removed.

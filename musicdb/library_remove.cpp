@@ -1,22 +1,60 @@
 // Removing a song or a folder the user deleted from the drive: its rows leave the library
 // tables, the category rows and counts follow, and the folder lists it was shown in shrink.
 // Each removal is one transaction.
+//
+// A library update may run meanwhile: it reads files without the lock and writes the library
+// tables at its merge from what it read. A removal deletes the file first and then takes the
+// rows out under the lock; from before the update reads any file until it commits, every
+// removal is noted, and the merge, under the lock, takes out again the rows it wrote for a
+// noted file (or folder) that is gone from the drive. Every interleaving comes down to the
+// order of two locked steps, the removal's and the merge: a removal after the merge finds the
+// rows the merge wrote; a merge after it finds it noted and its file gone already (a removal
+// before the notes begin deleted its file before the update looked). Rows first and the file
+// after would let a merge fall between the two with the file still there: hence the file first.
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "musicdb/db_private.h"
 #include "musicdb/library_scan.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/music_db_read.h"
 #include "musicdb/system_lists.h"
+#include "quarn/fs/fs.h"
 
 using namespace qn_musicdb;
 
 namespace {
 
 constexpr const char* kTag = "qn_music_db_remove";
+
+// A removal a running library update has seen: a song's path and CUE id, or a folder (its path
+// with the trailing "\").
+struct removal_seen {
+    std::u16string path;
+    int32_t cue_id;
+    bool folder;
+};
+
+// Guarded by the database lock.
+struct removals_watch {
+    bool on = false;
+    std::vector<removal_seen> seen;
+};
+
+removals_watch& removals() {
+    static removals_watch watch;
+    return watch;
+}
+
+void note_removal(const char16_t* path, int32_t cue_id, bool folder) {
+    removals_watch& w = removals();
+    if (w.on) w.seen.push_back({path, cue_id, folder});
+}
 
 // Binds one value to every parameter of a statement and steps it.
 int32_t step_with_text(int32_t entry, const char16_t* text, int32_t params) {
@@ -130,11 +168,10 @@ int32_t qn_music_db_remove_song(const qn_media_record* record, void*, const char
         sqlite3_reset(s);
     }
 
-    if (list_key == u"all") {
-        step_with_id(122, record->id);
-        step_with_id(123, record->id);
-    } else {
-        step_with_id(124, record->id);
+    if (list_key != u"all") step_with_id(124, record->id);
+    // The time orders by the id the library gives the song now: a library update since the
+    // caller read its record (a bulk removal takes its rows first) may have given it another.
+    {
         auto found = std::make_unique<qn_media_record>(*record);
         if (qn_select_record_by_path(u"all", found.get()) == 0 && found->path[0]) {
             step_with_id(122, found->id);
@@ -169,6 +206,7 @@ int32_t qn_music_db_remove_song(const qn_media_record* record, void*, const char
     const int32_t left =
         qn_delete_from_list_by_path_counted(list_key.c_str(), record, &removed);
     drop_emptied_and_climb(list_key.c_str(), left, removed);
+    note_removal(record->path, record->cue_id, false);
     return 0;
 }
 
@@ -194,5 +232,119 @@ int32_t qn_music_db_remove_path(const char16_t* pattern, void*, const char16_t* 
     int32_t removed = 0;
     const int32_t left = qn_delete_from_list_by_path_counted(list_key.c_str(), row.get(), &removed);
     drop_emptied_and_climb(list_key.c_str(), left, removed);
+    note_removal(folder.c_str(), 0, true);
     return 0;
+}
+
+// ---- Removals during a library update --------------------------------------------------------
+
+namespace {
+
+bool gone_from_drive(const removal_seen& r) {
+    std::u16string path = r.path;
+    if (r.folder && path.size() > 1 && path.back() == u'\\') path.pop_back();
+    return qfaccessW(path.c_str(), 0) != 0;
+}
+
+// The song's rows as the merge wrote them, taken out as a removal takes them out; its names
+// come from the work table, which the merge's name rows were counted from (the song table may
+// have kept the removal's work: a merge that keeps the beginning of it).
+void remove_song_again(const removal_seen& r) {
+    auto song = std::make_unique<qn_media_record>();
+    std::copy_n(r.path.c_str(), std::min<size_t>(r.path.size(), 259), song->path);
+    song->cue_id = r.cue_id;
+    stmt_ptr tags = prepare_statement(
+        qn_get_music_db_connection(),
+        "SELECT album, artist, genre FROM MEDIA2_TABLE WHERE path = ? AND cue_id = ?");
+    if (!tags) return;
+    bind_text16(tags.get(), 1, song->path, 260, kTag, "path");
+    sqlite3_bind_int(tags.get(), 2, song->cue_id);
+    if (sqlite3_step(tags.get()) != SQLITE_ROW) return;  // the update wrote no row for it
+    column_text(tags.get(), 0, song->album);
+    column_text(tags.get(), 1, song->artist);
+    column_text(tags.get(), 2, song->genre);
+    tags.reset();
+
+    auto found = std::make_unique<qn_media_record>(*song);
+    if (qn_select_record_by_path(u"all", found.get()) == 0 && found->path[0]) {
+        step_with_id(122, found->id);
+        step_with_id(123, found->id);
+    }
+    if (sqlite3_stmt* s = stmt(109)) {
+        bind_text16(s, 1, song->path, 260, kTag, "path");
+        sqlite3_bind_int(s, 2, song->cue_id);
+        step_logged(s, kTag);
+    }
+    // A name row goes with its last song, as the removal's own statements take it.
+    static constexpr struct {
+        const char* sql;
+        char16_t (qn_media_record::*field)[128];
+    } kNames[] = {
+        {"DELETE FROM ARTIST_TABLE WHERE artist = ?1 AND NOT EXISTS (SELECT 1 FROM MEDIA_TABLE "
+         "WHERE artist = ?1)",
+         &qn_media_record::artist},
+        {"DELETE FROM ALBUM_TABLE WHERE album = ?1 AND NOT EXISTS (SELECT 1 FROM MEDIA_TABLE "
+         "WHERE album = ?1)",
+         &qn_media_record::album},
+        {"DELETE FROM GENRE_TABLE WHERE genre = ?1 AND NOT EXISTS (SELECT 1 FROM MEDIA_TABLE "
+         "WHERE genre = ?1)",
+         &qn_media_record::genre},
+    };
+    for (const auto& n : kNames) {
+        const char16_t* name = (*song).*n.field;
+        if (!name[0]) continue;
+        stmt_ptr remove = prepare_statement(qn_get_music_db_connection(), n.sql);
+        if (!remove) continue;
+        bind_text16(remove.get(), 1, name, 128, kTag, "name");
+        step_logged(remove.get(), kTag);
+    }
+    qn_music_db_drop_orphan_format(song.get());
+    qn_music_db_decrement_categories(song.get());
+}
+
+void remove_folder_again(const removal_seen& r) {
+    const std::u16string like = qn_music_db_like_escape(r.path.c_str()) + u"%";
+    sqlite3* db = qn_get_music_db_connection();
+    stmt_ptr written =
+        prepare_statement(db, "SELECT 1 FROM MEDIA2_TABLE WHERE path like ? ESCAPE '^' LIMIT 1");
+    if (!written) return;
+    bind_text16_copy(written.get(), 1, like, kTag, "path");
+    if (sqlite3_step(written.get()) != SQLITE_ROW) return;  // the update wrote no row in it
+    written.reset();
+    std::vector<int32_t> ids;
+    if (stmt_ptr q =
+            prepare_statement(db, "SELECT id FROM MEDIA_TABLE WHERE path like ? ESCAPE '^'")) {
+        bind_text16_copy(q.get(), 1, like, kTag, "path");
+        while (sqlite3_step(q.get()) == SQLITE_ROW) ids.push_back(sqlite3_column_int(q.get(), 0));
+    }
+    for (int32_t id : ids) {
+        step_with_id(122, id);
+        step_with_id(123, id);
+    }
+    step_with_pattern(171, like.c_str());
+    delete_media_table_data_update_ar_ab_gn();
+}
+
+}  // namespace
+
+void qn_musicdb::watch_removals(bool on) {
+    db_guard guard;
+    removals_watch& w = removals();
+    w.on = on;
+    w.seen.clear();
+}
+
+void qn_musicdb::remove_again_after_merge(void) {
+    db_guard guard;
+    std::vector<removal_seen> seen;
+    seen.swap(removals().seen);
+    std::set<std::tuple<std::u16string, int32_t, bool>> done;
+    for (const removal_seen& r : seen) {
+        if (!done.emplace(r.path, r.cue_id, r.folder).second) continue;
+        if (!gone_from_drive(r)) continue;  // still there: the update's rows stand
+        if (r.folder)
+            remove_folder_again(r);
+        else
+            remove_song_again(r);
+    }
 }

@@ -841,5 +841,6 @@ void qn_scan_diff_merge(qn_scan_state* s) {
     int32_t order = 0;
     for (int32_t kind : {3, 4, 5, 16, 17, 21})
         insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
+    remove_again_after_merge();
     qn_scan_write_counts(s);
 }

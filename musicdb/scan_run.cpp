@@ -407,6 +407,7 @@ void merge_work_tables(qn_scan_state* s) {
     insert_into_music_db_by_kind(&order, 0, nullptr, &order, nullptr);
     for (int32_t kind : {3, 4, 5, 16, 17, 21})
         insert_into_music_db_by_kind(&order, kind, nullptr, nullptr, nullptr);
+    qn_musicdb::remove_again_after_merge();
     qn_scan_write_counts(s);
 }
 
@@ -446,6 +447,7 @@ int32_t qn_music_db_scan_run(void) {
     s->connection = qn_get_music_db_connection();
     sqlite3* db = s->connection;
     s->read_files = s->kept_files = 0;
+    qn_musicdb::watch_removals(true);
     begin_transaction(db);
     qn_scan_watch_library(db, 0);
     const std::string settings = qn_scan_settings_of(s);
@@ -498,6 +500,7 @@ int32_t qn_music_db_scan_run(void) {
             qn_scan_listed_destroy(s->listed);
             s->listed = nullptr;
             qn_music_db_rebuild();  // the transaction ends with the connection
+            qn_musicdb::watch_removals(false);
             return 9;
         }
         create_table(db);
@@ -520,6 +523,7 @@ int32_t qn_music_db_scan_run(void) {
     s->listed = nullptr;
     qn_scan_watch_library(db, 1);
     commit_transaction(db);
+    qn_musicdb::watch_removals(false);
     if (s->callbacks.on_done) s->callbacks.on_done(0);
     return answer;
 }

@@ -200,9 +200,13 @@ bool remove_action(const parsed_key& list, const qn_media_record& row, int32_t a
 bool delete_action(const parsed_key& list, const qn_media_record& row, int32_t at) {
     if (row.has_child_file == 0) {
         if (!qf_is_deletable_path(row.path)) return false;
-        remove_entry(list.code, list.db_key, row, at, true);
+        // The file goes before its rows, as the player's own removals do it: a library update
+        // running meanwhile never writes back the rows of a file still there when they went.
+        if (player_source() == row.path && qn_music_player_is_open()) qn_music_player_close();
         // A file already gone from the drive was not deleted here.
-        return qfremove(row.path) == 0;
+        const bool deleted = qfremove(row.path) == 0;
+        remove_entry(list.code, list.db_key, row, at, true);
+        return deleted;
     }
     if (row.has_child_file != 3) return false;
     // A folder row names the folder's pattern; a storage row ("a") names no folder at all.

@@ -16,6 +16,9 @@
 //
 // Only paths below the root of drive a:, b: or c: are ever deleted: playlist entries come from
 // outside, so a row may name anything.
+//
+// A file goes before its rows: a library update running meanwhile then either writes its rows
+// before they are taken out or finds the file gone when it writes (musicdb/library_remove.cpp).
 #include <cstring>
 #include <string>
 #include <string_view>

@@ -12,8 +12,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
+#include "musicdb/system_lists.h"
+#include "quarn/fs/fs.h"
 #include "quarn/system/list.h"
 #include "tests/musicdb/music_db_fixture.h"
 #include "tests/musicdb/scan_params.h"
@@ -34,6 +37,10 @@ struct fake_song {
 std::map<std::u16string, fake_song>* g_songs = nullptr;
 std::atomic<int32_t> g_reads{0};
 int32_t g_kill_at_read = 0;  // the process kills itself when it starts this read (0: never)
+// Called with the file's name when a read starts (the update's thread, no lock held).
+std::function<void(const std::u16string&)> g_on_read;
+// Called when the update has read every file and is about to write the library tables.
+std::function<void()> g_at_merge;
 
 struct fake_handle {
     fake_song* song;
@@ -42,6 +49,7 @@ struct fake_handle {
 intptr_t fake_start(const char*, const char16_t* path, uint32_t) {
     if (++g_reads == g_kill_at_read) raise(SIGKILL);
     std::u16string p(path);
+    if (g_on_read) g_on_read(p.substr(p.rfind(u'\\') + 1));
     auto it = g_songs->find(p.substr(p.rfind(u'\\') + 1));
     if (it == g_songs->end()) return 0;
     fake_song& s = it->second;
@@ -80,6 +88,8 @@ protected:
         qn_scan_set_engine(&kFake);
     }
     void TearDown() override {
+        g_on_read = nullptr;
+        g_at_merge = nullptr;
         qn_scan_set_engine(nullptr);
         qn_music_db_scan_destroy();
         qn_scan_set_pauses(500, 200);
@@ -636,6 +646,143 @@ TEST_F(LibraryUpdate, AddsAndRemovalsAtTheSongLimitEqualAFullScan) {
         ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK);
         update(p);
         EXPECT_EQ(library(), incremental);
+    }
+}
+
+// The library tables a person sees through the lists (not the work tables and stamps the next
+// update starts from).
+std::string shown_library(sqlite3* db) {
+    return tables_text(db, {"MEDIA_TABLE", "ALBUM_TABLE", "ARTIST_TABLE", "GENRE_TABLE",
+                            "FORMAT_TABLE", "COUNT_TABLE", "CTIME_TABLE", "MTIME_TABLE"});
+}
+
+// A removal with "also delete the file" (the file first, then its rows, as the lists remove)
+// while an update runs: whether it comes while the update reads the file or once every file is
+// read and the library tables are about to be written, on each road the update may take, the
+// library ends as the same removal after the whole update leaves it, without a row of the song.
+// The removal runs on a thread of its own while the update waits for it at that point, with the
+// record read before the update began, as a bulk removal takes its rows when it starts.
+TEST_F(LibraryUpdate, RemovalDuringAnUpdateLeavesNoRowOfItsFile) {
+    auto file = [](int i) { return "Disc/a" + std::to_string(i) + ".flac"; };
+    auto leaf = [](int i) { return u"a" + std::u16string(1, char16_t(u'0' + i)) + u".flac"; };
+    auto path = [&](int i) { return u"A:\\Music\\Disc\\" + leaf(i); };
+    // The removed song, a3, has an album and an artist of its own.
+    auto make = [&](int i) {
+        song(file(i), i == 3 ? u"Xray" : u"T" + std::u16string(1, char16_t(u'0' + i)));
+    };
+    for (int i = 0; i < 8; ++i) make(i);
+    EXPECT_EQ(update(params()), 8);
+    std::map<int, fs::file_time_type> times;
+    for (int i = 0; i < 8; ++i) times[i] = fs::last_write_time(music() / file(i));
+    const fs::path saved = root_ / "saved";
+    qn_music_db_close();
+    fs::create_directories(saved);
+    for (const auto& e : fs::directory_iterator(root_ / "res"))
+        if (e.path().filename().string().starts_with("usrlocal_media.db"))
+            fs::copy_file(e.path(), saved / e.path().filename());
+    open();
+    // The library and the drive as the first update left them; a song added since stays for
+    // the removal after the update, which must meet the very file the race met.
+    auto reset = [&](bool drop_added) {
+        qn_music_db_close();
+        for (const auto& e : fs::directory_iterator(root_ / "res"))
+            if (e.path().filename().string().starts_with("usrlocal_media.db")) fs::remove(e.path());
+        for (const auto& e : fs::directory_iterator(saved))
+            fs::copy_file(e.path(), root_ / "res" / e.path().filename());
+        open();
+        if (drop_added) fs::remove(music() / "Disc" / "a9.flac");
+        for (int i = 0; i < 8; ++i) {
+            if (fs::exists(music() / file(i))) continue;
+            make(i);
+            fs::last_write_time(music() / file(i), times[i]);
+        }
+    };
+    auto record_of = [&](int i) {
+        auto r = std::make_unique<qn_media_record>();
+        const std::u16string p = path(i);
+        std::copy(p.begin(), p.end(), r->path);
+        r->cue_id = -1;
+        EXPECT_EQ(qn_select_record_by_path(u"all", r.get()), 0);
+        EXPECT_NE(r->path[0], 0);
+        return *r;
+    };
+    auto remove_with_file = [](const qn_media_record& r) {
+        EXPECT_EQ(qfremove(r.path), 0);
+        EXPECT_EQ(qn_music_db_remove_song(&r, nullptr, u"all"), 0);
+    };
+    auto remove_elsewhere = [&](const qn_media_record& r) {
+        std::thread([&] { remove_with_file(r); }).join();
+    };
+    qn_scan_callbacks at_merge{};
+    at_merge.on_merge = [](std::atomic<int32_t>*) {
+        if (g_at_merge) std::exchange(g_at_merge, nullptr)();
+    };
+
+    struct road {
+        const char* what;
+        std::function<void()> prepare;
+        const char* log;  // what the update logs on this road
+    };
+    const road roads[] = {
+        {"every file read (rows of another kind)",
+         [&] { ASSERT_EQ(qn_sqlite3_exec(db(), "DELETE FROM SCAN_STATE_TABLE"), SQLITE_OK); },
+         "library update: 8 files read, 0 kept"},
+        {"every file walked, rows kept (another song removed first)",
+         [&] { remove_with_file(record_of(0)); }, "library update: 0 files read, 7 kept"},
+        {"changed files only (a song added)",
+         [&] {
+             if (!fs::exists(music() / "Disc" / "a9.flac")) song("Disc/a9.flac", u"Zulu");
+         },
+         "(changed files only)"},
+    };
+    struct race {
+        const road& on;
+        bool while_read;  // else once every file is read
+    };
+    // The changed-files road first, while every file is as the first update found it: the
+    // song is kept, and its row stays where it was in the song table.
+    const race races[] = {
+        {roads[2], false}, {roads[0], true}, {roads[0], false}, {roads[1], false}};
+    for (const race& c : races) {
+        SCOPED_TRACE(std::string(c.on.what) +
+                     (c.while_read ? ", while read" : ", before the write"));
+        reset(true);
+        qn_media_record removed = record_of(3);
+        c.on.prepare();
+        if (c.while_read) {
+            g_on_read = [&](const std::u16string& name) {
+                if (name == leaf(3)) remove_elsewhere(removed);
+            };
+        } else {
+            g_at_merge = [&] { remove_elsewhere(removed); };
+        }
+        std::string log;
+        update(params(), &log, at_merge);
+        g_on_read = nullptr;
+        EXPECT_NE(log.find(c.on.log), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(music() / file(3)));
+        const std::u16string x = path(3);
+        EXPECT_EQ(value("SELECT count(*) FROM MEDIA_TABLE WHERE path = '" +
+                        std::string(x.begin(), x.end()) + "' || char(0)"),
+                  0);
+        const std::string raced = shown_library(db());
+
+        // The same removal once the update is over.
+        reset(false);
+        removed = record_of(3);
+        c.on.prepare();
+        update(params());
+        remove_with_file(removed);
+        EXPECT_EQ(raced, shown_library(db()));
+        // The time orders name the songs of the library, each once.
+        for (const char* table : {"CTIME_TABLE", "MTIME_TABLE"}) {
+            SCOPED_TRACE(table);
+            EXPECT_EQ(value(std::string("SELECT count(*) FROM ") + table +
+                            " WHERE media_id NOT IN (SELECT id FROM MEDIA_TABLE)"),
+                      0);
+            EXPECT_EQ(value(std::string("SELECT count(DISTINCT media_id) FROM ") + table),
+                      value("SELECT count(*) FROM MEDIA_TABLE"));
+        }
     }
 }
 

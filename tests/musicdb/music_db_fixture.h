@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -97,14 +98,11 @@ inline qn_media_record song(int32_t id, std::u16string_view name, std::u16string
     return *r;
 }
 
-// Every table the library scan writes, row by row and in stored order, as text; the stamps by
-// path (they are looked up by it: their order is no part of the library).
-inline std::string library_tables(sqlite3* db) {
+// The named tables, row by row and in stored order, as text; the stamps by path (they are
+// looked up by it: their order is no part of the library).
+inline std::string tables_text(sqlite3* db, std::initializer_list<const char*> tables) {
     std::string out;
-    for (const char* table :
-         {"MEDIA_TABLE", "ALBUM_TABLE", "ARTIST_TABLE", "GENRE_TABLE", "FORMAT_TABLE",
-          "COUNT_TABLE", "CTIME_TABLE", "MTIME_TABLE", "FILE_STAMP_TABLE", "ALBUM2_TABLE",
-          "ARTIST2_TABLE", "GENRE2_TABLE", "FORMAT2_TABLE", "MEDIA2_TABLE", "M3U_TABLE"}) {
+    for (const char* table : tables) {
         out += std::string(table) + "\n";
         const std::string order =
             std::strcmp(table, "FILE_STAMP_TABLE") == 0 ? " ORDER BY path" : " ORDER BY rowid";
@@ -122,6 +120,14 @@ inline std::string library_tables(sqlite3* db) {
         sqlite3_finalize(s);
     }
     return out;
+}
+
+// Every table the library scan writes.
+inline std::string library_tables(sqlite3* db) {
+    return tables_text(
+        db, {"MEDIA_TABLE", "ALBUM_TABLE", "ARTIST_TABLE", "GENRE_TABLE", "FORMAT_TABLE",
+             "COUNT_TABLE", "CTIME_TABLE", "MTIME_TABLE", "FILE_STAMP_TABLE", "ALBUM2_TABLE",
+             "ARTIST2_TABLE", "GENRE2_TABLE", "FORMAT2_TABLE", "MEDIA2_TABLE", "M3U_TABLE"});
 }
 
 }  // namespace musicdb_test
