@@ -42,6 +42,15 @@ void qn_music_player_on_open_failed(int32_t error);
 // continuation goes on in the playing file (`playing`): the track has not failed yet, has not
 // played yet unless it plays on, and owes the history nothing until its audio begins.
 void qn_music_player_track_opened(int32_t start_ms, bool playing);
+// A choice that takes the player off its song (an open or a step asked for, a stop, a new list,
+// power-off): a failure's pause ends at it, and the step or stop after the failure is not taken.
+void qn_music_player_choice_made(void);
+// The play/pause toggle asked for: a choice only while a failure is under way (the player is
+// stopped on the failed song, and the toggle starts a step).
+void qn_music_player_toggle_asked(void);
+// The player takes up a song (at each open, and a CUE continuation in the playing file): the
+// choices counted from here on are the ones its failure gives way to.
+void qn_music_player_track_taken_up(void);
 // Held by the player thread from av_open until the opened track is set up; the event handler
 // waits for it at its start, holding nothing. Taken before the player lock, never after it.
 std::mutex& qn_music_player_open_lock(void);

@@ -15,6 +15,11 @@
 //     v             v                                                               v
 //   run + 1, notice, pause --run < list and < 10--> next song            next song, run := 0
 //                        \--otherwise--> stop (play result 3)
+//
+// A choice made since the failed song was taken up (an open or a step asked for, the play key
+// on the stopped player, a stop, a new list, power-off) ends the pause and decides alone what
+// follows: neither the step nor the stop is taken, and the run is over.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -81,6 +86,50 @@ bool pause_before_retry() {
     g_tries_wake.wait_for(hold, std::chrono::milliseconds(g_engine_error_pause.load()),
                           [] { return g_tries_stopped; });
     return g_tries_stopped;
+}
+
+// The choices that take the player off the song it has, counted; the count when the open song
+// was taken up; the failures under way, during which the play key counts as a choice too (the
+// player is stopped on the failed song: play is a step, not a resume). The lock is the innermost
+// one: held for no other call, taken inside any.
+std::mutex g_choice_lock;
+std::condition_variable g_choice_wake;
+uint64_t g_choices = 0;            // guarded by g_choice_lock
+uint64_t g_choices_at_track = 0;   // guarded by g_choice_lock
+int32_t g_failures_under_way = 0;  // guarded by g_choice_lock
+
+// A song's failure from the moment it is known until its pause is over.
+class failure_pause {
+public:
+    failure_pause() {
+        std::lock_guard<std::mutex> hold(g_choice_lock);
+        taken_up_ = g_choices_at_track;
+        ++g_failures_under_way;
+    }
+    ~failure_pause() {
+        std::lock_guard<std::mutex> hold(g_choice_lock);
+        --g_failures_under_way;
+    }
+    failure_pause(const failure_pause&) = delete;
+    failure_pause& operator=(const failure_pause&) = delete;
+
+    // Waits `ms` unless a choice has come since the failed song was taken up, or comes
+    // meanwhile: true when the pause ran out, and what follows the failure is up to it.
+    bool run_out(int32_t ms) {
+        std::unique_lock<std::mutex> hold(g_choice_lock);
+        const uint64_t taken_up = taken_up_;
+        return !g_choice_wake.wait_for(hold, std::chrono::milliseconds(std::max(ms, 0)),
+                                       [taken_up] { return g_choices != taken_up; });
+    }
+
+private:
+    uint64_t taken_up_;
+};
+
+// A choice ended the pause: what was chosen plays, and starts a run of its own if it fails.
+void drop_failure_step() {
+    P().errors_in_row = 0;
+    qn_log_debug(kTag, "step after a failure dropped: a choice came first\n");
 }
 
 bool list_is_radio() {
@@ -221,6 +270,7 @@ void on_error(int32_t error) {
         qn_log_debug(kTag, "SAE_USER_BREAK\n");
         return;
     }
+    failure_pause pause;
     qn_music_player_close_if_open();
     p.engine_stopped = 2;
     bluetooth_orlo_play_state_changed(2);
@@ -237,8 +287,9 @@ void on_error(int32_t error) {
     const bool goes_on = run_goes_on(in_row, s.count);
     qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, goes_on ? 0 : QN_SONG_NOSUPPORT_LAST);
     orlolink_notify_error_code(1);
-    qn_sleep(uint32_t(g_engine_error_pause.load()));
-    if (goes_on)
+    if (!pause.run_out(g_engine_error_pause.load()))
+        drop_failure_step();
+    else if (goes_on)
         skip_after_error(s, 2, step_after_failure());
     else
         give_up(false, true);
@@ -545,6 +596,7 @@ int32_t qn_music_player_stop_trying(void) {
 void qn_music_player_on_open_failed(int32_t error) {
     qn_music_player_state& p = P();
     if (!p.lock) return;
+    failure_pause pause;
     ++p.error_count;
     const int32_t in_row = ++p.errors_in_row;
     const snapshot s = take_snapshot();
@@ -552,12 +604,35 @@ void qn_music_player_on_open_failed(int32_t error) {
     const bool goes_on = !radio && run_goes_on(in_row, s.count);
     qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error,
                            goes_on || radio ? 0 : QN_SONG_NOSUPPORT_LAST);
-    if (goes_on) {
-        qn_sleep(uint32_t(g_open_failure_pause.load()));
+    // This thread serves a choice once the pause is over; the give-up does not wait.
+    if (!pause.run_out(goes_on ? g_open_failure_pause.load() : 0))
+        drop_failure_step();
+    else if (goes_on)
         skip_after_error(s, 3, step_after_failure());
-    } else {
+    else
         give_up(true, !radio);
+}
+
+void qn_music_player_choice_made(void) {
+    {
+        std::lock_guard<std::mutex> hold(g_choice_lock);
+        ++g_choices;
     }
+    g_choice_wake.notify_all();
+}
+
+void qn_music_player_toggle_asked(void) {
+    {
+        std::lock_guard<std::mutex> hold(g_choice_lock);
+        if (g_failures_under_way == 0) return;
+        ++g_choices;
+    }
+    g_choice_wake.notify_all();
+}
+
+void qn_music_player_track_taken_up(void) {
+    std::lock_guard<std::mutex> hold(g_choice_lock);
+    g_choices_at_track = g_choices;
 }
 
 void qn_music_player_check_cue_end(int32_t position) {

@@ -201,6 +201,7 @@ void qn_music_player_done(void) {
     qn_music_player_state& p = g_player;
     if (!p.lock) return;
     p.quit = 1;
+    qn_music_player_choice_made();  // a failure's pause does not hold power-off
     // The resume point is taken while the track is still open: closing it forgets its path and
     // its position.
     qn_music_player_save_breakpoint();
@@ -311,6 +312,7 @@ void qn_music_player_set_param(int32_t number, intptr_t value1, intptr_t value2)
     const auto* text = reinterpret_cast<const char16_t*>(value1);
     const int32_t v1 = int32_t(value1), v2 = int32_t(value2);
     int32_t mode_changed = -1;
+    if (number == QN_PLAYER_PARAM_LIST_KEY && text) qn_music_player_choice_made();
     {
         std::lock_guard<std::mutex> hold(*p.lock);
         switch (number) {

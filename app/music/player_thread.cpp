@@ -123,6 +123,7 @@ int32_t step_to_nolock(int32_t open_mode, const qn_media_record* record, bool* s
         record->has_child_file == 1 && record->cue_id > -1 && record->cue_id == p.record.cue_id + 1 &&
         qn_music_player_get_state_nolock() == 0) {
         reopen = false;
+        qn_music_player_track_taken_up();
         p.record = *record;
         p.end_time = record->end_time == -1 ? p.duration : record->end_time;
         qn_music_player_track_opened(record->begin_time, true);  // its file plays on
@@ -319,6 +320,21 @@ std::mutex& qn_music_player_queue_lock(void) {
 int32_t qn_music_player_post(int32_t code, intptr_t value) {
     qn_music_player_state& p = P();
     qn_log_debug(kTag, "qn_music_player_post %d 0x%lx\n", code, long(value));
+    switch (code) {
+    case QN_MUSIC_PLAYER_MSG_OPEN:
+    case QN_MUSIC_PLAYER_MSG_PREV:
+    case QN_MUSIC_PLAYER_MSG_NEXT:
+    case QN_MUSIC_PLAYER_MSG_PLAY_INDEX:
+    case QN_MUSIC_PLAYER_MSG_RELOAD:
+    case QN_MUSIC_PLAYER_MSG_CLOSE:
+        qn_music_player_choice_made();
+        break;
+    case QN_MUSIC_PLAYER_MSG_TOGGLE:
+        qn_music_player_toggle_asked();
+        break;
+    default:
+        break;
+    }
     // Engine events post from the engine's own thread: the queue is closed under the same lock,
     // so a late event finds it gone rather than freed.
     std::lock_guard<std::mutex> hold(qn_music_player_queue_lock());
@@ -435,6 +451,7 @@ void qn_music_player_close_if_open(void) {
 
 void qn_music_player_close(void) {
     if (!P().lock) return;
+    qn_music_player_choice_made();
     qn_log_debug(kTag, "av_close start\n");
     qn_music_player_forget_track();
     P().engine_stopped = 2;
@@ -527,6 +544,7 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
     qn_music_player_state& p = P();
     int32_t error = -12;
     int32_t remembered_index, kind;
+    qn_music_player_track_taken_up();
     {
         std::lock_guard<std::mutex> hold(*p.lock);
         remembered_index = p.index;

@@ -2,7 +2,8 @@
 // frames damaged, played in repeat all. The player opens it once, shows that the song cannot be
 // played and stops, with now playing showing it stopped; it does not open the file again, nor
 // put the song in the history. With resume on, the next start tries it once more and stops the
-// same way before any touch.
+// same way before any touch. Beside other songs, a song tapped while the notice is up plays, and
+// the one after it is not opened in its place.
 #include "tests/journey/journey.h"
 #include "tests/support/media_fixtures.h"
 
@@ -93,5 +94,89 @@ TEST(Journey, UnplayableSongStopsWithANotice) {
     const std::string log = p.log();
     EXPECT_EQ(qn_journey::occurrences(log, kOpened), 1) << "the song was opened again";
     EXPECT_EQ(qn_journey::occurrences(log, kHistory), 0) << "played nothing, yet history";
+    EXPECT_EQ(p.quit(), 0);
+}
+
+TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
+    // An album of a song that cannot play and two that play, in order. The failed song's notice
+    // is closed by a tap and the song after it tapped at once, inside the pause before the
+    // player would step on by itself: that song plays, once, to its end before the next one
+    // opens (the step after the pause would have opened the next one over it).
+    qn_journey::tree tree("unplayable_song_choice");
+    ASSERT_TRUE(tree.staged());
+    const auto folder = tree.data("sys/Music/Mixed");
+    qn_journey::fs::create_directories(folder);
+    const char* const titles[] = {"Crackle", "Daylight", "Evening"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string song =
+            (folder / ("0" + std::to_string(i + 1) + " " + titles[i] + ".flac")).string();
+        qn_test::tone_spec tone;
+        tone.seconds = 10.0;
+        tone.rate = 22050;
+        tone.channels = 1;
+        ASSERT_TRUE(i == 0 ? qn_test::write_damaged_flac(song, 30.0)
+                           : qn_test::write_tone(song, "flac", tone));
+        qn_test::media_tags tags;
+        tags.title = titles[i];
+        tags.artist = "Mixed Band";
+        tags.album = "Mixed Signals";
+        ASSERT_TRUE(qn_test::write_tags(song, "flac", tags));
+    }
+    constexpr int kSecondSongY = kFirstSongY + 64;
+    constexpr int kBelowRowsY = kFirstSongY + 4 * 64;
+    constexpr const char* kChosen = "av_open file a:\\Music\\Mixed\\02 Daylight.flac";
+    constexpr const char* kChosenStarts =
+        "qn_update_history_table a:\\Music\\Mixed\\02 Daylight.flac";
+    constexpr const char* kAfter = "av_open file a:\\Music\\Mixed\\03 Evening.flac";
+    constexpr const char* kDropped = "step after a failure dropped";
+    constexpr const char* kAnyStep = "qn_music_player_post 2 0x";  // NEXT
+    qn_journey::player p(tree, "choice");
+    ASSERT_TRUE(qn_journey::open_library(p));
+    p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
+    p.send("settle 300");
+    p.tap(150, kFirstAlbumY);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+    const qn_test::image songs = p.shot("album_songs");
+    // The player steps on by itself a second after the failure: a machine too busy to tap
+    // within it shows the step first, and the road is walked again.
+    bool chosen_in_time = false;
+    for (int attempt = 0; attempt < 3 && !chosen_in_time; ++attempt) {
+        p.mark();
+        const size_t from = p.log().size();
+        p.tap(150, kFirstSongY);
+        // The player's script acts as soon as each step is due: a tap below the rows closes
+        // the notice (and does nothing if it has timed out already), then the next song.
+        p.send(std::string("wait_log ") + kNoticeShown);
+        p.tap(180, kBelowRowsY);
+        p.send("settle 30");
+        p.tap(150, kSecondSongY);
+        p.send("log chosen");
+        ASSERT_TRUE(p.wait_log(kNoticeShown));
+        const int first = p.wait_log_any({kDropped, kAnyStep});
+        ASSERT_GE(first, 0) << "neither a choice nor a step after the failure";
+        chosen_in_time = first == 0;
+        // The script's end, logged before or after the player's answer.
+        if (p.log().find("script: chosen", from) == std::string::npos) {
+            ASSERT_TRUE(p.wait_log("script: chosen"));
+        }
+    }
+    ASSERT_TRUE(chosen_in_time) << "the player stepped past the failed song in spite of the tap";
+    // The chosen song plays: its row is marked, the others are as they were.
+    ASSERT_TRUE(p.wait_log(kChosenStarts));
+    const qn_test::image playing = p.shot("chosen_song_playing");
+    const auto row_changed = [&](int y) {
+        return qn_journey::changed_pixels(songs, playing, 0, y - 32, 360, 64);
+    };
+    EXPECT_GT(row_changed(kSecondSongY), 300) << "the chosen song is not marked as playing";
+    EXPECT_EQ(row_changed(kFirstSongY), 0);
+    EXPECT_EQ(row_changed(kSecondSongY + 64), 0);
+    // It opened once and ended before the song after it opened.
+    ASSERT_TRUE(p.wait_log(kAfter));
+    const std::string log = p.log();
+    const std::string since = log.substr(log.rfind(kDropped));
+    EXPECT_EQ(qn_journey::count_between(since, kDropped, kAfter, kChosen), 1);
+    EXPECT_EQ(qn_journey::count_between(since, kDropped, kAfter, "av player eos."), 1)
+        << "the song after the chosen one opened before the chosen one ended";
     EXPECT_EQ(p.quit(), 0);
 }

@@ -193,6 +193,99 @@ TEST_F(FailureRunTest, NextOnAListOfBadSongsTriesEachOnce) {
     }
 }
 
+TEST_F(FailureRunTest, WhatIsChosenDuringThePauseIsWhatPlays) {
+    // Row 0 fails, by an engine error (its pause on the engine's thread) or by an open the
+    // engine refuses (its pause on the player thread); while the pause runs, the user acts.
+    // The act ends the pause and decides alone what plays: the step past the failed song, or
+    // the give-up of a run, is not taken, and the failed song's run leaves nothing behind.
+    enum act { kTap, kNext, kPlay, kStop, kNewList, kPowerOff };
+    struct row {
+        const char* what;
+        bool open_fails;  // else an engine error once it opened
+        int32_t songs;
+        act action;
+        int32_t tapped;
+        const char* opened;  // every row opened, the failed one first
+    } const rows[] = {
+        {"engine error, a tap on another song", false, 4, kTap, 2, "02"},
+        {"engine error, next", false, 4, kNext, 0, "01"},
+        {"engine error, play", false, 4, kPlay, 0, "01"},
+        {"engine error, a stop", false, 4, kStop, 0, "0"},
+        {"engine error, a new list", false, 4, kNewList, 0, "0"},
+        {"engine error, power-off", false, 4, kPowerOff, 0, "0"},
+        {"refused open, a tap on another song", true, 4, kTap, 2, "02"},
+        {"refused open, next", true, 4, kNext, 0, "01"},
+        {"refused open, play", true, 4, kPlay, 0, "01"},
+        {"refused open, a stop", true, 4, kStop, 0, "0"},
+        {"refused open, a new list", true, 4, kNewList, 0, "0"},
+        {"refused open, power-off", true, 4, kPowerOff, 0, "0"},
+        // The run has covered the list: the pause ends in a give-up, unless the song is tapped
+        // again meanwhile.
+        {"engine error ending the run, a tap on it again", false, 1, kTap, 0, "00"},
+    };
+    // Longer than any test waits: only the act ends it.
+    constexpr int32_t kPause = 600000;
+    // NEXT, the step past a failed song in order.
+    constexpr const char* kFailureStep = "qn_music_player_post 2 0x20001";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        list(r.songs, QN_PLAYER_MODE_ORDER);
+        qn_music_player_set_error_pauses(kPause, kPause);
+        qn_audio_recorder_set_render_answer(r.open_fails ? SAE_FORMAT : 0);
+        notices();
+        const size_t before = renders();
+        ::testing::internal::CaptureStdout();
+        tap(0);
+        std::thread engine;
+        if (!r.open_fails) {
+            settle();
+            ASSERT_EQ(renders(), before + 1);
+            engine = std::thread([] { qn_audio_recorder_inject(SA_NC_ERROR, SAE_IO, nullptr); });
+        }
+        // The notice is posted as the pause begins.
+        EXPECT_TRUE(qn_test::eventually([] { return notices() == 1; }));
+        qn_audio_recorder_set_render_answer(0);
+        switch (r.action) {
+        case kTap:
+            tap(r.tapped);
+            break;
+        case kNext:
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER);
+            break;
+        case kPlay:
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_TOGGLE, 0);
+            break;
+        case kStop:
+            qn_music_player_close();
+            break;
+        case kNewList:
+            g_counts[u"other"] = 4;
+            qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY,
+                                      reinterpret_cast<intptr_t>(u"other"), 0);
+            break;
+        case kPowerOff:
+            qn_music_player_done();
+            break;
+        }
+        if (engine.joinable()) engine.join();
+        // Power-off has waited for the player thread; a new start clears the run.
+        const auto run_left = [] { return qn_music_player_get_instance()->errors_in_row.load(); };
+        int32_t in_row = run_left();
+        if (r.action == kPowerOff) qn_music_player_init();
+        settle();
+        if (r.action != kPowerOff) in_row = run_left();
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        std::string opened;
+        for (size_t i = before; i < renders(); ++i) opened += text({opened_row(i)});
+        EXPECT_EQ(opened, r.opened);
+        EXPECT_EQ(occurrences(log, kFailureStep), 0) << "a step past the failed song";
+        EXPECT_NE(get(QN_PLAYER_PARAM_PLAY_RESULT), 3) << "given up";
+        EXPECT_EQ(in_row, 0) << "the failed song's run goes on";
+        qn_music_player_stop_and_clear();
+        settle();
+    }
+}
+
 TEST_F(FailureRunTest, AFailureWhosePauseOutlivesThePlayerEndsQuietly) {
     // The engine's handler pauses after a failure before it steps on; the player may be shut
     // down meanwhile (a power-off right after a song failed), and the step must then find
