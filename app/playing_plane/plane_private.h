@@ -57,6 +57,7 @@ struct qn_playing_plane {
     int32_t cached_mode = -1;
     int32_t cover_present = 0;
     int32_t bar_held = 0;
+    bool in_view = false;  // at its place and uncovered at the last timer step (GUI thread)
     int32_t was_lit = 1;  // the backlight at the last timer step: a wake redraws the progress
     int32_t hide = 0;
     qn_view* lyric = nullptr;     // the lyric view inside the lyric page

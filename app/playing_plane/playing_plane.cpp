@@ -1022,6 +1022,10 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
     qn_playing_plane* p = as_plane(plane);
     if (!p) return;
     if (wmt_view* scene = qn_playing_plane_get_view(p)) qn_playing_plane_note_x(p, scene->x);
+    // For whoever watches the screen: the screen has come into its place, uncovered.
+    const bool in_view = p->scene_x == 0 && !covered(p);
+    if (in_view && !p->in_view) qn_log_debug(kTag, "in view\n");
+    p->in_view = in_view;
     // With the backlight off only track loads go on; requests and the refresh on coming into
     // view wait for the light.
     const bool lit = system_if_backlight_status() != 0;

@@ -173,6 +173,8 @@ constexpr int kElapsed[] = {20, 405, 60, 22};     // now playing: the elapsed ti
 constexpr int kNowTexts[] = {20, 336, 270, 56};   // now playing: title and artist
 // Now playing has put up a song's cover, or the default one for a song without: one line a song.
 constexpr const char* kCoverShown = "qn_playing_plane: cover shown";
+// Now playing has come to rest in its place, uncovered (it logs a cover while away as well).
+constexpr const char* kNowPlayingInView = "qn_playing_plane: in view";
 // Now playing lies to the right of the lists: a swipe to the left brings it.
 constexpr const char* kToNowPlaying = "drag 300 300 40 300 300 8";
 // The side menu put away by a swipe to the left on the list's edge beside it.

@@ -48,6 +48,10 @@ COVERED = {"all", "album", "artist", "collect", "history", "recent_add", "cur_so
 DRILL += ["m3u", "m3ulist", "add_m3u"]
 COVERED |= {"m3ulist"}
 PLAYLISTS = {"m3u", "add_m3u"}
+# Lists of the main pane: the tab bar stays over them, and its tabs and sideways swipes slide
+# them left to now playing and right to the side menu. The playlist page is one of them, a tab
+# of the song lists laid out without a title bar.
+PANE = TABS + MENUS + ["m3u"]
 # Choices that are neither music nor a way further: a line of text each.
 PLAIN = {"language", "sys_set_language", "eula"}
 
@@ -153,10 +157,10 @@ def layout(name, c):
         # main pane slides left to bring the now-playing plane in, a page of its own swipes
         # back to the right across the screen.
         ("flag", "v_scroll"),
-        ("scroll_min_x", -W if name in TABS + MENUS else 0),
+        ("scroll_min_x", -W if name in PANE else 0),
         # ... and right to uncover the settings side menu, whose rows end 40 px short of the
         # right edge.
-        ("scroll_max_x", SIDE_MENU_W if name in TABS + MENUS else W),
+        ("scroll_max_x", SIDE_MENU_W if name in PANE else W),
         ("scroll_min_y", -(height // 3)), ("scroll_max_y", 0),
         ("zorder", ZORDER.get(name, 10)), ("color", "0x" + c["background"].lstrip("#"))], [template])
     return "{\n" + root + ',\n  "add_layout": true\n}\n'
