@@ -51,6 +51,13 @@ void qn_music_player_toggle_asked(void);
 // The player takes up a song (at each open, and a CUE continuation in the playing file): the
 // choices counted from here on are the ones its failure gives way to.
 void qn_music_player_track_taken_up(void);
+// The gate of the engine's events: opened at the player's start; closed at its shutdown, which
+// waits for the events in flight and lets no later one through.
+void qn_music_player_events_open(void);
+void qn_music_player_events_close(void);
+// For tests: the events inside the gate, and whether it is closed.
+int32_t qn_music_player_events_in_flight(void);
+bool qn_music_player_events_shut(void);
 // Held by the player thread from av_open until the opened track is set up; the event handler
 // waits for it at its start, holding nothing. Taken before the player lock, never after it.
 std::mutex& qn_music_player_open_lock(void);

@@ -55,6 +55,39 @@ std::atomic<int32_t> g_cue_end_counter{0};
 std::atomic<int32_t> g_engine_error_pause{1000};
 std::atomic<int32_t> g_open_failure_pause{2000};
 
+// The engine reports from its own thread, also while the player shuts down: each event passes a
+// gate, and the shutdown closes it and waits for the events in flight before the player's locks
+// go, so no handler finds them gone halfway.
+std::mutex g_event_gate;
+std::condition_variable g_events_out;
+int32_t g_events_in = 0;     // guarded by g_event_gate
+bool g_events_shut = false;  // guarded by g_event_gate
+
+class event_pass {
+public:
+    event_pass() {
+        std::lock_guard<std::mutex> hold(g_event_gate);
+        entered_ = !g_events_shut;
+        if (entered_) ++g_events_in;
+    }
+    ~event_pass() {
+        if (!entered_) return;
+        {
+            std::lock_guard<std::mutex> hold(g_event_gate);
+            --g_events_in;
+        }
+        g_events_out.notify_all();
+    }
+    event_pass(const event_pass&) = delete;
+    event_pass& operator=(const event_pass&) = delete;
+    bool entered() const { return entered_; }
+
+private:
+    bool entered_ = false;
+};
+
+int32_t handle_event(void* context, int32_t code, int32_t value, void* pointer);
+
 // The open track: where it started, whether it has played, and whether its start of audio still
 // owes the history its entry. Set by the player thread at the open, by the engine's events after.
 std::atomic<int32_t> g_track_start{0};
@@ -446,7 +479,36 @@ std::mutex& qn_music_player_open_lock(void) {
     return lock;
 }
 
-int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* pointer) {
+void qn_music_player_events_open(void) {
+    std::lock_guard<std::mutex> hold(g_event_gate);
+    g_events_shut = false;
+}
+
+void qn_music_player_events_close(void) {
+    std::unique_lock<std::mutex> hold(g_event_gate);
+    g_events_shut = true;
+    g_events_out.wait(hold, [] { return g_events_in == 0; });
+}
+
+int32_t qn_music_player_events_in_flight(void) {
+    std::lock_guard<std::mutex> hold(g_event_gate);
+    return g_events_in;
+}
+
+bool qn_music_player_events_shut(void) {
+    std::lock_guard<std::mutex> hold(g_event_gate);
+    return g_events_shut;
+}
+
+int32_t qn_music_player_on_event(void* context, int32_t code, int32_t value, void* pointer) {
+    event_pass pass;
+    if (!pass.entered()) return 0;  // the player is shut down or shutting down
+    return handle_event(context, code, value, pointer);
+}
+
+namespace {
+
+int32_t handle_event(void*, int32_t code, int32_t value, void* pointer) {
     qn_music_player_state& p = P();
     if (!p.lock) return 0;
     // The engine may report on a track before av_open has answered: its events wait until the
@@ -560,6 +622,8 @@ int32_t qn_music_player_on_event(void*, int32_t code, int32_t value, void* point
     }
     return 0;
 }
+
+}  // namespace
 
 void qn_music_player_allow_tries(void) {
     g_station_gave_up = false;

@@ -169,6 +169,7 @@ void qn_music_player_init(void) {
     p.request_lock = &g_request_lock;
     p.requests = qn_list_create_default(16, QN_PLAY_REQUEST_BYTES);
     p.lock = &g_player_lock;
+    qn_music_player_events_open();
     install_settings_hooks();
     qn_music_player_install_tuning();
     // Steps 4 to 6.
@@ -224,6 +225,8 @@ void qn_music_player_done(void) {
         if (p.queue) qn_messager_close(p.queue);
         p.queue = nullptr;
     }
+    // An engine event still under way finishes with the locks it found.
+    qn_music_player_events_close();
     p.request_lock = nullptr;
     p.lock = nullptr;
 }

@@ -318,6 +318,25 @@ TEST_F(PlayerThreadTest, RequestsThatChangeNothing) {
     EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 5);
 }
 
+// The engine reports from its own thread: an end of stream that comes as the player shuts down,
+// held at the open lock meanwhile, still finds the player's locks when it goes on.
+TEST_F(PlayerThreadTest, AnEngineEventUnderWayAtShutdownFinishesBeforeTheLocksGo) {
+    list(3, QN_PLAYER_MODE_ORDER);
+    std::unique_lock<std::mutex> open(qn_music_player_open_lock());
+    std::thread event([] { qn_music_player_on_event(nullptr, SA_NC_EOS, 0, nullptr); });
+    ASSERT_TRUE(qn_test::eventually([] { return qn_music_player_events_in_flight() == 1; }));
+    std::thread shutdown([] { qn_music_player_done(); });
+    ASSERT_TRUE(qn_test::eventually([] { return qn_music_player_events_shut(); }));
+    EXPECT_NE(qn_music_player_get_instance()->lock, nullptr) << "the locks went under the event";
+    open.unlock();
+    event.join();
+    shutdown.join();
+    EXPECT_EQ(qn_music_player_get_instance()->lock, nullptr);
+    // A later event passes no more.
+    EXPECT_EQ(qn_music_player_on_event(nullptr, SA_NC_EOS, 0, nullptr), 0);
+    EXPECT_EQ(qn_music_player_events_in_flight(), 0);
+}
+
 TEST_F(PlayerThreadTest, ReplayGainFactor) {
     sys_data_set(SYS_DATA_REPLAYGAIN, 1);
     qn_track_info info{};
