@@ -170,6 +170,11 @@ void qn_music_player_init(void) {
     p.requests = qn_list_create_default(16, QN_PLAY_REQUEST_BYTES);
     p.lock = &g_player_lock;
     qn_music_player_events_open();
+    // A test that acts during the pause after a failed song gives it the length it needs.
+    if (const char* pause = std::getenv("QN_FAILURE_PAUSE_MS")) {
+        const long ms = std::strtol(pause, nullptr, 10);
+        if (ms > 0 && ms <= INT32_MAX) qn_music_player_set_error_pauses(int32_t(ms), int32_t(ms));
+    }
     install_settings_hooks();
     qn_music_player_install_tuning();
     // Steps 4 to 6.

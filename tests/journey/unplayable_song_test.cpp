@@ -99,9 +99,9 @@ TEST(Journey, UnplayableSongStopsWithANotice) {
 
 TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     // An album of a song that cannot play and two that play, in order. The failed song's notice
-    // is closed by a tap and the song after it tapped at once, inside the pause before the
-    // player would step on by itself: that song plays, once, to its end before the next one
-    // opens (the step after the pause would have opened the next one over it).
+    // is closed by a tap and the song after it tapped, inside the pause before the player would
+    // step on by itself: that song plays, once, to its end before the next one opens (the step
+    // after the pause would have opened the next one over it).
     qn_journey::tree tree("unplayable_song_choice");
     ASSERT_TRUE(tree.staged());
     const auto folder = tree.data("sys/Music/Mixed");
@@ -130,7 +130,10 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     constexpr const char* kAfter = "av_open file a:\\Music\\Mixed\\03 Evening.flac";
     constexpr const char* kDropped = "step after a failure dropped";
     constexpr const char* kAnyStep = "qn_music_player_post 2 0x";  // NEXT
+    // The pause after the failure lasts until the choice: the journey taps at its own pace.
+    setenv("QN_FAILURE_PAUSE_MS", "600000", 1);
     qn_journey::player p(tree, "choice");
+    unsetenv("QN_FAILURE_PAUSE_MS");
     ASSERT_TRUE(qn_journey::open_library(p));
     p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
@@ -138,30 +141,16 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     p.tap(150, kFirstAlbumY);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
     const qn_test::image songs = p.shot("album_songs");
-    // The player steps on by itself a second after the failure: a machine too busy to tap
-    // within it shows the step first, and the road is walked again.
-    bool chosen_in_time = false;
-    for (int attempt = 0; attempt < 3 && !chosen_in_time; ++attempt) {
-        p.mark();
-        const size_t from = p.log().size();
-        p.tap(150, kFirstSongY);
-        // The player's script acts as soon as each step is due: a tap below the rows closes
-        // the notice (and does nothing if it has timed out already), then the next song.
-        p.send(std::string("wait_log ") + kNoticeShown);
-        p.tap(180, kBelowRowsY);
-        p.send("settle 30");
-        p.tap(150, kSecondSongY);
-        p.send("log chosen");
-        ASSERT_TRUE(p.wait_log(kNoticeShown));
-        const int first = p.wait_log_any({kDropped, kAnyStep});
-        ASSERT_GE(first, 0) << "neither a choice nor a step after the failure";
-        chosen_in_time = first == 0;
-        // The script's end, logged before or after the player's answer.
-        if (p.log().find("script: chosen", from) == std::string::npos) {
-            ASSERT_TRUE(p.wait_log("script: chosen"));
-        }
-    }
-    ASSERT_TRUE(chosen_in_time) << "the player stepped past the failed song in spite of the tap";
+    // The notice closed by a tap below the rows, then the song after the failed one tapped,
+    // inside the pause (made long for this run) before the player would step on by itself.
+    p.mark();
+    p.tap(150, kFirstSongY);
+    ASSERT_TRUE(p.wait_log(kNoticeShown));
+    p.tap(180, kBelowRowsY);
+    ASSERT_TRUE(p.settle());
+    p.tap(150, kSecondSongY);
+    ASSERT_EQ(p.wait_log_any({kDropped, kAnyStep}), 0)
+        << "the player stepped past the failed song in spite of the tap";
     // The chosen song plays: its row is marked, the others are as they were.
     ASSERT_TRUE(p.wait_log(kChosenStarts));
     const qn_test::image playing = p.shot("chosen_song_playing");
