@@ -18,6 +18,10 @@
 // with every row done gone from its tables (and the player's index corrected for it) and the
 // rest still there.
 //
+// The player stops for a removed row only when it plays that row from this very list, or when
+// the row's file is deleted and it plays that file: the same song playing from another list
+// plays on (and is resumed at the next start).
+//
 // Only paths below the root of drive a:, b: or c: are ever deleted: playlist entries come from
 // outside, so a row may name anything.
 #include <cstring>
@@ -192,6 +196,14 @@ int32_t remove_file(const qn_media_record* r, const qn_loading_frames* pace, boo
     return result;
 }
 
+// A removed row stops the player when the player plays it from this very list, or when its file
+// goes and the player plays that file. A song playing from another list (the same file among the
+// favourites) plays on: only the row went, not the song.
+bool stops_player(const qn_removal_list& list, const qn_media_record& r, int32_t delete_file) {
+    if (!qn_listview_item_is_playing(&r)) return false;
+    return delete_file || player_list_key() == sv(list.key);
+}
+
 // The playlist page's action rows, before its playlists.
 void append_playlist_actions(qn_list* page) {
     struct fixed {
@@ -315,7 +327,7 @@ int32_t qn_listview_delete_selected(const qn_ticked_rows* ticked, qn_loading_fra
         // Ticked rows before this one are gone already: it stands that many rows higher.
         const int32_t position = row.position - removed;
         const qn_media_record& r = row.record;
-        if (qn_listview_item_is_playing(&r)) {
+        if (stops_player(list, r, delete_file)) {
             if (services().player_close) services().player_close();
             playing_went = true;
         }

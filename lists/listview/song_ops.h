@@ -50,7 +50,9 @@ int32_t qn_loading_stopped(const qn_loading_frames* frames);
 int32_t qn_loading_pause(const qn_loading_frames* frames, uint32_t ms);
 // Removes the ticked rows (and their files with `delete_file`), stepping the frames while it
 // works; the number of rows removed. Nothing is removed without the frames' picture. Runs on the
-// loading dialog's thread; the list is reloaded by the dialog's close on the GUI thread.
+// loading dialog's thread; the list is reloaded by the dialog's close on the GUI thread. A row
+// stops the player only when the player plays it from this very list, or when its file goes and
+// the player plays that file: a song playing from another list plays on.
 int32_t qn_listview_delete_selected(const qn_ticked_rows* rows, qn_loading_frames* frames,
                                     int32_t delete_file);
 // GUI thread: reads the list's page again from its data key. A page that started past the

@@ -3,8 +3,8 @@
 // list while the loading frames turn, and the last favourite leaving no list behind. Then the bulk
 // operations as the player runs them, on the loading dialog's own thread with this test's thread
 // as the GUI thread: a refresh midway changes nothing of what goes or is added, a power-off midway
-// stops the work between two rows, and a removal at the end of a long list leaves the list with
-// its rows.
+// stops the work between two rows, a removal stops only the player of its own list or of a
+// deleted file, and a removal at the end of a long list leaves the list with its rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -542,6 +542,48 @@ TEST_F(BulkOnDialog, APowerOffMidwayStopsBetweenTwoRows) {
         for (size_t i = 1; i < files.size(); ++i)
             EXPECT_TRUE(exists(files[i].c_str())) << narrow(files[i]);
         if (qn_listview* left = find("vg_listview_all")) qn_listview_destroy(left);
+    }
+}
+
+// A song playing from the song list is also a favourite, and its favourites row is removed: the
+// player plays on, unless the file itself is deleted. Playing from the favourites, it stops (and
+// is told to reload that list).
+TEST_F(BulkOnDialog, ARemovalStopsOnlyThePlayerOfItsListOrOfADeletedFile) {
+    struct row {
+        const char* what;
+        const char16_t* player_list;
+        int32_t delete_file;
+        std::vector<std::string> calls;
+    } const rows[] = {
+        {"from another list", u"all", 0, {}},
+        {"from another list, the file deleted", u"all", 1, {"close"}},
+        {"from the favourites", u"collect", 0, {"close", "post 8"}},
+    };
+    gate_->let_go();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        library_of(12);
+        ASSERT_EQ(sqlite3_exec(db(), "DELETE FROM COLLECT_TABLE", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        for (int32_t i = 0; i < 4; ++i) {
+            qn_media_record song = row_at(u"all", i);
+            ASSERT_EQ(qn_add_list_to_collect(&song), 0);
+        }
+        const qn_media_record playing = row_at(u"collect", 1);
+        touch_file(playing.path);
+        qn_listview* lv = make("vg_listview_collect", u"collect");
+        ASSERT_NE(lv, nullptr);
+        tick(lv, {1});
+        world().playing = playing.path;
+        world().list_key = r.player_list;
+        world().calls.clear();
+        ASSERT_NE(run(QN_SONG_OP_REMOVE, "vg_listview_collect", r.delete_file), nullptr);
+        ASSERT_TRUE(until_loading_ends());
+        EXPECT_EQ(world().calls, r.calls);
+        EXPECT_EQ(count(u"collect"), 3);
+        EXPECT_FALSE(holds(playing.id, u"collect"));
+        EXPECT_EQ(exists(playing.path), r.delete_file == 0);
+        if (qn_listview* left = find("vg_listview_collect")) qn_listview_destroy(left);
     }
 }
 
