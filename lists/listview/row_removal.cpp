@@ -6,13 +6,21 @@
 //
 //   delete_item (GUI)                      delete_selected (dialog thread)
 //     close player? -> remove file           for each ticked row, as taken on the GUI thread
-//     update tables -> reload page             when the operation started: close player?,
-//     refresh list view -> post player 8       remove file, update tables, step the frames
+//     update tables -> reload page             when the operation started, until the dialog
+//     refresh list view -> post player 8       is asked to close: close player?, remove file,
+//                                              update tables, step the frames
 //                                            post player 8?; the dialog's close (GUI) reloads
 //                                            the page and refreshes the list view
 //
 // The dialog's thread never reads the list view: the GUI thread may reload, rebuild or destroy it
-// meanwhile, and views are drawn and invalidated on the GUI thread only.
+// meanwhile, and views are drawn and invalidated on the GUI thread only. Power-off closes the
+// dialog and waits for its thread: a bulk removal stops between two rows, its pauses cut short,
+// with every row done gone from its tables (and the player's index corrected for it) and the
+// rest still there.
+//
+// The player stops for a removed row only when it plays that row from this very list, or when
+// the row's file is deleted and it plays that file: the same song playing from another list
+// plays on (and is resumed at the next start).
 //
 // Only paths below the root of drive a:, b: or c: are ever deleted: playlist entries come from
 // outside, so a row may name anything.
@@ -50,6 +58,11 @@ constexpr char kTag[] = "qn_listview_remove_song";
 constexpr int32_t kPlayerReloadList = 8;
 constexpr int32_t kKeyUnits = 512;
 constexpr int32_t kRemoveFailMs = 1000;
+// The pace of a bulk removal, a pause after each row, and the wait before a file is deleted.
+constexpr uint32_t kRowPauseMs = 100;
+constexpr uint32_t kReleaseMs = 500;
+// A bulk removal logs its progress every so many rows.
+constexpr int32_t kProgressRows = 25;
 
 const qn_row_ops_services& services() { return qn_row_ops_services_get(); }
 
@@ -118,9 +131,10 @@ void correct_player_index(const qn_removal_list& list, sv key, int32_t row) {
     if (services().player_on_item_removed) services().player_on_item_removed(index);
 }
 
-// Takes the row out of the tables its list shows; `row` is the list row it stood at.
+// Takes the row out of the tables its list shows; `row` is the list row it stood at. The pause
+// after it paces a bulk removal and ends when the removal is stopped (`pace`, null for one row).
 int32_t update_tables(const qn_removal_list& list, const qn_media_record& r, int32_t delete_file,
-                      int32_t row) {
+                      int32_t row, const qn_loading_frames* pace = nullptr) {
     const qn_row_ops_services& s = services();
     const std::string_view name(list.name);
     const sv key(list.key);
@@ -154,8 +168,43 @@ int32_t update_tables(const qn_removal_list& list, const qn_media_record& r, int
         library_changed_notices();
     }
     if (!index_key.empty()) correct_player_index(list, index_key, row);
-    qn_sleep(100);
+    qn_loading_pause(pace, kRowPauseMs);
     return result;
+}
+
+// Deletes the row's file (or folder). A file waits a moment first, which a stopped bulk
+// removal (`pace`) cuts short: then nothing is deleted and `stopped` is set.
+int32_t remove_file(const qn_media_record* r, const qn_loading_frames* pace, bool* stopped) {
+    if (!r) return -1;
+    if (r->has_child_file == 3) {
+        const std::u16string folder = folder_of(*r);
+        if (!qf_is_deletable_path(folder.c_str())) {
+            qn_log_error(kTag, "refused to delete a folder outside the user drives\n");
+            return -1;
+        }
+        return services().delete_dir ? services().delete_dir(folder.c_str()) : -1;
+    }
+    if (r->path[0] == 0) return 0;
+    if (!qf_is_deletable_path(r->path)) {
+        qn_log_error(kTag, "refused to delete a file outside the user drives\n");
+        return -1;
+    }
+    // The player lets go of a file it closed a moment ago only after a short while.
+    if (qn_loading_pause(pace, kReleaseMs)) {
+        if (stopped) *stopped = true;
+        return -1;
+    }
+    const int32_t result = qfremove(r->path);
+    qn_log_info(kTag, "remove song ret=%d\n", result);
+    return result;
+}
+
+// A removed row stops the player when the player plays it from this very list, or when its file
+// goes and the player plays that file. A song playing from another list (the same file among the
+// favourites) plays on: only the row went, not the song.
+bool stops_player(const qn_removal_list& list, const qn_media_record& r, int32_t delete_file) {
+    if (!qn_listview_item_is_playing(&r)) return false;
+    return delete_file || player_list_key() == sv(list.key);
 }
 
 // The playlist page's action rows, before its playlists.
@@ -200,25 +249,7 @@ int32_t qn_listview_item_is_playing(const qn_media_record* r) {
 }
 
 int32_t qn_listview_remove_song(const qn_media_record* r) {
-    if (!r) return -1;
-    if (r->has_child_file == 3) {
-        const std::u16string folder = folder_of(*r);
-        if (!qf_is_deletable_path(folder.c_str())) {
-            qn_log_error(kTag, "refused to delete a folder outside the user drives\n");
-            return -1;
-        }
-        return services().delete_dir ? services().delete_dir(folder.c_str()) : -1;
-    }
-    if (r->path[0] == 0) return 0;
-    if (!qf_is_deletable_path(r->path)) {
-        qn_log_error(kTag, "refused to delete a file outside the user drives\n");
-        return -1;
-    }
-    // The player lets go of a file it closed a moment ago only after a short while.
-    qn_sleep(500);
-    const int32_t result = qfremove(r->path);
-    qn_log_info(kTag, "remove song ret=%d\n", result);
-    return result;
+    return remove_file(r, nullptr, nullptr);
 }
 
 int32_t qn_listview_reload_page(qn_listview* lv) {
@@ -286,27 +317,41 @@ int32_t qn_listview_delete_selected(const qn_ticked_rows* ticked, qn_loading_fra
                                     int32_t delete_file) {
     if (!ticked || !frames || !frames->view) return 0;
     const qn_removal_list& list = ticked->list;
+    const size_t total = ticked->rows.size();
     bool playing_went = false;
     int32_t removed = 0;
-    for (const qn_ticked_row& row : ticked->rows) {
+    size_t done = 0;  // rows dealt with, removed or kept
+    // A stop (the dialog asked to close, as at power-off) comes between two rows: the rows done
+    // are gone from their tables and the player's index was corrected for each, the rest stay.
+    for (; done < total && !qn_loading_stopped(frames); ++done) {
+        const qn_ticked_row& row = ticked->rows[done];
         system_lister_set(SYSTEM_LISTER_POWERSAVE_COUNT, 0);
         system_lister_set(SYSTEM_LISTER_SLEEP_COUNT, 0);
         // Ticked rows before this one are gone already: it stands that many rows higher.
         const int32_t position = row.position - removed;
         const qn_media_record& r = row.record;
-        if (qn_listview_item_is_playing(&r)) {
+        if (stops_player(list, r, delete_file)) {
             if (services().player_close) services().player_close();
             playing_went = true;
         }
-        // A file that could not be deleted keeps its row (the next row shifts no further).
-        if (delete_file && qn_listview_remove_song(&r) != 0) {
-            qn_loading_frames_step(frames);
-            continue;
+        if (delete_file) {
+            bool stopped = false;
+            const int32_t deleted = remove_file(&r, frames, &stopped);
+            if (stopped) break;
+            // A file that could not be deleted keeps its row (the next row shifts no further).
+            if (deleted != 0) {
+                qn_loading_frames_step(frames);
+                continue;
+            }
         }
-        update_tables(list, r, delete_file, position);
+        update_tables(list, r, delete_file, position, frames);
         qn_loading_frames_step(frames);
-        ++removed;
+        if (++removed % kProgressRows == 0)
+            qn_log_debug(kTag, "removal: %d of %zu rows removed\n", removed, total);
     }
+    if (done < total)
+        qn_log_debug(kTag, "removal stopped before row %zu of %zu: %d removed\n", done + 1, total,
+                     removed);
     if (playing_went && player_list_key() == sv(list.key) && services().player_post)
         services().player_post(kPlayerReloadList, 0);
     return removed;

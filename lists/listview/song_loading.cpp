@@ -13,7 +13,8 @@
 // The ticked rows are taken with their records when the operation starts: a refresh meanwhile
 // resizes the selection by row number, and an edit moves rows, but neither changes what is
 // added or removed. The dialog's thread touches no list view and no view but by selecting the
-// next picture and asking the GUI thread to redraw the dialog.
+// next picture and asking the GUI thread to redraw the dialog. The dialog asked to close (the
+// screens close it at power-off, then wait for its thread) stops the work between two rows.
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,7 @@
 
 namespace {
 
+constexpr char kTag[] = "qn_song_op_add_selected";
 constexpr int32_t kFrames = 8;
 constexpr uint32_t kFrameMs = 300;
 
@@ -58,7 +60,7 @@ void on_work(qn_touch_dialog* d, void*) {
     case QN_SONG_OP_NEW_PLAYLIST: {
         job->done = 1;
         job->failed =
-            qn_song_op_add_selected(job->ticked, job, qn_loading_frames_step, &job->frames) != 0
+            qn_song_op_add_selected(job->ticked, job, qn_loading_frames_step, &job->frames, d) != 0
                 ? 1
                 : 0;
         break;
@@ -136,13 +138,23 @@ void qn_loading_frames_step(void* user) {
     qn_touch_dialog_request_redraw(f->dialog);  // drawn by the GUI thread
 }
 
+int32_t qn_loading_stopped(const qn_loading_frames* f) {
+    return f ? qn_touch_dialog_closing(f->dialog) : 0;
+}
+
+int32_t qn_loading_pause(const qn_loading_frames* f, uint32_t ms) {
+    return qn_touch_dialog_pause(f ? f->dialog : nullptr, ms);
+}
+
 int32_t qn_song_op_add_selected(const qn_ticked_rows* ticked, const qn_song_op_job* job,
-                                void (*frame)(void*), void* user) {
+                                void (*frame)(void*), void* user, qn_touch_dialog* dialog) {
     if (!ticked || !job) return -1;
     const bool collect = job->kind == QN_SONG_OP_COLLECT;
     const int32_t before = target_count(job);
-    for (const qn_ticked_row& ticked_row : ticked->rows) {
-        qn_media_record row = ticked_row.record;
+    const size_t total = ticked->rows.size();
+    size_t done = 0;
+    for (; done < total && !qn_touch_dialog_closing(dialog); ++done) {
+        qn_media_record row = ticked->rows[done].record;
         if (!row.path[0]) continue;
         if (collect) {
             qn_add_list_to_collect(&row);
@@ -151,6 +163,8 @@ int32_t qn_song_op_add_selected(const qn_ticked_rows* ticked, const qn_song_op_j
         }
         if (frame) frame(user);
     }
+    if (done < total)
+        qn_log_debug(kTag, "addition stopped before row %zu of %zu\n", done + 1, total);
     if (collect) {
         if (services().link_notice) services().link_notice("1#1@[08]");
     } else if (services().m3u_notify_change) {

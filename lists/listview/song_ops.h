@@ -34,6 +34,9 @@ void qn_ticked_rows_free(qn_ticked_rows* rows);
 // The loading dialog's turning picture, found on the GUI thread when the dialog opens. Its
 // thread steps it (qn_loading_frames_step, at most every 300 ms): the next of the eight
 // pictures is selected and the dialog is redrawn by the GUI thread.
+// The dialog also ends the work: once it is asked to close (the screens close it at power-off,
+// and the closing waits for its thread), a bulk operation stops between two rows and its waits
+// end at once. The rows done stay done, the rest stay as they were.
 struct qn_loading_frames {
     qn_touch_dialog* dialog;
     qn_imageview* view;  // "dialog_iv_loading", or null
@@ -41,9 +44,15 @@ struct qn_loading_frames {
     int32_t frame;       // the picture shown, -1 before the first step
 };
 void qn_loading_frames_step(void* frames);
+// 1 once the operation's dialog has been asked to close; never without a dialog.
+int32_t qn_loading_stopped(const qn_loading_frames* frames);
+// Waits `ms`, or less when the operation's dialog is asked to close meanwhile: 1 then, else 0.
+int32_t qn_loading_pause(const qn_loading_frames* frames, uint32_t ms);
 // Removes the ticked rows (and their files with `delete_file`), stepping the frames while it
 // works; the number of rows removed. Nothing is removed without the frames' picture. Runs on the
-// loading dialog's thread; the list is reloaded by the dialog's close on the GUI thread.
+// loading dialog's thread; the list is reloaded by the dialog's close on the GUI thread. A row
+// stops the player only when the player plays it from this very list, or when its file goes and
+// the player plays that file: a song playing from another list plays on.
 int32_t qn_listview_delete_selected(const qn_ticked_rows* rows, qn_loading_frames* frames,
                                     int32_t delete_file);
 // GUI thread: reads the list's page again from its data key. A page that started past the

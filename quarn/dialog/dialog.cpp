@@ -6,7 +6,9 @@
 // own record finished, so its end never meets an open, a reap or a removal.
 #include "quarn/dialog/dialog.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -284,6 +286,21 @@ int32_t qn_touch_dialog_control(qn_touch_dialog* d, int32_t op, int32_t argument
 
 void qn_touch_dialog_close_wait(qn_touch_dialog* d) {
     if (d) qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE, 0);
+}
+
+int32_t qn_touch_dialog_closing(qn_touch_dialog* d) { return d && d->thread.quit.load() ? 1 : 0; }
+
+int32_t qn_touch_dialog_pause(qn_touch_dialog* d, uint32_t ms) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point end = clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (qn_touch_dialog_closing(d)) return 1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+        if (left <= 0) return 0;
+        // The dialog's own turn: a close is seen as soon as its thread would see it.
+        qn_sleep(uint32_t(std::min<int64_t>(left, QN_DIALOG_TURN_MS)));
+    }
 }
 
 int32_t qn_touch_dialog_close_all(void) {

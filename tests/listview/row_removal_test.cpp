@@ -2,8 +2,9 @@
 // song closes the player first and makes it reload after), every ticked row of a multi-select
 // list while the loading frames turn, and the last favourite leaving no list behind. Then the bulk
 // operations as the player runs them, on the loading dialog's own thread with this test's thread
-// as the GUI thread: a refresh midway changes nothing of what goes or is added, and a removal at
-// the end of a long list leaves the list with its rows.
+// as the GUI thread: a refresh midway changes nothing of what goes or is added, a power-off midway
+// stops the work between two rows, a removal stops only the player of its own list or of a
+// deleted file, and a removal at the end of a long list leaves the list with its rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -398,9 +399,11 @@ protected:
         qn_touch_dialog* d = nullptr;
         return qn_touch_dialog_find("loading", &d) == 1;
     }
-    qn_touch_dialog* run(int32_t kind, const char* list = "vg_listview_all") {
+    qn_touch_dialog* run(int32_t kind, const char* list = "vg_listview_all",
+                         int32_t delete_file = 0) {
         qn_song_op_job* job = nullptr;
         EXPECT_EQ(qn_song_op_job_new(&job, kind, u"a:\\playlist\\p.m3u"), 0);
+        job->delete_file = delete_file;
         qn_touch_dialog* d = qn_loading_dialog_run(a_.get(), nullptr, list, job);
         qn_song_op_job_free(job);
         return d;
@@ -479,6 +482,108 @@ TEST_F(BulkOnDialog, ARefreshMidwayChangesNothingOfWhatGoesOrIsAdded) {
             EXPECT_EQ(count(u"all"), 10);
         }
         if (qn_listview* left = find("vg_listview_all")) qn_listview_destroy(left);
+    }
+}
+
+// Power-off while four ticked rows go or are added: the screens close the loading dialog (here
+// asked while its thread is at the first row) and wait for its thread. The work stops after that
+// row: it is removed (with its file) or added, the player, playing the list, is told of that
+// removal alone, and the other ticked rows, and their files, stay.
+TEST_F(BulkOnDialog, APowerOffMidwayStopsBetweenTwoRows) {
+    struct row {
+        const char* what;
+        int32_t kind;
+        int32_t delete_file;
+    } const rows[] = {
+        {"removal", QN_SONG_OP_REMOVE, 0},
+        {"removal with the files", QN_SONG_OP_REMOVE, 1},
+        {"addition to a playlist", QN_SONG_OP_PLAYLIST, 0},
+    };
+    const std::vector<int32_t> ticked = {2, 5, 9, 11};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        library_of(12);
+        new_gate();
+        g_added.clear();
+        qn_listview* lv = make("vg_listview_all", u"all");
+        ASSERT_NE(lv, nullptr);
+        tick(lv, ticked);
+        const std::vector<int32_t> wanted = ids(ticked);
+        std::vector<std::u16string> files;
+        for (int32_t row : ticked) {
+            files.push_back(row_at(u"all", row).path);
+            touch_file(files.back().c_str());
+        }
+        world().playing = row_at(u"all", 0).path;
+        world().list_key = u"all";
+        world().calls.clear();
+        qn_touch_dialog* d = run(r.kind, "vg_listview_all", r.delete_file);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(qn_test::eventually([&] {
+            gui_turn();
+            return gate_->was_reached();
+        }));
+        // The activity's end: its dialogs are asked to close, then each is waited for.
+        qn_touch_dialog_close_wait(d);
+        gate_->let_go();
+        qn_activity_close_all_live(a_.get(), "test");
+        EXPECT_FALSE(loading_open());
+        if (r.kind == QN_SONG_OP_REMOVE) {
+            EXPECT_EQ(world().calls, std::vector<std::string>{"removed index 2"});
+            EXPECT_EQ(count(u"all"), 11);
+            EXPECT_FALSE(holds(wanted[0]));
+            for (size_t i = 1; i < wanted.size(); ++i)
+                EXPECT_TRUE(holds(wanted[i])) << "song " << wanted[i] << " went";
+            EXPECT_EQ(exists(files[0].c_str()), r.delete_file == 0);
+        } else {
+            EXPECT_EQ(g_added, std::vector<int32_t>{wanted[0]});
+            EXPECT_EQ(count(u"all"), 12);
+        }
+        for (size_t i = 1; i < files.size(); ++i)
+            EXPECT_TRUE(exists(files[i].c_str())) << narrow(files[i]);
+        if (qn_listview* left = find("vg_listview_all")) qn_listview_destroy(left);
+    }
+}
+
+// A song playing from the song list is also a favourite, and its favourites row is removed: the
+// player plays on, unless the file itself is deleted. Playing from the favourites, it stops (and
+// is told to reload that list).
+TEST_F(BulkOnDialog, ARemovalStopsOnlyThePlayerOfItsListOrOfADeletedFile) {
+    struct row {
+        const char* what;
+        const char16_t* player_list;
+        int32_t delete_file;
+        std::vector<std::string> calls;
+    } const rows[] = {
+        {"from another list", u"all", 0, {}},
+        {"from another list, the file deleted", u"all", 1, {"close"}},
+        {"from the favourites", u"collect", 0, {"close", "post 8"}},
+    };
+    gate_->let_go();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        library_of(12);
+        ASSERT_EQ(sqlite3_exec(db(), "DELETE FROM COLLECT_TABLE", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        for (int32_t i = 0; i < 4; ++i) {
+            qn_media_record song = row_at(u"all", i);
+            ASSERT_EQ(qn_add_list_to_collect(&song), 0);
+        }
+        const qn_media_record playing = row_at(u"collect", 1);
+        touch_file(playing.path);
+        qn_listview* lv = make("vg_listview_collect", u"collect");
+        ASSERT_NE(lv, nullptr);
+        tick(lv, {1});
+        world().playing = playing.path;
+        world().list_key = r.player_list;
+        world().calls.clear();
+        ASSERT_NE(run(QN_SONG_OP_REMOVE, "vg_listview_collect", r.delete_file), nullptr);
+        ASSERT_TRUE(until_loading_ends());
+        EXPECT_EQ(world().calls, r.calls);
+        EXPECT_EQ(count(u"collect"), 3);
+        EXPECT_FALSE(holds(playing.id, u"collect"));
+        EXPECT_EQ(exists(playing.path), r.delete_file == 0);
+        if (qn_listview* left = find("vg_listview_collect")) qn_listview_destroy(left);
     }
 }
 

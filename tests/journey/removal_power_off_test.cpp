@@ -1,0 +1,121 @@
+// A power-off while the favourites are being removed. On a card of 500 songs, all of them
+// favourites, with "Track and position" resume set: the first song played from the song list and
+// paused, then the favourites in multi-select, select all, delete and Remove. The song stays open
+// (only its favourites row goes, not the song), and SIGTERM once rows are going ends the player
+// within the usual guard, without waiting for the rest of the rows. At the next start the song is
+// resumed, and the favourites begin with the first row the removal had not reached.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+
+#include "tests/journey/scrolled_lists.h"
+
+namespace {
+
+// A removal takes at least a tenth of a second a row: the whole of it would outlast the guard.
+constexpr int kSongs = 500;
+constexpr int kYes[] = {252, 306};  // "remove_song"'s "Remove"
+constexpr int kFirstRowY = 152;     // the favourites' first row
+constexpr int kPlayKey = 13;
+// The favourites' notice to the controller app: one per row removed from them.
+constexpr const char* kRowGone = "reset_data 1#1@[08]";
+constexpr const char* kToLists = "drag 40 300 330 300 300 8";
+
+// From "removal stopped before row N of 500: M removed", M; -1 without that line.
+int removed_before_stop(const std::string& log) {
+    static const std::regex line(R"(removal stopped before row \d+ of \d+: (\d+) removed)");
+    std::smatch m;
+    return std::regex_search(log, m, line) ? std::stoi(m[1]) : -1;
+}
+
+// What follows the needle on its line in `line`.
+std::string after(const std::string& line, const std::string& needle) {
+    const size_t at = line.find(needle);
+    return at == std::string::npos ? std::string() : line.substr(at);
+}
+
+}  // namespace
+
+TEST(Journey, RemovalPowerOff) {
+    qn_journey::tree tree("removal_power_off");
+    ASSERT_TRUE(tree.staged());
+    // Ten minutes of silence each: the song played is still open at the power-off.
+    ASSERT_TRUE(tree.write_bulk_music(kSongs, 600.0, 0.0));
+    std::string played;
+    int removed = -1;
+    {
+        qn_journey::player p(tree, "first");
+        ASSERT_TRUE(qn_journey::open_library(p));
+        ASSERT_TRUE(qn_journey::set_resume_track_and_position(p));
+        p.shot("resume_set");
+        qn_journey::leave_play_settings(p);
+        p.send("settle 300");
+
+        // Every song into the favourites; the first song played from the song list, paused.
+        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
+        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+        ASSERT_TRUE(scrolled_lists::add_selection_to_favorites(p));
+        played = after(scrolled_lists::played_at(p, qn_journey::kSongRowY[0]),
+                       "qn_update_history_table ");
+        ASSERT_NE(played.find("Track 0001"), std::string::npos) << played;
+        scrolled_lists::pause(p);
+
+        // The favourites, every row ticked, deleted by the bar's delete button and "Remove".
+        ASSERT_TRUE(scrolled_lists::open_favorites(p));
+        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
+        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+        p.tap(scrolled_lists::kDeleteX, scrolled_lists::kMultiBarY);
+        ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_remove_song"));
+        p.send("settle 300");
+        p.shot("confirm");
+        p.mark();
+        p.tap(kYes[0], kYes[1]);
+        ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_loading"));
+        for (int row = 0; row < 10; ++row) ASSERT_TRUE(p.wait_log(kRowGone)) << row;
+        p.shot("removing", 100);
+
+        const auto asked = std::chrono::steady_clock::now();
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait_exit(), 0) << "the player did not end within the guard";
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - asked);
+        std::printf("the player ended %lld ms after SIGTERM\n",
+                    static_cast<long long>(took.count()));
+
+        const std::string log = p.log();
+        // The favourites row went, the song stayed open.
+        EXPECT_EQ(qn_journey::count_between(log, "remove wmtview=vg_dialog_remove_song",
+                                            "qn_activity: qn_power_off", "av_close start"),
+                  0)
+            << "the removal closed the song playing from the song list";
+        removed = removed_before_stop(log);
+        EXPECT_GT(removed, 0);
+        EXPECT_LT(removed, kSongs);
+        EXPECT_EQ(qn_journey::count_between(log, "remove wmtview=vg_dialog_remove_song",
+                                            "removal stopped before row", kRowGone),
+                  removed);
+    }
+
+    // The next start resumes the song, and the favourites start with the first row not removed.
+    qn_journey::player p(tree, "second");
+    ASSERT_TRUE(p.wait_log("qn_play_list_item 0 "));
+    ASSERT_TRUE(p.wait_log(played)) << "the song was not resumed";
+    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    p.shot("resumed");
+    p.press(kPlayKey);
+    ASSERT_TRUE(p.wait_log("qn_music_player_pause"));
+    p.send(kToLists);
+    p.shot("lists");
+    ASSERT_TRUE(scrolled_lists::open_favorites(p));
+    p.shot("favorites_after");
+    if (removed > 0) {
+        char first[32];
+        std::snprintf(first, sizeof first, "Track %04d", removed + 1);
+        const std::string line = scrolled_lists::played_at(p, kFirstRowY);
+        EXPECT_NE(line.find(first), std::string::npos) << line;
+        scrolled_lists::pause(p);
+    }
+    EXPECT_EQ(p.quit(), 0);
+}
