@@ -148,6 +148,7 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     ASSERT_TRUE(p.wait_log(kNoticeShown));
     p.tap(180, kBelowRowsY);
     ASSERT_TRUE(p.settle());
+    p.send("log chosen");
     p.tap(150, kSecondSongY);
     ASSERT_EQ(p.wait_log_any({kDropped, kAnyStep}), 0)
         << "the player stepped past the failed song in spite of the tap";
@@ -162,10 +163,10 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     EXPECT_EQ(row_changed(kSecondSongY + 64), 0);
     // It opened once and ended before the song after it opened.
     ASSERT_TRUE(p.wait_log(kAfter));
+    // (The player's thread may open it before the engine's thread logs the dropped step.)
     const std::string log = p.log();
-    const std::string since = log.substr(log.rfind(kDropped));
-    EXPECT_EQ(qn_journey::count_between(since, kDropped, kAfter, kChosen), 1);
-    EXPECT_EQ(qn_journey::count_between(since, kDropped, kAfter, "av player eos."), 1)
+    EXPECT_EQ(qn_journey::count_between(log, "script: chosen", kAfter, kChosen), 1);
+    EXPECT_EQ(qn_journey::count_between(log, "script: chosen", kAfter, "av player eos."), 1)
         << "the song after the chosen one opened before the chosen one ended";
     EXPECT_EQ(p.quit(), 0);
 }
