@@ -96,28 +96,22 @@ TEST(Journey, TilePageTabs) {
 
     // The other tabs from the Playlists page.
     const tile_page& playlists = kPages[0];
-    ASSERT_TRUE(open_page(p, playlists));
-    p.mark();
-    tap(p, kMusicTab);
-    EXPECT_TRUE(p.wait_log("create wmtview=vg_main_category_orlo"));
-    p.shot("playlists_music");
-
-    ASSERT_TRUE(open_page(p, playlists));
-    p.mark();
-    tap(p, kListsTab);
-    EXPECT_TRUE(p.wait_log("create wmtview=vg_main_songlist_orlo"));
-    p.shot("playlists_lists");
-
-    ASSERT_TRUE(open_page(p, playlists));
-    p.mark();
-    tap(p, kRadioTab);
-    EXPECT_TRUE(p.wait_log("qn_listview_create vg_listview_radio_item##0"));
-    p.shot("playlists_radio");
-
-    ASSERT_TRUE(open_page(p, playlists));
-    p.mark();
-    tap(p, kOnlineTab);
-    EXPECT_TRUE(p.wait_log("create wmtview=vg_tidal_login_orlo"));
-    p.shot("playlists_online");
+    struct other_tab {
+        const int* place;
+        const char* shown;  // the log line of what it opens
+        const char* shot;
+    } const others[] = {
+        {kMusicTab, "create wmtview=vg_main_category_orlo", "playlists_music"},
+        {kListsTab, "create wmtview=vg_main_songlist_orlo", "playlists_lists"},
+        {kRadioTab, "qn_listview_create vg_listview_radio_item##0", "playlists_radio"},
+        {kOnlineTab, "create wmtview=vg_tidal_login_orlo", "playlists_online"},
+    };
+    for (const other_tab& t : others) {
+        ASSERT_TRUE(open_page(p, playlists));
+        p.mark();
+        p.tap(t.place[0], t.place[1]);
+        EXPECT_TRUE(p.wait_log(t.shown)) << t.shot;
+        p.shot(t.shot);
+    }
     EXPECT_EQ(p.quit(), 0);
 }
