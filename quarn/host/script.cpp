@@ -4,7 +4,8 @@
 // pixels (360x480), times are milliseconds on the program's own tick (qn_get_tick_count), so a
 // script keeps the pace of whatever clock the program runs on.
 //
-//   tap X Y [MS]              press at X,Y and release there MS later (default 80)
+//   tap X Y [MS]              press at X,Y and release there MS later (default 80), on the
+//                             press's time however late a busy loop takes the release
 //   down X Y | move X Y | up X Y
 //   drag X1 Y1 X2 Y2 [MS] [N] press at X1,Y1, N moves (default 8) spread over MS (default 300)
 //                             to X2,Y2, release there; the messages carry the times the drag
@@ -149,6 +150,8 @@ bool parse(const std::string& line, std::vector<step>* out) {
         out->push_back(message_step(QN_WM_LBUTTONDOWN, 0, pack(a[0], a[1]), line));
         out->push_back(wait_step(uint32_t(a.size() > 2 ? a[2] : 80), line));
         out->push_back(message_step(QN_WM_LBUTTONUP, 0, pack(a[0], a[1]), line));
+        // The release keeps its time after the press, however late the loop comes to it.
+        (*out)[out->size() - 2].chained = (*out)[out->size() - 1].chained = true;
     } else if (word == "down" || word == "move" || word == "up") {
         ints(&a);
         if (a.size() < 2) return false;
@@ -412,6 +415,24 @@ void qn_script_note_present(const uint32_t* front, int32_t width, int32_t height
     if (!g_script.active.load(std::memory_order_relaxed)) return;
     if (front && width > 0 && height > 0 && !moved(front, width, height)) return;
     g_script.last_present = qn_get_tick_count();
+}
+
+bool qn_script_message_due(void) {
+    if (!g_script.active.load(std::memory_order_relaxed) || g_script.queued.load() == 0)
+        return false;
+    std::lock_guard<std::mutex> hold(g_script.lock);
+    const uint32_t now = qn_get_tick_count();
+    uint32_t planned = g_script.planned;
+    for (const step& s : g_script.steps) {
+        // Only a chained step's time is known ahead: it runs on from the step before it.
+        if (!s.chained) return false;
+        if (s.kind == op::message) return true;
+        if (s.kind != op::wait) return false;
+        const uint32_t since = s.started ? s.since : planned;
+        if (now - since < s.ms) return false;
+        planned = since + s.ms;
+    }
+    return false;
 }
 
 bool qn_script_running(void) {

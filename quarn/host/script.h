@@ -16,6 +16,11 @@ void qn_script_stop(void);
 // (for time, a log line, a quiet screen) or has nothing more. Actions such as screenshots run
 // here, between the messages around them.
 bool qn_script_next(qn_host_msg* msg);
+// True when the script's next message belongs to a touch already under way (a tap's release, a
+// drag's next move) and its planned time has come: the loop takes it before the tick that is
+// due, so a loop that ran late delivers the finger's moves at their own pace instead of letting
+// the time that passed meanwhile turn a tap into a long press.
+bool qn_script_message_due(void);
 // True while script steps wait: their times and log matches are checked at every turn (a
 // command that arrives wakes the loop).
 bool qn_script_running(void);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "quarn/host/backend.h"
+#include "quarn/host/script.h"
 
 namespace {
 
@@ -200,7 +201,8 @@ uint32_t qn_window_peek(qn_host_msg* out) {
     qn_host_msg msg{};
     uint32_t now = qn_get_tick_count();
     if (g_win.alive && g_present_pending && until_present() == 0) present_front();
-    if (g_win.alive && now - g_win.last_tick >= g_tick_period) {
+    // A scripted touch's next message that is due goes before the tick (see script.h).
+    if (g_win.alive && now - g_win.last_tick >= g_tick_period && !qn_script_message_due()) {
         g_win.last_tick = now;
         msg = {QN_WM_TIMER, 0, 0, now};
         if (out) *out = msg;
