@@ -19,6 +19,8 @@ TEST(Journey, SettingsSurviveARestageAndARestart) {
     qn_journey::tree tree("settings_survive");
     ASSERT_TRUE(tree.staged());
     const auto settings = tree.data("res/MIREL/user.ini");
+    // A machine's very first start: no settings file at all, the player makes its own.
+    std::filesystem::remove(settings);
     {
         qn_journey::player first(tree, "first");
         ASSERT_TRUE(first.wait_log("create wmtview=vg_listview_language"));
