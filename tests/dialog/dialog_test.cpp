@@ -442,7 +442,7 @@ TEST_F(Dialogs, TouchesOutsideTheNewestDialog) {
 }
 
 TEST_F(Dialogs, FiftyTimedOutDialogsLeaveNoThread) {
-    const int32_t before = thread_count();
+    const int32_t before = qn_test::settled_thread_count();
     qn_set_tick_source(fake_clock);
     g_now = 0;
     for (int32_t row = 0; row < 50; ++row) {

@@ -1,5 +1,4 @@
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <ifaddrs.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,16 +10,9 @@
 #include <thread>
 
 #include "quarn/net/net.h"
+#include "tests/support/thread_count.h"
 
 namespace {
-
-int open_descriptors() {
-    int n = 0;
-    DIR* d = opendir("/proc/self/fd");
-    while (d && readdir(d)) ++n;
-    if (d) closedir(d);
-    return n;
-}
 
 // A free loopback port: bind port 0 and read back what the kernel chose.
 std::string free_port() {
@@ -69,14 +61,14 @@ TEST(Tcp, PortAlreadyBoundAnswersMinusTwo) {
 
 TEST(Tcp, FailedConnectsPrintAndLeakNoDescriptor) {
     std::string port = free_port();  // nothing listens there
-    int before = open_descriptors();
+    const int32_t before = qn_test::settled_descriptor_count();
     for (int i = 0; i < 200; ++i) {
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(qn_tcp_send_command(port.c_str(), "play", 0), 0);
         std::string out = ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(out.rfind("Connect Error::", 0), 0u) << out;
     }
-    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(qn_test::descriptor_count(), before);
     char answer[8];
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(qn_tcp_request(port.c_str(), "get_volume", 0, answer, sizeof answer), 0);

@@ -1,7 +1,6 @@
 // The engine running whole on its Wi-Fi transports, against a controller written here: TCP on
 // port 4001 of the loopback address, and the beacon by multicast on the loopback interface.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,6 +23,7 @@
 #include "quarn/orlolink/transport_private.h"
 #include "tests/orlolink/link_wire.h"
 #include "tests/support/private_loopback.h"
+#include "tests/support/thread_count.h"
 
 namespace {
 
@@ -574,19 +574,11 @@ TEST_F(LinkOverWifi, OnlyAWholeRequestIsServed) {
     }
 }
 
-size_t entries(const char* folder) {
-    size_t n = 0;
-    if (DIR* d = opendir(folder)) {
-        while (readdir(d)) ++n;
-        closedir(d);
-    }
-    return n;
-}
-
 TEST(LinkLifecycle, StartStopCyclesLeaveNothingBehind) {
     setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
-    const size_t threads = entries("/proc/self/task");
-    const size_t descriptors = entries("/proc/self/fd");
+    // Taken once the threads of the tests before have left the kernel's list.
+    const int32_t threads = qn_test::settled_thread_count();
+    const int32_t descriptors = qn_test::settled_descriptor_count();
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         start_engine();
@@ -599,8 +591,11 @@ TEST(LinkLifecycle, StartStopCyclesLeaveNothingBehind) {
             orlolink_stack_deinit();
         }
     }
-    EXPECT_EQ(entries("/proc/self/task"), threads);
-    EXPECT_EQ(entries("/proc/self/fd"), descriptors);
+    // The engine's threads are joined; one may still be leaving the kernel's list for a moment.
+    EXPECT_TRUE(qn_test::eventually([&] { return qn_test::thread_count() == threads; }))
+        << qn_test::thread_count() << " threads, " << threads << " before";
+    EXPECT_TRUE(qn_test::eventually([&] { return qn_test::descriptor_count() == descriptors; }))
+        << qn_test::descriptor_count() << " descriptors, " << descriptors << " before";
 }
 
 }  // namespace

@@ -387,7 +387,7 @@ using qn_test::thread_count;
 TEST_F(StateThread, StopWakesASleepingDeviceAndRestartsLeaveNoThread) {
     system_lister_state_destroy();
     qn_set_tick_source(nullptr);
-    const int32_t threads = thread_count();
+    const int32_t threads = qn_test::settled_thread_count();
     for (int i = 0; i < 20; ++i) {
         ASSERT_NE(system_lister_start(), nullptr);
         system_lister_stop();

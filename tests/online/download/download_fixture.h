@@ -17,6 +17,7 @@
 #include "online/download/download.h"
 #include "tests/guiservices/data_root.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/thread_count.h"
 
 namespace dl_test {
 
@@ -102,14 +103,8 @@ inline std::string bytes(size_t n, uint32_t seed = 7) {
     return out;
 }
 
-inline int open_descriptors() {
-    int n = 0;
-    for (auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        ++n;
-    }
-    return n;
-}
+using qn_test::descriptor_count;
+using qn_test::settled_descriptor_count;
 
 class DownloadTest : public ::testing::Test {
 protected:

@@ -326,13 +326,15 @@ TEST_F(DownloadTest, OpenDescriptorsStayFlatOverRepeatedRuns) {
     start_server();
     const std::string u = url("/a.txt");
     run(task(u.c_str(), u"z:\\a.txt", 1));  // libcurl's first use opens what it keeps
-    const int before = dl_test::open_descriptors();
+    const int32_t before = dl_test::settled_descriptor_count();
     for (int i = 0; i < 4; ++i) {
         auto events = run(task(u.c_str(), u"z:\\a.txt", 1));
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].code, DL_NC_FINISHED);
     }
-    EXPECT_EQ(dl_test::open_descriptors(), before);
+    // A worker may close its connection a moment after it reported.
+    EXPECT_TRUE(eventually([&] { return dl_test::descriptor_count() == before; }))
+        << dl_test::descriptor_count() << " descriptors, " << before << " before";
 }
 
 }  // namespace
