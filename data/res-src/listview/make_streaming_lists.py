@@ -85,9 +85,11 @@ PANE = {"tidal_home", "tidal_collect", "qobuz_home", "qobuz_collect"}
 
 
 def layout(stem, views, c):
-    top = STATUS_H + TITLE_H
-    height = 480 - top
     pane = stem in PANE
+    # A tab list sits under the status bar, the module tab bar and its label bar; a page of its
+    # own under the status bar and its title bar.
+    top = lv.STATUS_H + lv.MODULE_H + lv.LABEL_H if pane else STATUS_H + TITLE_H
+    height = 480 - top
     template = lv.element("viewgroup", [
         ("name", "vg_listview_item_" + stem), ("x", 0), ("y", 0), ("w", lv.W), ("h", ROW_H),
         ("part", 1), ("visible", "hide")], views, indent="    ")
