@@ -2,7 +2,9 @@
 // on screen whose view group holds a shown back arrow ("<prefix>_iv_back", copies "##n") with a
 // click handler; the arrow's own click closes it, so a page leaves by Back exactly as by a tap.
 // The song information popups have no arrow (a tap beside them closes them): Back closes them the
-// same way, before any page under them.
+// same way, before any page under them. The text entry pages (a login, a network's name and pass
+// phrase, a new name) have no arrow either: Back presses their Cancel, which closes them with
+// their keyboard.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
@@ -24,20 +26,34 @@ constexpr int32_t kMaxLayers = 64;
 constexpr int32_t kClick = 7;
 constexpr const char* kArrow = "_iv_back";
 
-bool is_arrow(const char* name) {
-    const char* at = name ? std::strstr(name, kArrow) : nullptr;
+constexpr const char* kCancel = "_tv_no";
+
+// Whether the name ends in `part` (a copy "##n" after it counts).
+bool ends_in(const char* name, const char* part) {
+    const char* at = name ? std::strstr(name, part) : nullptr;
     if (!at) return false;
-    const char end = at[std::strlen(kArrow)];
+    const char end = at[std::strlen(part)];
     return end == 0 || end == '#';
 }
 
-qn_view* shown_arrow(qn_view* view) {
+// The shown element of the page named "..<part>" that takes a click, or null.
+qn_view* shown_button(qn_view* view, const char* part) {
     if (!view || view->hidden) return nullptr;
-    if (is_arrow(view->name) && view->gestures.click) return view;
+    if (ends_in(view->name, part) && view->gestures.click) return view;
     const int32_t count = view->children ? view->children->count : 0;
     for (int32_t i = 0; i < count; ++i)
-        if (qn_view* hit = shown_arrow(qn_viewgroup_get_child(view, i))) return hit;
+        if (qn_view* hit = shown_button(qn_viewgroup_get_child(view, i), part)) return hit;
     return nullptr;
+}
+
+constexpr const char* kEntryPages[] = {"vg_tidal_login_orlo", "vg_manual_ssid_orlo",
+                                       "vg_wifi_password_orlo", "vg_playlist_name_orlo",
+                                       "vg_vsef_name_orlo"};
+
+bool is_entry_page(const char* name) {
+    for (const char* page : kEntryPages)
+        if (std::strcmp(name, page) == 0) return true;
+    return false;
 }
 
 constexpr const char* kScreenSaver = "vg_screensavers_orlo";
@@ -86,7 +102,7 @@ int32_t qn_back_key(qn_activity* activity) {
         }
         qn_view* group =
             qn_layout_find_view(activity->layout, layers[i].name, QN_LAYOUT_KIND_VIEWGROUP);
-        qn_view* arrow = shown_arrow(group);
+        qn_view* arrow = shown_button(group, is_entry_page(layers[i].name) ? kCancel : kArrow);
         wmt_view* layer = arrow ? qn_activity_find_view(activity, layers[i].name) : nullptr;
         if (!layer) continue;
         qn_log_debug("qn_key", "back closes %s\n", layers[i].name);

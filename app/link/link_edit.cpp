@@ -179,13 +179,18 @@ int32_t remove_from_library(const qn_media_record& row, int32_t code, const char
     return result;
 }
 
-// Removal by list code: 0 when the entry left its list.
+// Removal by list code: 0 when the entry left its list. With its file gone, a song of the
+// favourites or the history leaves the library and every list of it, as the player's own
+// removal with the file takes it; a playlist only loses its entry there too.
 int32_t remove_entry(int32_t code, const char16_t* db_key, const qn_media_record& row, int32_t at,
-                     bool history_is_library) {
+                     bool file_gone) {
     if (code == BLUETOOTH_ORLO_LIST_PLAYLIST) return remove_from_playlist(row, db_key, at);
-    if (code == kCollect) return remove_from_kept_list(row, u"collect", at);
-    if (code == kHistory && !history_is_library) return remove_from_kept_list(row, u"history", at);
-    return remove_from_library(row, code, db_key, at);
+    if (!file_gone && code == kCollect) return remove_from_kept_list(row, u"collect", at);
+    if (!file_gone && code == kHistory) return remove_from_kept_list(row, u"history", at);
+    const int32_t result = remove_from_library(row, code, db_key, at);
+    // The song may have been a favourite: the favourites' count is told.
+    if (file_gone) qn_gui_post_message(QN_MSG_SONG_COUNT);
+    return result;
 }
 
 // ---- Removing and deleting entries ----------------------------------------------------------

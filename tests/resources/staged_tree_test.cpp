@@ -1,23 +1,32 @@
 // The committed resources, staged as the player finds them: every theme complete and
 // configured, the texts of every screen group in every language folder, the device name, the
-// boot and shutdown frames (first, middle and last compared with reference pictures), and one
-// sheet per theme with its icons and an English and a Chinese text on its background.
+// boot and shutdown frames (first, middle and last compared with reference pictures), one
+// sheet per theme with its icons and an English and a Chinese text on its background, and the
+// sideways range of every list shown under the module tab bar in every theme.
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/labels/labels.h"
+#include "lists/listview/descriptors.h"
+#include "quarn/activity/activity.h"
 #include "quarn/bootanim/bootanim.h"
 #include "quarn/fs/fs.h"
 #include "quarn/graphics/graphics.h"
 #include "quarn/guiservices/guiservices.h"
 #include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
 #include "tests/support/refimage.h"
 #include "tests/support/stage.h"
 
@@ -303,6 +312,103 @@ TEST_F(StagedTree, ThemeSheets) {
     }
     qn_class_destroy_object(font);
     qn_font_ft2_unregister();
+}
+
+// A layout file as the layout engine reads it (with its fallback to themes 2 and 1), parsed.
+struct json_deleter {
+    void operator()(cJSON* j) const { cJSON_Delete(j); }
+};
+using json_handle = std::unique_ptr<cJSON, json_deleter>;
+
+json_handle read_layout(const std::string& path) {
+    qn_layout engine{};
+    char* text = qn_layout_read_file(&engine, path.c_str());
+    if (!text) return nullptr;
+    json_handle json(cJSON_Parse(text));
+    qn_free(text);
+    return json;
+}
+
+// Every name given in the file.
+void collect_names(const cJSON* item, std::set<std::string>* out) {
+    for (const cJSON* c = item ? item->child : nullptr; c; c = c->next) {
+        if (cJSON_IsString(c) && c->string && std::strcmp(c->string, "name") == 0)
+            out->insert(c->valuestring);
+        collect_names(c, out);
+    }
+}
+
+// The page group of a list layout: the top element, whose own keys follow its row template.
+const cJSON* page_group(const cJSON* json) {
+    return json ? cJSON_GetObjectItemCaseSensitive(json, "viewgroup") : nullptr;
+}
+
+int32_t number(const cJSON* group, const char* key) {
+    const cJSON* n = cJSON_GetObjectItemCaseSensitive(group, key);
+    return cJSON_IsNumber(n) ? n->valueint : INT32_MIN;
+}
+
+std::string list_layout_path(const std::string& list) {
+    qn_listview_desc desc{};
+    char suffix[64] = "";
+    return qn_listview_find_desc(list.c_str(), &desc, suffix, nullptr) == 0 ? desc.path : "";
+}
+
+// The lists shown under the module tab bar: the tab lists of every label bar (found through the
+// tabs the bars' layouts hold) and the lists laid right under the tab bar itself (the module
+// menus). The tab bar's tabs and sideways swipes slide them as the main pane: left to now
+// playing, right to the side menu, whose rows end 40 px short of the right edge.
+TEST_F(StagedTree, EveryListUnderTheTabBarHasTheMainPanesRange) {
+    qn_activity a{};
+    std::set<std::string> lists;
+    for (int32_t g = 0; g < qn_label_group_count(); ++g) {
+        const std::string bar = qn_label_group_bar_name(g);
+        json_handle layout = read_layout("z:\\layout\\theme1\\" + bar + ".view");
+        ASSERT_NE(layout, nullptr) << bar;
+        std::set<std::string> names;
+        collect_names(layout.get(), &names);
+        int32_t tabs = 0;
+        for (const std::string& name : names) {
+            char list[QN_LABEL_NAME_BYTES] = "";
+            qn_label_list_of_tab(&a, name.c_str(), list);
+            if (!list[0]) continue;
+            ++tabs;
+            // Both search tabs show the one search history list under the search view.
+            std::string shown = list;
+            if (shown == "vg_listview_qobuz_record") shown = "vg_listview_tidal_record";
+            lists.insert(shown.substr(0, shown.find("##")));
+        }
+        EXPECT_GE(tabs, 2) << bar << ": its tabs are not found in its layout";
+    }
+    json_handle tab_bar = read_layout("z:\\layout\\theme1\\orlo_module_label.view");
+    const cJSON* bar_group = page_group(tab_bar.get());
+    ASSERT_NE(bar_group, nullptr);
+    const int32_t under_bar = number(bar_group, "wmtview_y") + number(bar_group, "wmtview_h");
+    for (const auto& entry :
+         std::filesystem::directory_iterator(g_root / "res/MIREL/layout/theme1/listview")) {
+        const std::string file = entry.path().filename().string();
+        if (entry.path().extension() != ".listview") continue;
+        json_handle layout = read_layout("z:\\layout\\theme1\\listview\\" + file);
+        if (number(page_group(layout.get()), "wmtview_y") == under_bar)
+            lists.insert(file.substr(0, file.size() - std::strlen(".listview")));
+    }
+    for (const char* known : {"vg_listview_all", "vg_listview_m3u", "vg_listview_main_category",
+                              "vg_listview_tidal_home", "vg_listview_qobuz_collect"})
+        EXPECT_EQ(lists.count(known), 1u) << known << " is not found under the tab bar";
+
+    for (int32_t theme = 0; theme < 6; ++theme) {
+        select(theme, 2);
+        for (const std::string& list : lists) {
+            SCOPED_TRACE("theme" + std::to_string(theme + 1) + " " + list);
+            const std::string path = list_layout_path(list);
+            ASSERT_FALSE(path.empty()) << "the list has no layout";
+            json_handle layout = read_layout(path);
+            const cJSON* group = page_group(layout.get());
+            ASSERT_NE(group, nullptr) << path;
+            EXPECT_EQ(number(group, "scroll_min_x"), -360);
+            EXPECT_EQ(number(group, "scroll_max_x"), 320);
+        }
+    }
 }
 
 }  // namespace

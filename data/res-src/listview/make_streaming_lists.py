@@ -78,8 +78,17 @@ def page_views(stem, c):
             lv.image(p + "iv_line", 16, ROW_H - 1, 328, 1, ["line"])]
 
 
+# The entry pages are tabs of the services' label bars: lists of the main pane, which the tab
+# bar's tabs and sideways swipes slide left to now playing and right to the side menu. The item
+# lists are pages of their own.
+PANE = {"tidal_home", "tidal_collect", "qobuz_home", "qobuz_collect"}
+
+
 def layout(stem, views, c):
-    top = STATUS_H + TITLE_H
+    pane = stem in PANE
+    # A tab list sits under the status bar, the module tab bar and its label bar; a page of its
+    # own under the status bar and its title bar.
+    top = lv.STATUS_H + lv.MODULE_H + lv.LABEL_H if pane else STATUS_H + TITLE_H
     height = 480 - top
     template = lv.element("viewgroup", [
         ("name", "vg_listview_item_" + stem), ("x", 0), ("y", 0), ("w", lv.W), ("h", ROW_H),
@@ -87,9 +96,11 @@ def layout(stem, views, c):
     root = lv.element("viewgroup", [
         ("name", "vg_listview_" + stem), ("x", 0), ("y", 0), ("w", lv.W), ("h", height),
         ("wmtview_x", 0), ("wmtview_y", top), ("wmtview_w", lv.W), ("wmtview_h", height),
-        # Pages of their own: rows scroll and may be pulled down a third of the view (a pull
-        # past four fifths of that refreshes a streaming list); a swipe right goes back.
-        ("flag", "v_scroll"), ("scroll_min_x", 0), ("scroll_max_x", lv.W),
+        # Rows scroll and may be pulled down a third of the view (a pull past four fifths of
+        # that refreshes a streaming list); a page of its own swipes right to go back, a list
+        # of the main pane has the main pane's range.
+        ("flag", "v_scroll"), ("scroll_min_x", -lv.W if pane else 0),
+        ("scroll_max_x", lv.SIDE_MENU_W if pane else lv.W),
         ("scroll_min_y", -(height // 3)), ("scroll_max_y", 0),
         ("zorder", 10), ("color", "0x" + c["background"].lstrip("#"))], [template])
     return "{\n" + root + ',\n  "add_layout": true\n}\n'

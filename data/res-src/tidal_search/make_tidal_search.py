@@ -136,7 +136,7 @@ def track_info(c):
     return layer("lv_vg_tidal_track_info_orlo", 0, H, 110, c["shadow"], [card])
 
 
-def list_layout(stem, row_h, height, top, z, c, views):
+def list_layout(stem, row_h, height, top, z, c, views, pane=False):
     template = group("vg_listview_item_" + stem, 0, 0, W, row_h, None, views)
     template[1]["part"] = 1
     template[1]["visible"] = "hide"
@@ -144,8 +144,10 @@ def list_layout(stem, row_h, height, top, z, c, views):
     template[1]["viewgroup"] = template[1].pop("viewgroup")
     root = {"children": [template], "name": "vg_listview_" + stem, "x": 0, "y": 0, "w": W,
             "h": height, "wmtview_x": 0, "wmtview_y": top, "wmtview_w": W, "wmtview_h": height,
-            "flag": "v_scroll", "scroll_min_x": 0, "scroll_max_x": W,
-            "scroll_min_y": -(height // 3), "scroll_max_y": 0, "zorder": z,
+            # A list of the main pane slides left to now playing and right to the side menu
+            # (whose rows end 40 px short of the right edge); a page of its own swipes back.
+            "flag": "v_scroll", "scroll_min_x": -W if pane else 0,
+            "scroll_max_x": W - 40 if pane else W, "scroll_min_y": -(height // 3), "scroll_max_y": 0, "zorder": z,
             "color": hexcolour(c["background"]), "viewgroup": True}
     return layout_text(root)
 
@@ -153,8 +155,9 @@ def list_layout(stem, row_h, height, top, z, c, views):
 def history_list(c):
     p = "listview_tidal_record_"
     top = SEARCH_Y + SEARCH_H
-    # Beneath the result list (z 10) and the keyboard: the results replace it on screen.
-    return list_layout("tidal_record", ROW_H, H - top, top, 5, c, [
+    # Beneath the result list (z 10) and the keyboard: the results replace it on screen. It is
+    # the search tab's list, under the tab bar: the main pane's range.
+    return list_layout("tidal_record", ROW_H, H - top, top, 5, c, pane=True, views=[
         image(p + "iv_head", ["tidal_search\\history.png"], PAD, 16, 24, 24),
         text(p + "tv_title", PAD + 36, 18, W - 2 * PAD - 76, 24, 16, c["text"],
              focus=c["accent_text"]),

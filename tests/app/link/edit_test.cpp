@@ -186,6 +186,33 @@ TEST_F(LinkEdit, DeletingFilesAndFolders) {
     EXPECT_EQ(bluetooth_orlo_get(1), 0);  // the transfer flag is down again
 }
 
+// Deleting a song of the favourites or the history with its file takes the song from the
+// library and every list of it (all songs, favourites, history), not from the list alone.
+TEST_F(LinkEdit, DeletingAKeptSongWithItsFileTakesItFromTheLibrary) {
+    struct kept {
+        const char* key;
+        int32_t song;
+    } const cases[] = {{"1#1@[08]", 16}, {"1#1@[09]", 18}};
+    int32_t songs = kSongs;
+    for (const kept& k : cases) {
+        SCOPED_TRACE(k.key);
+        const qn_media_record r = song(k.song);
+        tree.write("sys/music/song" + two(k.song) + ".flac", "x");
+        ASSERT_TRUE(c().call(request(kAdd).s("1#1@[01]").s("1#1@[08]").texts({uuid(r)}))
+                        .equals(wire{}.i(1)));
+        qn_update_history_table(&r, 100);
+        codes();
+        EXPECT_TRUE(edit(kDelete, k.key, {uuid(r)}).equals(wire{}.i(1).texts({uuid(r)})));
+        EXPECT_FALSE(on_disk("sys/music/song" + two(k.song) + ".flac"));
+        EXPECT_EQ(size("1#1@[01]"), --songs);
+        EXPECT_FALSE(listed(u"all", r));
+        EXPECT_FALSE(listed(u"collect", r));
+        EXPECT_FALSE(listed(u"history", r));
+        EXPECT_EQ(qn_get_table_record_count(u"collect"), 0);
+        EXPECT_TRUE(has(codes(), QN_MSG_SONG_COUNT));
+    }
+}
+
 TEST_F(LinkEdit, CreatingDeletingAndRenamingPlaylists) {
     // Deleting a playlist and making it again.
     EXPECT_TRUE(c().call(request(kDrop).texts({"2#1@[02]road"})).equals(wire{}.i(1)));

@@ -2,10 +2,12 @@
 // a running test activity with the staged layouts, dialogs and texts. The accounts, the request
 // thread's status words, the player and the Wi-Fi list are fakes; keys are tapped through the
 // keyboard's layer as the touch road delivers them.
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/keys/keys.h"
 #include "app/text_entry/text_entry.h"
 #include "app/text_entry/text_entry_private.h"
 #include "online/msg/msg.h"
@@ -412,6 +414,41 @@ TEST_F(TextEntry, YesWithAnEmptyNameDoesNothingForAPlaylistAndAsksForAPreset) {
     type(u"p");
     tap("vg_vsef_name_orlo", "vsef_name_tv_yes");
     EXPECT_EQ(g_name_done_calls, 1);
+}
+
+// Back closes every entry screen as its Cancel does, the keyboard with it; the page under it
+// stays.
+TEST_F(TextEntry, BackClosesAnEntryScreenWithItsKeyboard) {
+    qn_wifi_network home{};
+    std::snprintf(home.ssid, sizeof home.ssid, "%s", "Home");
+    struct screen {
+        const char* group;
+        std::function<bool()> open;
+    } const screens[] = {
+        {"vg_tidal_login_orlo",
+         [&] { return qn_tidal_login_create(activity, "orlo_tidal_login", "tidal") != nullptr; }},
+        {"vg_manual_ssid_orlo",
+         [&] { return qn_manual_ssid_create(activity, "orlo_manual_ssid") != nullptr; }},
+        {"vg_wifi_password_orlo",
+         [&] {
+             return qn_wifi_password_create(activity, "orlo_wifi_password", remember_connect,
+                                            &home) != nullptr;
+         }},
+        {"vg_playlist_name_orlo",
+         [&] { return qn_playlist_name_create(activity, "orlo_playlist_name", count_done) != nullptr; }},
+        {"vg_vsef_name_orlo",
+         [&] { return qn_vsef_name_create(activity, "orlo_vsef_name", count_done) != nullptr; }},
+    };
+    for (const screen& s : screens) {
+        SCOPED_TRACE(s.group);
+        ASSERT_TRUE(s.open());
+        ::testing::internal::CaptureStdout();
+        const int32_t taken = qn_back_key(activity);
+        log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(taken, 1);
+        EXPECT_FALSE(shown(s.group)) << log;
+        EXPECT_FALSE(shown("vg_keyboard_orlo"));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
