@@ -14,6 +14,7 @@
 #include "app/music_update/music_update.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
+#include "lists/listview/song_ops.h"
 #include "quarn/sysdata/sysdata.h"
 
 namespace {
@@ -189,6 +190,7 @@ int32_t qn_gui_msg_tf_remove(qn_activity* activity, const qn_gui_msg*) {
     const char16_t* theme = extern_theme_path();
     const bool theme_in_use = theme && theme[0];
     stop_track_on_drive(u'a');
+    qn_loading_drive_gone(u'a');  // a bulk removal or addition on the card stops
     qn_music_update_set_break(1);
     qn_activity_close_view(activity, kScreensaver);
     notice(activity, "tf_remove");
@@ -234,6 +236,7 @@ int32_t qn_gui_msg_otg_insert(qn_activity* activity, const qn_gui_msg*) {
 
 int32_t qn_gui_msg_otg_remove(qn_activity* activity, const qn_gui_msg*) {
     stop_track_on_drive(u'c');
+    qn_loading_drive_gone(u'c');
     qn_gui_message_close_drive_lists(activity, u"c:\\");
     notice(activity, "otg_remove");
     return 0;
@@ -262,6 +265,8 @@ int32_t qn_gui_msg_usb_insert(qn_activity* activity, const qn_gui_msg*) {
             if (services().set_theme) services().set_theme(1);
             restart_main("usb_insert");
         } else {
+            // The computer takes the card over.
+            qn_loading_drive_gone(u'a');
             qn_gui_message_show_mode_screen(activity, "usb");
             qn_gui_message_close_drive_lists(activity, u"a:\\");
         }

@@ -6,17 +6,18 @@
 //
 //   delete_item (GUI)                      delete_selected (dialog thread)
 //     close player? -> remove file           for each ticked row, as taken on the GUI thread
-//     update tables -> reload page             when the operation started, until the dialog
-//     refresh list view -> post player 8       is asked to close: close player?, remove file,
-//                                              update tables, step the frames
+//     update tables -> reload page             when the operation started, until power-off or
+//     refresh list view -> post player 8       the row's drive went: close player?, remove
+//                                              file, update tables, step the frames
 //                                            post player 8?; the dialog's close (GUI) reloads
 //                                            the page and refreshes the list view
 //
 // The dialog's thread never reads the list view: the GUI thread may reload, rebuild or destroy it
-// meanwhile, and views are drawn and invalidated on the GUI thread only. Power-off closes the
-// dialog and waits for its thread: a bulk removal stops between two rows, its pauses cut short,
-// with every row done gone from its tables (and the player's index corrected for it) and the
-// rest still there.
+// meanwhile (a library update's end rebuilds the whole screen), and views are drawn and
+// invalidated on the GUI thread only. A close of the dialog or a rebuild of the screen does not
+// stop a bulk removal. Power-off does, between two rows, its pauses cut short, and so does the
+// going of the drive the next row lies on: every row done is gone from its tables (and the
+// player's index corrected for it), the rest still there.
 //
 // The player stops for a removed row only when it plays that row from this very list, or when
 // the row's file is deleted and it plays that file: the same song playing from another list
@@ -321,10 +322,11 @@ int32_t qn_listview_delete_selected(const qn_ticked_rows* ticked, qn_loading_fra
     bool playing_went = false;
     int32_t removed = 0;
     size_t done = 0;  // rows dealt with, removed or kept
-    // A stop (the dialog asked to close, as at power-off) comes between two rows: the rows done
-    // are gone from their tables and the player's index was corrected for each, the rest stay.
-    for (; done < total && !qn_loading_stopped(frames); ++done) {
+    // A stop (power-off, the row's drive gone) comes between two rows: the rows done are gone
+    // from their tables and the player's index was corrected for each, the rest stay.
+    for (; done < total; ++done) {
         const qn_ticked_row& row = ticked->rows[done];
+        if (qn_loading_stopped(frames, &row.record) != 0) break;
         system_lister_set(SYSTEM_LISTER_POWERSAVE_COUNT, 0);
         system_lister_set(SYSTEM_LISTER_SLEEP_COUNT, 0);
         // Ticked rows before this one are gone already: it stands that many rows higher.
@@ -349,6 +351,8 @@ int32_t qn_listview_delete_selected(const qn_ticked_rows* ticked, qn_loading_fra
         if (++removed % kProgressRows == 0)
             qn_log_debug(kTag, "removal: %d of %zu rows removed\n", removed, total);
     }
+    frames->rows_done = removed;
+    frames->rows_total = int32_t(total);
     if (done < total)
         qn_log_debug(kTag, "removal stopped before row %zu of %zu: %d removed\n", done + 1, total,
                      removed);

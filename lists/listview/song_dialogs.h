@@ -119,11 +119,11 @@ int32_t qn_radio_position_after_removal(int32_t* index, int32_t* count, int32_t 
 
 // Bulk additions of the ticked rows (on the loading dialog's thread), as they were taken when
 // the operation started. 0 when the target grew, -1 when nothing was added or there are no rows.
-// `frame` is called while the rows go; `dialog` (or null), asked to close, stops the addition
-// between two rows.
+// `frame` is called while the rows go; `stop` (or null) stops the addition between two rows at
+// power-off or when the drive of the next row went (qn_loading_stopped), and gets the rows done.
 int32_t qn_song_op_add_selected(const qn_ticked_rows* rows, const qn_song_op_job* job,
                                 void (*frame)(void* user), void* user,
-                                qn_touch_dialog* dialog = nullptr);
+                                qn_loading_frames* stop = nullptr);
 
 // The playlist lists.
 int32_t qn_add_m3u_load(qn_touch_listview* view, qn_list** page, int32_t page_size,

@@ -13,10 +13,18 @@
 // The ticked rows are taken with their records when the operation starts: a refresh meanwhile
 // resizes the selection by row number, and an edit moves rows, but neither changes what is
 // added or removed. The dialog's thread touches no list view and no view but by selecting the
-// next picture and asking the GUI thread to redraw the dialog. The dialog asked to close (the
-// screens close it at power-off, then wait for its thread) stops the work between two rows.
+// next picture (under the dialog's lock, while its layer is there) and asking the GUI thread to
+// redraw the dialog.
+//
+// The work runs to its end once begun. A library update's end rebuilds the screen: the list
+// views go and the dialog's layer with them, but the dialog stays (its work outlives its
+// layer) until the work is done; its close then finds the list again by name, when the new
+// screen shows it, or nothing. Power-off stops the work between two rows, and so does the
+// going of the drive the next row lies on: the close then tells how many rows were done.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
@@ -26,6 +34,7 @@
 #include "lists/listview/ticked_rows.h"
 #include "musicdb/music_db_read.h"
 #include "musicdb/system_lists.h"
+#include "quarn/guiservices/text_res.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
 #include "quarn/widgets/imageview.h"
@@ -35,6 +44,17 @@ namespace {
 constexpr char kTag[] = "qn_song_op_add_selected";
 constexpr int32_t kFrames = 8;
 constexpr uint32_t kFrameMs = 300;
+constexpr int32_t kDriveGoneUnits = 128;
+
+// The removals of drives a:, b: and c: so far (the GUI thread counts, the work reads).
+std::atomic<uint32_t> g_drive_removals[3] = {};
+
+// 0..2 for a path on drive a:, b: or c:; -1 for any other.
+int32_t drive_slot(const char16_t* path) {
+    if (!path || !path[0] || path[1] != u':') return -1;
+    const char16_t c = path[0] | 0x20;  // lower case
+    return c >= u'a' && c <= u'c' ? int32_t(c - u'a') : -1;
+}
 
 const qn_song_op_services& services() { return qn_song_op_services_get(); }
 
@@ -59,10 +79,10 @@ void on_work(qn_touch_dialog* d, void*) {
     case QN_SONG_OP_PLAYLIST:
     case QN_SONG_OP_NEW_PLAYLIST: {
         job->done = 1;
-        job->failed =
-            qn_song_op_add_selected(job->ticked, job, qn_loading_frames_step, &job->frames, d) != 0
-                ? 1
-                : 0;
+        job->failed = qn_song_op_add_selected(job->ticked, job, qn_loading_frames_step,
+                                              &job->frames, &job->frames) != 0
+                          ? 1
+                          : 0;
         break;
     }
     default:
@@ -83,14 +103,44 @@ void on_outcome_close(qn_touch_dialog* d, void*) {
     if (current && current->mult_menu) qn_listview_mult_menu_destroy(current->mult_menu);
 }
 
+// "Memory card removed: 12 of 40 songs done", or null when the work was not stopped by a
+// drive going.
+std::u16string drive_gone_text(const qn_loading_frames& f) {
+    if (!f.drive_gone) return {};
+    char16_t pattern[kDriveGoneUnits] = {};
+    qn_get_text_from_ini("exception.ini", "dlg_work_drive_gone", pattern, kDriveGoneUnits);
+    std::u16string text(pattern);
+    auto put = [&text](std::u16string_view mark, int32_t number) {
+        const std::string digits = std::to_string(number);
+        if (const size_t at = text.find(mark); at != text.npos)
+            text.replace(at, mark.size(), std::u16string(digits.begin(), digits.end()));
+    };
+    put(u"%1", f.rows_done);
+    put(u"%2", f.rows_total);
+    return text;
+}
+
 void on_finish(qn_touch_dialog* d, void*) {
     // Close callbacks run under the dialog's lock.
     auto* job = reinterpret_cast<qn_song_op_job*>(d->user);
     d->user = 0;
     if (!job) return;
     qn_activity* a = d->activity;
+    // The screen went while the work ran and has not come back (another activity runs): there
+    // is nothing to refresh or to tell on it.
+    if (a && !a->layout) a = nullptr;
+    // Whichever way a favourites row went or came, the now-playing heart looks again.
+    const bool hearts = job->kind == QN_SONG_OP_REMOVE || job->kind == QN_SONG_OP_COLLECT;
+    if (hearts && services().playing_plane_refresh_collect)
+        services().playing_plane_refresh_collect(nullptr);
+    const std::u16string gone = drive_gone_text(job->frames);
+    if (!gone.empty())
+        qn_log_debug(kTag, "drive %c: went: %d of %d rows done\n", char(job->frames.drive_gone),
+                     job->frames.rows_done, job->frames.rows_total);
     switch (job->kind) {
     case QN_SONG_OP_REMOVE: {
+        if (a && !gone.empty())
+            qn_touch_dialog_show_text("notice", a, gone.c_str(), QN_NOTICE_LONG_MS, nullptr);
         qn_listview* lv = nullptr;
         if (a) qn_activity_find_listview(a, job->listview_name, &lv);
         if (!lv) break;
@@ -109,8 +159,17 @@ void on_finish(qn_touch_dialog* d, void*) {
         if (!made && services().player_list_changed)
             services().player_list_changed(job->kind == QN_SONG_OP_COLLECT ? u"collect"
                                                                            : job->playlist);
-        qn_song_notice(job->failed ? "add_fail" : "add_success", a, QN_NOTICE_LONG_MS,
-                       made ? on_outcome_close<true> : on_outcome_close<false>, nullptr);
+        if (!a) break;
+        const qn_touch_dialog_fn outcome_close =
+            made ? on_outcome_close<true> : on_outcome_close<false>;
+        if (!gone.empty()) {
+            qn_touch_dialog_callbacks callbacks{};
+            callbacks.on_close = outcome_close;
+            qn_touch_dialog_show_text("notice", a, gone.c_str(), QN_NOTICE_LONG_MS, &callbacks);
+        } else {
+            qn_song_notice(job->failed ? "add_fail" : "add_success", a, QN_NOTICE_LONG_MS,
+                           outcome_close, nullptr);
+        }
         break;
     }
     default:
@@ -129,32 +188,61 @@ int32_t target_count(const qn_song_op_job* job) {
 
 void qn_loading_frames_step(void* user) {
     auto* f = static_cast<qn_loading_frames*>(user);
-    if (!f || !f->view || !f->view->select) return;
+    if (!f || !f->view) return;
     const uint32_t now = qn_get_tick_count();
     if (f->frame >= 0 && now - f->shown < kFrameMs) return;
     f->frame = (f->frame + 1) % kFrames;
     f->shown = now;
-    f->view->select(f->view, f->frame);
-    qn_touch_dialog_request_redraw(f->dialog);  // drawn by the GUI thread
+    if (!f->dialog) {
+        if (f->view->select) f->view->select(f->view, f->frame);
+        return;
+    }
+    // The GUI thread marks the layer gone under this lock before it frees the picture.
+    qn_mutex_lock(f->dialog->lock, QN_WAIT_FOREVER);
+    const bool shown = !qn_touch_dialog_layer_gone(f->dialog);
+    if (shown && f->view->select) f->view->select(f->view, f->frame);
+    qn_mutex_unlock(f->dialog->lock);
+    if (shown) qn_touch_dialog_request_redraw(f->dialog);  // drawn by the GUI thread
 }
 
-int32_t qn_loading_stopped(const qn_loading_frames* f) {
-    return f ? qn_touch_dialog_closing(f->dialog) : 0;
+void qn_loading_drive_gone(char16_t letter) {
+    const char16_t path[] = {letter, u':', 0};
+    const int32_t slot = drive_slot(path);
+    if (slot < 0) return;
+    ++g_drive_removals[slot];
+    qn_log_debug(kTag, "drive %c: went\n", char(u'a' + slot));
+}
+
+void qn_loading_watch_drives(qn_loading_frames* f) {
+    if (!f) return;
+    for (int32_t i = 0; i < 3; ++i) f->drives_seen[i] = g_drive_removals[i].load();
+}
+
+int32_t qn_loading_stopped(qn_loading_frames* f, const qn_media_record* row) {
+    if (!f || !f->dialog) return 0;
+    if (qn_touch_dialog_work_stopped()) return 1;
+    const int32_t slot = drive_slot(row ? row->path : nullptr);
+    if (slot < 0 || g_drive_removals[slot].load() == f->drives_seen[slot]) return 0;
+    f->drive_gone = char16_t(u'a' + slot);
+    return 2;
 }
 
 int32_t qn_loading_pause(const qn_loading_frames* f, uint32_t ms) {
-    return qn_touch_dialog_pause(f ? f->dialog : nullptr, ms);
+    if (f && f->dialog) return qn_touch_dialog_work_pause(ms);
+    qn_sleep(ms);
+    return 0;
 }
 
 int32_t qn_song_op_add_selected(const qn_ticked_rows* ticked, const qn_song_op_job* job,
-                                void (*frame)(void*), void* user, qn_touch_dialog* dialog) {
+                                void (*frame)(void*), void* user, qn_loading_frames* stop) {
     if (!ticked || !job) return -1;
     const bool collect = job->kind == QN_SONG_OP_COLLECT;
     const int32_t before = target_count(job);
     const size_t total = ticked->rows.size();
     size_t done = 0;
-    for (; done < total && !qn_touch_dialog_closing(dialog); ++done) {
+    for (; done < total; ++done) {
         qn_media_record row = ticked->rows[done].record;
+        if (qn_loading_stopped(stop, &row) != 0) break;
         if (!row.path[0]) continue;
         if (collect) {
             qn_add_list_to_collect(&row);
@@ -162,6 +250,10 @@ int32_t qn_song_op_add_selected(const qn_ticked_rows* ticked, const qn_song_op_j
             services().m3u_add_song_quiet(&row, job->playlist);
         }
         if (frame) frame(user);
+    }
+    if (stop) {
+        stop->rows_done = int32_t(done);
+        stop->rows_total = int32_t(total);
     }
     if (done < total)
         qn_log_debug(kTag, "addition stopped before row %zu of %zu\n", done + 1, total);
@@ -192,14 +284,18 @@ qn_touch_dialog* qn_loading_dialog_run(qn_activity* activity, void*, const char*
         qn_song_op_job_free(copy);
         return nullptr;
     }
-    copy->frames = {d,
-                    reinterpret_cast<qn_imageview*>(
-                        qn_song_dialog_view(d, "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW)),
-                    0, -1};
+    copy->frames = {};
+    copy->frames.dialog = d;
+    copy->frames.view = reinterpret_cast<qn_imageview*>(
+        qn_song_dialog_view(d, "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
+    copy->frames.frame = -1;
+    qn_loading_watch_drives(&copy->frames);
     qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
     const bool busy = d->user != 0;
     if (!busy) d->user = reinterpret_cast<intptr_t>(copy);
     qn_mutex_unlock(d->lock);
+    // The work goes on when a library update's end rebuilds the screen.
+    if (!busy) qn_touch_dialog_control(d, QN_DIALOG_CTRL_OUTLIVE_LAYER);
     if (busy) qn_song_op_job_free(copy);  // another operation already runs behind it
     return d;
 }

@@ -33,20 +33,34 @@ qn_ticked_rows* qn_listview_take_ticked(qn_listview* listview);
 void qn_ticked_rows_free(qn_ticked_rows* rows);
 // The loading dialog's turning picture, found on the GUI thread when the dialog opens. Its
 // thread steps it (qn_loading_frames_step, at most every 300 ms): the next of the eight
-// pictures is selected and the dialog is redrawn by the GUI thread.
-// The dialog also ends the work: once it is asked to close (the screens close it at power-off,
-// and the closing waits for its thread), a bulk operation stops between two rows and its waits
-// end at once. The rows done stay done, the rest stay as they were.
+// pictures is selected and the dialog is redrawn by the GUI thread. A rebuild of the screen
+// takes the dialog's layer away while the work goes on: the picture is then left alone.
+// The work, once begun, runs to its end: neither a close of the dialog nor the rebuild of the
+// screen (a library update's end) stops it. It stops between two rows at power-off, or when the
+// drive the next row lies on (the memory card a:, USB storage c:) went since the work began;
+// the rows done stay done, the rest stay as they were, and the dialog's close tells the person
+// how many rows were done.
 struct qn_loading_frames {
     qn_touch_dialog* dialog;
     qn_imageview* view;  // "dialog_iv_loading", or null
     uint32_t shown;      // tick of the last step
     int32_t frame;       // the picture shown, -1 before the first step
+    uint32_t drives_seen[3];  // the removals of drives a:, b:, c: counted when the work began
+    // Left by the work for the dialog's close: the drive whose going stopped it (0: none), the
+    // rows done (removed, or added) and the rows there were.
+    char16_t drive_gone;
+    int32_t rows_done;
+    int32_t rows_total;
 };
 void qn_loading_frames_step(void* frames);
-// 1 once the operation's dialog has been asked to close; never without a dialog.
-int32_t qn_loading_stopped(const qn_loading_frames* frames);
-// Waits `ms`, or less when the operation's dialog is asked to close meanwhile: 1 then, else 0.
+// GUI thread, when the memory card (u'a') or USB storage (u'c') goes: work on its rows stops.
+void qn_loading_drive_gone(char16_t letter);
+// Counts the drives' removals so far: the work begins (the loading dialog's opening does it).
+void qn_loading_watch_drives(qn_loading_frames* frames);
+// Before a row: 0 to go on; 1 at power-off; 2 when the row's drive went since the work began
+// (`frames->drive_gone` then names it). Never stops without a dialog.
+int32_t qn_loading_stopped(qn_loading_frames* frames, const qn_media_record* row);
+// Waits `ms`, or less at power-off: 1 then, else 0. Without a dialog a plain wait.
 int32_t qn_loading_pause(const qn_loading_frames* frames, uint32_t ms);
 // Removes the ticked rows (and their files with `delete_file`), stepping the frames while it
 // works; the number of rows removed. Nothing is removed without the frames' picture. Runs on the

@@ -36,6 +36,8 @@ struct qn_activity_hooks {
     void (*close_all_dialogs)(void);
     int32_t (*newest_dialog)(qn_dialog_facts* out);
     void (*dialog_close)(void* dialog);
+    // Power-off: the dialogs' long work (a bulk removal or addition) stops at its next step.
+    void (*stop_dialog_work)(void);
     // The broadcast queue with its thread: made at on_create, freed (thread stopped) at destroy.
     void* (*broadcast_create)(qn_activity* activity);
     void (*broadcast_free)(void* broadcast);

@@ -310,6 +310,9 @@ namespace {
 
 void prepare_power_off(uint32_t pause_ms) {
     const qn_activity_hooks& h = hooks();
+    // First: the rows a bulk job has not reached stay, and the activity's end does not wait
+    // for them.
+    if (h.stop_dialog_work) h.stop_dialog_work();
     if (h.answer_name_conflict) h.answer_name_conflict(4);
     system_if_open_backlight();
     system_if_bluetooth_set_ble_cfg(0);

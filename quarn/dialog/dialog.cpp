@@ -27,6 +27,8 @@ constexpr const char* kSpared[] = {"repeat_name_op", "loading", "bookmark_menu"}
 
 std::mutex g_list_lock;
 qn_list* g_list = nullptr;  // qn_touch_dialog pointers in opening order
+// Power-off asked the dialogs' long work to stop; cleared when a new dialog list is made.
+std::atomic<int32_t> g_work_stopped{0};
 
 bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
@@ -218,14 +220,54 @@ void close_hook(void* dialog) {
 }
 int32_t newest_hook(qn_dialog_facts* out) {
     std::lock_guard<std::mutex> guard(g_list_lock);
-    const int32_t n = count_locked();
-    qn_touch_dialog* d = n > 0 ? at(n - 1) : nullptr;
+    // A dialog whose layer went while its work goes on is no longer on the screen: the newest
+    // with a layer rules the touches.
+    qn_touch_dialog* d = nullptr;
+    for (int32_t i = count_locked() - 1; i >= 0 && !d; --i) {
+        qn_touch_dialog* candidate = at(i);
+        if (candidate && !candidate->layer_gone.load()) d = candidate;
+    }
     if (!d || !out) return 0;
     out->layer_name = d->scene_view ? d->scene_view->name : "";
     out->close_on_move = std::atomic_ref<int32_t>(d->close_on_move).load();
     out->keep_open = std::atomic_ref<int32_t>(d->keep_open).load();
     out->dialog = d;
     return 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The screen goes while the dialog's work goes on: its thread keeps working, unless power-off
+// stopped the work or the thread has ended.
+bool outlives_layer(qn_touch_dialog* d) {
+    dialog_lock guard(d);
+    return d->outlive_layer && !g_work_stopped.load() && !d->finished.load() && d->scene_view;
+}
+
+// Takes the layer down as the close does, leaving the record listed and the thread running:
+// the loop reaps it once the thread ends, and its close callback then runs without a layer.
+// The layer is marked gone under the dialog's lock first, so the thread, which touches a view
+// of it only under that lock, never meets a freed view.
+void take_layer_away(qn_touch_dialog* d) {
+    char name[QN_VIEW_NAME_SIZE] = {};
+    qn_activity* a = qn_activity_of(d->scene_view);
+    std::snprintf(name, sizeof name, "%s", d->scene_view->name ? d->scene_view->name : "");
+    {
+        dialog_lock guard(d);
+        d->layer_gone = 1;
+    }
+    qn_log_debug(kThreadTag, "dialog %s outlives its layer %s\n", d->name, name);
+    if (a && name[0]) {
+        qn_canvas_destroy(&a->canvases, name);
+        qn_activity_detach_view(a, name);
+        qn_activity_remove_view(a, name);
+        qn_layout_remove_viewgroup(a->layout, name);
+    }
+    d->scene_view = nullptr;
+    d->canvas = nullptr;
+    d->root = nullptr;
 }
 
 }  // namespace
@@ -280,6 +322,9 @@ int32_t qn_touch_dialog_control(qn_touch_dialog* d, int32_t op, int32_t argument
     case QN_DIALOG_CTRL_KEEP_OPEN:
         std::atomic_ref<int32_t>(d->keep_open).store(1);
         break;
+    case QN_DIALOG_CTRL_OUTLIVE_LAYER:
+        d->outlive_layer = 1;
+        break;
     }
     return 0;
 }
@@ -301,6 +346,26 @@ int32_t qn_touch_dialog_pause(qn_touch_dialog* d, uint32_t ms) {
         // The dialog's own turn: a close is seen as soon as its thread would see it.
         qn_sleep(uint32_t(std::min<int64_t>(left, QN_DIALOG_TURN_MS)));
     }
+}
+
+void qn_touch_dialog_stop_work(void) { g_work_stopped = 1; }
+
+int32_t qn_touch_dialog_work_stopped(void) { return g_work_stopped.load(); }
+
+int32_t qn_touch_dialog_work_pause(uint32_t ms) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point end = clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (qn_touch_dialog_work_stopped()) return 1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+        if (left <= 0) return 0;
+        qn_sleep(uint32_t(std::min<int64_t>(left, QN_DIALOG_TURN_MS)));
+    }
+}
+
+int32_t qn_touch_dialog_layer_gone(const qn_touch_dialog* d) {
+    return d && d->layer_gone.load() ? 1 : 0;
 }
 
 int32_t qn_touch_dialog_close_all(void) {
@@ -389,6 +454,10 @@ int32_t qn_touch_dialog_close(qn_touch_dialog* d) {
 void qn_touch_dialog_destroy_view(void* instance) {
     auto* d = static_cast<qn_touch_dialog*>(instance);
     if (!d) return;
+    if (outlives_layer(d)) {
+        take_layer_away(d);
+        return;
+    }
     qn_touch_dialog_close_wait(d);
     qn_sleep(QN_DIALOG_TURN_MS);
     if (!listed(d)) return;
@@ -426,6 +495,7 @@ int32_t qn_touch_dialog_row_press(wmt_view* layer, qn_view* view, const wmt_even
 
 int32_t qn_touch_dialog_list_create(void) {
     std::lock_guard<std::mutex> guard(g_list_lock);
+    if (!g_list) g_work_stopped = 0;
     if (!g_list) g_list = qn_list_create_default(8, int32_t(sizeof(qn_touch_dialog*)));
     return g_list ? 0 : -1;
 }
@@ -438,6 +508,8 @@ void qn_touch_dialog_list_destroy(void) {
         g_list = nullptr;
     }
     if (!list) return;
+    // Work still going on (its layer went with a screen) ends at its next step.
+    g_work_stopped = 1;
     // The activities have taken the dialogs' layers down by now: only the threads and the
     // records are left.
     for (int32_t i = 0; i < qn_list_get_count(list); ++i) {
@@ -460,4 +532,5 @@ void qn_dialog_fill_hooks(qn_activity_hooks* hooks) {
     hooks->close_all_dialogs = close_all_hook;
     hooks->newest_dialog = newest_hook;
     hooks->dialog_close = close_hook;
+    hooks->stop_dialog_work = qn_touch_dialog_stop_work;
 }

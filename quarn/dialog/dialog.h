@@ -29,6 +29,10 @@ enum : int32_t {
     QN_DIALOG_CTRL_PERIOD = 2,     // period := argument (ms)
     QN_DIALOG_CTRL_TIMEOUT = 3,    // the time-out restarts now with the argument (ms)
     QN_DIALOG_CTRL_KEEP_OPEN = 4,  // a tap outside no longer closes it
+    // Its period callback's work outlives its layer: when the screen it is on is rebuilt (the
+    // activity restarts or ends, not at power-off), the layer goes but the record and the
+    // thread stay until the work is done; the close callback then runs without a layer.
+    QN_DIALOG_CTRL_OUTLIVE_LAYER = 5,
 };
 
 // One row of the dialog table: the layout path and the root view group's handlers.
@@ -72,6 +76,8 @@ struct qn_touch_dialog {
     intptr_t user = 0;  // free for the dialog's owner
     int32_t keep_open = 0;
     int32_t close_on_move = 0;
+    int32_t outlive_layer = 0;           // guarded by `lock`
+    std::atomic<uint8_t> layer_gone{0};  // set under `lock` (GUI thread) when the layer went
     int32_t (*close)(qn_touch_dialog* dialog) = nullptr;
     qn_touch_dialog_fn on_create = nullptr;
     qn_touch_dialog_fn on_close = nullptr;
@@ -108,6 +114,17 @@ int32_t qn_touch_dialog_closing(qn_touch_dialog* dialog);
 // Waits `ms` on the dialog's thread, or less when the dialog is asked to close meanwhile: 1 then,
 // else 0. Without a dialog it is a plain wait.
 int32_t qn_touch_dialog_pause(qn_touch_dialog* dialog, uint32_t ms);
+// Power-off: the long work of every dialog's period callback (a bulk removal or addition)
+// stops at its next step. Only power-off and the shutdown of the dialog list ask it; a close
+// alone, or the rebuild of a screen, does not stop work that outlives its layer.
+void qn_touch_dialog_stop_work(void);
+// 1 once the work is to stop (power-off); for long work to look at between its steps.
+int32_t qn_touch_dialog_work_stopped(void);
+// Waits `ms`, or less when the work is asked to stop meanwhile: 1 then, else 0.
+int32_t qn_touch_dialog_work_pause(uint32_t ms);
+// 1 when the dialog's layer has gone while its work goes on (QN_DIALOG_CTRL_OUTLIVE_LAYER): its
+// views are gone with it. Read under the dialog's lock to touch a view of it meanwhile.
+int32_t qn_touch_dialog_layer_gone(const qn_touch_dialog* dialog);
 int32_t qn_touch_dialog_close_all(void);  // the number of dialogs looked at
 int32_t qn_touch_dialog_reap(void);       // 0 when one was freed, else the number open
 int32_t qn_touch_dialog_count(int32_t* out);
@@ -137,5 +154,6 @@ const char* qn_dialog_table_name(int32_t row);  // the base name of a row, null 
 // 0, -1 for a name no row has.
 int32_t qn_dialog_table_register_handlers(const char* name, const qn_view_gestures* handlers);
 
-// Fills the dialog slots of the activity's hook table (reap, close-all, modal facts, close).
+// Fills the dialog slots of the activity's hook table (reap, close-all, modal facts, close,
+// stop the work at power-off).
 void qn_dialog_fill_hooks(qn_activity_hooks* hooks);

@@ -10,6 +10,7 @@
 #include "app/system/system.h"
 #include "musicdb/musicdb.h"
 #include "quarn/guiservices/context.h"
+#include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/guifonts/guifonts.h"
 #include "lists/listview/song_dialogs.h"
 #include "quarn/widgets/imageview.h"
@@ -226,6 +227,21 @@ TEST_F(SongOps, InTheExplorerTheFileAlwaysGoes) {
     close("remove_folder");
     qn_activity_remove_listview_entry(activity, &folder);
     qn_guimain_free_fonts();
+}
+
+// The list framework asks the now-playing heart to look again after favourites went or came:
+// the application hands it to the player's song-count message, which reads the heart afresh.
+TEST_F(SongOps, TheHeartIsAskedThroughTheSongCountMessage) {
+    const qn_song_op_services& s = qn_song_op_services_get();
+    ASSERT_NE(s.playing_plane_refresh_collect, nullptr);
+    qn_gui_msg m{};
+    while (qn_messager_read(system.gui_queue, &m, sizeof m) == 0) {
+    }
+    s.playing_plane_refresh_collect(nullptr);
+    bool asked = false;
+    while (qn_messager_read(system.gui_queue, &m, sizeof m) == 0)
+        asked = asked || m.code == QN_MSG_SONG_COUNT;
+    EXPECT_TRUE(asked);
 }
 
 TEST_F(SongOps, ThePlayingRadioFavouriteStays) {

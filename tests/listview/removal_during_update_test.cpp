@@ -122,7 +122,9 @@ TEST_F(RemovalDuringUpdate, TickedSongRemovedBeforeTheUpdateWritesHasNoRow) {
         std::unique_lock<std::mutex> hold(gate.m);
         gate.cv.wait(hold, [&] { return gate.reached; });
     }
-    qn_loading_frames steps = {nullptr, reinterpret_cast<qn_imageview*>(frames->view), 0, -1};
+    qn_loading_frames steps{};
+    steps.view = reinterpret_cast<qn_imageview*>(frames->view);
+    steps.frame = -1;
     EXPECT_EQ(qn_listview_delete_selected(ticked, &steps, 1), 1);
     qn_ticked_rows_free(ticked);
     {

@@ -2,9 +2,12 @@
 // song closes the player first and makes it reload after), every ticked row of a multi-select
 // list while the loading frames turn, and the last favourite leaving no list behind. Then the bulk
 // operations as the player runs them, on the loading dialog's own thread with this test's thread
-// as the GUI thread: a refresh midway changes nothing of what goes or is added, a power-off midway
-// stops the work between two rows, a removal stops only the player of its own list or of a
-// deleted file, and a removal at the end of a long list leaves the list with its rows.
+// as the GUI thread: a refresh midway changes nothing of what goes or is added, a rebuild of the
+// screen or a close of the dialog midway leaves the work to its end, a power-off midway stops the
+// work between two rows, and so does the going of the card (which the person is told of), a
+// removal stops only the player of its own list or of a deleted file, the now-playing heart looks
+// again after favourites went or came, and a removal at the end of a long list leaves the list
+// with its rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lists/listview/gestures.h"
@@ -24,6 +28,7 @@
 #include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/gui_msg.h"
+#include "quarn/widgets/textview.h"
 #include "quarn/layout/layout_records.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/ui_frame.h"
@@ -51,7 +56,10 @@ using row_ops_test::record;
 
 // The loading dialog's picture of a layout node, stepped without a dialog.
 qn_loading_frames frames_of(qn_layout_imageview_node* node) {
-    return {nullptr, node ? reinterpret_cast<qn_imageview*>(node->view) : nullptr, 0, -1};
+    qn_loading_frames f{};
+    f.view = node ? reinterpret_cast<qn_imageview*>(node->view) : nullptr;
+    f.frame = -1;
+    return f;
 }
 
 class RowRemoval : public row_ops_test::RowOps {
@@ -60,8 +68,9 @@ protected:
     void stage_loading_dialog() {
         const fs::path source = fs::path(std::getenv("QN_SOURCE_DIR")) / "data/res/MIREL";
         fs::create_directories(z_ / "layout/theme1/dialog");
-        fs::copy_file(source / "layout/theme1/dialog/loading.dlg",
-                      z_ / "layout/theme1/dialog/loading.dlg");
+        for (const char* dialog : {"loading.dlg", "notice.dlg"})
+            fs::copy_file(source / "layout/theme1/dialog" / dialog,
+                          z_ / "layout/theme1/dialog" / dialog, fs::copy_options::skip_existing);
         fs::copy(source / "quarn/theme1/dialog", z_ / "quarn/theme1/dialog");
     }
     // The "loading" dialog's frames, which a removal of the ticked rows turns.
@@ -311,6 +320,7 @@ struct gate {
 };
 gate* g_gate = nullptr;
 std::vector<int32_t> g_added;  // ids the playlist got, in order
+int32_t g_hearts = 0;          // the now-playing heart was asked to look again
 
 qn_activity* g_running = nullptr;
 const qn_ui_hooks kRunningActivity = {
@@ -350,6 +360,8 @@ protected:
         qn_gui_queue_create();
         g_gate = gate_.get();
         g_added.clear();
+        g_hearts = 0;
+        stage_text(fs::path(std::getenv("QN_SOURCE_DIR")) / "data/res/MIREL", "exception.ini");
         ops_ = qn_row_ops_services_get();
         ops_.link_reset_data = [](const char*) { g_gate->pass(); };
         qn_row_ops_set_services(&ops_);
@@ -361,6 +373,7 @@ protected:
             return 0;
         };
         songs.m3u_song_count = [](const char16_t*) { return int32_t(g_added.size()); };
+        songs.playing_plane_refresh_collect = [](const qn_media_record*) { ++g_hearts; };
         qn_song_op_set_services(&songs);
     }
     void TearDown() override {
@@ -372,6 +385,7 @@ protected:
                 qn_touch_dialog_remove(d->name);
             }
             qn_touch_dialog_list_destroy();
+            qn_activity_set_hooks(nullptr);
             qn_listview* lv = nullptr;
             while (qn_activity_top_listview(listview_test::fake_activity(), &lv) == 0 && lv)
                 qn_listview_destroy(lv);
@@ -399,6 +413,21 @@ protected:
         qn_touch_dialog* d = nullptr;
         return qn_touch_dialog_find("loading", &d) == 1;
     }
+    // The text of the open "notice", or "" when none is open.
+    static std::string notice_text() {
+        qn_touch_dialog* d = nullptr;
+        if (qn_touch_dialog_find("notice", &d) != 1 || !d->root || !d->root->children) return "";
+        auto* first = *static_cast<qn_view**>(qn_list_get(d->root->children, 0));
+        auto* tv = reinterpret_cast<qn_textview*>(first);
+        return tv && tv->text ? narrow(tv->text) : std::string("(no text)");
+    }
+    // The power-off's first step, through the activity's hook table as the player has it.
+    void power_off() {
+        hooks_ = {};
+        qn_dialog_fill_hooks(&hooks_);
+        qn_activity_set_hooks(&hooks_);
+        qn_activity_prepare_power_off_at_once();
+    }
     qn_touch_dialog* run(int32_t kind, const char* list = "vg_listview_all",
                          int32_t delete_file = 0) {
         qn_song_op_job* job = nullptr;
@@ -425,6 +454,7 @@ protected:
     std::unique_ptr<qn_activity> a_;
     std::unique_ptr<gate> gate_ = std::make_unique<gate>();
     qn_row_ops_services ops_{};
+    qn_activity_hooks hooks_{};
 };
 
 // Four of twelve rows ticked; while the first of them goes (or is added), the list is refreshed,
@@ -523,8 +553,8 @@ TEST_F(BulkOnDialog, APowerOffMidwayStopsBetweenTwoRows) {
             gui_turn();
             return gate_->was_reached();
         }));
-        // The activity's end: its dialogs are asked to close, then each is waited for.
-        qn_touch_dialog_close_wait(d);
+        // Power-off, then the activity's end: its dialogs close, each waited for.
+        power_off();
         gate_->let_go();
         qn_activity_close_all_live(a_.get(), "test");
         EXPECT_FALSE(loading_open());
@@ -542,6 +572,155 @@ TEST_F(BulkOnDialog, APowerOffMidwayStopsBetweenTwoRows) {
         for (size_t i = 1; i < files.size(); ++i)
             EXPECT_TRUE(exists(files[i].c_str())) << narrow(files[i]);
         if (qn_listview* left = find("vg_listview_all")) qn_listview_destroy(left);
+        // The next start: a new dialog list, whose work no power-off has stopped.
+        qn_touch_dialog_list_destroy();
+        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
+    }
+}
+
+// Four ticked rows go or are added while a library update's end rebuilds the screen (the list
+// views go, and the dialogs' layers with them), or while the dialog is asked to close: the work
+// runs to its end all the same. After the rebuild its end finds the song list the new screen
+// shows and refreshes it; the loading picture, gone with the old screen, is left alone.
+TEST_F(BulkOnDialog, ARebuildOrACloseMidwayLeavesTheWorkToItsEnd) {
+    struct row {
+        const char* what;
+        int32_t kind;
+        int32_t delete_file;
+        bool rebuild;  // else the dialog is asked to close
+    } const rows[] = {
+        {"removal with the files, the screen rebuilt", QN_SONG_OP_REMOVE, 1, true},
+        {"removal, the dialog asked to close", QN_SONG_OP_REMOVE, 0, false},
+        {"addition to a playlist, the screen rebuilt", QN_SONG_OP_PLAYLIST, 0, true},
+    };
+    const std::vector<int32_t> ticked = {2, 5, 9, 11};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        library_of(12);
+        new_gate();
+        g_added.clear();
+        qn_listview* lv = make("vg_listview_all", u"all");
+        ASSERT_NE(lv, nullptr);
+        tick(lv, ticked);
+        const std::vector<int32_t> wanted = ids(ticked);
+        std::vector<std::u16string> files;
+        for (int32_t row : ticked) {
+            files.push_back(row_at(u"all", row).path);
+            touch_file(files.back().c_str());
+        }
+        qn_touch_dialog* d = run(r.kind, "vg_listview_all", r.delete_file);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(qn_test::eventually([&] {
+            gui_turn();
+            return gate_->was_reached();
+        }));
+        // The first row goes on once the dialog was touched: asked to close, or its layer gone.
+        std::thread opener([&] {
+            qn_test::eventually(
+                [&] { return qn_touch_dialog_closing(d) || qn_touch_dialog_layer_gone(d); });
+            gate_->let_go();
+        });
+        if (r.rebuild) {
+            qn_listview_destroy(lv);
+            qn_activity_close_all_live(a_.get(), "test");
+            EXPECT_EQ(qn_activity_find_view(a_.get(), "vg_dialog_loading"), nullptr);
+            // The work left without a layer does not rule the new screen's touches.
+            qn_activity_hooks dialogs{};
+            qn_dialog_fill_hooks(&dialogs);
+            qn_dialog_facts newest{};
+            EXPECT_EQ(dialogs.newest_dialog(&newest), 0) << newest.layer_name;
+            // The new screen shows the song list again, as it stood.
+            ASSERT_NE(make("vg_listview_all", u"all"), nullptr);
+        } else {
+            qn_touch_dialog_close_wait(d);
+        }
+        opener.join();
+        ASSERT_TRUE(until_loading_ends());
+        if (r.kind == QN_SONG_OP_REMOVE) {
+            EXPECT_EQ(count(u"all"), 8);
+            for (int32_t id : wanted) EXPECT_FALSE(holds(id)) << "song " << id << " is still there";
+            qn_listview* again = find("vg_listview_all");
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->touch->row_count, 8) << "the new screen's list was not refreshed";
+        } else {
+            EXPECT_EQ(g_added, wanted);
+        }
+        for (const std::u16string& file : files)
+            EXPECT_EQ(exists(file.c_str()), r.delete_file == 0) << narrow(file);
+        if (qn_listview* left = find("vg_listview_all")) qn_listview_destroy(left);
+    }
+}
+
+// The memory card goes while four ticked rows on it go or are added: the work stops before the
+// next row, the rows done stay done, and a notice tells how many of the four were done.
+TEST_F(BulkOnDialog, TheCardGoneMidwayStopsTheWorkAndSaysHowFarItGot) {
+    struct row {
+        const char* what;
+        int32_t kind;
+    } const rows[] = {
+        {"removal", QN_SONG_OP_REMOVE},
+        {"addition to a playlist", QN_SONG_OP_PLAYLIST},
+    };
+    const std::vector<int32_t> ticked = {2, 5, 9, 11};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        library_of(12);
+        new_gate();
+        g_added.clear();
+        qn_listview* lv = make("vg_listview_all", u"all");
+        ASSERT_NE(lv, nullptr);
+        tick(lv, ticked);
+        const std::vector<int32_t> wanted = ids(ticked);
+        ASSERT_EQ(row_at(u"all", ticked[0]).path[0] | 0x20, u'a');
+        ASSERT_NE(run(r.kind), nullptr);
+        ASSERT_TRUE(qn_test::eventually([&] {
+            gui_turn();
+            return gate_->was_reached();
+        }));
+        qn_loading_drive_gone(u'a');
+        gate_->let_go();
+        ASSERT_TRUE(until_loading_ends());
+        if (r.kind == QN_SONG_OP_REMOVE) {
+            EXPECT_EQ(count(u"all"), 11);
+            EXPECT_FALSE(holds(wanted[0]));
+            for (size_t i = 1; i < wanted.size(); ++i)
+                EXPECT_TRUE(holds(wanted[i])) << "song " << wanted[i] << " went";
+        } else {
+            EXPECT_EQ(g_added, std::vector<int32_t>{wanted[0]});
+        }
+        EXPECT_EQ(notice_text(), "Storage removed: 1 of 4 songs done");
+        qn_touch_dialog_remove("notice");
+        if (qn_listview* left = find("vg_listview_all")) qn_listview_destroy(left);
+    }
+}
+
+// Favourites rows go (ticked in the favourites) or come (ticked songs added to them): the
+// now-playing heart is asked to look again, as after a row of the row menu.
+TEST_F(BulkOnDialog, TheHeartLooksAgainAfterFavouritesWentOrCame) {
+    gate_->let_go();
+    ASSERT_EQ(sqlite3_exec(db(), "DELETE FROM COLLECT_TABLE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int32_t i = 0; i < 4; ++i) {
+        qn_media_record song = row_at(u"all", i);
+        ASSERT_EQ(qn_add_list_to_collect(&song), 0);
+    }
+    qn_listview* favourites = make("vg_listview_collect", u"collect");
+    ASSERT_NE(favourites, nullptr);
+    tick(favourites, {0, 1});
+    ASSERT_NE(run(QN_SONG_OP_REMOVE, "vg_listview_collect"), nullptr);
+    ASSERT_TRUE(until_loading_ends());
+    EXPECT_EQ(count(u"collect"), 2);
+    EXPECT_EQ(g_hearts, 1) << "after the removal";
+
+    qn_listview* songs = make("vg_listview_all", u"all");
+    ASSERT_NE(songs, nullptr);
+    tick(songs, {6, 7});
+    ASSERT_NE(run(QN_SONG_OP_COLLECT), nullptr);
+    ASSERT_TRUE(until_loading_ends());
+    EXPECT_EQ(count(u"collect"), 4);
+    EXPECT_EQ(g_hearts, 2) << "after the addition";
+    while (qn_touch_dialog_count(nullptr) > 0) {
+        auto* d = *static_cast<qn_touch_dialog**>(qn_list_get(qn_touch_dialog_list_get(), 0));
+        qn_touch_dialog_remove(d->name);
     }
 }
 
