@@ -1,7 +1,8 @@
 // Leaving a list row's menu without choosing: on All songs, scrolled a little, the menu of a row
 // goes away by a tap beside it (on a row of the list, which plays nothing), by a tap on the tab
 // bar (which opens no module) and by Back, each time leaving the list as it was; the same
-// on Favorites.
+// on Favorites. The song information the menu opens, a panel over a backdrop, stays open by a
+// tap on its panel and goes away by a tap on the backdrop beside the panel.
 #include <string>
 
 #include "tests/journey/scrolled_lists.h"
@@ -15,6 +16,9 @@ constexpr int kRadioTab[] = {270, 56};  // another module's tab
 constexpr int kAllSongsTile[] = {92, 150};
 constexpr int kMenuZone[] = {340, 216};  // the right sixth of a row: its menu
 constexpr int kBackKey = 27;
+constexpr int kSongInfoEntry[] = {150, 447};
+constexpr int kInfoPanel[] = {180, 200};
+constexpr int kInfoBackdrop[] = {180, 450};  // below the panel
 
 // Below the status bar, whose clock may turn.
 int screen_changed(const qn_test::image& a, const qn_test::image& b) {
@@ -81,6 +85,21 @@ TEST(Journey, RowMenuCloses) {
     ASSERT_TRUE(p.settle());
     const qn_test::image all = p.shot("all_songs");
     leave_menu_three_ways(p, all, "all_songs");
+
+    // Song information: a tap on its panel leaves it open, one beside the panel closes it.
+    open_menu(p, all, "all_songs_info_menu");
+    p.tap(kSongInfoEntry[0], kSongInfoEntry[1]);
+    ASSERT_TRUE(p.wait_log("create wmtview=lv_vg_info_orlo"));
+    const qn_test::image info = p.shot("song_info");
+    EXPECT_GT(screen_changed(all, info), 10000) << "no song information";
+    p.tap(kInfoPanel[0], kInfoPanel[1]);
+    EXPECT_EQ(screen_changed(info, p.shot("song_info_panel_tapped")), 0)
+        << "a tap on the panel changed the page";
+    p.mark();
+    p.tap(kInfoBackdrop[0], kInfoBackdrop[1]);
+    ASSERT_TRUE(p.wait_log("remove wmtview=lv_vg_info_orlo")) << "a tap beside left it open";
+    EXPECT_EQ(screen_changed(all, p.shot("song_info_closed")), 0) << "the list is not as it was";
+    EXPECT_EQ(p.count_since_mark("qn_update_history_table"), 0u) << "the tap played a song";
 
     // Favorites.
     p.mark();
