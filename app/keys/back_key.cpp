@@ -1,10 +1,10 @@
 // Back on a page: the key does what the page's back arrow does. The page is the highest layer
 // on screen whose view group holds a shown back arrow ("<prefix>_iv_back", copies "##n") with a
 // click handler; the arrow's own click closes it, so a page leaves by Back exactly as by a tap.
-// The song information popups have no arrow (a tap beside them closes them): Back closes them the
-// same way, before any page under them. The text entry pages (a login, a network's name and pass
-// phrase, a new name) have no arrow either: Back presses their Cancel, which closes them with
-// their keyboard.
+// The popups without an arrow, which a tap beside them closes (the song information popups and a
+// list row's menu), close by Back the same way, before any page under them. The text entry pages
+// (a login, a network's name and pass phrase, a new name) have no arrow either: Back presses their
+// Cancel, which closes them with their keyboard.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
@@ -15,6 +15,7 @@
 #include "app/keys/keys.h"
 #include "app/music/playlists.h"
 #include "app/settings/settings.h"
+#include "lists/listview/row_menu.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
@@ -57,12 +58,19 @@ bool is_entry_page(const char* name) {
 }
 
 constexpr const char* kScreenSaver = "vg_screensavers_orlo";
-constexpr const char* kInfoPopups[] = {"lv_vg_info_orlo", "lv_vg_tidal_track_info_orlo"};
+constexpr const char* kRowMenu = "vg_listview_menu";
+constexpr const char* kPopups[] = {kRowMenu, "lv_vg_info_orlo", "lv_vg_tidal_track_info_orlo"};
 
-bool is_info_popup(const char* name) {
-    for (const char* popup : kInfoPopups)
+bool is_popup(const char* name) {
+    for (const char* popup : kPopups)
         if (std::strcmp(name, popup) == 0) return true;
     return false;
+}
+
+// The row menu is a list view: its list goes with its layer.
+void close_popup(qn_activity* activity, const char* name) {
+    if (std::strcmp(name, kRowMenu) == 0) qn_listview_close_named(activity, name);
+    else qn_activity_close_view(activity, name);
 }
 
 // A layer counts while most of it lies on screen: a page slid aside by the side menu or by now
@@ -95,9 +103,9 @@ int32_t qn_back_key(qn_activity* activity) {
     for (int32_t i = 0; i < count; ++i) {
         if (!on_screen(layers[i])) continue;
         if (std::strcmp(layers[i].name, kScreenSaver) == 0) return 0;
-        if (is_info_popup(layers[i].name)) {
+        if (is_popup(layers[i].name)) {
             qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
-            qn_activity_close_view(activity, layers[i].name);
+            close_popup(activity, layers[i].name);
             return 1;
         }
         qn_view* group =

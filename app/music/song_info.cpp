@@ -37,6 +37,7 @@ struct qn_song_info_view_state {
 namespace {
 
 constexpr const char* kTag = "qn_song_info";
+constexpr const char* kRoot = "lv_vg_info_orlo";
 constexpr int32_t kLineUnits = 259;
 
 struct layout_row {
@@ -120,7 +121,7 @@ bool open_page(qn_song_info_view_state* state, qn_activity* activity) {
     char path[260];
     if (!state->layout_file || sys_data_layout_path(path, state->layout_file) == 0) return false;
     qn_layout_add_file(activity->layout, path, nullptr);
-    if (!qn_layout_find_node(activity->layout, "lv_vg_info_orlo", QN_LAYOUT_KIND_VIEWGROUP))
+    if (!qn_layout_find_node(activity->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP))
         return false;
     state->page = static_cast<qn_theme_view*>(qn_malloc(sizeof(qn_theme_view)));
     if (!state->page) return false;
@@ -131,14 +132,17 @@ bool open_page(qn_song_info_view_state* state, qn_activity* activity) {
     if (!view) return false;
     state->page->view = view;
     // The widgets of the file exist once its layer does.
-    state->root = qn_layout_find_view(activity->layout, "lv_vg_info_orlo", QN_LAYOUT_KIND_VIEWGROUP);
+    state->root = qn_layout_find_view(activity->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP);
     if (!state->root) return false;
     qn_view_set_user_data(state->root, state);
     qn_activity_attach_view(activity, view);
     qn_canvas_create(&activity->canvases, view, 0, nullptr);
-    qn_view_handler handler{};
-    std::snprintf(handler.name, sizeof handler.name, "%s", kLayouts[0].handler_name);
-    qn_activity_bind_handlers(activity, &handler, 1);
+    qn_view_handler handlers[2] = {};
+    std::snprintf(handlers[0].name, sizeof handlers[0].name, "%s", kLayouts[0].handler_name);
+    // No back arrow: a tap on the backdrop around the panel closes the page.
+    std::snprintf(handlers[1].name, sizeof handlers[1].name, "%s", kRoot);
+    handlers[1].handlers.click = qn_activity_backdrop_click;
+    qn_activity_bind_handlers(activity, handlers, 2);
     return true;
 }
 

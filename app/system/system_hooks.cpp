@@ -112,6 +112,7 @@ qn_activity_hooks make_activity_hooks() {
     qn_dialog_fill_hooks(&hooks);
     qn_broadcast_fill_hooks(&hooks);
     qn_list_thread_fill_hooks(&hooks);
+    qn_listview_fill_activity_hooks(&hooks);
     hooks.touch_dialog_list_create = [] { qn_touch_dialog_list_create(); };
     // Playlist jobs end before the dialogs they report to are freed.
     hooks.touch_dialog_list_destroy = [] {

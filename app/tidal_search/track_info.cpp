@@ -1,5 +1,5 @@
 // The track information view "lv_vg_tidal_track_info_orlo": a small page with a streaming
-// track's title, length, artist and album, opened from a row's menu and closed like any popup.
+// track's title, length, artist and album, opened from a row's menu and closed like any popup: by a tap beside its card or by Back.
 #include <cstdio>
 #include <cstring>
 
@@ -69,6 +69,11 @@ qn_tidal_track_info* qn_tidal_track_info_create(qn_activity* a, const char* scre
     qn_canvas_create(&a->canvases, info->view, 0, nullptr);
     std::snprintf(info->desc.handler.name, sizeof info->desc.handler.name, "%s", kRootHandler);
     qn_activity_bind_handlers(a, &info->desc.handler, 1);
+    // No back arrow: a tap on the shade around the card closes the page.
+    qn_view_handler backdrop{};
+    std::snprintf(backdrop.name, sizeof backdrop.name, "%s", kGroup);
+    backdrop.handlers.click = qn_activity_backdrop_click;
+    qn_activity_bind_handlers(a, &backdrop, 1);
     char16_t duration[64];
     qn_tidal_duration_text(record->end_time - record->begin_time, duration, 64);
     show(a, "lv_info_tv_title_value", record->name);

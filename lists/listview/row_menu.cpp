@@ -14,6 +14,7 @@
 #include "lists/listview/rows.h"
 #include "musicdb/media_record.h"
 #include "musicdb/musicdb.h"
+#include "quarn/activity/activity.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/text_res.h"
 #include "quarn/system/list.h"
@@ -132,6 +133,20 @@ void qn_row_ops_set_services(const qn_row_ops_services* services) {
     g_services = services ? *services : qn_row_ops_services{};
 }
 const qn_row_ops_services& qn_row_ops_services_get(void) { return g_services; }
+
+int32_t qn_listview_close_named(qn_activity* activity, const char* name) {
+    qn_listview* lv = nullptr;
+    if (!activity || !name || qn_activity_find_listview(activity, name, &lv) != 0 || !lv) return 0;
+    qn_listview_destroy(lv);
+    return 1;
+}
+
+void qn_listview_fill_activity_hooks(qn_activity_hooks* hooks) {
+    if (!hooks) return;
+    hooks->close_list_view = [](qn_activity* activity, const char* name) {
+        qn_listview_close_named(activity, name);
+    };
+}
 
 void qn_listview_menu_install(void) {
     qn_listview_fill_desc(kMenuName, qn_listview_menu_load, nullptr);

@@ -10,6 +10,7 @@
 #include "quarn/graphics/graphics.h"
 
 struct qn_activity;
+struct qn_activity_hooks;
 struct qn_list;
 struct qn_listview;
 struct qn_media_record;
@@ -81,6 +82,11 @@ const qn_row_ops_services& qn_row_ops_services_get(void);
 
 // Fills the menu list's descriptor slots (loader, row set-up, tap): once at start-up.
 void qn_listview_menu_install(void);
+// Fills the activity hook that closes a list view by name, which the touch rule uses to close
+// the menu when a tap lands beside it (on another layer).
+void qn_listview_fill_activity_hooks(qn_activity_hooks* hooks);
+// Closes the list view of that name (the first registered one): 1 when one was open, else 0.
+int32_t qn_listview_close_named(qn_activity* activity, const char* name);
 
 // The menu key of a row of a list with the data key `source_key`: into `out`
 // (QN_MENU_KEY_UNITS), cut to fit.

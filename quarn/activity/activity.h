@@ -207,6 +207,11 @@ void qn_activity_refresh_topbars(qn_activity* activity);
 void qn_activity_run_scheduled_close(qn_activity* activity);
 int32_t qn_activity_on_touch(wmt_view* layer, wmt_event* event);
 int32_t qn_activity_modal_filter(qn_activity* activity, wmt_view* layer, wmt_event* event);
+// The click handler of a popup whose layer fills the screen, a panel over a backdrop: a tap on
+// the backdrop (no child of the root view group hit by the touch down) closes the popup, as a tap
+// beside a smaller popup does through the modal rule. Bound to the root view group, whose user
+// object is the popup's own (the destroy function's argument). 1 when it closed it.
+int32_t qn_activity_backdrop_click(qn_view* root, wmt_view* layer, wmt_event* event);
 void qn_activity_bind_handlers(qn_activity* activity, const qn_view_handler* records,
                                int32_t count);
 void qn_activity_bind_named_handlers(qn_activity* activity, const char* name,

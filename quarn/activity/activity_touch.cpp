@@ -8,6 +8,7 @@
 
 #include "quarn/activity/activity_private.h"
 #include "quarn/sysdata/sysdata.h"
+#include "quarn/widgets/viewgroup.h"
 
 using namespace qn_activity_impl;
 
@@ -133,6 +134,20 @@ int32_t qn_activity_modal_filter(qn_activity* a, wmt_view* layer, wmt_event* e) 
     }
     wmt_view* newest = qn_activity_newest_view(a);
     return newest ? popup_rule(a, newest, layer, e->type) : 0;
+}
+
+int32_t qn_activity_backdrop_click(qn_view* root, wmt_view* layer, wmt_event*) {
+    qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
+    if (!a || !root || !same(root->name, layer->name)) return 0;
+    const int32_t count = root->children ? root->children->count : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const qn_view* child = qn_viewgroup_get_child(root, i);
+        if (child && !child->hidden && (child->hit & QN_VIEW_HIT)) return 0;
+    }
+    // Closed by the loop's next turn: the layer is still handling this touch.
+    qn_log_debug(kTag, "a tap beside closes %s\n", layer->name);
+    qn_activity_schedule_close(a, layer->name);
+    return 1;
 }
 
 void qn_activity_bind_handlers(qn_activity* a, const qn_view_handler* records, int32_t count) {

@@ -1,6 +1,6 @@
 // The touch road of an activity: scripted host touches through the loop's turns reach the
 // handlers screens bound by name in the three passes; the modal rules of an open dialog and of
-// a popup menu; taps while a scroll animation runs; the dark screen's verdict taken afresh at
+// a popup menu; a tap on a full-screen popup's backdrop; taps while a scroll animation runs; the dark screen's verdict taken afresh at
 // each down; and the stop request a turn turns into the power-off message.
 #include <csignal>
 
@@ -193,6 +193,31 @@ TEST_F(Touch, APopupMenuClosesOnAClickOutside) {
     deliver(WMT_EV_GESTURE_CLICK, 45, 125);
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(destroyed, std::vector<void*>{&owner});
+}
+
+// A popup whose layer fills the screen (its panel over a backdrop): a tap on the backdrop asks
+// for its close, a tap on the panel does not.
+TEST_F(Touch, ATapOnAPopupsBackdropClosesIt) {
+    qn_view_handler root{};
+    std::snprintf(root.name, sizeof root.name, "vg_touch");
+    root.handlers.click = qn_activity_backdrop_click;
+    bind({root});
+    struct {
+        const char* where;
+        int32_t x, y, closes;
+    } const cases[] = {{"on the panel", 45, 125, 0},
+                       {"on the panel's edge", 339, 160, 0},
+                       {"below the panel", 180, 300, 1},
+                       {"left of the panel", 10, 125, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        qn_activity_find_live(a, "vg_touch")->close_pending = 0;
+        deliver(WMT_EV_ACTION_DOWN, c.x, c.y);
+        ::testing::internal::CaptureStdout();
+        deliver(WMT_EV_GESTURE_CLICK, c.x, c.y);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(qn_activity_find_live(a, "vg_touch")->close_pending, c.closes);
+    }
 }
 
 TEST_F(Touch, ClicksDuringAScrollAnimationNeedTheDraggedFlag) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lists/listview/gestures.h"
+#include "quarn/activity/activity.h"
 #include "tests/listview/row_ops_fixture.h"
 #include "tests/support/refimage.h"
 
@@ -192,6 +193,22 @@ TEST_F(RowMenu, OpensOverASongRow) {
     ASSERT_NE(again, nullptr);
     qn_listview_destroy(again);
     EXPECT_EQ(find("vg_listview_menu"), nullptr);
+}
+
+// The activity's touch rule closes the menu by name through the hook the list framework fills
+// (a tap beside the menu); the list under it stays, and with no menu open it does nothing.
+TEST_F(RowMenu, TheActivityHookClosesItByName) {
+    qn_activity_hooks hooks{};
+    qn_listview_fill_activity_hooks(&hooks);
+    ASSERT_NE(hooks.close_list_view, nullptr);
+    qn_listview* all = make("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(menu_over(all, row_at(u"all", 2)), nullptr);
+    hooks.close_list_view(listview_test::fake_activity(), "vg_listview_menu");
+    EXPECT_EQ(find("vg_listview_menu"), nullptr);
+    EXPECT_EQ(find("vg_listview_all"), all);
+    hooks.close_list_view(listview_test::fake_activity(), "vg_listview_menu");
+    EXPECT_EQ(find("vg_listview_all"), all);
 }
 
 // Row 0 repeats the target and has no action; an action row closes the menu. Adding to a
