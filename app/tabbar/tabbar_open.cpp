@@ -44,8 +44,8 @@ constexpr module_steps kSteps[] = {
     {QN_MODULE_QOBUZ, true, false, true, true, "orlo_qobuz_label", "qobuz", -1},
 };
 
-const char* const kTextEntry[] = {"vg_keyboard_orlo", "vg_playlist_name_orlo",
-                                  "vg_tidal_login_orlo"};
+constexpr const char* kLogin = "vg_tidal_login_orlo";  // both services' login page
+const char* const kTextEntry[] = {"vg_keyboard_orlo", "vg_playlist_name_orlo", kLogin};
 
 const module_steps* steps_of(int32_t code) {
     for (const module_steps& s : kSteps)
@@ -144,8 +144,11 @@ int32_t open_tab(qn_view* view, wmt_view* layer, wmt_event* event, int32_t code)
 int32_t on_settings(qn_view* view, wmt_view* layer, wmt_event* event) {
     qn_activity* a = layer ? qn_activity_of(layer) : nullptr;
     const int32_t stored = qn_module_label_get_module(a, QN_MODULE_BAR);
-    // Leaving a service without a session goes through local music, which closes its login.
-    if ((stored == QN_MODULE_TIDAL || stored == QN_MODULE_QOBUZ) && !logged_in(stored))
+    // A service's login page, while shown, is left through local music, which closes it. Once
+    // Back has closed it, the service's page under its label bar is a page like any other: the
+    // side menu comes beside it, and closing the menu brings it back.
+    if ((stored == QN_MODULE_TIDAL || stored == QN_MODULE_QOBUZ) && !logged_in(stored) &&
+        qn_activity_find_view(a, kLogin))
         qn_module_label_open(view, layer, nullptr, QN_MODULE_LOCAL_MUSIC);
     return open_tab(view, layer, event, QN_MODULE_SETTINGS);
 }

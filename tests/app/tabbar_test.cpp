@@ -30,6 +30,7 @@ const qn_listview_registry_hooks kRegistry = {
 };
 
 int32_t g_network = 1, g_tidal = 0, g_qobuz = 0;
+bool g_login_page = false;  // the login stand-in puts up a page of the login's name
 qn_activity* g_activity = nullptr;
 
 std::string narrow(const char16_t* text) {
@@ -60,6 +61,7 @@ const qn_bar_services kRecorded = {
     .tidal_search_destroy = [](void*) { qn_log_debug("rec", "search destroyed\n"); },
     .tidal_login_create = [](qn_activity*, const char* layout, const char* service) -> void* {
         qn_log_debug("rec", "login %s %s\n", layout, service);
+        if (g_login_page) qn_theme_open_view(g_activity, "login.view", nullptr, 0);
         return nullptr;
     },
     .tidal_is_logged_in = [] { return g_tidal; },
@@ -83,6 +85,7 @@ protected:
         qn_bar_set_services(&kRecorded);
         qn_label_reset_groups();
         g_network = 1, g_tidal = 0, g_qobuz = 0;
+        g_login_page = false;
         before_create();
         open_page(page_colour());
         g_activity = a;
@@ -229,14 +232,58 @@ TEST_F(BarsTest, ASelectedSearchListOpensSearchMode) {
     EXPECT_EQ(log.find("qn_listview_create"), std::string::npos);
     EXPECT_EQ(qn_module_label_get_module(a, "vg_module_label_orlo"), QN_MODULE_QOBUZ);
 
-    // Settings from Qobuz without a session passes through local music, then slides.
-    log = tap("settings");
-    EXPECT_TRUE(in_order(log, {"qn_listview_create vg_listview_all all",
-                               "scroll vg_listview_all to end 1 in 180"}));
-    EXPECT_EQ(shown_label_bar(), "vg_category_label_orlo");
     // Now playing without a list page slides the notice pages instead.
     while (g_head.next != &g_head) qn_listview_destroy(g_head.next->listview);
     EXPECT_TRUE(in_order(tap("playing"), {"slide notices 0"}));
+}
+
+// The settings tab over a service without a session: once Back has closed the login page, the
+// service's page (any of its tabs) slides aside for the side menu like every page under the tab
+// bar; while the login page is shown, local music comes first and closes it.
+TEST_F(BarsTest, SettingsTabSlidesTheServicePageTheLoginLeftBehind) {
+    const char* login = R"({"viewgroup": {"name": "vg_tidal_login_orlo", "type": "wmt_view",
+        "wmtview_w": 360, "wmtview_h": 480, "w": 360, "h": 480, "color": "0x202020", "zorder": 5,
+        "viewgroup": true}, "add_layout": true})";
+    tree.write("layout/theme1/login.view", login);
+    tree.write("layout/theme2/login.view", login);
+    struct row {
+        const char* what;
+        int32_t service;        // the online tab's service: 0 Tidal, 1 Qobuz
+        const char* label_tab;  // a tab of the service's label bar tapped before, or null
+        bool login_shown;
+        std::vector<std::string> expected;
+        const char* label_bar;  // the label bar shown beside the side menu
+    } const rows[] = {
+        {"Tidal's home page", 0, nullptr, false, {"scroll vg_listview_tidal_home to end 1 in 180"},
+         "vg_tidal_label_orlo"},
+        {"Qobuz's home page", 1, nullptr, false, {"scroll vg_listview_qobuz_home to end 1 in 180"},
+         "vg_qobuz_label_orlo"},
+        {"Tidal's collection", 0, "tidal_label_vg_collect", false,
+         {"scroll vg_listview_tidal_collect to end 1 in 180"}, "vg_tidal_label_orlo"},
+        {"Qobuz's collection", 1, "qobuz_label_vg_collect", false,
+         {"scroll vg_listview_qobuz_collect to end 1 in 180"}, "vg_qobuz_label_orlo"},
+        {"Tidal's login page", 0, nullptr, true,
+         {"qn_listview_create vg_listview_all all", "scroll vg_listview_all to end 1 in 180"},
+         "vg_category_label_orlo"},
+        {"Qobuz's login page", 1, nullptr, true,
+         {"qn_listview_create vg_listview_all all", "scroll vg_listview_all to end 1 in 180"},
+         "vg_category_label_orlo"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        sys_data_set(SYS_DATA_ONLINE_MODULE, r.service);
+        g_login_page = r.login_shown;
+        tap("tidal");
+        ASSERT_EQ(qn_activity_find_view(a, "vg_tidal_login_orlo") != nullptr, r.login_shown);
+        if (r.label_tab) tap_label(r.label_tab);
+        const std::string log = tap("settings");
+        EXPECT_TRUE(in_order(log, r.expected));
+        if (!r.login_shown) {
+            EXPECT_EQ(log.find("qn_listview_create"), std::string::npos) << log;
+        }
+        EXPECT_EQ(shown_label_bar(), r.label_bar);
+        EXPECT_EQ(qn_activity_find_view(a, "vg_tidal_login_orlo"), nullptr);
+    }
 }
 
 TEST_F(BarsTest, TapsAreIgnoredAwayFromRest) {
