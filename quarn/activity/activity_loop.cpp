@@ -310,6 +310,7 @@ namespace {
 
 void prepare_power_off(uint32_t pause_ms) {
     const qn_activity_hooks& h = hooks();
+    if (h.power_off_begun) h.power_off_begun();
     if (h.answer_name_conflict) h.answer_name_conflict(4);
     system_if_open_backlight();
     system_if_bluetooth_set_ble_cfg(0);
