@@ -126,7 +126,9 @@ TEST(Journey, RemovalPowerOff) {
 TEST(Journey, RemovalOfThePlayingFavouritePowerOff) {
     // Fewer songs: the removal still outlasts the power-off by far (a tenth of a second a row).
     constexpr int kFavourites = 150;
-    constexpr const char* kBegun = "power-off begun";
+    constexpr const char* kBegun = "power-off begun: no song opens";
+    // Logged once the power-off's preparation is over and the screens are asked to close.
+    constexpr const char* kPowerOff = "qn_activity: qn_power_off";
     qn_journey::tree tree("removal_power_off_playing");
     ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(tree.write_bulk_music(kFavourites, 600.0, 0.0));
@@ -164,19 +166,22 @@ TEST(Journey, RemovalOfThePlayingFavouritePowerOff) {
 
         const std::string log = p.log();
         // The song closed as its row went, before the power-off.
-        EXPECT_GE(qn_journey::count_between(log, "remove wmtview=vg_dialog_remove_song", kBegun,
-                                            "av_close start"),
+        EXPECT_GE(qn_journey::count_between(log, "remove wmtview=vg_dialog_remove_song",
+                                            kPowerOff, "av_close start"),
                   1);
         removed = removed_before_stop(log);
         EXPECT_GT(removed, 0);
         EXPECT_LT(removed, kFavourites);
-        // The reload the removal asks for opens nothing once power-off has begun.
+        // The removal stops once the screens close, and asks for a reload, which opens nothing:
+        // no song opens and no history row is written after power-off began.
         EXPECT_NE(log.find("reload refused: power-off has begun"), std::string::npos);
-        const size_t begun = log.find(kBegun);
-        ASSERT_NE(begun, std::string::npos);
-        EXPECT_EQ(log.find("av_open", begun), std::string::npos) << "a song opened at power-off";
-        EXPECT_EQ(log.find("qn_update_history_table", begun), std::string::npos)
+        const size_t off = log.find(kPowerOff);
+        ASSERT_NE(off, std::string::npos);
+        EXPECT_EQ(log.find("av_open", off), std::string::npos) << "a song opened at power-off";
+        EXPECT_EQ(log.find("qn_update_history_table", off), std::string::npos)
             << "a history row written at power-off";
+        // The player learnt of it first.
+        EXPECT_LT(log.find(kBegun), off);
     }
 
     // The next start resumes the favourites at the first row the removal had not reached.

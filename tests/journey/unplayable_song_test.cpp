@@ -208,12 +208,7 @@ TEST(Journey, ThePlayKeyDuringTheNoticeStopsOnTheFailedSong) {
     ASSERT_TRUE(p.wait_log(kNoticeShown));
     p.send("log play key");
     p.press(kPlayKey);
-    // The step is dropped on the thread that waited, the player stops on the song on its own:
-    // in either order.
-    const std::vector<std::string> ends = {kStopped, kDropped};
-    const int first = p.wait_log_any(ends);
-    ASSERT_GE(first, 0);
-    ASSERT_TRUE(p.wait_log(ends[size_t(1 - first)]));
+    ASSERT_TRUE(p.wait_log(kDropped));
     // The notice goes by its own time-out; the player stays stopped on the failed song.
     ASSERT_TRUE(p.wait_log(kNoticeGone));
     ASSERT_TRUE(p.settle());
@@ -221,6 +216,9 @@ TEST(Journey, ThePlayKeyDuringTheNoticeStopsOnTheFailedSong) {
     p.shot("stopped_on_failed_song");
     {
         const std::string log = p.log();
+        EXPECT_EQ(qn_journey::count_between(log, "script: play key", "script: play again",
+                                            kStopped),
+                  1);
         EXPECT_EQ(qn_journey::count_between(log, "script: play key", "script: play again", kNext),
                   0)
             << "the song after the failed one opened in spite of the key";
