@@ -27,7 +27,9 @@ int32_t set_play_state(uint8_t state) {
     if (state == 1) {
         if (now == 1) qn_music_player_post(QN_MUSIC_PLAYER_MSG_TOGGLE, 0);
     } else if (state == 2) {
-        if (now == 0) qn_music_player_post(QN_MUSIC_PLAYER_MSG_PAUSE, 1);
+        // After a song failed the pause keeps the player stopped on it instead of stepping on.
+        if (now == 0 || qn_music_player_failure_pending())
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_PAUSE, 1);
     } else {
         qn_music_player_post(QN_MUSIC_PLAYER_MSG_CLOSE, 0);
     }

@@ -222,6 +222,14 @@ int32_t qn_music_player_is_mqa(void);
 int32_t qn_music_player_recount_nolock(void);
 // Closes the open track (the engine instance) and marks the engine stopped.
 void qn_music_player_close(void);
+// 1 while a song has just failed and the step past it is still to come (the notice and the
+// pause after it): a screen that stops a playing or paused player stops it then too, or the next
+// song would start under it.
+int32_t qn_music_player_failure_pending(void);
+// Power-off has begun (called first thing at power-off): from here on the player opens no song
+// and writes no history row; what it had, or the row it was about to open, stays the resume
+// point. A failure's pause ends at it. Until the next qn_music_player_init.
+void qn_music_player_power_off_begun(void);
 
 // ---------------------------------------------------------------------------------------------
 // Resume point, track start, index after list edits, the Bluetooth sink.

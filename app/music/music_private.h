@@ -45,9 +45,18 @@ void qn_music_player_track_opened(int32_t start_ms, bool playing);
 // A choice that takes the player off its song (an open or a step asked for, a stop, a new list,
 // power-off): a failure's pause ends at it, and the step or stop after the failure is not taken.
 void qn_music_player_choice_made(void);
-// The play/pause toggle asked for: a choice only while a failure is under way (the player is
-// stopped on the failed song, and the toggle starts a step).
-void qn_music_player_toggle_asked(void);
+// The play/pause key or a pause asked for: a choice only while a failure is under way, and
+// then true (the player is to stay stopped on the failed song, its step not taken).
+bool qn_music_player_pause_asked(void);
+// The player stays stopped on a failed song by the play/pause key: the next play steps on past
+// it in every mode. Cleared when a song is taken up.
+void qn_music_player_mark_stopped_on_failure(void);
+bool qn_music_player_stopped_on_failure(void);
+// Power-off has begun (qn_music_player_power_off_begun), until qn_music_player_power_on (the
+// start). qn_music_player_refuse_open logs `what` refused and answers true once it has.
+bool qn_music_player_powering_off(void);
+void qn_music_player_power_on(void);
+bool qn_music_player_refuse_open(const char* what);
 // The player takes up a song (at each open, and a CUE continuation in the playing file): the
 // choices counted from here on are the ones its failure gives way to.
 void qn_music_player_track_taken_up(void);

@@ -81,6 +81,8 @@ int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode) {
 }
 
 int32_t qn_play_record(const qn_media_record* record, int32_t n, int32_t start_ms, int32_t mode) {
+    // Refused before the index moves: the song the player had stays the resume point.
+    if (qn_music_player_refuse_open("play")) return 0;
     int32_t first = 0, second = 0;
     qn_music_player_get_param(QN_PLAYER_PARAM_OFFSETS, &first, &second);
     qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, n - first - second, 0);
@@ -88,7 +90,9 @@ int32_t qn_play_record(const qn_media_record* record, int32_t n, int32_t start_m
     qn_music_player_set_param(QN_PLAYER_PARAM_RESET_ERRORS, 0, 0);
     const int32_t same = qn_play_same_track(record);
     qn_play_refresh_shuffle();
-    if (same != 2) {
+    // The song that has just failed, tapped during the pause after it, is opened again: a tap
+    // asks for a song, where the play/pause key would keep the player stopped on it.
+    if (same != 2 || qn_music_player_failure_pending()) {
         qn_music_player_open(mode, record, start_ms);
         qn_music_player_set_param(QN_PLAYER_PARAM_USER_PAUSE, 0, 0);
     } else if (qn_music_player_get_state() == 0) {

@@ -16,9 +16,13 @@
 //   run + 1, notice, pause --run < list and < 10--> next song            next song, run := 0
 //                        \--otherwise--> stop (play result 3)
 //
-// A choice made since the failed song was taken up (an open or a step asked for, the play key
-// on the stopped player, a stop, a new list, power-off) ends the pause and decides alone what
-// follows: neither the step nor the stop is taken, and the run is over.
+// A choice made since the failed song was taken up (an open or a step asked for, the play/pause
+// key, a stop, a new list, power-off) ends the pause and decides alone what follows: neither the
+// step nor the stop is taken, and the run is over. The play/pause key during the pause leaves
+// the player stopped on the failed song; play then steps on past it.
+//
+// Once power-off has begun the player opens nothing and writes no history row: what it had (or
+// the row it was about to open) stays the resume point.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -122,14 +126,19 @@ bool pause_before_retry() {
 }
 
 // The choices that take the player off the song it has, counted; the count when the open song
-// was taken up; the failures under way, during which the play key counts as a choice too (the
-// player is stopped on the failed song: play is a step, not a resume). The lock is the innermost
-// one: held for no other call, taken inside any.
+// was taken up; the failures under way, during which the play/pause key counts as a choice too
+// (it stops the player on the failed song). The lock is the innermost one: held for no other
+// call, taken inside any.
 std::mutex g_choice_lock;
 std::condition_variable g_choice_wake;
 uint64_t g_choices = 0;            // guarded by g_choice_lock
 uint64_t g_choices_at_track = 0;   // guarded by g_choice_lock
 int32_t g_failures_under_way = 0;  // guarded by g_choice_lock
+// The player was stopped on a failed song by the play/pause key: play steps on past it, in
+// every mode (repeat one would reopen what just failed). Cleared when a song is taken up.
+std::atomic<bool> g_stopped_on_failure{false};
+// Power-off has begun: nothing opens and no history row is written until the next start.
+std::atomic<bool> g_powering_off{false};
 
 // A song's failure from the moment it is known until its pause is over.
 class failure_pause {
@@ -685,18 +694,48 @@ void qn_music_player_choice_made(void) {
     g_choice_wake.notify_all();
 }
 
-void qn_music_player_toggle_asked(void) {
+bool qn_music_player_pause_asked(void) {
     {
         std::lock_guard<std::mutex> hold(g_choice_lock);
-        if (g_failures_under_way == 0) return;
+        if (g_failures_under_way == 0) return false;
         ++g_choices;
     }
     g_choice_wake.notify_all();
+    return true;
 }
 
 void qn_music_player_track_taken_up(void) {
+    g_stopped_on_failure = false;
     std::lock_guard<std::mutex> hold(g_choice_lock);
     g_choices_at_track = g_choices;
+}
+
+int32_t qn_music_player_failure_pending(void) {
+    std::lock_guard<std::mutex> hold(g_choice_lock);
+    return g_failures_under_way > 0 ? 1 : 0;
+}
+
+void qn_music_player_mark_stopped_on_failure(void) { g_stopped_on_failure = true; }
+
+bool qn_music_player_stopped_on_failure(void) { return g_stopped_on_failure.load(); }
+
+void qn_music_player_power_off_begun(void) {
+    if (!g_powering_off.exchange(true))
+        qn_log_debug(kTag, "power-off begun: no song opens from here\n");
+    qn_music_player_choice_made();  // a failure's pause ends, and its step is not taken
+}
+
+bool qn_music_player_powering_off(void) { return g_powering_off.load(); }
+
+void qn_music_player_power_on(void) {
+    g_powering_off = false;
+    g_stopped_on_failure = false;
+}
+
+bool qn_music_player_refuse_open(const char* what) {
+    if (!g_powering_off.load()) return false;
+    qn_log_debug(kTag, "%s refused: power-off has begun\n", what);
+    return true;
 }
 
 void qn_music_player_check_cue_end(int32_t position) {

@@ -39,7 +39,7 @@ bool starts_with(const char16_t* text, const char16_t* prefix) {
     return true;
 }
 
-// Serves the player's messages in order until asked to quit.
+// Serves the player's messages in order until asked to quit, and those still queued then.
 void player_thread() {
     qn_thread_set_name("qn_music_player");
     {
@@ -48,11 +48,13 @@ void player_thread() {
     }
     g_started_signal.notify_all();
     qn_player_msg message;
-    while (!g_player.quit.load()) {
+    // Asked to quit, it still serves what waits in its queue, then ends.
+    for (;;) {
         if (qn_music_player_take(&message) == 0) {
             qn_music_player_dispatch(&message);
             continue;
         }
+        if (g_player.quit.load()) break;
         qn_messager_wait_unless(g_player.queue, &g_player.quit, QN_WAIT_FOREVER);
     }
 }
@@ -130,6 +132,7 @@ int32_t qn_music_player_recount_nolock(void) {
 void qn_music_player_init(void) {
     qn_music_player_state& p = g_player;
     if (p.lock) return;
+    qn_music_player_power_on();
     // Step 1: a cleared record.
     p.queue = nullptr;
     p.quit = 0;
@@ -207,7 +210,12 @@ void qn_music_player_done(void) {
     qn_music_player_state& p = g_player;
     if (!p.lock) return;
     p.quit = 1;
-    qn_music_player_choice_made();  // a failure's pause does not hold power-off
+    // Nothing opens from here, and a failure's pause does not hold power-off.
+    qn_music_player_power_off_begun();
+    // The thread serves what it was asked before it ends, opening nothing: a reload asked after
+    // the playing row was removed leaves the row now in its place as the resume point.
+    qn_messager_wake(p.queue);  // it sleeps until a message or this
+    if (p.thread.joinable()) p.thread.join();
     // The resume point is taken while the track is still open: closing it forgets its path and
     // its position.
     qn_music_player_save_breakpoint();
@@ -221,8 +229,6 @@ void qn_music_player_done(void) {
     }
     qn_list_destroy(p.requests);
     p.requests = nullptr;
-    qn_messager_wake(p.queue);  // it sleeps until a message or this
-    if (p.thread.joinable()) p.thread.join();
     std::free(p.stack);
     p.stack = nullptr;
     {

@@ -33,6 +33,9 @@ namespace {
 constexpr const char* kTag = "qn_music_player";
 constexpr const char* kRadioDb = "..\\..\\data\\res\\radio.db";
 constexpr int32_t kPathUnits = 260;
+// The value of a PAUSE message that stands for the play/pause key (or a pause) asked for while
+// a song's failure was under way: the player stays stopped on the failed song.
+constexpr int32_t kPauseOnFailure = 3;
 
 int32_t (*g_row_reader)(const char16_t*, int32_t, qn_media_record*) = nullptr;
 
@@ -154,6 +157,8 @@ void finish_step(int32_t stepped, bool started, const qn_media_record* record) {
 
 void step(int32_t open_mode, int32_t direction) {
     qn_music_player_state& p = P();
+    // Refused before the index moves: the song the player had stays the resume point.
+    if (qn_music_player_refuse_open(direction > 0 ? "next" : "previous")) return;
     char16_t key[kPathUnits];
     {
         std::lock_guard<std::mutex> hold(*p.lock);
@@ -186,9 +191,23 @@ void step(int32_t open_mode, int32_t direction) {
     finish_step(stepped, started, &record);
 }
 
+// Power-off has begun and `record` was due to open: it is not opened, but the next start
+// resumes it (the list key and the index name it already). A track still open is let go.
+void hold_as_resume_point(const qn_media_record* record, int32_t start_ms) {
+    qn_music_player_state& p = P();
+    qn_music_player_forget_track();
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        p.record = *record;
+        p.position = start_ms > 0 ? start_ms : 0;
+    }
+    qn_music_player_save_breakpoint();
+}
+
 // Reload (keeps the index) and play row n (closes first).
 void reload_or_play_index(bool play_index, int32_t n) {
     qn_music_player_state& p = P();
+    if (play_index && qn_music_player_refuse_open("play row")) return;
     if (play_index) qn_music_player_close();
     char16_t key[kPathUnits];
     int32_t count, absolute, index;
@@ -210,6 +229,17 @@ void reload_or_play_index(bool play_index, int32_t n) {
     }
     qn_media_record record;
     fetch_record(key, absolute, &record);
+    if (qn_music_player_refuse_open("reload")) {
+        // The row the player played went (a removal closed it): the row now at its place is
+        // where the next start resumes. A track still held stays the resume point.
+        bool held;
+        {
+            std::lock_guard<std::mutex> hold(*p.lock);
+            held = p.record.path[0] != 0;
+        }
+        if (!held && record.path[0]) hold_as_resume_point(&record, -1);
+        return;
+    }
     if (is_streaming(key) || std::u16string_view(key) == u"dlna") p.busy = 1;
     bool started;
     int32_t stepped;
@@ -244,11 +274,15 @@ void toggle() {
             if (count > 0) p.user_pause = 0;
         }
         if (count > 0) {
+            // Stopped on a failed song by the play/pause key: play steps past it, also in
+            // repeat one (reopening it would only fail again).
+            const bool past_failure = qn_music_player_stopped_on_failure();
             if (radio)
                 qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, QN_OPEN_USER);
             else
                 qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT,
-                                     mode == QN_PLAYER_MODE_ORDER ? QN_OPEN_USER : QN_OPEN_START);
+                                     mode == QN_PLAYER_MODE_ORDER || past_failure ? QN_OPEN_USER
+                                                                                  : QN_OPEN_START);
         }
     }
     qn_music_player_broadcast_track(-1);
@@ -330,7 +364,13 @@ int32_t qn_music_player_post(int32_t code, intptr_t value) {
         qn_music_player_choice_made();
         break;
     case QN_MUSIC_PLAYER_MSG_TOGGLE:
-        qn_music_player_toggle_asked();
+    case QN_MUSIC_PLAYER_MSG_PAUSE:
+        // While a song's failure is under way the player is stopped on it: the play/pause key
+        // (or a pause) keeps it stopped there, and the step past it is not taken.
+        if (qn_music_player_pause_asked()) {
+            code = QN_MUSIC_PLAYER_MSG_PAUSE;
+            value = kPauseOnFailure;
+        }
         break;
     default:
         break;
@@ -364,6 +404,7 @@ void qn_music_player_request_open(int32_t open_mode, const qn_media_record* reco
                                   int32_t start_ms) {
     qn_music_player_state& p = P();
     if (!p.lock || !record) return;
+    if (qn_music_player_refuse_open("open")) return;
     {
         // The request list's lock is the inner one.
         std::lock_guard<std::mutex> hold(*p.lock);
@@ -544,6 +585,11 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
     qn_music_player_state& p = P();
     int32_t error = -12;
     int32_t remembered_index, kind;
+    // Asked for before power-off began, served after: the list's index names it already.
+    if (record && qn_music_player_refuse_open("open of a song asked for earlier")) {
+        hold_as_resume_point(record, start_ms);
+        return -1;
+    }
     qn_music_player_track_taken_up();
     {
         std::lock_guard<std::mutex> hold(*p.lock);
@@ -565,7 +611,17 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
         p.record = *record;
     }
     (void)count;
+    // What the previous track's engine events posted is stale now. An open asked for since this
+    // one was taken from the request list keeps its request there: its message goes out again
+    // (counted as the choice it is), or the song tapped while this one opens would never play.
     qn_messager_clear(p.queue);
+    bool asked_meanwhile;
+    {
+        std::lock_guard<std::mutex> hold(*p.lock);
+        std::lock_guard<std::mutex> list_hold(*p.request_lock);
+        asked_meanwhile = qn_list_get_count(p.requests) > 0;
+    }
+    if (asked_meanwhile) qn_music_player_post(QN_MUSIC_PLAYER_MSG_OPEN, 0);
     qn_log_debug(kTag, "open mode =%08x\n", uint32_t(open_mode));
     int32_t flags = engine_flags(open_mode);
 
@@ -756,14 +812,24 @@ void qn_music_player_dispatch(const qn_player_msg* message) {
         break;
     case QN_MUSIC_PLAYER_MSG_CLOSE: qn_music_player_close(); break;
     case QN_MUSIC_PLAYER_MSG_TOGGLE: toggle(); break;
-    case QN_MUSIC_PLAYER_MSG_PAUSE:
+    case QN_MUSIC_PLAYER_MSG_PAUSE: {
+        const bool on_failure = value == kPauseOnFailure;
+        bool open;
         {
             std::lock_guard<std::mutex> hold(*p.lock);
-            p.user_pause = value == 2 ? 1 : value;
+            p.user_pause = value == 2 || on_failure ? 1 : value;
+            open = p.instance != 0;
+        }
+        if (on_failure && !open) {
+            // Stopped on the failed song, shown so; play steps on past it.
+            qn_music_player_mark_stopped_on_failure();
+            qn_log_debug(kTag, "stopped on the failed song\n");
+            broadcast_state();
         }
         qn_music_player_pause(value == 2 ? 1 : 0);
         qn_music_player_broadcast_track(-1);
         break;
+    }
     case QN_MUSIC_PLAYER_MSG_REPLAYGAIN: {
         qn_track_info info;
         bool open;

@@ -176,6 +176,8 @@ void qn_music_player_on_track_started(const qn_media_record* record) {
 
 void qn_music_player_add_history(const qn_media_record* record) {
     if (!record) return;
+    // A song whose audio begins once power-off has begun is not written down.
+    if (qn_music_player_refuse_open("history row")) return;
     char16_t key[260] = {};
     qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
     const std::u16string_view k(key);

@@ -372,7 +372,8 @@ int32_t qn_record_button_click(qn_record_instance* r) {
 }
 
 int32_t qn_start_record(qn_record_instance* r) {
-    if (qn_music_player_is_open()) qn_music_player_close();
+    // A song that has just failed is stopped too: the step past it would start the next one.
+    if (qn_music_player_is_open() || qn_music_player_failure_pending()) qn_music_player_close();
     if (!r) {
         qn_log_error(kRecordTag, "%s fail \n", "qn_start_record");
         return -1;

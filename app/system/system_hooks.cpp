@@ -126,6 +126,7 @@ qn_activity_hooks make_activity_hooks() {
     hooks.player_state = qn_music_player_get_state;
     hooks.music_update_stop = qn_music_update_stop;
     hooks.music_update_is_done = qn_music_update_is_done;
+    hooks.power_off_begun = qn_music_player_power_off_begun;
     return hooks;
 }
 

@@ -48,6 +48,7 @@ constexpr qn_wifi_song_services kReal = {
     .netdisk_poll = system_if_netdisk_poll,
     .player_state = player_state,
     .player_stop_and_clear = qn_music_player_stop_and_clear,
+    .player_failure_pending = qn_music_player_failure_pending,
 };
 qn_wifi_song_services g = kReal;
 
@@ -116,10 +117,12 @@ void disk_on(qn_wifi_song* s) {
     s->countdown = QN_WIFI_SONG_POLL_SECONDS;
 }
 
-// Songs arriving while one plays would fight the player for the card: playback stops.
+// Songs arriving while one plays would fight the player for the card: playback stops, also
+// when a song has just failed and the player is about to step to the next one.
 void stop_playback(qn_activity* a) {
     const int32_t state = g.player_state ? g.player_state() : 2;
-    if (state != 0 && state != 1) return;
+    const bool failure = g.player_failure_pending && g.player_failure_pending() != 0;
+    if (state != 0 && state != 1 && !failure) return;
     if (g.player_stop_and_clear) g.player_stop_and_clear();
     qn_touch_dialog_show("wifi_stop_play", a, kStopNoticeMs, nullptr);
     qn_listview* top = nullptr;
@@ -200,6 +203,7 @@ void qn_wifi_song_set_services(const qn_wifi_song_services* s) {
     take(&g.netdisk_poll, s->netdisk_poll);
     take(&g.player_state, s->player_state);
     take(&g.player_stop_and_clear, s->player_stop_and_clear);
+    take(&g.player_failure_pending, s->player_failure_pending);
 }
 
 qn_wifi_song* qn_wifi_song_create(qn_activity* a, const char* name) {

@@ -41,5 +41,7 @@ struct qn_wifi_song_services {
     int32_t (*netdisk_poll)(void);
     int32_t (*player_state)(void);  // 0 playing, 1 paused, 2 stopped
     void (*player_stop_and_clear)(void);
+    // 1 while a song has just failed and the player is about to step to the next one.
+    int32_t (*player_failure_pending)(void);
 };
 void qn_wifi_song_set_services(const qn_wifi_song_services* services);

@@ -77,6 +77,9 @@ struct qn_activity_hooks {
     int32_t (*check_locked_volume)(qn_activity* activity);
     // 1 when no library update runs (absent: none runs).
     int32_t (*music_update_is_done)(void);
+    // Power-off has begun: called first, before anything else the power-off does (the player
+    // opens nothing from here on).
+    void (*power_off_begun)(void);
 };
 
 // Kept by pointer; null removes the table.

@@ -310,8 +310,9 @@ namespace {
 
 void prepare_power_off(uint32_t pause_ms) {
     const qn_activity_hooks& h = hooks();
-    // First: the rows a bulk job has not reached stay, and the activity's end does not wait
-    // for them.
+    // First: the player opens nothing more (a bulk job stopped below asks it to reload), then
+    // the rows a bulk job has not reached stay, and the activity's end does not wait for them.
+    if (h.power_off_begun) h.power_off_begun();
     if (h.stop_dialog_work) h.stop_dialog_work();
     if (h.answer_name_conflict) h.answer_name_conflict(4);
     system_if_open_backlight();

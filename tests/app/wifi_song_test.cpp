@@ -17,6 +17,7 @@ struct fake_network {
     int32_t connected = 1;
     std::string address = "192.168.1.1";
     int32_t player = 2;
+    int32_t failure = 0;  // a song has just failed, the step past it still to come
     int32_t disk = 0;
     int32_t polls = 0;
 };
@@ -44,8 +45,10 @@ const qn_wifi_song_services kFakes = {
     .player_state = [] { return g_net.player; },
     .player_stop_and_clear = [] {
         g_net.player = 2;
+        g_net.failure = 0;
         call("stop_and_clear");
     },
+    .player_failure_pending = [] { return g_net.failure; },
 };
 
 class WifiSong : public MessageTest {
@@ -139,6 +142,15 @@ TEST_F(WifiSong, AStoppedPlayerAndNoAddressLeaveNothingToShow) {
     EXPECT_EQ(text("wifi_song_tv_url"), "");
     EXPECT_FALSE(called("stop_and_clear"));
     EXPECT_EQ(dialog("wifi_stop_play"), nullptr);
+}
+
+TEST_F(WifiSong, AStoppedPlayerAboutToStepPastAFailedSongStops) {
+    // The next song would start under the screen: the player is stopped as a playing one is.
+    g_net.failure = 1;
+    ASSERT_NE(open(), nullptr);
+    EXPECT_TRUE(called("stop_and_clear"));
+    EXPECT_NE(dialog("wifi_stop_play"), nullptr);
+    close("wifi_stop_play");
 }
 
 TEST_F(WifiSong, TheDiskIsTickedEveryFifteenSecondsWhileConnected) {

@@ -4,6 +4,9 @@
 // (only its favourites row goes, not the song), and SIGTERM once rows are going ends the player
 // within the usual guard, without waiting for the rest of the rows. At the next start the song is
 // resumed, and the favourites begin with the first row the removal had not reached.
+// Played from the favourites themselves, the song closes as its row goes; once power-off has
+// begun the player opens no favourite in its place and writes no history row, and the next start
+// resumes the favourites at that place: the first row the removal had not reached.
 #include <signal.h>
 
 #include <chrono>
@@ -117,5 +120,81 @@ TEST(Journey, RemovalPowerOff) {
         EXPECT_NE(line.find(first), std::string::npos) << line;
         scrolled_lists::pause(p);
     }
+    EXPECT_EQ(p.quit(), 0);
+}
+
+TEST(Journey, RemovalOfThePlayingFavouritePowerOff) {
+    // Fewer songs: the removal still outlasts the power-off by far (a tenth of a second a row).
+    constexpr int kFavourites = 150;
+    constexpr const char* kBegun = "power-off begun: no song opens";
+    // Logged once the power-off's preparation is over and the screens are asked to close.
+    constexpr const char* kPowerOff = "qn_activity: qn_power_off";
+    qn_journey::tree tree("removal_power_off_playing");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(tree.write_bulk_music(kFavourites, 600.0, 0.0));
+    int removed = -1;
+    {
+        qn_journey::player p(tree, "first");
+        ASSERT_TRUE(qn_journey::open_library(p));
+        ASSERT_TRUE(qn_journey::set_resume_track_and_position(p));
+        p.shot("resume_set");
+        qn_journey::leave_play_settings(p);
+        p.send("settle 300");
+        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
+        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+        ASSERT_TRUE(scrolled_lists::add_selection_to_favorites(p));
+
+        // The first favourite played from the favourites, then every favourite removed.
+        ASSERT_TRUE(scrolled_lists::open_favorites(p));
+        p.send("settle 300");
+        const std::string played =
+            after(scrolled_lists::played_at(p, kFirstRowY), "qn_update_history_table ");
+        ASSERT_NE(played.find("Track 0001"), std::string::npos) << played;
+        scrolled_lists::pause(p);
+        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
+        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+        p.tap(scrolled_lists::kDeleteX, scrolled_lists::kMultiBarY);
+        ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_remove_song"));
+        p.send("settle 300");
+        p.mark();
+        p.tap(kYes[0], kYes[1]);
+        ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_loading"));
+        for (int row = 0; row < 10; ++row) ASSERT_TRUE(p.wait_log(kRowGone)) << row;
+        p.shot("removing", 100);
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait_exit(), 0) << "the player did not end within the guard";
+
+        const std::string log = p.log();
+        // The song closed as its row went, before the power-off.
+        EXPECT_GE(qn_journey::count_between(log, "remove wmtview=vg_dialog_remove_song",
+                                            kPowerOff, "av_close start"),
+                  1);
+        removed = removed_before_stop(log);
+        EXPECT_GT(removed, 0);
+        EXPECT_LT(removed, kFavourites);
+        // The removal stops once the screens close, and asks for a reload, which opens nothing:
+        // no song opens and no history row is written after power-off began.
+        EXPECT_NE(log.find("reload refused: power-off has begun"), std::string::npos);
+        const size_t off = log.find(kPowerOff);
+        ASSERT_NE(off, std::string::npos);
+        EXPECT_EQ(log.find("av_open", off), std::string::npos) << "a song opened at power-off";
+        EXPECT_EQ(log.find("qn_update_history_table", off), std::string::npos)
+            << "a history row written at power-off";
+        // The player learnt of it first.
+        EXPECT_LT(log.find(kBegun), off);
+    }
+
+    // The next start resumes the favourites at the first row the removal had not reached.
+    qn_journey::player p(tree, "second");
+    ASSERT_TRUE(p.wait_log("qn_play_list_item 0 "));
+    ASSERT_GT(removed, 0);
+    char first[64];
+    std::snprintf(first, sizeof first, "av_open file a:\\Music\\%s",
+                  qn_journey::tree::bulk_song_at(removed).file.c_str());
+    for (char* c = first; *c; ++c)
+        if (*c == '/') *c = '\\';
+    EXPECT_TRUE(p.wait_log(first)) << "not resumed at " << first;
+    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    p.shot("resumed");
     EXPECT_EQ(p.quit(), 0);
 }

@@ -3,7 +3,8 @@
 // played and stops, with now playing showing it stopped; it does not open the file again, nor
 // put the song in the history. With resume on, the next start tries it once more and stops the
 // same way before any touch. Beside other songs, a song tapped while the notice is up plays, and
-// the one after it is not opened in its place.
+// the one after it is not opened in its place. The play/pause key during the notice keeps the
+// player stopped on the failed song, and play then goes on past it.
 #include "tests/journey/journey.h"
 #include "tests/support/media_fixtures.h"
 
@@ -29,6 +30,30 @@ bool notice_comes_and_goes(qn_journey::player& p, qn_test::image* notice) {
     const std::vector<std::string> ends = {kGaveUp, kNoticeGone};
     const int first = p.wait_log_any(ends);
     return first >= 0 && p.wait_log(ends[size_t(1 - first)]);
+}
+
+// An album of a song that cannot play and two that play, in order, under sys/Music/Mixed.
+bool write_mixed_album(qn_journey::tree& tree) {
+    const auto folder = tree.data("sys/Music/Mixed");
+    qn_journey::fs::create_directories(folder);
+    const char* const titles[] = {"Crackle", "Daylight", "Evening"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string song =
+            (folder / ("0" + std::to_string(i + 1) + " " + titles[i] + ".flac")).string();
+        qn_test::tone_spec tone;
+        tone.seconds = 10.0;
+        tone.rate = 22050;
+        tone.channels = 1;
+        if (!(i == 0 ? qn_test::write_damaged_flac(song, 30.0)
+                     : qn_test::write_tone(song, "flac", tone)))
+            return false;
+        qn_test::media_tags tags;
+        tags.title = titles[i];
+        tags.artist = "Mixed Band";
+        tags.album = "Mixed Signals";
+        if (!qn_test::write_tags(song, "flac", tags)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -104,24 +129,7 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     // after the pause would have opened the next one over it).
     qn_journey::tree tree("unplayable_song_choice");
     ASSERT_TRUE(tree.staged());
-    const auto folder = tree.data("sys/Music/Mixed");
-    qn_journey::fs::create_directories(folder);
-    const char* const titles[] = {"Crackle", "Daylight", "Evening"};
-    for (int i = 0; i < 3; ++i) {
-        const std::string song =
-            (folder / ("0" + std::to_string(i + 1) + " " + titles[i] + ".flac")).string();
-        qn_test::tone_spec tone;
-        tone.seconds = 10.0;
-        tone.rate = 22050;
-        tone.channels = 1;
-        ASSERT_TRUE(i == 0 ? qn_test::write_damaged_flac(song, 30.0)
-                           : qn_test::write_tone(song, "flac", tone));
-        qn_test::media_tags tags;
-        tags.title = titles[i];
-        tags.artist = "Mixed Band";
-        tags.album = "Mixed Signals";
-        ASSERT_TRUE(qn_test::write_tags(song, "flac", tags));
-    }
+    ASSERT_TRUE(write_mixed_album(tree));
     constexpr int kSecondSongY = kFirstSongY + 64;
     constexpr int kBelowRowsY = kFirstSongY + 4 * 64;
     constexpr const char* kChosen = "av_open file a:\\Music\\Mixed\\02 Daylight.flac";
@@ -168,5 +176,62 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     EXPECT_EQ(qn_journey::count_between(log, "script: chosen", kAfter, kChosen), 1);
     EXPECT_EQ(qn_journey::count_between(log, "script: chosen", kAfter, "av player eos."), 1)
         << "the song after the chosen one opened before the chosen one ended";
+    EXPECT_EQ(p.quit(), 0);
+}
+
+TEST(Journey, ThePlayKeyDuringTheNoticeStopsOnTheFailedSong) {
+    // The album of a song that cannot play and two that play, in order. The play/pause key
+    // pressed while the failed song's notice shows keeps the player stopped on it: the song after
+    // it does not open. The next press of play goes on past it, to the song after.
+    qn_journey::tree tree("unplayable_song_play_key");
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(write_mixed_album(tree));
+    constexpr int kPlayKey = 13;
+    constexpr const char* kFailed = "av_open file a:\\Music\\Mixed\\01 Crackle.flac";
+    constexpr const char* kNext = "av_open file a:\\Music\\Mixed\\02 Daylight.flac";
+    constexpr const char* kNextStarts = "qn_update_history_table a:\\Music\\Mixed\\02 Daylight.flac";
+    constexpr const char* kStopped = "stopped on the failed song";
+    constexpr const char* kDropped = "step after a failure dropped";
+    // The pause after the failure lasts until the key: the journey presses it at its own pace.
+    setenv("QN_FAILURE_PAUSE_MS", "600000", 1);
+    qn_journey::player p(tree, "play_key");
+    unsetenv("QN_FAILURE_PAUSE_MS");
+    ASSERT_TRUE(qn_journey::open_library(p));
+    p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
+    p.send("settle 300");
+    p.tap(150, kFirstAlbumY);
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+    p.send("settle 300");
+    p.mark();
+    p.tap(150, kFirstSongY);
+    ASSERT_TRUE(p.wait_log(kNoticeShown));
+    p.send("log play key");
+    p.press(kPlayKey);
+    ASSERT_TRUE(p.wait_log(kDropped));
+    // The notice goes by its own time-out; the player stays stopped on the failed song.
+    ASSERT_TRUE(p.wait_log(kNoticeGone));
+    ASSERT_TRUE(p.settle());
+    p.send("log play again");
+    p.shot("stopped_on_failed_song");
+    {
+        const std::string log = p.log();
+        EXPECT_EQ(qn_journey::count_between(log, "script: play key", "script: play again",
+                                            kStopped),
+                  1);
+        EXPECT_EQ(qn_journey::count_between(log, "script: play key", "script: play again", kNext),
+                  0)
+            << "the song after the failed one opened in spite of the key";
+        EXPECT_EQ(qn_journey::count_between(log, "script: play key", "script: play again",
+                                            "qn_music_player_post 2 0x"),
+                  0)
+            << "a step past the failed song";
+    }
+    // Play goes on past the failed song.
+    p.press(kPlayKey);
+    ASSERT_TRUE(p.wait_log(kNextStarts));
+    const std::string log = p.log();
+    EXPECT_EQ(qn_journey::occurrences(log, kFailed), 1) << "the failed song was opened again";
+    EXPECT_EQ(qn_journey::count_between(log, "script: play again", kNextStarts, kNext), 1);
     EXPECT_EQ(p.quit(), 0);
 }

@@ -198,44 +198,88 @@ TEST_F(FailureRunTest, WhatIsChosenDuringThePauseIsWhatPlays) {
     // engine refuses (its pause on the player thread); while the pause runs, the user acts.
     // The act ends the pause and decides alone what plays: the step past the failed song, or
     // the give-up of a run, is not taken, and the failed song's run leaves nothing behind.
-    enum act { kTap, kNext, kPlay, kStop, kNewList, kPowerOff };
+    // The play/pause key leaves the player stopped on the failed song; play then steps past it.
+    enum act {
+        kTap,
+        kNext,
+        kPlay,
+        kStop,
+        kScreenStop,  // a screen that stops a playing or paused player (Wi-Fi transfer)
+        kPauseAsked,  // a pause asked for (the controller app's)
+        kNewList,
+        kPowerOff,
+        kTapWhileOpening,  // row 1 plays; a tap while row 0 is still being opened
+    };
+    constexpr int32_t kOrder = QN_PLAYER_MODE_ORDER, kOne = QN_PLAYER_MODE_SINGLE_LOOP;
     struct row {
         const char* what;
         bool open_fails;  // else an engine error once it opened
         int32_t songs;
+        int32_t mode;
         act action;
         int32_t tapped;
-        const char* opened;  // every row opened, the failed one first
+        const char* opened;     // every row opened, the failed one first
+        const char* then_play;  // the rows a later press of play opens (null: not pressed)
     } const rows[] = {
-        {"engine error, a tap on another song", false, 4, kTap, 2, "02"},
-        {"engine error, next", false, 4, kNext, 0, "01"},
-        {"engine error, play", false, 4, kPlay, 0, "01"},
-        {"engine error, a stop", false, 4, kStop, 0, "0"},
-        {"engine error, a new list", false, 4, kNewList, 0, "0"},
-        {"engine error, power-off", false, 4, kPowerOff, 0, "0"},
-        {"refused open, a tap on another song", true, 4, kTap, 2, "02"},
-        {"refused open, next", true, 4, kNext, 0, "01"},
-        {"refused open, play", true, 4, kPlay, 0, "01"},
-        {"refused open, a stop", true, 4, kStop, 0, "0"},
-        {"refused open, a new list", true, 4, kNewList, 0, "0"},
-        {"refused open, power-off", true, 4, kPowerOff, 0, "0"},
+        {"engine error, a tap on another song", false, 4, kOrder, kTap, 2, "02", nullptr},
+        {"engine error, next", false, 4, kOrder, kNext, 0, "01", nullptr},
+        {"engine error, the play/pause key", false, 4, kOrder, kPlay, 0, "0", "1"},
+        {"engine error, a stop", false, 4, kOrder, kStop, 0, "0", nullptr},
+        {"engine error, the Wi-Fi transfer screen", false, 4, kOrder, kScreenStop, 0, "0",
+         nullptr},
+        {"engine error, a pause asked for", false, 4, kOrder, kPauseAsked, 0, "0", "1"},
+        {"engine error, a new list", false, 4, kOrder, kNewList, 0, "0", nullptr},
+        {"engine error, power-off", false, 4, kOrder, kPowerOff, 0, "0", nullptr},
+        {"refused open, a tap on another song", true, 4, kOrder, kTap, 2, "02", nullptr},
+        {"refused open, next", true, 4, kOrder, kNext, 0, "01", nullptr},
+        {"refused open, the play/pause key", true, 4, kOrder, kPlay, 0, "0", "1"},
+        {"refused open, the play/pause key in repeat one", true, 4, kOne, kPlay, 0, "0", "1"},
+        {"refused open, a stop", true, 4, kOrder, kStop, 0, "0", nullptr},
+        {"refused open, the Wi-Fi transfer screen", true, 4, kOrder, kScreenStop, 0, "0",
+         nullptr},
+        {"refused open, a new list", true, 4, kOrder, kNewList, 0, "0", nullptr},
+        {"refused open, power-off", true, 4, kOrder, kPowerOff, 0, "0", nullptr},
+        // The tap comes while the player lets the playing song go for the failing one.
+        {"refused open, a tap while it is being opened", true, 4, kOrder, kTapWhileOpening, 2,
+         "102", nullptr},
         // The run has covered the list: the pause ends in a give-up, unless the song is tapped
         // again meanwhile.
-        {"engine error ending the run, a tap on it again", false, 1, kTap, 0, "00"},
+        {"engine error ending the run, a tap on it again", false, 1, kOrder, kTap, 0, "00",
+         nullptr},
     };
     // Longer than any test waits: only the act ends it.
     constexpr int32_t kPause = 600000;
     // NEXT, the step past a failed song in order.
     constexpr const char* kFailureStep = "qn_music_player_post 2 0x20001";
+    // The engine's close of the open track (SA_CTRL_CLOSE).
+    const std::string close_call = "sa_control(" + std::to_string(SA_CTRL_CLOSE) + ",";
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        list(r.songs, QN_PLAYER_MODE_ORDER);
+        list(r.songs, r.mode);
         qn_music_player_set_error_pauses(kPause, kPause);
-        qn_audio_recorder_set_render_answer(r.open_fails ? SAE_FORMAT : 0);
+        qn_audio_recorder_set_render_answer(0);
         notices();
         const size_t before = renders();
         ::testing::internal::CaptureStdout();
-        tap(0);
+        if (r.action == kTapWhileOpening) {
+            // Row 1 plays; row 0, whose open the engine refuses, is tapped, and the player is
+            // held while it lets row 1 go: row 2 is tapped then.
+            tap(1);
+            settle();
+            g_refused_row = 0;
+            gate_arm(close_call);
+            tap(0);
+            const bool held = gate_reached();
+            tap(r.tapped);
+            gate_open();
+            if (!held) {
+                ::testing::internal::GetCapturedStdout();
+                FAIL() << "the player never let the playing song go";
+            }
+        } else {
+            qn_audio_recorder_set_render_answer(r.open_fails ? SAE_FORMAT : 0);
+            tap(0);
+        }
         std::thread engine;
         if (!r.open_fails) {
             settle();
@@ -244,6 +288,7 @@ TEST_F(FailureRunTest, WhatIsChosenDuringThePauseIsWhatPlays) {
         }
         // The notice is posted as the pause begins.
         EXPECT_TRUE(qn_test::eventually([] { return notices() == 1; }));
+        g_refused_row = -1;
         qn_audio_recorder_set_render_answer(0);
         switch (r.action) {
         case kTap:
@@ -258,13 +303,28 @@ TEST_F(FailureRunTest, WhatIsChosenDuringThePauseIsWhatPlays) {
         case kStop:
             qn_music_player_close();
             break;
+        case kScreenStop: {
+            // The screen's rule: a playing or paused player stops, and so does one whose song
+            // has just failed.
+            const int32_t state = qn_music_player_get_state();
+            EXPECT_EQ(qn_music_player_failure_pending(), 1);
+            if (state == 0 || state == 1 || qn_music_player_failure_pending())
+                qn_music_player_stop_and_clear();
+            break;
+        }
+        case kPauseAsked:
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_PAUSE, 1);
+            break;
         case kNewList:
             g_counts[u"other"] = 4;
             qn_music_player_set_param(QN_PLAYER_PARAM_LIST_KEY,
                                       reinterpret_cast<intptr_t>(u"other"), 0);
             break;
         case kPowerOff:
+            qn_music_player_power_off_begun();
             qn_music_player_done();
+            break;
+        case kTapWhileOpening:
             break;
         }
         if (engine.joinable()) engine.join();
@@ -274,10 +334,23 @@ TEST_F(FailureRunTest, WhatIsChosenDuringThePauseIsWhatPlays) {
         if (r.action == kPowerOff) qn_music_player_init();
         settle();
         if (r.action != kPowerOff) in_row = run_left();
-        const std::string log = ::testing::internal::GetCapturedStdout();
         std::string opened;
         for (size_t i = before; i < renders(); ++i) opened += text({opened_row(i)});
+        // Stopped on the failed song; play goes on past it.
+        const int32_t state = qn_music_player_get_state();
+        std::string then;
+        if (r.then_play) {
+            const size_t stopped = renders();
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_TOGGLE, 0);
+            settle();
+            for (size_t i = stopped; i < renders(); ++i) then += text({opened_row(i)});
+        }
+        const std::string log = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(opened, r.opened);
+        if (r.then_play) {
+            EXPECT_EQ(state, 2);
+            EXPECT_EQ(then, r.then_play);
+        }
         EXPECT_EQ(occurrences(log, kFailureStep), 0) << "a step past the failed song";
         EXPECT_NE(get(QN_PLAYER_PARAM_PLAY_RESULT), 3) << "given up";
         EXPECT_EQ(in_row, 0) << "the failed song's run goes on";

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -23,8 +25,53 @@ inline std::vector<std::string> g_renders;  // the source element and path of ev
 inline std::vector<qn_media_record> g_rows;
 inline std::atomic<int32_t> g_row_reads{0};  // every row the player read, the step past the end too
 
+// A gate on one engine call: armed with the start of the call's line, the next thread to make
+// that call waits in it (before the engine is asked) until the test opens the gate again.
+inline std::mutex g_gate_lock;
+inline std::condition_variable g_gate_wake;
+inline std::string g_gate_call;    // guarded by g_gate_lock; empty: not armed
+inline bool g_gate_reached = false;  // guarded by g_gate_lock
+inline bool g_gate_shut = false;     // guarded by g_gate_lock
+
+inline void gate_arm(const std::string& call) {
+    std::lock_guard<std::mutex> hold(g_gate_lock);
+    g_gate_call = call;
+    g_gate_reached = false;
+    g_gate_shut = true;
+}
+// Whether a thread came to the armed call within the guard.
+inline bool gate_reached() {
+    std::unique_lock<std::mutex> hold(g_gate_lock);
+    return g_gate_wake.wait_for(hold, std::chrono::seconds(10), [] { return g_gate_reached; });
+}
+inline void gate_open() {
+    {
+        std::lock_guard<std::mutex> hold(g_gate_lock);
+        g_gate_call.clear();
+        g_gate_shut = false;
+    }
+    g_gate_wake.notify_all();
+}
+
+// The row whose open the engine refuses (by its file name "t<row>."), the others open; -1
+// leaves the engine's answer as the test set it.
+inline std::atomic<int32_t> g_refused_row{-1};
+
 inline void record_line(const char* line) {
+    {
+        std::unique_lock<std::mutex> hold(g_gate_lock);
+        if (!g_gate_call.empty() && std::strncmp(line, g_gate_call.c_str(), g_gate_call.size()) == 0) {
+            g_gate_call.clear();
+            g_gate_reached = true;
+            g_gate_wake.notify_all();
+            g_gate_wake.wait(hold, [] { return !g_gate_shut; });
+        }
+    }
     if (std::strncmp(line, "sa_render(", 10) != 0) return;
+    if (const int32_t refused = g_refused_row.load(); refused >= 0) {
+        const std::string name = "\\t" + std::to_string(refused) + ".";
+        qn_audio_recorder_set_render_answer(std::strstr(line, name.c_str()) ? SAE_FORMAT : 0);
+    }
     std::lock_guard<std::mutex> hold(g_lines_lock);
     g_renders.emplace_back(line);
 }
@@ -56,11 +103,14 @@ protected:
             g_renders.clear();
         }
         g_row_reads = 0;
+        g_refused_row = -1;
         qn_audio_set_recorder(record_line);
         qn_music_player_set_row_reader(read_row);
         qn_music_player_set_error_pauses(0, 0);
     }
     void TearDown() override {
+        gate_open();
+        g_refused_row = -1;
         qn_audio_set_recorder(nullptr);
         qn_music_player_set_row_reader(nullptr);
         qn_music_player_set_error_pauses(1000, 2000);

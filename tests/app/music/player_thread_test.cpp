@@ -296,6 +296,87 @@ TEST_F(PlayerThreadTest, TapOnTheOpenTrackPausesIt) {
     EXPECT_EQ(qn_play_list_item(-1, -1, QN_OPEN_USER), -1);
 }
 
+TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
+    // Row 1 plays (its history row written). Power-off begins, and something asks for a song:
+    // nothing is opened, no history row is written, and the resume point the shutdown leaves
+    // names the song that played, or the row the player was about to open in its place.
+    enum ask { kTap, kNext, kEnd, kFailure, kRowGone, kPlayRow, kAskedBefore, kAudioAfter };
+    struct row {
+        const char* what;
+        ask asked;
+        int32_t resume_row;  // the row of the resume point's song
+        int32_t index;       // the index in the resume file
+    } const rows[] = {
+        {"a tap on another song", kTap, 1, 1},
+        {"next", kNext, 1, 1},
+        {"the song's end", kEnd, 1, 1},
+        {"the song fails", kFailure, 1, 1},
+        // The removal closed the player and moved the index; the row now at it was due.
+        {"the playing row removed, the list reloaded", kRowGone, 2, 1},
+        {"a row played by number", kPlayRow, 1, 1},
+        // Tapped just before power-off, served after: the index names it already.
+        {"a tap served after power-off began", kAskedBefore, 3, 3},
+        // Opened before power-off, its audio begins after.
+        {"a song whose audio begins after", kAudioAfter, 2, 2},
+    };
+    const std::string pause_call = "sa_control(" + std::to_string(SA_CTRL_PAUSE) + ",";
+    const auto path_of = [](int32_t n) { return std::u16string(song(n).path); };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        qn_music_player_init();
+        sys_data_set(SYS_DATA_BREAKPOINT_PLAY, 1);
+        list(4, QN_PLAYER_MODE_ORDER);
+        tap(1);
+        played();
+        settle();
+        if (r.asked == kAudioAfter) {
+            tap(2);
+            settle();
+        }
+        ::testing::internal::CaptureStdout();
+        const size_t before = renders();
+        if (r.asked == kRowGone) {
+            // What the removal of the playing row does before the power-off stops it.
+            qn_music_player_close();
+            g_rows.erase(g_rows.begin() + 1);
+            g_counts[u"all"] = 3;
+            qn_music_player_on_item_removed(1);
+        }
+        if (r.asked == kAskedBefore) {
+            // The player thread is held in a pause while the tap comes.
+            gate_arm(pause_call);
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_PAUSE, 1);
+            ASSERT_TRUE(gate_reached());
+            tap(3);
+        }
+        qn_music_player_power_off_begun();
+        switch (r.asked) {
+        case kTap: tap(3); break;
+        case kNext: qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER); break;
+        case kEnd: qn_audio_recorder_inject(SA_NC_EOS, 0, nullptr); break;
+        case kFailure: qn_audio_recorder_inject(SA_NC_ERROR, SAE_IO, nullptr); break;
+        case kRowGone: qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0); break;
+        case kPlayRow: qn_music_player_post(QN_MUSIC_PLAYER_MSG_PLAY_INDEX, 3); break;
+        case kAskedBefore: gate_open(); break;
+        case kAudioAfter: playing(); break;
+        }
+        settle();
+        EXPECT_EQ(renders(), before) << "a song opened after power-off began";
+        qn_music_player_done();
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.find("qn_update_history_table"), std::string::npos) << log;
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(
+                      sys_data_get(SYS_DATA_BREAKPOINT_PLAY_PATH))),
+                  path_of(r.resume_row));
+        const std::string file = tree.read("res/music_list.lst");
+        ASSERT_EQ(file.size(), size_t(QN_RESUME_FILE_BYTES));
+        int32_t index = -1;
+        std::memcpy(&index, file.data() + 4, 4);
+        EXPECT_EQ(index, r.index);
+    }
+    qn_music_player_init();  // for the fixture's own shutdown
+}
+
 TEST_F(PlayerThreadTest, RequestsThatChangeNothing) {
     // No list, or the renderer's list: next does nothing; play/pause when stopped only tells.
     for (const char16_t* key : {u"", u"dlna"}) {
