@@ -239,6 +239,15 @@ int32_t newest_hook(qn_dialog_facts* out) {
 
 namespace {
 
+// Takes a dialog's layer off the activity: its canvas, its scene view and its view group.
+void remove_layer(qn_activity* a, const char* name) {
+    if (!a || !name[0]) return;
+    qn_canvas_destroy(&a->canvases, name);
+    qn_activity_detach_view(a, name);
+    qn_activity_remove_view(a, name);
+    qn_layout_remove_viewgroup(a->layout, name);
+}
+
 // The screen goes while the dialog's work goes on: its thread keeps working, unless power-off
 // stopped the work or the thread has ended.
 bool outlives_layer(qn_touch_dialog* d) {
@@ -259,12 +268,7 @@ void take_layer_away(qn_touch_dialog* d) {
         d->layer_gone = 1;
     }
     qn_log_debug(kThreadTag, "dialog %s outlives its layer %s\n", d->name, name);
-    if (a && name[0]) {
-        qn_canvas_destroy(&a->canvases, name);
-        qn_activity_detach_view(a, name);
-        qn_activity_remove_view(a, name);
-        qn_layout_remove_viewgroup(a->layout, name);
-    }
+    remove_layer(a, name);
     d->scene_view = nullptr;
     d->canvas = nullptr;
     d->root = nullptr;
@@ -440,12 +444,7 @@ int32_t qn_touch_dialog_close(qn_touch_dialog* d) {
         std::snprintf(name, sizeof name, "%s", d->scene_view->name ? d->scene_view->name : "");
     }
     if (d->on_close) d->on_close(d, d->close_data);
-    if (a && name[0]) {
-        qn_canvas_destroy(&a->canvases, name);
-        qn_activity_detach_view(a, name);
-        qn_activity_remove_view(a, name);
-        qn_layout_remove_viewgroup(a->layout, name);
-    }
+    remove_layer(a, name);
     d->scene_view = nullptr;
     d->canvas = nullptr;
     return 0;

@@ -450,6 +450,30 @@ protected:
         gate_ = std::make_unique<gate>();
         g_gate = gate_.get();
     }
+    // Twelve songs in "vg_listview_all" with `ticked` rows ticked and a fresh gate; with `files`,
+    // the ticked songs' files are made and their paths kept there. Answers the list, or null.
+    qn_listview* ticked_list(const std::vector<int32_t>& ticked,
+                             std::vector<std::u16string>* files = nullptr) {
+        library_of(12);
+        new_gate();
+        g_added.clear();
+        qn_listview* lv = make("vg_listview_all", u"all");
+        if (!lv) return nullptr;
+        tick(lv, ticked);
+        for (int32_t row : ticked) {
+            if (!files) break;
+            files->push_back(row_at(u"all", row).path);
+            touch_file(files->back().c_str());
+        }
+        return lv;
+    }
+    // Plays the GUI loop until the job has reached its first row, where the gate holds it.
+    bool until_first_row() {
+        return qn_test::eventually([&] {
+            gui_turn();
+            return gate_->was_reached();
+        });
+    }
 
     std::unique_ptr<qn_activity> a_;
     std::unique_ptr<gate> gate_ = std::make_unique<gate>();
@@ -479,21 +503,14 @@ TEST_F(BulkOnDialog, ARefreshMidwayChangesNothingOfWhatGoesOrIsAdded) {
     const std::vector<int32_t> ticked = {2, 5, 9, 11};
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        library_of(12);
-        new_gate();
-        g_added.clear();
-        qn_listview* lv = make("vg_listview_all", u"all");
+        qn_listview* lv = ticked_list(ticked);
         ASSERT_NE(lv, nullptr);
-        tick(lv, ticked);
         const std::vector<int32_t> wanted = ids(ticked);
         std::vector<qn_media_record> above = {row_at(u"all", 0), row_at(u"all", 1)};
         world().playing = r.edit ? u"" : std::u16string(above[0].path);
         world().calls.clear();
         ASSERT_NE(run(r.kind), nullptr);
-        ASSERT_TRUE(qn_test::eventually([&] {
-            gui_turn();
-            return gate_->was_reached();
-        }));
+        ASSERT_TRUE(until_first_row());
         if (r.edit) {
             for (const qn_media_record& gone : above)
                 qn_music_db_remove_song(&gone, nullptr, u"all");
@@ -532,27 +549,16 @@ TEST_F(BulkOnDialog, APowerOffMidwayStopsBetweenTwoRows) {
     const std::vector<int32_t> ticked = {2, 5, 9, 11};
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        library_of(12);
-        new_gate();
-        g_added.clear();
-        qn_listview* lv = make("vg_listview_all", u"all");
-        ASSERT_NE(lv, nullptr);
-        tick(lv, ticked);
-        const std::vector<int32_t> wanted = ids(ticked);
         std::vector<std::u16string> files;
-        for (int32_t row : ticked) {
-            files.push_back(row_at(u"all", row).path);
-            touch_file(files.back().c_str());
-        }
+        qn_listview* lv = ticked_list(ticked, &files);
+        ASSERT_NE(lv, nullptr);
+        const std::vector<int32_t> wanted = ids(ticked);
         world().playing = row_at(u"all", 0).path;
         world().list_key = u"all";
         world().calls.clear();
         qn_touch_dialog* d = run(r.kind, "vg_listview_all", r.delete_file);
         ASSERT_NE(d, nullptr);
-        ASSERT_TRUE(qn_test::eventually([&] {
-            gui_turn();
-            return gate_->was_reached();
-        }));
+        ASSERT_TRUE(until_first_row());
         // Power-off, then the activity's end: its dialogs close, each waited for.
         power_off();
         gate_->let_go();
@@ -596,24 +602,13 @@ TEST_F(BulkOnDialog, ARebuildOrACloseMidwayLeavesTheWorkToItsEnd) {
     const std::vector<int32_t> ticked = {2, 5, 9, 11};
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        library_of(12);
-        new_gate();
-        g_added.clear();
-        qn_listview* lv = make("vg_listview_all", u"all");
-        ASSERT_NE(lv, nullptr);
-        tick(lv, ticked);
-        const std::vector<int32_t> wanted = ids(ticked);
         std::vector<std::u16string> files;
-        for (int32_t row : ticked) {
-            files.push_back(row_at(u"all", row).path);
-            touch_file(files.back().c_str());
-        }
+        qn_listview* lv = ticked_list(ticked, &files);
+        ASSERT_NE(lv, nullptr);
+        const std::vector<int32_t> wanted = ids(ticked);
         qn_touch_dialog* d = run(r.kind, "vg_listview_all", r.delete_file);
         ASSERT_NE(d, nullptr);
-        ASSERT_TRUE(qn_test::eventually([&] {
-            gui_turn();
-            return gate_->was_reached();
-        }));
+        ASSERT_TRUE(until_first_row());
         // The first row goes on once the dialog was touched: asked to close, or its layer gone.
         std::thread opener([&] {
             qn_test::eventually(
@@ -664,19 +659,12 @@ TEST_F(BulkOnDialog, TheCardGoneMidwayStopsTheWorkAndSaysHowFarItGot) {
     const std::vector<int32_t> ticked = {2, 5, 9, 11};
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        library_of(12);
-        new_gate();
-        g_added.clear();
-        qn_listview* lv = make("vg_listview_all", u"all");
+        qn_listview* lv = ticked_list(ticked);
         ASSERT_NE(lv, nullptr);
-        tick(lv, ticked);
         const std::vector<int32_t> wanted = ids(ticked);
         ASSERT_EQ(row_at(u"all", ticked[0]).path[0] | 0x20, u'a');
         ASSERT_NE(run(r.kind), nullptr);
-        ASSERT_TRUE(qn_test::eventually([&] {
-            gui_turn();
-            return gate_->was_reached();
-        }));
+        ASSERT_TRUE(until_first_row());
         qn_loading_drive_gone(u'a');
         gate_->let_go();
         ASSERT_TRUE(until_loading_ends());
