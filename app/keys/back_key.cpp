@@ -69,8 +69,10 @@ bool is_popup(const char* name) {
 
 // The row menu is a list view: its list goes with its layer.
 void close_popup(qn_activity* activity, const char* name) {
-    if (std::strcmp(name, kRowMenu) == 0) qn_listview_close_named(activity, name);
-    else qn_activity_close_view(activity, name);
+    if (std::strcmp(name, kRowMenu) == 0)
+        qn_listview_close_named(activity, name);
+    else
+        qn_activity_close_view(activity, name);
 }
 
 // A layer counts while most of it lies on screen: a page slid aside by the side menu or by now

@@ -280,9 +280,9 @@ void toggle() {
             if (radio)
                 qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, QN_OPEN_USER);
             else
-                qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT,
-                                     mode == QN_PLAYER_MODE_ORDER || past_failure ? QN_OPEN_USER
-                                                                                  : QN_OPEN_START);
+                qn_music_player_post(
+                    QN_MUSIC_PLAYER_MSG_NEXT,
+                    mode == QN_PLAYER_MODE_ORDER || past_failure ? QN_OPEN_USER : QN_OPEN_START);
         }
     }
     qn_music_player_broadcast_track(-1);

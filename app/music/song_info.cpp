@@ -121,8 +121,7 @@ bool open_page(qn_song_info_view_state* state, qn_activity* activity) {
     char path[260];
     if (!state->layout_file || sys_data_layout_path(path, state->layout_file) == 0) return false;
     qn_layout_add_file(activity->layout, path, nullptr);
-    if (!qn_layout_find_node(activity->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP))
-        return false;
+    if (!qn_layout_find_node(activity->layout, kRoot, QN_LAYOUT_KIND_VIEWGROUP)) return false;
     state->page = static_cast<qn_theme_view*>(qn_malloc(sizeof(qn_theme_view)));
     if (!state->page) return false;
     *state->page = {};

@@ -92,7 +92,9 @@ void qn_system_install_song_ops(void) {
     s.player_list_changed = qn_music_player_list_changed;
     s.player_complete_record = qn_music_player_complete_record;
     // The now-playing heart reads the favourites again (with the song count).
-    s.playing_plane_refresh_collect = [](const qn_media_record*) { qn_gui_post_message(QN_MSG_SONG_COUNT); };
+    s.playing_plane_refresh_collect = [](const qn_media_record*) {
+        qn_gui_post_message(QN_MSG_SONG_COUNT);
+    };
     s.link_notice = bluetooth_orlo_reset_data;
     s.empty_state = [](qn_activity* a, const char* key) { qn_exception_create(a, "orlo_exception", key); };
     s.current_tab = qn_label_current_list;

@@ -1,5 +1,6 @@
 // The track information view "lv_vg_tidal_track_info_orlo": a small page with a streaming
-// track's title, length, artist and album, opened from a row's menu and closed like any popup: by a tap beside its card or by Back.
+// track's title, length, artist and album, opened from a row's menu and closed like any popup: by a
+// tap beside its card or by Back.
 #include <cstdio>
 #include <cstring>
 

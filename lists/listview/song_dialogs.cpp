@@ -136,7 +136,8 @@ void on_single_close(qn_touch_dialog* d, void*) {
     } else if (!key_begins(key, u"list_radio_collect")) {
         if (qn_listview_delete_item(lv, &job->row, job->delete_file) == 1)
             qn_song_list_reopen(a, name, key);
-        if (g_services.playing_plane_refresh_collect) g_services.playing_plane_refresh_collect(&job->row);
+        if (g_services.playing_plane_refresh_collect)
+            g_services.playing_plane_refresh_collect(&job->row);
     } else {
         const int32_t row = lv->touch ? lv->touch->selected_row : 0;
         const int32_t answer =

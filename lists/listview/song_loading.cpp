@@ -103,8 +103,8 @@ void on_outcome_close(qn_touch_dialog* d, void*) {
     if (current && current->mult_menu) qn_listview_mult_menu_destroy(current->mult_menu);
 }
 
-// "Memory card removed: 12 of 40 songs done", or null when the work was not stopped by a
-// drive going.
+// "Storage removed: 12 of 40 songs done", or empty when the work was not stopped by a drive
+// going.
 std::u16string drive_gone_text(const qn_loading_frames& f) {
     if (!f.drive_gone) return {};
     char16_t pattern[kDriveGoneUnits] = {};

@@ -339,17 +339,27 @@ void qn_touch_dialog_close_wait(qn_touch_dialog* d) {
 
 int32_t qn_touch_dialog_closing(qn_touch_dialog* d) { return d && d->thread.quit.load() ? 1 : 0; }
 
-int32_t qn_touch_dialog_pause(qn_touch_dialog* d, uint32_t ms) {
+namespace {
+
+// Waits `ms`, or less once `stop()` answers true: 1 then, else 0. It looks in the dialog's own
+// turns, so a stop is seen as soon as the dialog's thread would see it.
+template <typename Stop>
+int32_t pause_unless(uint32_t ms, Stop stop) {
     using clock = std::chrono::steady_clock;
     const clock::time_point end = clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        if (qn_touch_dialog_closing(d)) return 1;
+        if (stop()) return 1;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
         if (left <= 0) return 0;
-        // The dialog's own turn: a close is seen as soon as its thread would see it.
         qn_sleep(uint32_t(std::min<int64_t>(left, QN_DIALOG_TURN_MS)));
     }
+}
+
+}  // namespace
+
+int32_t qn_touch_dialog_pause(qn_touch_dialog* d, uint32_t ms) {
+    return pause_unless(ms, [d] { return qn_touch_dialog_closing(d) != 0; });
 }
 
 void qn_touch_dialog_stop_work(void) { g_work_stopped = 1; }
@@ -357,15 +367,7 @@ void qn_touch_dialog_stop_work(void) { g_work_stopped = 1; }
 int32_t qn_touch_dialog_work_stopped(void) { return g_work_stopped.load(); }
 
 int32_t qn_touch_dialog_work_pause(uint32_t ms) {
-    using clock = std::chrono::steady_clock;
-    const clock::time_point end = clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (qn_touch_dialog_work_stopped()) return 1;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
-        if (left <= 0) return 0;
-        qn_sleep(uint32_t(std::min<int64_t>(left, QN_DIALOG_TURN_MS)));
-    }
+    return pause_unless(ms, [] { return qn_touch_dialog_work_stopped() != 0; });
 }
 
 int32_t qn_touch_dialog_layer_gone(const qn_touch_dialog* d) {
