@@ -39,6 +39,37 @@ std::string after(const std::string& line, const std::string& needle) {
     return at == std::string::npos ? std::string() : line.substr(at);
 }
 
+// With "Track and position" resume set, every song of the card added to the favourites from the
+// song list. False when a step did not come.
+bool every_song_a_favourite(qn_journey::player& p) {
+    if (!qn_journey::open_library(p) || !qn_journey::set_resume_track_and_position(p))
+        return false;
+    p.shot("resume_set");
+    qn_journey::leave_play_settings(p);
+    p.send("settle 300");
+    if (!scrolled_lists::start_multi_select(p)) return false;
+    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+    return scrolled_lists::add_selection_to_favorites(p);
+}
+
+// On the favourites: every row ticked, deleted by the bar's delete button and "Remove", until
+// ten rows have gone. False when a step did not come.
+bool remove_every_favourite(qn_journey::player& p) {
+    if (!scrolled_lists::start_multi_select(p)) return false;
+    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+    p.tap(scrolled_lists::kDeleteX, scrolled_lists::kMultiBarY);
+    if (!p.wait_log("create wmtview=vg_dialog_remove_song")) return false;
+    p.send("settle 300");
+    p.shot("confirm");
+    p.mark();
+    p.tap(kYes[0], kYes[1]);
+    if (!p.wait_log("create wmtview=vg_dialog_loading")) return false;
+    for (int row = 0; row < 10; ++row)
+        if (!p.wait_log(kRowGone)) return false;
+    p.shot("removing", 100);
+    return true;
+}
+
 }  // namespace
 
 TEST(Journey, RemovalPowerOff) {
@@ -50,16 +81,8 @@ TEST(Journey, RemovalPowerOff) {
     int removed = -1;
     {
         qn_journey::player p(tree, "first");
-        ASSERT_TRUE(qn_journey::open_library(p));
-        ASSERT_TRUE(qn_journey::set_resume_track_and_position(p));
-        p.shot("resume_set");
-        qn_journey::leave_play_settings(p);
-        p.send("settle 300");
-
         // Every song into the favourites; the first song played from the song list, paused.
-        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-        ASSERT_TRUE(scrolled_lists::add_selection_to_favorites(p));
+        ASSERT_TRUE(every_song_a_favourite(p));
         played = after(scrolled_lists::played_at(p, qn_journey::kSongRowY[0]),
                        "qn_update_history_table ");
         ASSERT_NE(played.find("Track 0001"), std::string::npos) << played;
@@ -67,17 +90,7 @@ TEST(Journey, RemovalPowerOff) {
 
         // The favourites, every row ticked, deleted by the bar's delete button and "Remove".
         ASSERT_TRUE(scrolled_lists::open_favorites(p));
-        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-        p.tap(scrolled_lists::kDeleteX, scrolled_lists::kMultiBarY);
-        ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_remove_song"));
-        p.send("settle 300");
-        p.shot("confirm");
-        p.mark();
-        p.tap(kYes[0], kYes[1]);
-        ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_loading"));
-        for (int row = 0; row < 10; ++row) ASSERT_TRUE(p.wait_log(kRowGone)) << row;
-        p.shot("removing", 100);
+        ASSERT_TRUE(remove_every_favourite(p));
 
         const auto asked = std::chrono::steady_clock::now();
         p.signal(SIGTERM);
@@ -134,15 +147,8 @@ TEST(Journey, RemovalOfThePlayingFavouritePowerOff) {
     ASSERT_TRUE(tree.write_bulk_music(kFavourites, 600.0, 0.0));
     int removed = -1;
     {
-        qn_journey::player p(tree, "first");
-        ASSERT_TRUE(qn_journey::open_library(p));
-        ASSERT_TRUE(qn_journey::set_resume_track_and_position(p));
-        p.shot("resume_set");
-        qn_journey::leave_play_settings(p);
-        p.send("settle 300");
-        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-        ASSERT_TRUE(scrolled_lists::add_selection_to_favorites(p));
+        qn_journey::player p(tree, "playing_first");
+        ASSERT_TRUE(every_song_a_favourite(p));
 
         // The first favourite played from the favourites, then every favourite removed.
         ASSERT_TRUE(scrolled_lists::open_favorites(p));
@@ -151,16 +157,7 @@ TEST(Journey, RemovalOfThePlayingFavouritePowerOff) {
             after(scrolled_lists::played_at(p, kFirstRowY), "qn_update_history_table ");
         ASSERT_NE(played.find("Track 0001"), std::string::npos) << played;
         scrolled_lists::pause(p);
-        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-        p.tap(scrolled_lists::kDeleteX, scrolled_lists::kMultiBarY);
-        ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_remove_song"));
-        p.send("settle 300");
-        p.mark();
-        p.tap(kYes[0], kYes[1]);
-        ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_loading"));
-        for (int row = 0; row < 10; ++row) ASSERT_TRUE(p.wait_log(kRowGone)) << row;
-        p.shot("removing", 100);
+        ASSERT_TRUE(remove_every_favourite(p));
         p.signal(SIGTERM);
         EXPECT_EQ(p.wait_exit(), 0) << "the player did not end within the guard";
 
@@ -185,7 +182,7 @@ TEST(Journey, RemovalOfThePlayingFavouritePowerOff) {
     }
 
     // The next start resumes the favourites at the first row the removal had not reached.
-    qn_journey::player p(tree, "second");
+    qn_journey::player p(tree, "playing_second");
     ASSERT_TRUE(p.wait_log("qn_play_list_item 0 "));
     ASSERT_GT(removed, 0);
     char first[64];

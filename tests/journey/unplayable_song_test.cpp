@@ -56,6 +56,16 @@ bool write_mixed_album(qn_journey::tree& tree) {
     return true;
 }
 
+// From the library's pages: the Albums page, then the first album's songs. False when a page
+// did not come.
+bool open_first_album(qn_journey::player& p) {
+    p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
+    if (!p.wait_log("qn_listview_create vg_listview_album")) return false;
+    p.send("settle 300");
+    p.tap(150, kFirstAlbumY);
+    return p.wait_log("qn_listview_create vg_listview_songs_of_an_album");
+}
+
 }  // namespace
 
 TEST(Journey, UnplayableSongStopsWithANotice) {
@@ -78,10 +88,7 @@ TEST(Journey, UnplayableSongStopsWithANotice) {
         qn_journey::leave_play_settings(p);
         p.send("settle 300");
         ASSERT_TRUE(qn_journey::choose_play_mode(p, 297));  // Repeat all, the fourth choice
-        p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
-        p.tap(150, kFirstAlbumY);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+        ASSERT_TRUE(open_first_album(p));
         const qn_test::image songs = p.shot("album_songs");
         const size_t from = p.log().size();
         p.tap(150, kFirstSongY);
@@ -143,11 +150,7 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     qn_journey::player p(tree, "choice");
     unsetenv("QN_FAILURE_PAUSE_MS");
     ASSERT_TRUE(qn_journey::open_library(p));
-    p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
-    p.send("settle 300");
-    p.tap(150, kFirstAlbumY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+    ASSERT_TRUE(open_first_album(p));
     const qn_test::image songs = p.shot("album_songs");
     // The notice closed by a tap below the rows, then the song after the failed one tapped,
     // inside the pause (made long for this run) before the player would step on by itself.
@@ -197,11 +200,7 @@ TEST(Journey, ThePlayKeyDuringTheNoticeStopsOnTheFailedSong) {
     qn_journey::player p(tree, "play_key");
     unsetenv("QN_FAILURE_PAUSE_MS");
     ASSERT_TRUE(qn_journey::open_library(p));
-    p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
-    p.send("settle 300");
-    p.tap(150, kFirstAlbumY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+    ASSERT_TRUE(open_first_album(p));
     p.send("settle 300");
     p.mark();
     p.tap(150, kFirstSongY);
