@@ -3,8 +3,8 @@
 // click handler; the arrow's own click closes it, so a page leaves by Back exactly as by a tap.
 // The popups without an arrow, which a tap beside them closes (the song information popups and a
 // list row's menu), close by Back the same way, before any page under them. The text entry pages
-// (a login, a network's name and pass phrase, a new name) have no arrow either: Back presses their
-// Cancel, which closes them with their keyboard.
+// (a login, a network's name and pass phrase, an address, a new name) have no arrow either: Back
+// presses their Cancel, which closes them with their keyboard and leaves the page under them.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
@@ -49,7 +49,8 @@ qn_view* shown_button(qn_view* view, const char* part) {
 
 constexpr const char* kEntryPages[] = {"vg_tidal_login_orlo", "vg_manual_ssid_orlo",
                                        "vg_wifi_password_orlo", "vg_playlist_name_orlo",
-                                       "vg_vsef_name_orlo"};
+                                       "vg_vsef_name_orlo", "vg_dns_set_orlo",
+                                       "vg_smb_login_orlo"};
 
 bool is_entry_page(const char* name) {
     for (const char* page : kEntryPages)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/bluetooth/bluetooth.h"
+#include "app/keys/keys.h"
 #include "app/net_settings/net_settings.h"
 #include "app/smb/smb.h"
 #include "app/text_entry/text_entry.h"
@@ -204,6 +205,26 @@ TEST_F(SmbScreens, AServerWithASavedLoginOpensItsSharesAtOnce) {
     qn_smb_row(1, 1, &first);
     EXPECT_STREQ(first.name, "photos");
     EXPECT_TRUE(shot("smb_shares", {kShares}));
+}
+
+// Back on the login screen closes it alone, with its keyboard: the share list under it stays.
+TEST_F(SmbScreens, BackOnTheLoginClosesItAlone) {
+    servers_found();
+    open_servers();
+    tap_server(kDesk);
+    run_timers(60);
+    report("SMB:GET_SHARE:FAIL");
+    run_timers(60);
+    ASSERT_TRUE(shown(kLogin));
+    ASSERT_NE(keyboard(), nullptr);
+    int32_t taken = 0;
+    log = quiet([&] { taken = qn_back_key(a); });
+    EXPECT_EQ(taken, 1);
+    run_scheduled_close();
+    EXPECT_FALSE(shown(kLogin)) << log;
+    EXPECT_EQ(keyboard(), nullptr);
+    EXPECT_TRUE(shown(kShares)) << "the share list went too: " << log;
+    EXPECT_TRUE(shown(kServers));
 }
 
 TEST_F(SmbScreens, AnonymousRequestThenLoginThenMountAndWifiLoss) {
