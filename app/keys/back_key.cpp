@@ -5,6 +5,8 @@
 // list row's menu), close by Back the same way, before any page under them. The text entry pages
 // (a login, a network's name and pass phrase, an address, a new name) have no arrow either: Back
 // presses their Cancel, which closes them with their keyboard and leaves the page under them.
+// A list in multi-select keeps its page: Back on it (its bar, or its title bar) ends the mode as
+// the bar's cancel does, the rows unticked.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
@@ -15,7 +17,11 @@
 #include "app/keys/keys.h"
 #include "app/music/playlists.h"
 #include "app/settings/settings.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
 #include "lists/listview/row_menu.h"
+#include "lists/listview/song_ops.h"
+#include "lists/listview/title_bar.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
@@ -76,6 +82,27 @@ void close_popup(qn_activity* activity, const char* name) {
         qn_activity_close_view(activity, name);
 }
 
+constexpr const char* kMultiSelectBar = "listview_mult_menu_orlo";
+
+// The list whose multi-select bar is up, or null.
+qn_listview* selecting_list(qn_activity* activity) {
+    qn_listview* found = nullptr;
+    qn_activity_foreach_listview(
+        activity,
+        [](qn_listview* lv, void* out) {
+            if (lv->multi_select_mode && lv->mult_menu) *static_cast<qn_listview**>(out) = lv;
+        },
+        &found);
+    return found;
+}
+
+// The bar, or the title bar of the list under it.
+bool on_selecting_page(const qn_layer_facts& f, qn_listview* lv) {
+    if (std::strcmp(f.name, kMultiSelectBar) == 0) return true;
+    const wmt_view* title = qn_sub_back_get_view(lv->sub_back);
+    return title && title->name && std::strcmp(title->name, f.name) == 0;
+}
+
 // A layer counts while most of it lies on screen: a page slid aside by the side menu or by now
 // playing does not.
 bool on_screen(const qn_layer_facts& f) { return f.w > 0 && f.x > -f.w / 2 && f.x < f.w / 2; }
@@ -101,6 +128,7 @@ int32_t qn_back_key(qn_activity* activity) {
             return 1;
         }
     }
+    qn_listview* selecting = selecting_list(activity);
     qn_layer_facts layers[kMaxLayers];
     const int32_t count = qn_activity_layers_by_z(activity, layers, kMaxLayers);
     for (int32_t i = 0; i < count; ++i) {
@@ -109,6 +137,11 @@ int32_t qn_back_key(qn_activity* activity) {
         if (is_popup(layers[i].name)) {
             qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
             close_popup(activity, layers[i].name);
+            return 1;
+        }
+        if (selecting && on_selecting_page(layers[i], selecting)) {
+            qn_log_debug("qn_key", "back ends multi-select on %s\n", selecting->name);
+            qn_listview_mult_menu_destroy(selecting->mult_menu);
             return 1;
         }
         qn_view* group =
