@@ -53,10 +53,9 @@ qn_view* shown_button(qn_view* view, const char* part) {
     return nullptr;
 }
 
-constexpr const char* kEntryPages[] = {"vg_tidal_login_orlo", "vg_manual_ssid_orlo",
-                                       "vg_wifi_password_orlo", "vg_playlist_name_orlo",
-                                       "vg_vsef_name_orlo", "vg_dns_set_orlo",
-                                       "vg_smb_login_orlo"};
+constexpr const char* kEntryPages[] = {
+    "vg_tidal_login_orlo", "vg_manual_ssid_orlo", "vg_wifi_password_orlo", "vg_playlist_name_orlo",
+    "vg_vsef_name_orlo",   "vg_dns_set_orlo",     "vg_smb_login_orlo"};
 
 bool is_entry_page(const char* name) {
     for (const char* page : kEntryPages)

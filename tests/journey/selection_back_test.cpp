@@ -91,9 +91,8 @@ TEST(Journey, SelectionBack) {
     p.press(13);  // paused, so the screen rests
 
     // The history and the recently added songs, each by its label.
-    for (const auto& [name, x, list] :
-         {std::tuple{"history", kHistoryX, "vg_listview_history"},
-          std::tuple{"recent", kRecentX, "vg_listview_recent_add"}}) {
+    for (const auto& [name, x, list] : {std::tuple{"history", kHistoryX, "vg_listview_history"},
+                                        std::tuple{"recent", kRecentX, "vg_listview_recent_add"}}) {
         p.mark();
         p.tap(x, kLabelY);
         ASSERT_TRUE(p.wait_log(std::string("qn_listview_create ") + list)) << name;
