@@ -360,9 +360,9 @@ TEST_F(NetworkScreensTest, DnsScreenChecksTheAddress) {
 TEST_F(NetworkScreensTest, BackOnAnEntryScreenClosesItAlone) {
     radio(1);
     ASSERT_NE(open_list(), nullptr);
-    for (const auto& [row, screen] : {std::pair{"dns_set", kDns},
-                                      std::pair{"Work", "vg_wifi_password_orlo"},
-                                      std::pair{"manual_ssid", "vg_manual_ssid_orlo"}}) {
+    for (const auto& [row, screen] :
+         {std::pair{"dns_set", kDns}, std::pair{"Work", "vg_wifi_password_orlo"},
+          std::pair{"manual_ssid", "vg_manual_ssid_orlo"}}) {
         SCOPED_TRACE(row);
         touch_row(row);
         ASSERT_NE(qn_activity_find_view(a, screen), nullptr);
