@@ -75,6 +75,13 @@ void close_label_bars(qn_activity* a) {
     }
 }
 
+// The library pages (the music and song-list tiles) are the music modules' own page: another
+// module's list replaces them, or they would stay drawn over it and over the side menu.
+void close_library_pages(qn_activity* a) {
+    qn_activity_close_view(a, "vg_main_category_orlo");
+    qn_activity_close_view(a, "vg_main_songlist_orlo");
+}
+
 void destroy_current_list(qn_activity* a) {
     const qn_bar_services& s = qn_bar_services_get();
     if (s.listview_destroy_current)
@@ -108,8 +115,7 @@ void slide(qn_activity* a, wmt_view* bar_view, wmt_event* event, int32_t directi
     if (!top_list(a) && qn_activity_find_view(a, "vg_main_category_orlo")) {
         const module_steps* m = steps_of(qn_module_label_get_module(a, QN_MODULE_BAR));
         if (!m || !m->label) m = steps_of(QN_MODULE_LOCAL_MUSIC);
-        qn_activity_close_view(a, "vg_main_category_orlo");
-        qn_activity_close_view(a, "vg_main_songlist_orlo");
+        close_library_pages(a);
         close_label_bars(a);
         open_label_and_list(a, *m);
     }
@@ -228,6 +234,7 @@ int32_t qn_module_label_open(qn_view*, wmt_view* bar_view, wmt_event* event, int
         for (const char* name : kTextEntry) qn_activity_close_view(a, name);
     if (m->close_search) qn_activity_close_view(a, "vg_tidal_search_orlo");
     if (m->label && !(pages && open_library_pages(a, *m))) {
+        close_library_pages(a);
         close_label_bars(a);
         open_label_and_list(a, *m);
     }

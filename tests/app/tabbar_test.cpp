@@ -286,6 +286,50 @@ TEST_F(BarsTest, SettingsTabSlidesTheServicePageTheLoginLeftBehind) {
     }
 }
 
+// The library pages (the music and song-list tiles) are the music modules' page: another
+// module's tab replaces them with its own, or they stay over its page and the side menu.
+TEST_F(BarsTest, AnotherModuleReplacesTheLibraryPages) {
+    for (const char* page : {"vg_main_category_orlo", "vg_main_songlist_orlo"}) {
+        const std::string layout = std::string(R"({"viewgroup": {"name": ")") + page +
+                                   R"(", "type": "wmt_view", "wmtview_w": 360, "wmtview_h": 400,
+                                   "w": 360, "h": 400, "zorder": 5, "viewgroup": true},
+                                   "add_layout": true})";
+        tree.write(std::string("layout/theme1/") + page + ".view", layout);
+        tree.write(std::string("layout/theme2/") + page + ".view", layout);
+    }
+    qn_bar_services services = kRecorded;
+    services.library_pages_open = [](qn_activity* activity, int32_t) -> int32_t {
+        for (const char* page : {"vg_main_category_orlo", "vg_main_songlist_orlo"})
+            if (!qn_activity_find_view(activity, page))
+                qn_theme_open_view(activity, (std::string(page) + ".view").c_str(), nullptr, 0);
+        return 1;
+    };
+    qn_bar_set_services(&services);
+    struct row {
+        const char* what;
+        const char* tiles_tab;
+        int32_t service;  // the online tab's service: 0 Tidal, 1 Qobuz
+        const char* tab;
+        const char* label_bar;
+    } const rows[] = {
+        {"Tidal from the music tiles", "local_music", 0, "tidal", "vg_tidal_label_orlo"},
+        {"Qobuz from the song-list tiles", "songs_list", 1, "tidal", "vg_qobuz_label_orlo"},
+        {"radio from the music tiles", "local_music", 0, "radio", "vg_radio_label_orlo"},
+        {"radio from the song-list tiles", "songs_list", 0, "radio", "vg_radio_label_orlo"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        sys_data_set(SYS_DATA_ONLINE_MODULE, r.service);
+        tap(r.tiles_tab);
+        ASSERT_NE(qn_activity_find_view(a, "vg_main_category_orlo"), nullptr);
+        ASSERT_NE(qn_activity_find_view(a, "vg_main_songlist_orlo"), nullptr);
+        tap(r.tab);
+        EXPECT_EQ(qn_activity_find_view(a, "vg_main_category_orlo"), nullptr);
+        EXPECT_EQ(qn_activity_find_view(a, "vg_main_songlist_orlo"), nullptr);
+        EXPECT_EQ(shown_label_bar(), r.label_bar);
+    }
+}
+
 TEST_F(BarsTest, TapsAreIgnoredAwayFromRest) {
     const wmt_rect step = {-40, 0, 0, 0};
     qn_module_label_move(a, &step, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
