@@ -612,7 +612,7 @@ TEST_F(BulkOnDialog, ARebuildOrACloseMidwayLeavesTheWorkToItsEnd) {
         // The first row goes on once the dialog was touched: asked to close, or its layer gone.
         std::thread opener([&] {
             qn_test::eventually(
-                [&] { return qn_touch_dialog_closing(d) || qn_touch_dialog_layer_gone(d); });
+                [&] { return d->thread.quit.load() || qn_touch_dialog_layer_gone(d); });
             gate_->let_go();
         });
         if (r.rebuild) {
