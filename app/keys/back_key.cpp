@@ -1,10 +1,11 @@
 // Back on a page: the key does what the page's back arrow does. The page is the highest layer
 // on screen whose view group holds a shown back arrow ("<prefix>_iv_back", copies "##n") with a
 // click handler; the arrow's own click closes it, so a page leaves by Back exactly as by a tap.
-// The popups without an arrow, which a tap beside them closes (the song information popups and a
-// list row's menu), close by Back the same way, before any page under them. The text entry pages
-// (a login, a network's name and pass phrase, an address, a new name) have no arrow either: Back
-// presses their Cancel, which closes them with their keyboard and leaves the page under them.
+// The popups without an arrow, which a tap beside them closes (the song information popups, a
+// list row's menu, now playing's menu), close by Back the same way, before any page under them.
+// The text entry pages (a login, a network's name and pass phrase, an address, a new name) have
+// no arrow either: Back presses their Cancel, which closes them with their keyboard and leaves the
+// page under them. Which layers are popups or text entry pages the activity's overlay table says.
 // A list in multi-select keeps its page: Back on it (its bar, or its title bar) ends the mode as
 // the bar's cancel does, the rows unticked.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
@@ -19,9 +20,9 @@
 #include "app/settings/settings.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
-#include "lists/listview/row_menu.h"
 #include "lists/listview/song_ops.h"
 #include "lists/listview/title_bar.h"
+#include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
@@ -53,32 +54,11 @@ qn_view* shown_button(qn_view* view, const char* part) {
     return nullptr;
 }
 
-constexpr const char* kEntryPages[] = {
-    "vg_tidal_login_orlo", "vg_manual_ssid_orlo", "vg_wifi_password_orlo", "vg_playlist_name_orlo",
-    "vg_vsef_name_orlo",   "vg_dns_set_orlo",     "vg_smb_login_orlo"};
-
-bool is_entry_page(const char* name) {
-    for (const char* page : kEntryPages)
-        if (std::strcmp(name, page) == 0) return true;
-    return false;
-}
-
 constexpr const char* kScreenSaver = "vg_screensavers_orlo";
-constexpr const char* kRowMenu = "vg_listview_menu";
-constexpr const char* kPopups[] = {kRowMenu, "lv_vg_info_orlo", "lv_vg_tidal_track_info_orlo"};
 
 bool is_popup(const char* name) {
-    for (const char* popup : kPopups)
-        if (std::strcmp(name, popup) == 0) return true;
-    return false;
-}
-
-// The row menu is a list view: its list goes with its layer.
-void close_popup(qn_activity* activity, const char* name) {
-    if (std::strcmp(name, kRowMenu) == 0)
-        qn_listview_close_named(activity, name);
-    else
-        qn_activity_close_view(activity, name);
+    const int32_t kind = qn_overlay_kind_of(name);
+    return kind == QN_OVERLAY_POPUP || kind == QN_OVERLAY_LIST_POPUP;
 }
 
 constexpr const char* kMultiSelectBar = "listview_mult_menu_orlo";
@@ -135,7 +115,7 @@ int32_t qn_back_key(qn_activity* activity) {
         if (std::strcmp(layers[i].name, kScreenSaver) == 0) return 0;
         if (is_popup(layers[i].name)) {
             qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
-            close_popup(activity, layers[i].name);
+            qn_activity_close_popup(activity, layers[i].name);
             return 1;
         }
         if (selecting && on_selecting_page(layers[i], selecting)) {
@@ -145,7 +125,8 @@ int32_t qn_back_key(qn_activity* activity) {
         }
         qn_view* group =
             qn_layout_find_view(activity->layout, layers[i].name, QN_LAYOUT_KIND_VIEWGROUP);
-        qn_view* arrow = shown_button(group, is_entry_page(layers[i].name) ? kCancel : kArrow);
+        const bool entry = qn_overlay_kind_of(layers[i].name) == QN_OVERLAY_TEXT_ENTRY;
+        qn_view* arrow = shown_button(group, entry ? kCancel : kArrow);
         wmt_view* layer = arrow ? qn_activity_find_view(activity, layers[i].name) : nullptr;
         if (!layer) continue;
         qn_log_debug("qn_key", "back closes %s\n", layers[i].name);

@@ -26,7 +26,7 @@ struct module_steps {
     int32_t code;
     bool network;       // a: needs a network connection
     bool same_tab;      // b: the tab of the open module scrolls to the playing song
-    bool close_entry;   // c: keyboard, playlist name and login screens
+    bool close_entry;   // c: the keyboard and the text entry pages (a login, a name)
     bool close_search;  // d: the streaming search screen
     const char* label;  // e, f, g: the module's label bar and list (null: none)
     const char* login;  // h: the service whose login opens without a session
@@ -45,7 +45,6 @@ constexpr module_steps kSteps[] = {
 };
 
 constexpr const char* kLogin = "vg_tidal_login_orlo";  // both services' login page
-const char* const kTextEntry[] = {"vg_keyboard_orlo", "vg_playlist_name_orlo", kLogin};
 
 const module_steps* steps_of(int32_t code) {
     for (const module_steps& s : kSteps)
@@ -221,7 +220,7 @@ int32_t qn_module_label_open(qn_view*, wmt_view* bar_view, wmt_event* event, int
     }
     const bool pages = is_library(code) && qn_bar_services_get().library_pages_open;
     if (pages && code == previous && !qn_activity_find_view(a, "vg_main_category_orlo")) {
-        for (const char* name : kTextEntry) qn_activity_close_view(a, name);
+        qn_activity_close_text_entries(a);
         open_library_pages(a, *m);
         return 1;
     }
@@ -230,8 +229,7 @@ int32_t qn_module_label_open(qn_view*, wmt_view* bar_view, wmt_event* event, int
         if (s.listview_locate_playing) s.listview_locate_playing(top_list(a));
         return 1;
     }
-    if (m->close_entry)
-        for (const char* name : kTextEntry) qn_activity_close_view(a, name);
+    if (m->close_entry) qn_activity_close_text_entries(a);
     if (m->close_search) qn_activity_close_view(a, "vg_tidal_search_orlo");
     if (m->label && !(pages && open_library_pages(a, *m))) {
         close_library_pages(a);

@@ -337,8 +337,6 @@ void qn_touch_dialog_close_wait(qn_touch_dialog* d) {
     if (d) qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE, 0);
 }
 
-int32_t qn_touch_dialog_closing(qn_touch_dialog* d) { return d && d->thread.quit.load() ? 1 : 0; }
-
 namespace {
 
 // Waits `ms`, or less once `stop()` answers true: 1 then, else 0. It looks in the dialog's own
@@ -357,10 +355,6 @@ int32_t pause_unless(uint32_t ms, Stop stop) {
 }
 
 }  // namespace
-
-int32_t qn_touch_dialog_pause(qn_touch_dialog* d, uint32_t ms) {
-    return pause_unless(ms, [d] { return qn_touch_dialog_closing(d) != 0; });
-}
 
 void qn_touch_dialog_stop_work(void) { g_work_stopped = 1; }
 

@@ -107,13 +107,6 @@ qn_touch_dialog* qn_touch_dialog_show_above(const char* name, int32_t unused, qn
 int32_t qn_touch_dialog_find(const char* name, qn_touch_dialog** out);  // 1 found, 0 not
 int32_t qn_touch_dialog_control(qn_touch_dialog* dialog, int32_t op, int32_t argument = 0);
 void qn_touch_dialog_close_wait(qn_touch_dialog* dialog);
-// For a period callback that works long (a row at a time): 1 once the dialog has been asked to
-// close (its thread ends when the callback returns), as the screens close it at power-off. The
-// closing path waits for the callback, so long work looks here between its steps.
-int32_t qn_touch_dialog_closing(qn_touch_dialog* dialog);
-// Waits `ms` on the dialog's thread, or less when the dialog is asked to close meanwhile: 1 then,
-// else 0. Without a dialog it is a plain wait.
-int32_t qn_touch_dialog_pause(qn_touch_dialog* dialog, uint32_t ms);
 // Power-off: the long work of every dialog's period callback (a bulk removal or addition)
 // stops at its next step. Only power-off and the shutdown of the dialog list ask it; a close
 // alone, or the rebuild of a screen, does not stop work that outlives its layer.

@@ -318,22 +318,22 @@ TEST_F(Dialogs, PeriodsAndCallbacksWithTheirData) {
     EXPECT_EQ(d->close_data, &close_word);
 }
 
-// A period callback that works long pauses on its dialog: a short pause runs its time, a long one
-// ends as soon as the dialog is asked to close, as the screens close it at power-off and then wait
-// for its thread.
+// A period callback that works long pauses between its steps: a short pause runs its time, a long
+// one ends as soon as power-off stops the work (through the activity's hook, before the screens
+// close the dialog and wait for its thread).
 struct pauses {
     std::atomic<int32_t> short_answer{-1}, long_answer{-1};
     std::atomic<bool> waiting{false};
 };
 pauses g_pauses;
-void pausing_period(qn_touch_dialog* d, void*) {
+void pausing_period(qn_touch_dialog*, void*) {
     if (g_pauses.waiting.load()) return;
-    g_pauses.short_answer = qn_touch_dialog_pause(d, 20);
+    g_pauses.short_answer = qn_touch_dialog_work_pause(20);
     g_pauses.waiting = true;
-    g_pauses.long_answer = qn_touch_dialog_pause(d, uint32_t(2 * qn_test::kGuard.count()));
+    g_pauses.long_answer = qn_touch_dialog_work_pause(uint32_t(2 * qn_test::kGuard.count()));
 }
 
-TEST_F(Dialogs, APauseOfItsPeriodEndsWhenTheDialogIsClosed) {
+TEST_F(Dialogs, APauseOfItsPeriodEndsWhenPowerOffStopsTheWork) {
     g_pauses.short_answer = g_pauses.long_answer = -1;
     g_pauses.waiting = false;
     const qn_touch_dialog_callbacks callbacks = {nullptr, nullptr, pausing_period,
@@ -341,16 +341,19 @@ TEST_F(Dialogs, APauseOfItsPeriodEndsWhenTheDialogIsClosed) {
     qn_touch_dialog* d = open("loading", 0, &callbacks);
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(eventually([] { return g_pauses.waiting.load(); }));
-    EXPECT_EQ(qn_touch_dialog_closing(d), 0);
-    // The activity's end asks its dialogs to close, then waits for their threads.
-    qn_touch_dialog_close_wait(d);
-    EXPECT_EQ(qn_touch_dialog_closing(d), 1);
-    EXPECT_TRUE(eventually([&] { return d->finished.load() != 0; })) << "the pause held on";
-    quiet([&] { qn_activity_close_all_live(a, "test"); });
+    EXPECT_EQ(qn_touch_dialog_work_stopped(), 0);
+    ASSERT_NE(hooks.stop_dialog_work, nullptr);
+    hooks.stop_dialog_work();
+    EXPECT_EQ(qn_touch_dialog_work_stopped(), 1);
+    EXPECT_TRUE(eventually([] { return g_pauses.long_answer.load() != -1; }))
+        << "the pause held on";
     EXPECT_EQ(g_pauses.short_answer.load(), 0);
     EXPECT_EQ(g_pauses.long_answer.load(), 1);
+    // The activity's end asks its dialogs to close, then waits for their threads.
+    qn_touch_dialog_close_wait(d);
+    EXPECT_TRUE(eventually([&] { return d->finished.load() != 0; }));
+    quiet([&] { qn_activity_close_all_live(a, "test"); });
     EXPECT_EQ(qn_touch_dialog_count(nullptr), 0);
-    EXPECT_EQ(qn_touch_dialog_pause(nullptr, 1), 0);
 }
 
 TEST_F(Dialogs, ShowTextWritesTheFirstTextView) {

@@ -612,7 +612,7 @@ TEST_F(BulkOnDialog, ARebuildOrACloseMidwayLeavesTheWorkToItsEnd) {
         // The first row goes on once the dialog was touched: asked to close, or its layer gone.
         std::thread opener([&] {
             qn_test::eventually(
-                [&] { return qn_touch_dialog_closing(d) || qn_touch_dialog_layer_gone(d); });
+                [&] { return d->thread.quit.load() || qn_touch_dialog_layer_gone(d); });
             gate_->let_go();
         });
         if (r.rebuild) {
@@ -686,7 +686,8 @@ TEST_F(BulkOnDialog, TheCardGoneMidwayStopsTheWorkAndSaysHowFarItGot) {
 // now-playing heart is asked to look again, as after a row of the row menu.
 TEST_F(BulkOnDialog, TheHeartLooksAgainAfterFavouritesWentOrCame) {
     gate_->let_go();
-    ASSERT_EQ(sqlite3_exec(db(), "DELETE FROM COLLECT_TABLE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db(), "DELETE FROM COLLECT_TABLE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     for (int32_t i = 0; i < 4; ++i) {
         qn_media_record song = row_at(u"all", i);
         ASSERT_EQ(qn_add_list_to_collect(&song), 0);
