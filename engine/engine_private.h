@@ -116,7 +116,9 @@ void output_set_start_level(int64_t frames);
 void output_kick(void);
 int64_t output_queued_frames(void);
 int64_t output_queued_frames_of(int32_t session);
-int64_t output_played_frames_of(int32_t session);  // since the session's last reset
+// Frames of the session heard since its count was last reset: taken off the queue, less those the
+// sink still holds (a device's buffer, the silent sink's lead on its clock).
+int64_t output_played_frames_of(int32_t session);
 void output_track_session(int32_t session);        // counts played frames of this session
 void output_flush(void);
 void output_fade_out_and_cut(int64_t frames);  // keeps that much, ramped down, drops the rest

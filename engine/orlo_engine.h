@@ -54,7 +54,7 @@ static_assert(sizeof(sa_tuning) == 44);
 
 // Engine events, delivered on the engine's own thread, never under an engine lock.
 enum : int32_t {
-    SA_NC_POSITION = 1280,       // value: position in ms, at most 250 ms apart while playing
+    SA_NC_POSITION = 1280,       // value: ms of the frame heard; at most 250 ms apart while playing
     SA_NC_EOS = 1281,            // end of stream
     SA_NC_STOPPED = 1283,        // the source was closed
     SA_NC_PAUSED = 1284,
@@ -101,13 +101,17 @@ static_assert(sizeof(sa_render_arg) == 20);
 // Captured output: interleaved 32-bit float frames of `channels` channels.
 // `changed_at` is the first of these frames that the latest change of an effect (ReplayGain
 // factor, device volume, equalizer, tuning) was applied to, or -1 when the change had not yet
-// reached the output (or had reached it before the previous take).
+// reached the output (or had reached it before the previous take). `held` is how many of the
+// frames taken so far the sink had not played yet at the take (the last ones taken, in this take
+// or before): a device plays the buffer it was last handed, and the silent sink takes a buffer
+// ahead of its clock.
 struct sa_capture {
     float* samples;  // owned by the taker (free with sa_capture_free)
     int64_t frames;
     int32_t channels;
     int32_t rate;
     int64_t changed_at;
+    int64_t held;
 };
 
 // ---------------------------------------------------------------------------------------------

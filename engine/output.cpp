@@ -22,9 +22,15 @@
 
 namespace {
 
-constexpr int32_t kBufferFrames = 1024;  // one output buffer
+// One output buffer lasts about 23 ms at every rate: 1,024 frames at 44.1 kHz, a power of two
+// (devices like those) no longer than that time, and no fewer than 16 frames. A seek is heard a
+// buffer late, so a fixed count of frames would hold it a second at 1,000 Hz.
+constexpr int64_t kBufferFramesAt44k = 1024;
+constexpr int32_t kMinBufferFrames = 16;
 constexpr int32_t kSilentPullFrames = 8192;  // the silent sink, behind its clock, catches up in these
 constexpr size_t kMaxSpareChunks = 96;   // more than the queue ever holds at its high-water mark
+
+using sink_clock = std::chrono::steady_clock;
 
 struct output_state {
     std::mutex lock;  // guards every field below except the atomics
@@ -33,8 +39,9 @@ struct output_state {
     std::atomic<int64_t> queued{0};   // frames in the queue not played yet (read without the lock)
     int32_t rate = 44100;
     bool paused = false;
-    std::atomic<int32_t> tracked{0};         // session whose played frames are counted
-    std::atomic<int64_t> tracked_played{0};  // (both read without the lock)
+    std::atomic<int32_t> tracked{0};  // session whose taken frames are counted
+    std::atomic<int64_t> tracked_played{0};
+    int64_t taken = 0;            // every frame the sink took off the queue
     int64_t fade_left = 0;        // frames of the running fade-in still to ramp
     int64_t fade_total = 0;
     bool capture = false;
@@ -55,12 +62,50 @@ struct output_state {
     std::thread silent;
     bool quit = false;
     bool sink_idle = false;       // the silent sink waits for frames
+    // What the sink took but has not played yet (a frame is heard after those taken before it):
+    // a device plays the buffer it was last handed while it asks for the next, so that buffer
+    // counts as held; the silent sink's clock had played `clock_zero` of the frames taken at
+    // `clock_base` and plays rate × speed frames a second from there (`clocked`: it is the sink).
+    int64_t device_held = 0;
+    bool clocked = false;
+    sink_clock::time_point clock_base{};
+    int64_t clock_zero = 0;
     int64_t start_frames = 1;     // an idle silent sink starts by this much queued at the most
     std::condition_variable wake;
 };
 
 output_state g_out;
 std::atomic<void (*)(void)> g_drain_wake{nullptr};
+
+int32_t buffer_frames(int32_t rate) {
+    const int64_t fit = int64_t(rate) * kBufferFramesAt44k / 44100;
+    int32_t frames = kMinBufferFrames;
+    while (int64_t(frames) * 2 <= fit) frames *= 2;
+    return frames;
+}
+
+// Frames the silent sink's clock has played by `now`, counted as `taken` counts them. Called
+// with the lock held.
+int64_t clock_frames(sink_clock::time_point now) {
+    const int64_t per_second = int64_t(g_out.rate) * g_out.speed.load();
+    const int64_t us = std::max<int64_t>(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(now - g_out.clock_base).count());
+    // Whole seconds apart, so an idle hour at a high speed cannot overflow.
+    return g_out.clock_zero + us / 1000000 * per_second + us % 1000000 * per_second / 1000000;
+}
+
+// The silent sink's clock goes on from where it stands (what it has not played yet plays first).
+// Called with the lock held.
+void restart_clock(sink_clock::time_point now) {
+    g_out.clock_zero = std::min(g_out.taken, clock_frames(now));
+    g_out.clock_base = now;
+}
+
+// Frames taken off the queue that the sink has not played yet. Called with the lock held.
+int64_t held_by_sink() {
+    if (!g_out.clocked) return g_out.device_held;
+    return std::max<int64_t>(0, g_out.taken - clock_frames(sink_clock::now()));
+}
 
 // A chunk that has left the queue. Called with the lock held.
 void keep_spare(output_chunk&& chunk) {
@@ -111,6 +156,7 @@ int64_t take_frames(float* out, int64_t frames) {
         }
     }
     g_out.queued -= taken;
+    g_out.taken += taken;
     return taken;
 }
 
@@ -139,9 +185,12 @@ int64_t pull(float* out, int64_t frames, bool heard = true) {
     bool capture;
     {
         std::lock_guard<std::mutex> hold(g_out.lock);
+        // A device asks for the next buffer while it plays the one it was handed before.
+        if (heard) g_out.device_held = 0;
         if (g_out.paused) return 0;
         capture = g_out.capture;
         taken = take_frames(heard || capture ? out : nullptr, frames);
+        if (heard) g_out.device_held = taken;
         rate = g_out.rate;
         wake = taken > 0 && wake_due();
     }
@@ -169,40 +218,43 @@ void sdl_callback(void*, Uint8* stream, int len) {
     std::memset(out + got * 2, 0, size_t(frames - got) * sizeof(float) * 2);
 }
 
+// How far the silent sink takes ahead of its clock: a device's buffer; sped up so far that a
+// buffer lasts less than a few milliseconds, what the clock plays in those, so a fast sink takes
+// the whole queue in one go instead of a buffer, then a sleep of microseconds, then another.
+// Called with the lock held.
+int64_t silent_lead() {
+    return std::max<int64_t>(buffer_frames(g_out.rate),
+                             int64_t(g_out.rate) * g_out.speed.load() / 200);
+}
+
 // The silent sink: plays by the clock (times the speed), never inserts silence of its own; it
-// sends the frames nowhere, so it only takes them unless they are captured. Once
-// it has played everything it sleeps until the start level is queued again or the decoder, about
-// to wait itself, kicks it (so a fast sink and the decoder hand over whole queues, not chunks);
-// otherwise it takes what the clock says is due and sleeps until the next buffer is.
+// sends the frames nowhere, so it only takes them unless they are captured. Like a device it takes
+// a buffer ahead of what its clock has played. Once it has played everything it sleeps until the
+// start level is queued again or the decoder, about to wait itself, kicks it (so a fast sink and
+// the decoder hand over whole queues, not chunks); otherwise it takes what the clock says is due
+// and sleeps until the next buffer is.
 void silent_sink() {
     pthread_setname_np(pthread_self(), "sa_silent_sink");
-    using clock = std::chrono::steady_clock;
     std::vector<float> buffer(kSilentPullFrames * 2);
-    auto base = clock::now();
-    int64_t done = -kBufferFrames;
     std::unique_lock<std::mutex> hold(g_out.lock);
+    g_out.clocked = true;
+    restart_clock(sink_clock::now());
     while (!g_out.quit) {
         if (g_out.paused || g_out.queue.empty()) {
             g_out.sink_idle = true;
             g_out.wake.wait(hold);
             g_out.sink_idle = false;
-            // Starting again, a device takes its first buffer at once; sped up so far that a
-            // buffer lasts less than a few milliseconds, the first take is what the clock plays
-            // in those, so a fast sink takes the whole queue in one go instead of a buffer,
-            // then a sleep of microseconds, then another.
-            base = clock::now();
-            done = -std::max<int64_t>(kBufferFrames,
-                                      int64_t(g_out.rate) * g_out.speed.load() / 200);
+            restart_clock(sink_clock::now());  // starting again, it takes its first buffer at once
             continue;
         }
-        const int64_t per_second = int64_t(g_out.rate) * g_out.speed.load();
-        int64_t elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-                              clock::now() - base).count();
-        int64_t due = elapsed * per_second / 1000000 - done;
+        const int64_t lead = silent_lead();
+        int64_t due = clock_frames(sink_clock::now()) + lead - g_out.taken;
         if (due <= 0) {
-            // The next buffer is due once the clock reaches it.
-            auto next = base + std::chrono::microseconds((done + kBufferFrames) * 1000000 / per_second);
-            g_out.wake.wait_until(hold, next);
+            // The next buffer is due once the clock has played that much more.
+            const int64_t at = g_out.taken - lead + buffer_frames(g_out.rate) - g_out.clock_zero;
+            const int64_t per_second = int64_t(g_out.rate) * g_out.speed.load();
+            g_out.wake.wait_until(
+                hold, g_out.clock_base + std::chrono::microseconds(at * 1000000 / per_second));
             continue;
         }
         hold.unlock();
@@ -210,7 +262,6 @@ void silent_sink() {
             int64_t got = pull(buffer.data(), std::min<int64_t>(due, kSilentPullFrames), false);
             if (got == 0) break;
             due -= got;
-            done += got;
         }
         hold.lock();
     }
@@ -221,7 +272,7 @@ bool open_device(int32_t rate) {
     want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = kBufferFrames;
+    want.samples = Uint16(buffer_frames(rate));
     want.callback = sdl_callback;
     SDL_AudioSpec have{};
     g_out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -233,6 +284,8 @@ bool open_device(int32_t rate) {
 void close_device() {
     if (g_out.device) SDL_CloseAudioDevice(g_out.device);
     g_out.device = 0;
+    std::lock_guard<std::mutex> hold(g_out.lock);
+    g_out.device_held = 0;
 }
 
 // Empties the queue into the pool. Called with the lock held.
@@ -295,6 +348,9 @@ void output_stop(void) {
     g_out.queue.clear();
     g_out.spare.clear();
     g_out.queued = 0;
+    g_out.taken = 0;
+    g_out.device_held = 0;
+    g_out.clocked = false;
     g_out.wake_below = 0;
     g_out.start_frames = 1;
     g_out.captured.clear();
@@ -316,6 +372,10 @@ void output_set_rate(int32_t rate) {
     {
         std::lock_guard<std::mutex> hold(g_out.lock);
         if (g_out.rate == rate) return;
+        // The device opens again at the new rate, dropping the buffer it held; the silent sink
+        // drops its own (frames of the old rate would not last their time at the new one).
+        g_out.clock_zero = g_out.taken;
+        g_out.clock_base = sink_clock::now();
         g_out.rate = rate;
     }
     if (g_out.device) {
@@ -393,7 +453,10 @@ bool output_arm_wake(int64_t below) {
 
 int64_t output_played_frames_of(int32_t session) {
     // The count is reset before the session changes, so a matching session reads its own count.
-    return g_out.tracked.load() == session ? g_out.tracked_played.load() : 0;
+    // What the sink still holds was taken last: of this session's frames, those are not heard.
+    std::lock_guard<std::mutex> hold(g_out.lock);
+    if (g_out.tracked.load() != session) return 0;
+    return std::max<int64_t>(0, g_out.tracked_played.load() - held_by_sink());
 }
 
 void output_track_session(int32_t session) {
@@ -405,6 +468,9 @@ void output_track_session(int32_t session) {
 void output_flush(void) {
     std::lock_guard<std::mutex> hold(g_out.lock);
     clear_queue();
+    // What follows is a new stream: a silent sink that fell behind its clock does not take the
+    // new frames in a burst to catch up with the old ones.
+    restart_clock(sink_clock::now());
     g_out.fade_left = 0;
 }
 
@@ -480,10 +546,15 @@ void output_take_capture(sa_capture* out) {
     out->channels = 2;
     out->rate = g_out.rate;
     out->changed_at = g_out.changed_at;
+    out->held = held_by_sink();
     g_out.changed_at = -1;
     g_out.captured.clear();
 }
 
-void output_set_speed(int32_t speed) { g_out.speed = std::max(1, speed); }
+void output_set_speed(int32_t speed) {
+    std::lock_guard<std::mutex> hold(g_out.lock);
+    restart_clock(sink_clock::now());  // the clock's frames so far were played at the old speed
+    g_out.speed = std::max(1, speed);
+}
 
 void output_set_drain_wake(void (*wake)(void)) { g_drain_wake = wake; }

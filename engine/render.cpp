@@ -553,8 +553,8 @@ void open_network(session* s) {
     }
 }
 
-// Reports the position every so often while the source plays. Answers when the next report
-// falls due, or nothing when none will (not started or paused).
+// Reports the position of the frame heard every so often while the source plays. Answers when
+// the next report falls due, or nothing when none will (not started or paused).
 std::optional<clock_type::time_point> report_position(session* s) {
     if (!s->started || g_engine.paused) return std::nullopt;
     const auto now = clock_type::now();
@@ -568,11 +568,12 @@ std::optional<clock_type::time_point> report_position(session* s) {
 
 // Sleeps until the sink has taken enough frames that fewer than `below` remain queued (never,
 // for 0), or anything else wakes the engine (events, controls, a close), or the next position
-// report is due.
+// report is due. An event posted meanwhile (the report just made) is delivered first, not held
+// back until the next report falls due.
 void wait_for_sink(std::unique_lock<std::mutex>& hold, int64_t below,
                    std::optional<clock_type::time_point> position_due) {
     output_kick();
-    if (!output_arm_wake(below)) return;
+    if (!g_engine.events.empty() || !output_arm_wake(below)) return;
     if (position_due) {
         g_engine.wake.wait_until(hold, *position_due);
     } else {
