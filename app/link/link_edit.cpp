@@ -174,8 +174,7 @@ int32_t remove_from_library(const qn_media_record& row, int32_t code, const char
                             int32_t at) {
     // The file stays: the player stops for the row only when it plays it from this very list
     // (the same song playing from another list plays on), and the row now in its place plays.
-    const bool playing = player_source() == row.path && player_key() == db_key &&
-                         qn_music_player_is_open();
+    const bool playing = player_source() == row.path && player_key() == db_key;
     if (playing) qn_music_player_close();
     // The player counts a folder list's leading rows (subfolders, playlist files) apart.
     int32_t folders = 0;

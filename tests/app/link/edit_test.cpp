@@ -221,7 +221,8 @@ TEST_F(LinkEdit, DeletingAKeptSongWithItsFileTakesItFromTheLibrary) {
 
 // The controller deletes the song the player plays, with its file: the player lets go of the
 // file before it goes, so that no open track names a file the card no longer holds; when it
-// played the song from that very list, the row now in its place plays.
+// played the song from that very list, the row now in its place plays. Removed from the list
+// it plays from without its file, the song stops as well and the row in its place plays.
 TEST_F(LinkEdit, DeletingThePlayingSongLetsThePlayerGoOfItFirst) {
     for (int32_t i : {16, 17}) {
         const qn_media_record r = song(i);
@@ -229,21 +230,24 @@ TEST_F(LinkEdit, DeletingThePlayingSongLetsThePlayerGoOfItFirst) {
                         .equals(wire{}.i(1)));
     }
     struct row {
-        const char* key;  // the list played and deleted from
+        uint32_t method;
+        const char* key;  // the list played and edited
         int32_t song;
         int32_t next;  // the song that plays after
-    } const rows[] = {{"1#1@[01]", 12, 13}, {"1#1@[08]", 16, 17}, {"2#1@[02]road", 1, 2}};
-    static std::string g_file;          // the host path of the song's file
+    } const rows[] = {{kDelete, "1#1@[01]", 12, 13},
+                      {kDelete, "1#1@[08]", 16, 17},
+                      {kDelete, "2#1@[02]road", 1, 2},
+                      {kRemove, "1#1@[01]", 20, 21}};
+    static std::string g_file;  // the host path of the song's file
     static std::atomic<int32_t> g_closes_with_file{0};
-    static std::atomic<int32_t> g_closes{0};
     qn_audio_set_recorder([](const char* line) {
         const std::string close = "sa_control(" + std::to_string(SA_CTRL_CLOSE) + ",";
-        if (std::strncmp(line, close.c_str(), close.size()) != 0) return;
-        ++g_closes;
-        if (std::filesystem::exists(g_file)) ++g_closes_with_file;
+        if (std::strncmp(line, close.c_str(), close.size()) == 0 &&
+            std::filesystem::exists(g_file))
+            ++g_closes_with_file;
     });
     for (const row& r : rows) {
-        SCOPED_TRACE(r.key);
+        SCOPED_TRACE(std::string(r.key) + (r.method == kDelete ? " delete" : " remove"));
         const qn_media_record doomed = song(r.song);
         const std::string file = "sys/music/song" + two(r.song) + ".flac";
         tree.write(file, "x");
@@ -251,10 +255,10 @@ TEST_F(LinkEdit, DeletingThePlayingSongLetsThePlayerGoOfItFirst) {
         EXPECT_EQ(c().call(request(0xC5031204).s(r.key).s(uuid(doomed))).result(), 1);
         settle();
         ASSERT_TRUE(plays(doomed.path));
-        g_closes = g_closes_with_file = 0;
-        EXPECT_TRUE(edit(kDelete, r.key, {uuid(doomed)})
-                        .equals(wire{}.i(1).texts({uuid(doomed)})));
-        EXPECT_FALSE(on_disk(file));
+        g_closes_with_file = 0;
+        EXPECT_TRUE(
+            edit(r.method, r.key, {uuid(doomed)}).equals(wire{}.i(1).texts({uuid(doomed)})));
+        EXPECT_EQ(on_disk(file), r.method == kRemove);
         EXPECT_GE(g_closes_with_file.load(), 1) << "the player was not closed before the file went";
         EXPECT_TRUE(plays(song(r.next).path)) << narrow(player_path());
         served();
