@@ -105,7 +105,16 @@ int32_t drop_from_list(const qn_media_record& r, const std::u16string& key, int3
     }
     if (begins(key, u"collect")) return drop_kept_entry(r, key, u"collect", "1#1@[08]", tick);
     if (begins(key, u"history")) return drop_kept_entry(r, key, u"history", "1#1@[09]", tick);
-    if (holds(key, u".m3u")) return qn_m3ulist_remove_song(&r, key.c_str());
+    if (holds(key, u".m3u")) {
+        const int32_t result = qn_m3ulist_remove_song(&r, key.c_str());
+        // With its file gone the song leaves the library and every list of it too.
+        if (tick) {
+            qn_music_db_remove_song(&r, nullptr, u"all");
+            library_changed();
+            link_key("1#1@[08]");
+        }
+        return result;
+    }
     const int32_t result = qn_music_db_remove_song(&r, nullptr, key.c_str());
     library_changed();
     return result;
@@ -267,13 +276,21 @@ int32_t qn_play_remove_kind(const std::u16string& key, const qn_media_record& r)
 
 int32_t qn_play_remove_run(int32_t kind, int32_t tick, int32_t index, const qn_media_record& r,
                            const std::u16string& key) {
+    int64_t note = 0;
     if (tick || kind == QN_PLAY_REMOVE_FOLDER) {
+        // Noted before the file goes: after a crash between file and rows, the next start
+        // takes the rows of the file that went out.
+        note = qn_music_db_note_file_removal(&r, key.c_str());
         // Only a deleted file, or a record without a file, lets the row go: a file that stays
         // keeps its row and the player's list as they were.
         const int32_t deleted = qn_listview_remove_song(&r);
-        if (deleted != 0) return deleted == -1 ? QN_PLAY_REMOVE_DELETE_FAILED : deleted;
+        if (deleted != 0) {
+            qn_music_db_file_removal_done(note);
+            return deleted == -1 ? QN_PLAY_REMOVE_DELETE_FAILED : deleted;
+        }
     }
     const int32_t result = drop_from_list(r, key, tick);
+    qn_music_db_file_removal_done(note);
     qn_music_player_on_item_removed(index);
     return result;
 }

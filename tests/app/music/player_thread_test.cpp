@@ -281,6 +281,69 @@ TEST_F(PlayerThreadTest, NewestRequestWinsAndRowsAreClamped) {
     EXPECT_EQ(opened_row(1), 29);
 }
 
+// Keys come while the player opens a tapped song (here held as it lets the playing one go):
+// each is served after the open, in its order; an end the old song reported before the tap is
+// not, as the tap chose another song. A tap followed at once by a key, or by another tap, opens
+// only the song the last of them chose.
+TEST_F(PlayerThreadTest, KeysDuringAnOpenAreServedInTheirOrder) {
+    enum key { kStop, kNext, kPrevious, kPlayRow, kOldEnd, kTapThenNext, kTapThenTap };
+    struct row {
+        const char* what;
+        key pressed;
+        const char* opened;  // the rows opened after row 1, which played first
+        bool open_at_end;    // a track is open at the end
+    } const rows[] = {
+        {"stop", kStop, "2", false},
+        {"next", kNext, "23", true},
+        {"previous", kPrevious, "21", true},
+        {"a row played by number", kPlayRow, "20", true},
+        {"the old song's end, queued before the tap", kOldEnd, "3", true},
+        {"a tap, and next before it is served", kTapThenNext, "5", true},
+        {"a tap, and another before it is served", kTapThenTap, "0", true},
+    };
+    const std::string close_call = "sa_control(" + std::to_string(SA_CTRL_CLOSE) + ",";
+    const std::string pause_call = "sa_control(" + std::to_string(SA_CTRL_PAUSE) + ",";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        list(6, QN_PLAYER_MODE_ORDER);
+        tap(1);
+        played();
+        settle();
+        const size_t before = renders();
+        if (r.pressed == kOldEnd || r.pressed == kTapThenNext || r.pressed == kTapThenTap) {
+            // The player thread is held in a pause while the song ends and the user acts.
+            gate_arm(pause_call);
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_PAUSE, 1);
+            ASSERT_TRUE(gate_reached());
+            if (r.pressed == kOldEnd) qn_audio_recorder_inject(SA_NC_EOS, 0, nullptr);
+            tap(r.pressed == kOldEnd ? 3 : 4);
+            if (r.pressed == kTapThenNext)
+                qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER);
+            if (r.pressed == kTapThenTap) tap(0);
+        } else {
+            // Held while it lets row 1 go for row 2: the key comes then.
+            gate_arm(close_call);
+            tap(2);
+            ASSERT_TRUE(gate_reached());
+            switch (r.pressed) {
+            case kStop: qn_music_player_post(QN_MUSIC_PLAYER_MSG_CLOSE, 0); break;
+            case kNext: qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER); break;
+            case kPrevious: qn_music_player_post(QN_MUSIC_PLAYER_MSG_PREV, QN_OPEN_USER); break;
+            case kPlayRow: qn_music_player_post(QN_MUSIC_PLAYER_MSG_PLAY_INDEX, 0); break;
+            default: break;
+            }
+        }
+        gate_open();
+        settle();
+        std::string opened;
+        for (size_t i = before; i < renders(); ++i) opened += std::to_string(opened_row(i));
+        EXPECT_EQ(opened, r.opened);
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        EXPECT_EQ(p->instance != 0, r.open_at_end);
+    }
+}
+
 TEST_F(PlayerThreadTest, TapOnTheOpenTrackPausesIt) {
     list(3, QN_PLAYER_MODE_ORDER);
     tap(1);
@@ -300,7 +363,17 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
     // Row 1 plays (its history row written). Power-off begins, and something asks for a song:
     // nothing is opened, no history row is written, and the resume point the shutdown leaves
     // names the song that played, or the row the player was about to open in its place.
-    enum ask { kTap, kNext, kEnd, kFailure, kRowGone, kPlayRow, kAskedBefore, kAudioAfter };
+    enum ask {
+        kTap,
+        kNext,
+        kEnd,
+        kFailure,
+        kRowGone,
+        kPlayRow,
+        kAskedBefore,
+        kAudioAfter,
+        kDuringOpen
+    };
     struct row {
         const char* what;
         ask asked;
@@ -318,8 +391,12 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
         {"a tap served after power-off began", kAskedBefore, 3, 3},
         // Opened before power-off, its audio begins after.
         {"a song whose audio begins after", kAudioAfter, 2, 2},
+        // Power-off comes while a tapped song is being opened, past the open's first look.
+        {"a tap being opened as power-off begins", kDuringOpen, 3, 3},
     };
     const std::string pause_call = "sa_control(" + std::to_string(SA_CTRL_PAUSE) + ",";
+    // Made by every open between its first look at power-off and the engine's open.
+    const std::string gain_call = "sa_control(" + std::to_string(SA_CTRL_REPLAYGAIN) + ",";
     const auto path_of = [](int32_t n) { return std::u16string(song(n).path); };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -349,6 +426,11 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
             ASSERT_TRUE(gate_reached());
             tap(3);
         }
+        if (r.asked == kDuringOpen) {
+            gate_arm(gain_call);
+            tap(3);
+            ASSERT_TRUE(gate_reached());
+        }
         qn_music_player_power_off_begun();
         switch (r.asked) {
         case kTap: tap(3); break;
@@ -359,6 +441,7 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
         case kPlayRow: qn_music_player_post(QN_MUSIC_PLAYER_MSG_PLAY_INDEX, 3); break;
         case kAskedBefore: gate_open(); break;
         case kAudioAfter: playing(); break;
+        case kDuringOpen: gate_open(); break;
         }
         settle();
         EXPECT_EQ(renders(), before) << "a song opened after power-off began";
