@@ -4,7 +4,8 @@
 // The popups without an arrow, which a tap beside them closes (the song information popups and a
 // list row's menu), close by Back the same way, before any page under them. The text entry pages
 // (a login, a network's name and pass phrase, a new name) have no arrow either: Back presses their
-// Cancel, which closes them with their keyboard.
+// Cancel, which closes them with their keyboard; a keyboard over a page without either (the
+// streaming search) is put away alone.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
@@ -58,6 +59,7 @@ bool is_entry_page(const char* name) {
 }
 
 constexpr const char* kScreenSaver = "vg_screensavers_orlo";
+constexpr const char* kKeyboard = "vg_keyboard_orlo";
 constexpr const char* kRowMenu = "vg_listview_menu";
 constexpr const char* kPopups[] = {kRowMenu, "lv_vg_info_orlo", "lv_vg_tidal_track_info_orlo"};
 
@@ -102,9 +104,11 @@ int32_t qn_back_key(qn_activity* activity) {
     }
     qn_layer_facts layers[kMaxLayers];
     const int32_t count = qn_activity_layers_by_z(activity, layers, kMaxLayers);
+    bool keyboard = false;
     for (int32_t i = 0; i < count; ++i) {
         if (!on_screen(layers[i])) continue;
         if (std::strcmp(layers[i].name, kScreenSaver) == 0) return 0;
+        keyboard = keyboard || std::strcmp(layers[i].name, kKeyboard) == 0;
         if (is_popup(layers[i].name)) {
             qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
             close_popup(activity, layers[i].name);
@@ -119,6 +123,13 @@ int32_t qn_back_key(qn_activity* activity) {
         wmt_event click{kClick, qn_get_tick_count(), arrow->rect.x + arrow->rect.w / 2,
                         arrow->rect.y + arrow->rect.h / 2, {0, 0, 0}, nullptr};
         arrow->gestures.click(arrow, layer, &click);
+        return 1;
+    }
+    // A keyboard over a page Back does not close (the streaming search's field) goes away, as a
+    // second tap on its field puts it away.
+    if (keyboard) {
+        qn_log_debug("qn_key", "back closes %s\n", kKeyboard);
+        qn_activity_close_view(activity, kKeyboard);
         return 1;
     }
     // No page over it: the open side menu closes.
