@@ -234,6 +234,12 @@ int32_t qn_listview_layer_order(qn_listview* lv, int32_t node_z) {
     if (lv->kind == 51 && qn_listview_is_tab_list(a, lv->name)) return node_z;
     wmt_view* plane = a ? qn_activity_find_view(a, "vg_playing_plane_orlo") : nullptr;
     if (plane && plane->x == 0) z = plane->z + 1;
+    // A list opened from the launcher (the system settings, Bluetooth) lies over it and its page
+    // dots, or it would open unseen under them and take no tap.
+    for (const char* launcher : {"vg_launcher_orlo", "vg_launcher_index_orlo"}) {
+        wmt_view* under = a ? qn_activity_find_view(a, launcher) : nullptr;
+        if (under) z = std::max(z, under->z + 1);
+    }
     return z;
 }
 
