@@ -1,10 +1,11 @@
 // The navigation walk shared by the walk journeys: a table of roads, each the taps that reach a
 // page from the song-list tiles (the log line of each step shows it took), the picture of the
-// page, then Back step by step (each Back's own log line) until the lists show, and the check
-// that the tab bar still answers: the settings tab brings the side menu as it was, Back closes
-// it, and the song-list tab brings its tiles as they were. A road that ends anywhere else (a page
-// Back does not leave, a tab that does not answer, a page left over the lists or the side menu)
-// fails there. Roads on the launcher end on the launcher as it was instead.
+// page (drawn over the screen it was opened from, not under it or beside), then Back step by step
+// (each Back's own log line) until the lists show, and the check that the tab bar still answers:
+// the settings tab brings the side menu as it was, Back closes it, and the song-list tab brings its
+// tiles as they were. A road that ends anywhere else (a page Back does not leave, a tab that does
+// not answer, a page left over the lists or the side menu) fails there. Roads on the launcher end
+// on the launcher as it was instead.
 #pragma once
 
 #include <chrono>
@@ -50,9 +51,12 @@ inline std::string tap(int x, int y) {
 
 // One step of a road: a script line and the log line that shows it took (none: the screen
 // rests after it). A step without a script line waits for one more line of the step before.
+// The page a road reaches must come over the screen it was opened from: the screen before the
+// road's last step, or before the step marked `opens` (a page opened through a popup menu).
 struct step {
     std::string action;
     const char* shows = nullptr;
+    bool opens = false;
 };
 using steps = std::vector<step>;
 
@@ -75,14 +79,15 @@ struct road {
     const char* waits_for = nullptr;
 };
 
-// The journey library, a song on the USB storage and a playlist file to load, so that every
+// The journey library, two songs on the USB storage and a playlist file to load, so that every
 // list the walk opens has a row to open further.
 inline bool write_library(qn_journey::tree& t) {
     if (!t.write_music()) return false;
     std::error_code ec;
     qn_journey::fs::create_directories(t.data("otg/Stick"), ec);
-    qn_journey::fs::copy_file(t.data("sys/Music/Aria Vale/First Light/02 Paper Boats.flac"),
-                              t.data("otg/Stick/Paper Boats.flac"), ec);
+    for (const char* song : {"02 Paper Boats.flac", "03 Salt Wind.flac"})
+        qn_journey::fs::copy_file(t.data(std::string("sys/Music/Aria Vale/First Light/") + song),
+                                  t.data(std::string("otg/Stick/") + song), ec);
     if (ec) return false;
     qn_journey::fs::create_directories(t.data("sys/playlist_data"), ec);
     std::ofstream(t.data("sys/playlist_data/Evening.m3u"), std::ios::binary)
@@ -126,6 +131,10 @@ inline int menu_change(const qn_test::image& a, const qn_test::image& b) {
 constexpr int kRestMs = 150;   // the screen at rest before each step
 constexpr int kSame = 200;     // at most this many pixels: the same screen
 constexpr int kOpened = 2000;  // at least this many: another page is drawn
+// At least this many: a page came over the one it was opened from, though it looks alike (a
+// folder's page over its parent's, a notice over a notice); a title bar that changed alone over
+// the old page's rows comes to fewer.
+constexpr int kCovered = 1000;
 
 class walker {
 public:
@@ -163,12 +172,25 @@ public:
         if (r.at != place::tabs) to_launcher_page(r.at);
         if (testing::Test::HasFatalFailure()) return;
         const qn_test::image& start = r.at == place::tabs ? tiles_ : launcher_[page(r.at)];
-        for (const step& s : r.reach) {
-            act(s);
+        // The screen under the page, before the step that opens it.
+        size_t last = 0;
+        for (size_t i = 0; i < r.reach.size(); ++i)
+            if (!r.reach[i].action.empty()) last = i;
+        for (size_t i = 0; i < r.reach.size(); ++i)
+            if (r.reach[i].opens) last = i;
+        qn_test::image under = start;
+        for (size_t i = 0; i < r.reach.size(); ++i) {
+            if (i == last && i > 0) {
+                p_.settle(kRestMs);
+                under = p_.shot(name + "_under");
+            }
+            act(r.reach[i]);
             if (testing::Test::HasFatalFailure()) return;
         }
         const qn_test::image reached = p_.shot(name);
         EXPECT_GT(screen_change(start, reached), kOpened) << "the page is not drawn";
+        EXPECT_GT(screen_change(under, reached), kCovered)
+            << "the page did not come over the screen it was opened from";
         for (int i = 0; i < r.backs; ++i) {
             act({"press 27 100", r.back_line},
                 "Back " + std::to_string(i + 1) + " of " + std::to_string(r.backs));

@@ -1,13 +1,14 @@
 // The navigation walk of the song lists' playlists and the tab bar's other modules, as a new user
 // tries them: a new playlist's name and a loaded playlist's songs; the radio's tabs and a
-// region's stations; the streaming service without a login (its login, its home page and a row
-// of it, its collection, its search and the search's keyboard, and the other service chosen by
-// a long press on its tab); now playing. From every page Back step by step reaches the lists,
-// and the tab bar still answers (walk.h).
+// region's stations; the streaming service without a login (its login, its home page, its
+// collection, its search and the search's keyboard, and the other service's login, chosen by a
+// long press on its tab); now playing. From every page Back step by step reaches the lists, and
+// the tab bar still answers (walk.h).
 //
 // Not reachable here: a streaming service's own pages past its login (no service is configured:
-// a row of its home page shows the load failure and closes again), a station that plays (the
-// stations lie on closed loopback ports), radio favourites and stations of one's own (none).
+// a row of its home page opens a page that shows the load failure and closes with it), a station
+// that plays (the stations lie on closed loopback ports), radio favourites and stations of one's
+// own (none saved).
 #include "tests/journey/walk.h"
 
 namespace {
@@ -16,7 +17,6 @@ using namespace qn_walk;
 
 constexpr int kLabelY = 99;
 constexpr int kOnlineLabelY = 103;
-constexpr int kBeside[] = {180, 450};  // below a notice: a tap there closes it
 
 // The modules are opened from a list page, as a person coming from a list would (from the tiles
 // the tiles stay over them: the two roads at the end).
@@ -51,21 +51,18 @@ const std::vector<road> kRoads = {
      radio_label(127, "qn_listview_create vg_listview_radio_item##1") +
          steps{{tap(150, kFirstRowY), "qn_listview_create vg_listview_radio_item##9"}},
      1},
-    {"radio_favorites", radio_label(200, "qn_listview_create vg_listview_radio_item##2")},
+    // The radio reopens on the tab last chosen: each tab is chosen from a tab that looks
+    // otherwise.
     {"radio_mine", radio_label(296, "qn_listview_create vg_listview_radio_item##3")},
     {"radio_national", radio_label(50, "qn_listview_create vg_listview_radio_item##0")},
+    {"radio_favorites", radio_label(200, "qn_listview_create vg_listview_radio_item##2")},
     {"online_home", kHome},
-    {"online_tracks", kHome + steps{{tap(150, kFirstRowY), "create wmtview=vg_dialog_load_fail"},
-                                    {tap(kBeside), "remove wmtview=vg_listview_tidal_item"}}},
     {"online_collection",
      kHome + steps{{tap(180, kOnlineLabelY), "qn_listview_create vg_listview_tidal_collect"}}},
     // The search's keyboard once stayed up whatever Back was pressed.
     {"online_search_keyboard", kSearch + steps{{tap(150, 148), "create wmtview=vg_keyboard_orlo"}},
      1},
-    {"qobuz_albums",
-     kQobuzLogin + steps{{"press 27 100", "back closes vg_tidal_login_orlo"},
-                         {tap(150, kFirstRowY), "create wmtview=vg_dialog_load_fail"},
-                         {tap(kBeside), "remove wmtview=vg_listview_qobuz_item"}}},
+    {"qobuz_login", kQobuzLogin, 1},
     // Now playing leaves by Back too: the main pane slides back to the lists.
     {"now_playing", {{tap(kPlayingTab), qn_journey::kNowPlayingInView}}, 1, false, kPaneMoved},
     // The streaming login and the radio straight from the tiles: the tiles stay over the
