@@ -15,6 +15,7 @@
 // (the tab lists, the first-run language list); with no page on screen the open side menu
 // closes.
 #include <cstring>
+#include <string>
 
 #include "app/keys/keys.h"
 #include "app/music/playlists.h"
@@ -111,11 +112,12 @@ int32_t qn_back_key(qn_activity* activity) {
     qn_listview* selecting = selecting_list(activity);
     qn_layer_facts layers[kMaxLayers];
     const int32_t count = qn_activity_layers_by_z(activity, layers, kMaxLayers);
-    bool keyboard = false;
+    std::string keyboard;  // a copy: the layer facts go with the loop
     for (int32_t i = 0; i < count; ++i) {
         if (!on_screen(layers[i])) continue;
         if (std::strcmp(layers[i].name, kScreenSaver) == 0) return 0;
-        keyboard = keyboard || qn_overlay_kind_of(layers[i].name) == QN_OVERLAY_KEYBOARD;
+        if (keyboard.empty() && qn_overlay_kind_of(layers[i].name) == QN_OVERLAY_KEYBOARD)
+            keyboard = layers[i].name;
         if (is_popup(layers[i].name)) {
             qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
             qn_activity_close_popup(activity, layers[i].name);
@@ -140,9 +142,9 @@ int32_t qn_back_key(qn_activity* activity) {
     }
     // A keyboard over a page Back does not close (the streaming search's field) goes away, as a
     // second tap on its field puts it away.
-    if (keyboard) {
-        qn_log_debug("qn_key", "back closes %s\n", kKeyboard);
-        qn_activity_close_view(activity, kKeyboard);
+    if (!keyboard.empty()) {
+        qn_log_debug("qn_key", "back closes %s\n", keyboard.c_str());
+        qn_activity_close_view(activity, keyboard.c_str());
         return 1;
     }
     // No page over it: the open side menu closes.

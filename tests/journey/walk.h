@@ -65,6 +65,12 @@ inline steps operator+(steps a, const steps& b) {
     return a;
 }
 
+// The same steps, the last of them the one that opens the road's page.
+inline steps opening_last(steps s) {
+    if (!s.empty()) s.back().opens = true;
+    return s;
+}
+
 // Where a road starts and ends.
 enum class place { tabs, launcher_first, launcher_second };
 

@@ -55,10 +55,11 @@ const std::vector<road> kRoads = {
      true},
     // Three Backs from the shares once left the main pane stopped short of the lists.
     {"network_shares", kShares, 2, true},
-    // The search for servers ends (none answers on this host) and its dialog goes.
+    // The search for servers ends (none answers on this host) and its dialog goes, leaving the
+    // share list as it was: the page the road reached is the list, over the network page.
     {"shares_search",
-     kShares + steps{{tap(150, page_row_y(0)), "create wmtview=vg_dialog_search"},
-                     {"", "remove wmtview=vg_dialog_search"}},
+     opening_last(kShares) + steps{{tap(150, page_row_y(0)), "create wmtview=vg_dialog_search"},
+                                   {"", "remove wmtview=vg_dialog_search"}},
      2, true},
 };
 
