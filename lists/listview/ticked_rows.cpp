@@ -14,7 +14,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
@@ -69,11 +69,19 @@ void read_records(qn_ticked_rows* t, const std::vector<tick>& ticks, std::vector
 }
 
 // Walks the whole list of the key, a stretch at a time, and calls `found` with the position and
-// record of each row whose id is among `ids`.
+// record of each id among `ids` that one row of the list holds. An id that no row holds went; one
+// that several rows hold (rows that share an id) names none of them for sure and is passed by:
+// no row the person did not tick is ever acted on.
 template <typename Found>
 void find_by_id(const char16_t* key, const std::vector<int32_t>& ids, Found found) {
     if (ids.empty()) return;
-    const std::unordered_set<int32_t> wanted(ids.begin(), ids.end());
+    struct seen {
+        int32_t rows = 0;
+        int32_t position = -1;
+        qn_media_record record{};
+    };
+    std::unordered_map<int32_t, seen> wanted;
+    for (int32_t id : ids) wanted.emplace(id, seen{});
     qn_list* page = qn_list_create_default(kReadRows, int32_t(sizeof(qn_media_record)));
     if (!page) return;
     const int32_t rows = qn_get_table_record_count(key);
@@ -83,11 +91,16 @@ void find_by_id(const char16_t* key, const std::vector<int32_t>& ids, Found foun
         const int32_t n = qn_list_get_count(page);
         for (int32_t i = 0; i < n; ++i) {
             const auto* r = static_cast<const qn_media_record*>(qn_list_get(page, i));
-            if (r && wanted.count(r->id)) found(first + i, *r);
+            const auto it = r ? wanted.find(r->id) : wanted.end();
+            if (it == wanted.end() || ++it->second.rows > 1) continue;
+            it->second.position = first + i;
+            it->second.record = *r;
         }
         if (n < kReadRows) break;
     }
     qn_list_destroy(page);
+    for (const auto& [id, s] : wanted)
+        if (s.rows == 1) found(s.position, s.record);
 }
 
 }  // namespace
