@@ -65,6 +65,15 @@ qn_music_player_state& P() { return *qn_music_player_get_instance(); }
 
 bool is_streaming(const char16_t* key) { return qn_app_is_online_source(key, nullptr) == 1; }
 
+// The file lies on one of the device's own drives (the memory cards a: and b:, USB storage c:,
+// e:, f:) and that drive is not mounted: the card was pulled out, the disk unplugged.
+bool on_drive_gone(const char16_t* path) {
+    if (!path || !path[0] || path[1] != u':') return false;
+    const char16_t drive[] = {char16_t(path[0] | 0x20), u':', 0};
+    if (std::u16string_view(u"abcef").find(drive[0]) == std::u16string_view::npos) return false;
+    return system_if_storage_mounted(drive) == 0;
+}
+
 // The engine open flags of bits 16 to 23 of an open mode.
 int32_t engine_flags(int32_t open_mode) {
     switch (open_mode & 0xFF0000) {
@@ -709,6 +718,12 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
     // Asked for before power-off began, served after: the list's index names it already.
     if (record && qn_music_player_refuse_open("open of a song asked for earlier")) {
         hold_as_resume_point(record, start_ms);
+        return -1;
+    }
+    // Whoever asked (a list reloaded after a removal, a step, a row still shown): nothing opens
+    // from a drive that has gone. The player stays as it was.
+    if (record && on_drive_gone(record->path)) {
+        qn_log_debug(kTag, "open refused: drive %c: has gone\n", char(record->path[0] | 0x20));
         return -1;
     }
     qn_music_player_track_taken_up();

@@ -1,6 +1,7 @@
 // The player thread over the recording engine: which row each play mode steps to, the give-up
 // rules after failures, position reports, CUE continuations, the open check, the newest request
-// winning, and a tap on the open track.
+// winning, a tap on the open track, and nothing opened once power-off began or from a drive that
+// has gone.
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/music/music_private.h"
+#include "quarn/device/device.h"
 #include "quarn/guiservices/sys_data.h"
 #include "tests/app/music/player_thread_fixture.h"
 #include "tests/support/media_fixtures.h"
@@ -456,6 +458,58 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
         int32_t index = -1;
         std::memcpy(&index, file.data() + 4, 4);
         EXPECT_EQ(index, r.index);
+    }
+    qn_music_player_init();  // for the fixture's own shutdown
+}
+
+TEST_F(PlayerThreadTest, NothingOpensFromADriveThatHasGone) {
+    // Row 1 plays from the card, and the card is pulled out (the player, stopped by its going,
+    // is let go here). Whoever then asks for a song of the card, none opens: the list reloaded
+    // after a removal, a step, a tap, a row by number. A song on USB storage still opens, and
+    // once the card is back its songs open again.
+    enum ask { kReload, kNext, kTap, kPlayRow };
+    const struct {
+        const char* what;
+        ask asked;
+    } rows[] = {
+        {"the list reloaded", kReload},
+        {"next", kNext},
+        {"a tap on another song", kTap},
+        {"a row played by number", kPlayRow},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        qn_music_player_init();
+        list(4, QN_PLAYER_MODE_ORDER);
+        tap(1);
+        played();
+        settle();
+        const size_t before = renders();
+        system_if_set_storage_present("sdcard0", 0);
+        qn_music_player_close();
+        ::testing::internal::CaptureStdout();
+        switch (r.asked) {
+        case kReload: qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0); break;
+        case kNext: qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER); break;
+        case kTap: tap(3); break;
+        case kPlayRow: qn_music_player_post(QN_MUSIC_PLAYER_MSG_PLAY_INDEX, 3); break;
+        }
+        settle();
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(renders(), before) << "a song opened from the card that went";
+        EXPECT_NE(log.find("open refused: drive a: has gone"), std::string::npos) << log;
+        // A song on USB storage is not on the card.
+        const std::u16string usb = u"c:\\music\\t2.flac";
+        std::memset(g_rows[2].path, 0, sizeof g_rows[2].path);
+        usb.copy(g_rows[2].path, usb.size());
+        tap(2);
+        settle();
+        EXPECT_EQ(opened_row(before), 2);
+        system_if_set_storage_present("sdcard0", 1);
+        tap(3);
+        settle();
+        EXPECT_EQ(opened_row(before + 1), 3) << "the card came back, its songs do not open";
+        qn_music_player_done();
     }
     qn_music_player_init();  // for the fixture's own shutdown
 }
