@@ -7,13 +7,15 @@
 // no arrow either: Back presses their Cancel, which closes them with their keyboard and leaves the
 // page under them. Which layers are popups or text entry pages the activity's overlay table says.
 // A list in multi-select keeps its page: Back on it (its bar, or its title bar) ends the mode as
-// the bar's cancel does, the rows unticked.
+// the bar's cancel does, the rows unticked. A keyboard over a page without either (the streaming
+// search) is put away alone.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
 // (the tab lists, the first-run language list); with no page on screen the open side menu
 // closes.
 #include <cstring>
+#include <string>
 
 #include "app/keys/keys.h"
 #include "app/music/playlists.h"
@@ -110,9 +112,12 @@ int32_t qn_back_key(qn_activity* activity) {
     qn_listview* selecting = selecting_list(activity);
     qn_layer_facts layers[kMaxLayers];
     const int32_t count = qn_activity_layers_by_z(activity, layers, kMaxLayers);
+    std::string keyboard;  // a copy: the layer facts go with the loop
     for (int32_t i = 0; i < count; ++i) {
         if (!on_screen(layers[i])) continue;
         if (std::strcmp(layers[i].name, kScreenSaver) == 0) return 0;
+        if (keyboard.empty() && qn_overlay_kind_of(layers[i].name) == QN_OVERLAY_KEYBOARD)
+            keyboard = layers[i].name;
         if (is_popup(layers[i].name)) {
             qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
             qn_activity_close_popup(activity, layers[i].name);
@@ -133,6 +138,13 @@ int32_t qn_back_key(qn_activity* activity) {
         wmt_event click{kClick, qn_get_tick_count(), arrow->rect.x + arrow->rect.w / 2,
                         arrow->rect.y + arrow->rect.h / 2, {0, 0, 0}, nullptr};
         arrow->gestures.click(arrow, layer, &click);
+        return 1;
+    }
+    // A keyboard over a page Back does not close (the streaming search's field) goes away, as a
+    // second tap on its field puts it away.
+    if (!keyboard.empty()) {
+        qn_log_debug("qn_key", "back closes %s\n", keyboard.c_str());
+        qn_activity_close_view(activity, keyboard.c_str());
         return 1;
     }
     // No page over it: the open side menu closes.

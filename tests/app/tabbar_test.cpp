@@ -401,8 +401,9 @@ TEST_F(BarsTest, EachOverlayActsByItsKindBesideItOnBackAndOnATab) {
         ::testing::internal::CaptureStdout();
         const int32_t taken = qn_back_key(a);
         ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(taken, kind == QN_OVERLAY_KEYBOARD ? 0 : 1) << "Back";
-        EXPECT_EQ(shown(name), kind == QN_OVERLAY_KEYBOARD) << "Back";
+        // A keyboard alone, over no page that Back closes, is put away by itself.
+        EXPECT_EQ(taken, 1) << "Back";
+        EXPECT_FALSE(shown(name)) << "Back";
         EXPECT_EQ(g_cancelled.size(), kind == QN_OVERLAY_TEXT_ENTRY ? 1u : 0u) << "Back";
 
         open();

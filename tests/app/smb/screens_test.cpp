@@ -15,6 +15,7 @@
 #include "app/text_entry/text_entry.h"
 #include "app/wifi/wifi.h"
 #include "quarn/guiservices/context.h"
+#include "quarn/guiservices/pending_ops.h"
 #include "lists/listview/registry.h"
 #include "quarn/sysdata/system_lister.h"
 #include "quarn/system/timer.h"
@@ -186,6 +187,21 @@ TEST_F(SmbScreens, SearchFillsTheServerListFromTheScanResult) {
     quiet([&] { reap(); });
     EXPECT_EQ(find_dialog("search"), nullptr) << "the scan's dialog closes with its result";
     EXPECT_TRUE(shot("smb_servers", {kServers}));
+}
+
+// With no report at all, as on this host, the search ends when its time runs out: the dialog
+// goes and the list shows the servers of the result file (here none).
+TEST_F(SmbScreens, ASearchNobodyAnswersEndsWhenItsTimeRunsOut) {
+    open_servers();
+    tap_row(kServers, 0);
+    ASSERT_NE(find_dialog("search"), nullptr);
+    run_timers(QN_PENDING_TIMEOUT_MS + 100);
+    quiet([] { qn_message_thread_check_timeouts(); });
+    run_timers(60);
+    quiet([&] { reap(); });
+    EXPECT_EQ(find_dialog("search"), nullptr) << "the search never ends";
+    EXPECT_EQ(rows(0), std::vector<std::string>{"Search for servers"});
+    EXPECT_TRUE(shown(kServers));
 }
 
 TEST_F(SmbScreens, AServerWithASavedLoginOpensItsSharesAtOnce) {
