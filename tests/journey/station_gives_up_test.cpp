@@ -3,6 +3,8 @@
 // words first and the code whole on a line of its own; now playing, brought by the sixth tab, then
 // shows the station and that it cannot be reached. Tapped again while it tries, it stops at once
 // and is not tried again.
+#include <optional>
+
 #include "tests/journey/journey.h"
 
 namespace {
@@ -107,8 +109,11 @@ TEST(Journey, StationGivesUp) {
     }
 
     // Tapped again while it tries: no notice stands in the way, the tap reaches the row, all
-    // before the station gives up.
+    // before the station gives up. The pause before a try lasts until the tap: the journey taps
+    // at its own pace.
+    std::optional<qn_journey::scoped_env> pause(std::in_place, "QN_FAILURE_PAUSE_MS", "600000");
     qn_journey::player p(tree, "stopped");
+    pause.reset();
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(open_radio(p, false));
     const qn_test::image list = p.shot("radio");
