@@ -42,6 +42,7 @@ constexpr int64_t kPositionEveryMs = 200;
 constexpr size_t kChunkFrames = 8192;
 constexpr size_t kChunkRoom = kChunkFrames + 4096;  // a chunk's buffer: a few frames more
 constexpr int kLossyErrorsInARow = 8;   // a lossy decoder conceals a few bad packets
+constexpr int kHeadPackets = 64;        // read at most to find a source's first frame
 
 struct codec_deleter {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -92,6 +93,14 @@ struct session {
     int errors_in_a_row = 0;
     int32_t pending_seek = -1;  // ms; set under the engine lock
     int64_t trim_to = AV_NOPTS_VALUE;  // after a seek: frames before this pts are dropped
+    // The source's clock, in its stream's time base: position 0 is the first frame heard from its
+    // start, whose timestamp need not be 0 (an MP3 decoder skips the encoder's delay, a WMA
+    // decoder holds two packets back); a seek counts from it. `head_delay` is how far that frame
+    // lay after the first packet read, so a seek asks the demuxer for a place that much earlier.
+    bool head_seen = false;  // the first frame from the start has come (or cannot)
+    int64_t origin = 0;
+    int64_t head_delay = 0;
+    int64_t first_packet = AV_NOPTS_VALUE;
     std::atomic<bool> abort{false};
     std::atomic<int32_t> seekable{1};
     sa_input_object input{};
@@ -216,16 +225,63 @@ int open_resampler(session* s) {
     return configure_resampler(s, &d->ch_layout, d->sample_fmt, d->sample_rate);
 }
 
+// Notes the timestamp of the first packet of the audio read from the source's start.
+void note_first_packet(session* s, const AVPacket* packet) {
+    if (s->head_seen || s->first_packet != AV_NOPTS_VALUE) return;
+    s->first_packet = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+}
+
+// Sets the source's clock from the first frame decoded from its start (null: none came).
+void note_head(session* s, const AVFrame* frame) {
+    if (s->head_seen) return;
+    s->head_seen = true;
+    const AVStream* st = s->format->streams[s->stream];
+    int64_t pts = frame ? frame->best_effort_timestamp : AV_NOPTS_VALUE;
+    if (pts == AV_NOPTS_VALUE) pts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    s->origin = pts;
+    if (s->first_packet != AV_NOPTS_VALUE && pts > s->first_packet)
+        s->head_delay = pts - s->first_packet;
+}
+
+// A seek before anything was decoded (a start at a position): decodes from the start up to the
+// first frame, for the clock. The frame is dropped; the seek goes elsewhere.
+void learn_head(session* s) {
+    AVCodecContext* decoder = s->decoder.get();
+    AVFrame* frame = s->frame.get();
+    AVPacket* packet = s->packet.get();
+    for (int packets = 0; !s->head_seen && packets < kHeadPackets;) {
+        int rc = avcodec_receive_frame(decoder, frame);
+        if (rc >= 0) {
+            note_head(s, frame);
+            av_frame_unref(frame);
+            break;
+        }
+        if (rc != AVERROR(EAGAIN) || av_read_frame(s->format.get(), packet) < 0) break;
+        if (packet->stream_index == s->stream) {
+            ++packets;
+            note_first_packet(s, packet);
+            avcodec_send_packet(decoder, packet);  // a refused packet: the next may do
+        }
+        av_packet_unref(packet);
+    }
+    note_head(s, nullptr);  // none came: the stream's start time stands for it
+}
+
 int seek_to(session* s, int64_t ms) {
-    if (ms <= 0 && !s->format) return 0;
-    int64_t ts = av_rescale_q(ms, AVRational{1, 1000}, s->format->streams[s->stream]->time_base);
+    if (!s->format) return 0;
+    if (!s->head_seen) learn_head(s);
+    const AVRational time_base = s->format->streams[s->stream]->time_base;
+    const int64_t target = s->origin + av_rescale_q(ms, AVRational{1, 1000}, time_base);
+    const int64_t ts = target - s->head_delay;
     int rc = av_seek_frame(s->format.get(), s->stream, ts, AVSEEK_FLAG_BACKWARD);
     if (rc < 0) rc = avformat_seek_file(s->format.get(), -1, INT64_MIN,
-                                        ms * (AV_TIME_BASE / 1000), INT64_MAX, 0);
+                                        av_rescale_q(ts, time_base, AV_TIME_BASE_Q), INT64_MAX, 0);
     if (s->decoder) avcodec_flush_buffers(s->decoder.get());
     if (s->resampler) swr_init(s->resampler.get());
-    // Demuxers seek to a packet at or before the target; decoding drops up to the target.
-    s->trim_to = ts;
+    // Demuxers seek to a packet at or before the target, whose audio may span a long time (a
+    // PCM packet holds a thousand frames or more, a second at a low rate); decoding drops every
+    // frame up to the target.
+    s->trim_to = target;
     s->start_ms = ms;
     s->input_done = false;
     s->decode_done = false;
@@ -400,6 +456,7 @@ void decode_chunk(session* s, output_chunk* chunk, int32_t* error) {
     while (chunk->frames < kChunkFrames) {
         int rc = avcodec_receive_frame(decoder, frame);
         if (rc >= 0) {
+            note_head(s, frame);
             if (s->suspect) {
                 // Good audio after refused data: the file is damaged inside its audio.
                 av_frame_unref(frame);
@@ -456,6 +513,7 @@ void decode_chunk(session* s, output_chunk* chunk, int32_t* error) {
             continue;
         }
         if (packet->stream_index == s->stream) {
+            note_first_packet(s, packet);
             rc = avcodec_send_packet(decoder, packet);
             if (rc < 0 && rc != AVERROR(EAGAIN)) note_bad_data(s);
         }

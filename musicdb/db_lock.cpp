@@ -84,13 +84,22 @@ int32_t commit_transaction(sqlite3* db) {
         return SQLITE_OK;
     }
     if (it != depths().end()) depths().erase(it);
-    return exec_logged(db, "commit transaction", kFileTag, "commit_transaction", __LINE__,
-                       "error!!! func:%s line = %d error = %s \n");
+    const int32_t result =
+        exec_logged(db, "commit transaction", kFileTag, "commit_transaction", __LINE__,
+                    "error!!! func:%s line = %d error = %s \n");
+    if (result == SQLITE_OK) qn_musicdb::removals_committed();
+    return result;
 }
 
 void qn_musicdb::forget_transactions(sqlite3* db) {
     db_guard guard;
     depths().erase(db);
+}
+
+bool qn_musicdb::transaction_open(sqlite3* db) {
+    db_guard guard;
+    const auto it = depths().find(db);
+    return it != depths().end() && it->second > 0;
 }
 
 void qn_music_db_set_option(int32_t slot, int32_t value) {

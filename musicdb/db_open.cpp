@@ -354,6 +354,8 @@ void open_database(const char* mode, int32_t page_size, salvage_ptr saved) {
     h->scratch = qn_list_create(16, kScratchItemBytes, 16);
     bluetooth_orlo_unknown_texts(g_unknown.text, g_unknown.album, g_unknown.artist,
                                  g_unknown.genre);
+    // A deletion a crash cut short: the rows of a file that went go before anyone reads them.
+    finish_noted_removals();
 }
 
 }  // namespace

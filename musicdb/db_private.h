@@ -69,6 +69,12 @@ int32_t empty_scan_work_tables(void);
 int32_t empty_library_tables(bool songs = true);
 // Forgets the transaction depth of a connection about to close.
 void forget_transactions(sqlite3* db);
+// Whether a transaction of the connection is open (what is written now is committed with it).
+bool transaction_open(sqlite3* db);
+// Deletions of files noted beside the database (removal_notes.cpp): the outermost commit lets
+// the notes whose rows it wrote go; each open first finishes what a crash left noted.
+void removals_committed(void);
+void finish_noted_removals(void);
 // Removals while a library update runs (library_remove.cpp): the update notes them from before
 // it reads any file until it commits (on), and its merge, after writing the library tables,
 // takes out again the rows it wrote for a noted song or folder that is gone from the drive.

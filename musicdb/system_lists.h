@@ -30,6 +30,16 @@ int32_t qn_add_list_to_collect(qn_media_record* record);
 int32_t qn_music_db_remove_song(const qn_media_record* record, void* unused, const char16_t* key);
 // pattern: the folder's path followed by "\%".
 int32_t qn_music_db_remove_path(const char16_t* pattern, void* unused, const char16_t* key);
+// A file (a folder for a record with has_child_file 3) about to be deleted from the drive, its
+// rows to be taken out after it, from list `key` (a list key, "collect", a playlist's path):
+// noted first, beside the database and synced, so that a crash between the two steps leaves the
+// note, and the next open of the database takes out the rows of a file that went (from the
+// library and every list of it, as qn_music_db_remove_song takes them, from the playlist or
+// list `key` names; a folder's songs). The note's number, or 0 when it could not be noted.
+int64_t qn_music_db_note_file_removal(const qn_media_record* record, const char16_t* key);
+// The rows are out, or the file stayed and keeps them: the note goes once what was written is
+// committed (with a library update's transaction, when one is open). 0 does nothing.
+void qn_music_db_file_removal_done(int64_t note);
 void qn_music_db_decrement_categories(const qn_media_record* record);
 void qn_music_db_drop_orphan_format(const qn_media_record* record);
 

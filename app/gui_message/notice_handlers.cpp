@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* kTag = "qn_gui_message_instance";
+constexpr const char* kSongNotice = "song_nosupport";
 constexpr int32_t kUtf8 = 3;  // the code page of UTF-8 texts
 constexpr int32_t kListNameChars = 64;
 constexpr char16_t kNoBreakSpace = 0x00A0;
@@ -222,9 +224,25 @@ void station_gave_up_texts(qn_activity* activity, bool shown, intptr_t code, boo
     if (qn_textview* hint = text_view(activity, "tv_song_try_to")) hint->set_text(hint, u"");
 }
 
+// The player stopped on the failed song: the notice, while it still shows, stops announcing the
+// next song; it is not opened again.
+void song_stopped_on(qn_activity* activity) {
+    qn_touch_dialog* notice = nullptr;
+    if (qn_touch_dialog_find(kSongNotice, &notice) != 1 || !notice) return;
+    qn_textview* hint = text_view(activity, "tv_song_try_to");
+    if (!hint) return;
+    hint->set_text(hint, u"");
+    if (notice->scene_view) qn_view_invalidate(notice->scene_view, &hint->base);
+    qn_log_debug(kTag, "song_nosupport: stopped on the song, no next song announced\n");
+}
+
 }  // namespace
 
 int32_t qn_gui_msg_song_nosupport(qn_activity* activity, const qn_gui_msg* message) {
+    if (message->second == QN_SONG_NOSUPPORT_STOPPED) {
+        song_stopped_on(activity);
+        return 0;
+    }
     const qn_gui_message_services& s = services();
     void* notice =
         s.song_nosupport_dialog_show ? s.song_nosupport_dialog_show(nullptr, activity) : nullptr;

@@ -20,7 +20,7 @@ namespace {
 
 void current_path(char16_t* out) {
     out[0] = 0;
-    qn_music_player_get_param(QN_PLAYER_PARAM_SOURCE, nullptr, out);  // second: the path
+    qn_music_player_get_param(QN_PLAYER_PARAM_SOURCE, out, nullptr);  // the first: the path
 }
 
 void* show_update(void* unused, qn_activity* activity, int32_t mode) {

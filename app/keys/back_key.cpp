@@ -1,21 +1,30 @@
 // Back on a page: the key does what the page's back arrow does. The page is the highest layer
 // on screen whose view group holds a shown back arrow ("<prefix>_iv_back", copies "##n") with a
 // click handler; the arrow's own click closes it, so a page leaves by Back exactly as by a tap.
-// The popups without an arrow, which a tap beside them closes (the song information popups and a
-// list row's menu), close by Back the same way, before any page under them. The text entry pages
-// (a login, a network's name and pass phrase, a new name) have no arrow either: Back presses their
-// Cancel, which closes them with their keyboard.
+// The popups without an arrow, which a tap beside them closes (the song information popups, a
+// list row's menu, now playing's menu), close by Back the same way, before any page under them.
+// The text entry pages (a login, a network's name and pass phrase, an address, a new name) have
+// no arrow either: Back presses their Cancel, which closes them with their keyboard and leaves the
+// page under them. Which layers are popups or text entry pages the activity's overlay table says.
+// A list in multi-select keeps its page: Back on it (its bar, or its title bar) ends the mode as
+// the bar's cancel does, the rows unticked. A keyboard over a page without either (the streaming
+// search) is put away alone.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // Nothing happens while a dialog is open (it has the user's attention), while the screen saver
 // covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
 // (the tab lists, the first-run language list); with no page on screen the open side menu
 // closes.
 #include <cstring>
+#include <string>
 
 #include "app/keys/keys.h"
 #include "app/music/playlists.h"
 #include "app/settings/settings.h"
-#include "lists/listview/row_menu.h"
+#include "lists/listview/listview.h"
+#include "lists/listview/registry.h"
+#include "lists/listview/song_ops.h"
+#include "lists/listview/title_bar.h"
+#include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/host/host.h"
 #include "quarn/layout/layout.h"
@@ -47,32 +56,32 @@ qn_view* shown_button(qn_view* view, const char* part) {
     return nullptr;
 }
 
-constexpr const char* kEntryPages[] = {"vg_tidal_login_orlo", "vg_manual_ssid_orlo",
-                                       "vg_wifi_password_orlo", "vg_playlist_name_orlo",
-                                       "vg_vsef_name_orlo"};
-
-bool is_entry_page(const char* name) {
-    for (const char* page : kEntryPages)
-        if (std::strcmp(name, page) == 0) return true;
-    return false;
-}
-
 constexpr const char* kScreenSaver = "vg_screensavers_orlo";
-constexpr const char* kRowMenu = "vg_listview_menu";
-constexpr const char* kPopups[] = {kRowMenu, "lv_vg_info_orlo", "lv_vg_tidal_track_info_orlo"};
 
 bool is_popup(const char* name) {
-    for (const char* popup : kPopups)
-        if (std::strcmp(name, popup) == 0) return true;
-    return false;
+    const int32_t kind = qn_overlay_kind_of(name);
+    return kind == QN_OVERLAY_POPUP || kind == QN_OVERLAY_LIST_POPUP;
 }
 
-// The row menu is a list view: its list goes with its layer.
-void close_popup(qn_activity* activity, const char* name) {
-    if (std::strcmp(name, kRowMenu) == 0)
-        qn_listview_close_named(activity, name);
-    else
-        qn_activity_close_view(activity, name);
+constexpr const char* kMultiSelectBar = "listview_mult_menu_orlo";
+
+// The list whose multi-select bar is up, or null.
+qn_listview* selecting_list(qn_activity* activity) {
+    qn_listview* found = nullptr;
+    qn_activity_foreach_listview(
+        activity,
+        [](qn_listview* lv, void* out) {
+            if (lv->multi_select_mode && lv->mult_menu) *static_cast<qn_listview**>(out) = lv;
+        },
+        &found);
+    return found;
+}
+
+// The bar, or the title bar of the list under it.
+bool on_selecting_page(const qn_layer_facts& f, qn_listview* lv) {
+    if (std::strcmp(f.name, kMultiSelectBar) == 0) return true;
+    const wmt_view* title = qn_sub_back_get_view(lv->sub_back);
+    return title && title->name && std::strcmp(title->name, f.name) == 0;
 }
 
 // A layer counts while most of it lies on screen: a page slid aside by the side menu or by now
@@ -100,25 +109,42 @@ int32_t qn_back_key(qn_activity* activity) {
             return 1;
         }
     }
+    qn_listview* selecting = selecting_list(activity);
     qn_layer_facts layers[kMaxLayers];
     const int32_t count = qn_activity_layers_by_z(activity, layers, kMaxLayers);
+    std::string keyboard;  // a copy: the layer facts go with the loop
     for (int32_t i = 0; i < count; ++i) {
         if (!on_screen(layers[i])) continue;
         if (std::strcmp(layers[i].name, kScreenSaver) == 0) return 0;
+        if (keyboard.empty() && qn_overlay_kind_of(layers[i].name) == QN_OVERLAY_KEYBOARD)
+            keyboard = layers[i].name;
         if (is_popup(layers[i].name)) {
             qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
-            close_popup(activity, layers[i].name);
+            qn_activity_close_popup(activity, layers[i].name);
+            return 1;
+        }
+        if (selecting && on_selecting_page(layers[i], selecting)) {
+            qn_log_debug("qn_key", "back ends multi-select on %s\n", selecting->name);
+            qn_listview_mult_menu_destroy(selecting->mult_menu);
             return 1;
         }
         qn_view* group =
             qn_layout_find_view(activity->layout, layers[i].name, QN_LAYOUT_KIND_VIEWGROUP);
-        qn_view* arrow = shown_button(group, is_entry_page(layers[i].name) ? kCancel : kArrow);
+        const bool entry = qn_overlay_kind_of(layers[i].name) == QN_OVERLAY_TEXT_ENTRY;
+        qn_view* arrow = shown_button(group, entry ? kCancel : kArrow);
         wmt_view* layer = arrow ? qn_activity_find_view(activity, layers[i].name) : nullptr;
         if (!layer) continue;
         qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
         wmt_event click{kClick, qn_get_tick_count(), arrow->rect.x + arrow->rect.w / 2,
                         arrow->rect.y + arrow->rect.h / 2, {0, 0, 0}, nullptr};
         arrow->gestures.click(arrow, layer, &click);
+        return 1;
+    }
+    // A keyboard over a page Back does not close (the streaming search's field) goes away, as a
+    // second tap on its field puts it away.
+    if (!keyboard.empty()) {
+        qn_log_debug("qn_key", "back closes %s\n", keyboard.c_str());
+        qn_activity_close_view(activity, keyboard.c_str());
         return 1;
     }
     // No page over it: the open side menu closes.

@@ -8,6 +8,11 @@
 // entries really removed count, and they move to the front of the request's array, because the
 // reply echoes the first N texts of that array. Paths that are deleted lie below the root of
 // drive a, b or c.
+//
+// A song deleted with its file leaves the library and every list of it, whichever list it was
+// deleted from; the player lets go of the file first, and when it played the song from that
+// list the row now in its place plays, as after the player's own removal. The deletion is noted
+// beside the database before the file goes (a crash between file and rows leaves no row).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -77,10 +82,18 @@ qn_media_record player_record() {
     return r;
 }
 
+// The path of the file the player has open (or last had: a song that failed keeps it).
 std::u16string player_source() {
     char16_t path[1024] = {};
-    qn_music_player_get_param(QN_PLAYER_PARAM_SOURCE, nullptr, path);
+    qn_music_player_get_param(QN_PLAYER_PARAM_SOURCE, path, nullptr);
     path[1023] = 0;
+    return path;
+}
+
+std::u16string playlist_path(const char16_t* db_key) {
+    char16_t path[BLUETOOTH_ORLO_TEXT_UNITS] = {};
+    std::copy_n(db_key, std::char_traits<char16_t>::length(db_key), path);
+    qn_m3ulist_make_path(path);
     return path;
 }
 
@@ -139,12 +152,10 @@ int32_t add_to_playlist(const char* source, const char* target, const char* cons
 
 int32_t remove_from_playlist(const qn_media_record& row, const char16_t* db_key, int32_t at) {
     transfer_scope transfer;
-    char16_t path[BLUETOOTH_ORLO_TEXT_UNITS] = {};
-    std::copy_n(db_key, std::char_traits<char16_t>::length(db_key), path);
-    qn_m3ulist_make_path(path);
+    const std::u16string path = playlist_path(db_key);
     const qn_media_record playing = player_record();
     if (sv(playing.path) == row.path && playing.cue_id == row.cue_id) qn_music_player_close();
-    const int32_t result = qn_m3ulist_remove_song(&row, path);
+    const int32_t result = qn_m3ulist_remove_song(&row, path.c_str());
     if (player_key() == path) {
         qn_music_player_on_item_removed(at);
         qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
@@ -161,7 +172,10 @@ int32_t remove_from_kept_list(const qn_media_record& row, const char16_t* table,
 
 int32_t remove_from_library(const qn_media_record& row, int32_t code, const char16_t* db_key,
                             int32_t at) {
-    if (player_source() == row.path && qn_music_player_is_open()) qn_music_player_close();
+    // The file stays: the player stops for the row only when it plays it from this very list
+    // (the same song playing from another list plays on), and the row now in its place plays.
+    const bool playing = player_source() == row.path && player_key() == db_key;
+    if (playing) qn_music_player_close();
     // The player counts a folder list's leading rows (subfolders, playlist files) apart.
     int32_t folders = 0;
     int32_t playlists = 0;
@@ -176,15 +190,23 @@ int32_t remove_from_library(const qn_media_record& row, int32_t code, const char
         }
         qn_music_player_on_item_removed(at - folders - playlists);
     }
+    if (playing) qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
     return result;
 }
 
-// Removal by list code: 0 when the entry left its list. With its file gone, a song of the
-// favourites or the history leaves the library and every list of it, as the player's own
-// removal with the file takes it; a playlist only loses its entry there too.
+// Removal by list code: 0 when the entry left its list. With its file gone, a song leaves the
+// library and every list of it, whichever list it was deleted from (the favourites, the
+// history, a playlist), as the player's own removal with the file takes it.
 int32_t remove_entry(int32_t code, const char16_t* db_key, const qn_media_record& row, int32_t at,
                      bool file_gone) {
-    if (code == BLUETOOTH_ORLO_LIST_PLAYLIST) return remove_from_playlist(row, db_key, at);
+    if (code == BLUETOOTH_ORLO_LIST_PLAYLIST) {
+        const int32_t result = remove_from_playlist(row, db_key, at);
+        if (file_gone) {
+            qn_music_db_remove_song(&row, nullptr, u"all");
+            qn_gui_post_message(QN_MSG_SONG_COUNT);
+        }
+        return result;
+    }
     if (!file_gone && code == kCollect) return remove_from_kept_list(row, u"collect", at);
     if (!file_gone && code == kHistory) return remove_from_kept_list(row, u"history", at);
     const int32_t result = remove_from_library(row, code, db_key, at);
@@ -202,17 +224,34 @@ bool remove_action(const parsed_key& list, const qn_media_record& row, int32_t a
     return remove_entry(list.code, list.db_key, row, at, false) == 0;
 }
 
-bool delete_action(const parsed_key& list, const qn_media_record& row, int32_t at) {
-    if (row.has_child_file == 0) {
-        if (!qf_is_deletable_path(row.path)) return false;
-        // The file goes before its rows, as the player's own removals do it: a library update
-        // running meanwhile never writes back the rows of a file still there when they went.
-        if (player_source() == row.path && qn_music_player_is_open()) qn_music_player_close();
-        // A file already gone from the drive was not deleted here.
-        const bool deleted = qfremove(row.path) == 0;
-        remove_entry(list.code, list.db_key, row, at, true);
-        return deleted;
+// A song with its file. The file goes before its rows, as the player's own removals do it: a
+// library update running meanwhile never writes back the rows of a file still there when they
+// went.
+bool delete_song(const parsed_key& list, const qn_media_record& row, int32_t at) {
+    if (!qf_is_deletable_path(row.path)) return false;
+    // The player lets go of the file, open or held after a failure.
+    const bool playing = player_source() == row.path;
+    if (playing) qn_music_player_close();
+    const bool playlist = list.code == BLUETOOTH_ORLO_LIST_PLAYLIST;
+    const std::u16string key = playlist ? playlist_path(list.db_key) : list.db_key;
+    const int64_t note = qn_music_db_note_file_removal(&row, key.c_str());
+    // A file already gone from the drive was not deleted here, but its rows go; one the drive
+    // still holds keeps them.
+    const bool deleted = qfremove(row.path) == 0;
+    if (!deleted && qfaccessW(row.path, 0) == 0) {
+        qn_music_db_file_removal_done(note);
+        return false;
     }
+    remove_entry(list.code, list.db_key, row, at, true);
+    qn_music_db_file_removal_done(note);
+    // Played from this list: the row now in its place plays (a playlist reloads by itself).
+    if (playing && !playlist && player_key() == key)
+        qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
+    return deleted;
+}
+
+bool delete_action(const parsed_key& list, const qn_media_record& row, int32_t at) {
+    if (row.has_child_file == 0) return delete_song(list, row, at);
     if (row.has_child_file != 3) return false;
     // A folder row names the folder's pattern; a storage row ("a") names no folder at all.
     const sv path(row.path);

@@ -31,21 +31,42 @@ qn_activity* activity_of(wmt_view* view) {
     return static_cast<qn_activity*>(qn_ui_frame_of(view));
 }
 
+// The now-playing plane rests one page right of the pane (off screen beside the lists at home,
+// in view with the pane a page to the left). Each step places it there from the pane's own x
+// instead of moving it by the step: a plane that another road has put elsewhere meanwhile (a
+// settings page that closes puts it where it rests beside the lists at home, wherever the pane
+// stands) comes back beside the pane at the next step, and no run of steps leaves it between
+// its places. The pane is the tab bar where the bars slide, else the list on top; without
+// either the plane moves by the step.
+void place_plane(qn_activity* a, qn_listview* current, bool bars_slide, const wmt_rect& move) {
+    wmt_view* plane = qn_activity_find_view(a, "vg_playing_plane_orlo");
+    if (!plane) return;
+    wmt_view* pane = bars_slide ? qn_activity_find_view(a, "vg_module_label_orlo") : nullptr;
+    if (!pane && current) pane = current->view;
+    if (!pane) {
+        qn_playing_plane_move(a, &move, 0, kRelativeX);
+        return;
+    }
+    const wmt_rect beside = {pane->x + plane->w, 0, 0, 0};
+    qn_playing_plane_move(a, &beside, 0, WMT_GEOM_X);
+}
+
 }  // namespace
 
 int32_t qn_activity_main_slide(qn_activity* a, const wmt_rect* offset) {
     if (!a || !offset) return 0;
     const wmt_rect move = {offset->x, 0, 0, 0};
     qn_listview_move_all(a, &move, 0, kRelativeX);
-    qn_playing_plane_move(a, &move, 0, kRelativeX);
     qn_list_overlays_set_geometry(a, &move, 0, kRelativeX);
     qn_listview* current = nullptr;
     qn_activity_current_listview(a, &current);
-    if (!current || qn_listview_has_feature(current, kBarsSlide)) {
+    const bool bars_slide = !current || qn_listview_has_feature(current, kBarsSlide);
+    if (bars_slide) {
         qn_module_label_move(a, &move, 0, kRelativeX);
         qn_tidal_search_event(a, &move, 0, kRelativeX);
         qn_label_move(a, &move, 0, kRelativeX);
     }
+    place_plane(a, current, bars_slide, move);
     qn_settings_set_geometry(a, 1);
     return 1;
 }

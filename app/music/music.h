@@ -321,13 +321,18 @@ void qn_cue_track_texts(const qn_cue_sheet* sheet, char16_t* title, char16_t* ar
                         char16_t* album, int32_t position, int32_t clear_bytes);
 
 // ---------------------------------------------------------------------------------------------
-// The player thread's messages (two 32-bit words: code, value), the open modes and the steps.
+// The player thread's messages (code, value, and the track an engine event was about), the open
+// modes and the steps.
 
 struct qn_player_msg {
     int32_t code;
     int32_t value;
+    // 0: a request (a key, a tap, a screen), always served. Otherwise what the engine's events
+    // posted about one track: served only while that track is still the player's, so a choice
+    // made since (or the track's close) leaves them unserved.
+    int32_t track;
 };
-static_assert(sizeof(qn_player_msg) == 8);
+static_assert(sizeof(qn_player_msg) == 12);
 
 enum : int32_t {
     QN_MUSIC_PLAYER_MSG_SET_RESULT = 0,
@@ -356,11 +361,12 @@ enum : int32_t {
     QN_OPEN_RESUME = 0x40000,
 };
 
-// One item of the request list: the record, the start (-1: the record's begin time), spare.
+// One item of the request list: the record, the start (-1: the record's begin time), and the
+// number its open message carries (0: any open message serves the newest request).
 struct qn_play_request {
     qn_media_record record;
     int32_t start_ms;
-    int32_t reserved;
+    int32_t serial;
 };
 static_assert(sizeof(qn_play_request) <= QN_PLAY_REQUEST_BYTES);
 
@@ -383,6 +389,7 @@ void qn_music_player_pause(int32_t flag);
 void qn_music_player_resume(void);
 int32_t qn_music_player_seek(int32_t position_ms);  // 0
 int32_t qn_music_player_seek_nolock(int32_t position_ms);
+// The steps, on the player thread only: the step's open is made there, in its turn.
 void qn_music_player_next(int32_t open_mode);
 void qn_music_player_prev(int32_t open_mode);
 // 0 opened, -1 not (no record, refused, no address).

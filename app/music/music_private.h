@@ -70,6 +70,10 @@ bool qn_music_player_events_shut(void);
 // Held by the player thread from av_open until the opened track is set up; the event handler
 // waits for it at its start, holding nothing. Taken before the player lock, never after it.
 std::mutex& qn_music_player_open_lock(void);
+// Held by the player thread from its last look at power-off to the engine's answer to the open,
+// and by qn_music_player_power_off_begun to mark it: an open either is asked of the engine
+// before power-off begins or not at all. Taken inside the open lock, never around another.
+std::mutex& qn_music_player_no_return_lock(void);
 // Whether the engine's start of audio for the open track still owes the history its entry;
 // clears it (the STARTED message takes it).
 bool qn_music_player_take_history_due(void);
@@ -93,6 +97,11 @@ void qn_music_player_install_tuning(void);
 
 // Held while a message is written to the player's queue and while the queue is closed.
 std::mutex& qn_music_player_queue_lock(void);
+// The number of the track the engine's events are about now (it changes when a track is let go
+// and when a request chooses another song), and the post of such an event: served only while
+// `track` is still the number, so nothing an old track's events asked for is done later.
+int32_t qn_music_player_track_serial(void);
+int32_t qn_music_player_post_event(int32_t code, intptr_t value, int32_t track);
 // The player thread's read: 0 and the oldest message, or -1 when none waits.
 int32_t qn_music_player_take(qn_player_msg* message);
 // Messages posted to the player's queue so far, and the count of them that had all been served

@@ -90,9 +90,11 @@ int32_t qn_play_record(const qn_media_record* record, int32_t n, int32_t start_m
     qn_music_player_set_param(QN_PLAYER_PARAM_RESET_ERRORS, 0, 0);
     const int32_t same = qn_play_same_track(record);
     qn_play_refresh_shuffle();
-    // The song that has just failed, tapped during the pause after it, is opened again: a tap
-    // asks for a song, where the play/pause key would keep the player stopped on it.
-    if (same != 2 || qn_music_player_failure_pending()) {
+    // A tap asks for its song: the song that has just failed (during the pause after it, or
+    // once the player stopped on it), or any the player holds but does not play, is opened
+    // again, where the play/pause key would keep the player stopped on it or step past it. Only
+    // the song playing or paused pauses or resumes.
+    if (same != 2 || qn_music_player_failure_pending() || qn_music_player_get_state() == 2) {
         qn_music_player_open(mode, record, start_ms);
         qn_music_player_set_param(QN_PLAYER_PARAM_USER_PAUSE, 0, 0);
     } else if (qn_music_player_get_state() == 0) {

@@ -137,8 +137,11 @@ int32_t g_failures_under_way = 0;  // guarded by g_choice_lock
 // The player was stopped on a failed song by the play/pause key: play steps on past it, in
 // every mode (repeat one would reopen what just failed). Cleared when a song is taken up.
 std::atomic<bool> g_stopped_on_failure{false};
-// Power-off has begun: nothing opens and no history row is written until the next start.
+// Power-off has begun: nothing opens and no history row is written until the next start. Set
+// under the point-of-no-return lock, which the player thread holds from its last look at it
+// until the engine has answered the open: once power-off has begun, no open is under way.
 std::atomic<bool> g_powering_off{false};
+std::mutex g_no_return;
 
 // A song's failure from the moment it is known until its pause is over.
 class failure_pause {
@@ -190,11 +193,13 @@ struct snapshot {
     qn_media_record record;
     int32_t count;
     int32_t step_direction;
+    int32_t track;  // what the events are about (qn_music_player_track_serial)
 };
 
 snapshot take_snapshot() {
     qn_music_player_state& p = P();
     snapshot s;
+    s.track = qn_music_player_track_serial();
     std::lock_guard<std::mutex> hold(*p.lock);
     qn_music_copy_text(s.key, p.list_key, 260);
     qn_music_copy_text(s.source, p.source, 260);
@@ -212,9 +217,9 @@ void skip_after_error(const snapshot& s, int32_t flags, int32_t open_mode) {
                            (system_if_wifi_connect_status() == 1 && is_streaming(s.key));
     if (!reachable) return;
     if (s.step_direction == -1) {
-        if (flags & 1) qn_music_player_post(QN_MUSIC_PLAYER_MSG_PREV, open_mode);
+        if (flags & 1) qn_music_player_post_event(QN_MUSIC_PLAYER_MSG_PREV, open_mode, s.track);
     } else if (flags & 2) {
-        qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, open_mode);
+        qn_music_player_post_event(QN_MUSIC_PLAYER_MSG_NEXT, open_mode, s.track);
     }
 }
 
@@ -259,8 +264,9 @@ bool played_at_end() {
 }
 
 // With `tell_screens` the STOPPED message has the screens show the song the player stopped on
-// (a song that failed never started, so nothing else tells them).
-void give_up(bool clear_instance, bool tell_screens = false) {
+// (a song that failed never started, so nothing else tells them). `track`: what the events
+// were about.
+void give_up(int32_t track, bool clear_instance, bool tell_screens = false) {
     qn_music_player_state& p = P();
     auto* lock = p.lock;  // the mutex itself is static: only the pointer goes at shutdown
     if (!lock) return;    // the player has been shut down
@@ -269,7 +275,7 @@ void give_up(bool clear_instance, bool tell_screens = false) {
         p.play_result = 3;
         if (clear_instance) p.instance = 0;
     }
-    qn_music_player_post(QN_MUSIC_PLAYER_MSG_STOPPED, tell_screens ? 3 : 0);
+    qn_music_player_post_event(QN_MUSIC_PLAYER_MSG_STOPPED, tell_screens ? 3 : 0, track);
     p.errors_in_row = 0;
 }
 
@@ -291,7 +297,7 @@ void on_error(int32_t error) {
             // Stopped by the user: no further try and no notice.
             qn_log_debug(kTag, "station retry dropped\n");
             qn_music_player_close_if_open();
-            give_up(false);
+            give_up(s.track, false);
             p.busy = 0;
             return;
         }
@@ -303,7 +309,7 @@ void on_error(int32_t error) {
             qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, http, QN_SONG_NOSUPPORT_STATION_HTTP);
         else
             qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, error, QN_SONG_NOSUPPORT_STATION);
-        give_up(false);
+        give_up(s.track, false);
         p.busy = 0;
         return;
     }
@@ -334,7 +340,7 @@ void on_error(int32_t error) {
     else if (goes_on)
         skip_after_error(s, 2, step_after_failure());
     else
-        give_up(false, true);
+        give_up(s.track, false, true);
     p.busy = 0;
     qn_log_debug(kTag, "av player error.\n");
 }
@@ -373,7 +379,7 @@ void on_source_change() {
     // The song's audio has begun: the STARTED message adds it to the history before it tells
     // the screens.
     g_history_due = true;
-    qn_music_player_post(QN_MUSIC_PLAYER_MSG_STARTED, 0);
+    qn_music_player_post_event(QN_MUSIC_PLAYER_MSG_STARTED, 0, qn_music_player_track_serial());
 }
 
 void mark_position_of_index_nolock() {
@@ -488,6 +494,8 @@ std::mutex& qn_music_player_open_lock(void) {
     return lock;
 }
 
+std::mutex& qn_music_player_no_return_lock(void) { return g_no_return; }
+
 void qn_music_player_events_open(void) {
     std::lock_guard<std::mutex> hold(g_event_gate);
     g_events_shut = false;
@@ -560,7 +568,7 @@ int32_t handle_event(void*, int32_t code, int32_t value, void* pointer) {
         }
         qn_music_player_close_if_open();
         if (streaming || local)
-            qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_AUTO_NEXT);
+            qn_music_player_post_event(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_AUTO_NEXT, s.track);
         else if (radio)
             qn_music_player_request_open(QN_OPEN_USER, &s.record, -1);  // reconnect
         break;
@@ -568,7 +576,7 @@ int32_t handle_event(void*, int32_t code, int32_t value, void* pointer) {
     case SA_NC_STOPPED:
         g_last_reported = 0;
         p.engine_stopped = 2;
-        qn_music_player_post(QN_MUSIC_PLAYER_MSG_STOPPED, 0);
+        qn_music_player_post_event(QN_MUSIC_PLAYER_MSG_STOPPED, 0, qn_music_player_track_serial());
         bluetooth_orlo_play_state_changed(2);
         qn_log_debug(kTag, "av player stop.\n");
         break;
@@ -683,7 +691,7 @@ void qn_music_player_on_open_failed(int32_t error) {
     else if (goes_on)
         skip_after_error(s, 3, step_after_failure());
     else
-        give_up(true, !radio);
+        give_up(s.track, true, !radio);
 }
 
 void qn_music_player_choice_made(void) {
@@ -720,8 +728,12 @@ void qn_music_player_mark_stopped_on_failure(void) { g_stopped_on_failure = true
 bool qn_music_player_stopped_on_failure(void) { return g_stopped_on_failure.load(); }
 
 void qn_music_player_power_off_begun(void) {
-    if (!g_powering_off.exchange(true))
-        qn_log_debug(kTag, "power-off begun: no song opens from here\n");
+    bool first;
+    {
+        std::lock_guard<std::mutex> hold(g_no_return);
+        first = !g_powering_off.exchange(true);
+    }
+    if (first) qn_log_debug(kTag, "power-off begun: no song opens from here\n");
     qn_music_player_choice_made();  // a failure's pause ends, and its step is not taken
 }
 
@@ -752,7 +764,8 @@ void qn_music_player_check_cue_end(int32_t position) {
         return;
     }
     g_cue_end_counter = 0;
-    qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_AUTO_NEXT);
+    qn_music_player_post_event(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_AUTO_NEXT,
+                               qn_music_player_track_serial());
 }
 
 void qn_music_player_apply_replaygain(const qn_track_info* info) {

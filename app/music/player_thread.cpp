@@ -3,7 +3,14 @@
 //
 // No engine call is made while the player lock is held: the engine's own thread calls the
 // event handler, which takes the lock for short reads.
+//
+// Every request is served in the order it was posted. What the engine's events posted about a
+// track is passed over once that track is closed or another song is chosen. An open (a tap's,
+// or a step's) gives way only to a choice queued right behind it: the open asked for next
+// takes its place, and a step or a row to play passes over it, so rapid taps and keys open
+// one song, the last one chosen.
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -44,9 +51,28 @@ int32_t (*g_row_reader)(const char16_t*, int32_t, qn_media_record*) = nullptr;
 std::atomic<uint64_t> g_posted{0};
 std::atomic<uint64_t> g_served{0};
 
+// The track whose engine events are still served: a new number when a track is closed or let
+// go, and at every request that chooses another song.
+std::atomic<int32_t> g_track{1};
+// Numbers the requests of the request list; guarded by the request list's lock.
+int32_t g_request_serial = 0;
+// The message the player thread read ahead of the one it serves, to see whether a choice
+// follows an open; it is served next. Only the player thread touches these.
+qn_player_msg g_ahead{};
+bool g_have_ahead = false;
+
 qn_music_player_state& P() { return *qn_music_player_get_instance(); }
 
 bool is_streaming(const char16_t* key) { return qn_app_is_online_source(key, nullptr) == 1; }
+
+// The file lies on one of the device's own drives (the memory cards a: and b:, USB storage c:,
+// e:, f:) and that drive is not mounted: the card was pulled out, the disk unplugged.
+bool on_drive_gone(const char16_t* path) {
+    if (!path || !path[0] || path[1] != u':') return false;
+    const char16_t drive[] = {char16_t(path[0] | 0x20), u':', 0};
+    if (std::u16string_view(u"abcef").find(drive[0]) == std::u16string_view::npos) return false;
+    return system_if_storage_mounted(drive) == 0;
+}
 
 // The engine open flags of bits 16 to 23 of an open mode.
 int32_t engine_flags(int32_t open_mode) {
@@ -65,6 +91,37 @@ int32_t absolute_index_nolock() {
 }
 
 void broadcast_state() { qn_broadcast_send(QN_BROADCAST_PLAYER, nullptr, 0); }
+
+// What an engine event posted about a track that has been closed, or that a choice has left.
+bool is_stale(const qn_player_msg& m) { return m.track != 0 && m.track != g_track.load(); }
+
+// The messages of a request that takes the player to another song.
+bool chooses_a_song(int32_t code) {
+    switch (code) {
+    case QN_MUSIC_PLAYER_MSG_OPEN:
+    case QN_MUSIC_PLAYER_MSG_PREV:
+    case QN_MUSIC_PLAYER_MSG_NEXT:
+    case QN_MUSIC_PLAYER_MSG_PLAY_INDEX:
+    case QN_MUSIC_PLAYER_MSG_RELOAD:
+    case QN_MUSIC_PLAYER_MSG_CLOSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Appends a request under the request list's lock (held by the caller): its number.
+int32_t append_request_locked(qn_music_player_state& p, const qn_media_record* record,
+                              int32_t start_ms) {
+    qn_play_request request{};
+    request.record = *record;
+    request.start_ms = start_ms;
+    // Numbers grow from 1 and never wrap in a run: one request a millisecond lasts 24 days.
+    if (g_request_serial < INT32_MAX) ++g_request_serial;
+    request.serial = g_request_serial;
+    qn_list_append(p.requests, &request);
+    return request.serial;
+}
 
 // The radio station of a row, by the current record's list id.
 void fetch_station(int32_t index, qn_media_record* out) {
@@ -113,10 +170,13 @@ void fetch_record(const char16_t* key, int32_t index, qn_media_record* out) {
 }
 
 // Under the lock: a step to a record. A CUE continuation of the playing file is not reopened.
-// Answers whether a STARTED message is due (posted by the caller after the lock).
-int32_t step_to_nolock(int32_t open_mode, const qn_media_record* record, bool* started) {
+// Answers 1 when the record is to be opened (its request's number in *serial), and whether a
+// STARTED message is due (posted by the caller after the lock).
+int32_t step_to_nolock(int32_t open_mode, const qn_media_record* record, bool* started,
+                       int32_t* serial) {
     qn_music_player_state& p = P();
     *started = false;
+    *serial = 0;
     if (!record) return -1;
     if (record->name[0] == 0) return 0;
     p.begin_offset = record->begin_time;
@@ -134,21 +194,21 @@ int32_t step_to_nolock(int32_t open_mode, const qn_media_record* record, bool* s
     }
     if (reopen) {
         // The request list's lock is taken inside the player lock, never the other way.
-        qn_play_request request{};
-        request.record = *record;
-        request.start_ms = -1;
         p.open_mode = open_mode & 0xFF0000;
         std::lock_guard<std::mutex> hold(*p.request_lock);
-        qn_list_append(p.requests, &request);
+        *serial = append_request_locked(p, record, -1);
     }
     qn_music_copy_text(p.source, record->path, kPathUnits);
     return reopen ? 1 : 0;
 }
 
-// Runs a step prepared under the lock: the open message, or the continuation's bookkeeping.
-void finish_step(int32_t stepped, bool started, const qn_media_record* record) {
+void open_request(int32_t serial);
+
+// Runs a step prepared under the lock, in its turn: the open (this is the player thread), or
+// the continuation's bookkeeping.
+void finish_step(int32_t stepped, bool started, const qn_media_record* record, int32_t serial) {
     if (stepped == 1) {
-        qn_music_player_post(QN_MUSIC_PLAYER_MSG_OPEN, 0);
+        open_request(serial);
     } else if (started) {
         qn_music_player_on_track_started(record);
         qn_music_player_post(QN_MUSIC_PLAYER_MSG_STARTED, 0);
@@ -183,12 +243,12 @@ void step(int32_t open_mode, int32_t direction) {
         return;
     }
     bool started;
-    int32_t stepped;
+    int32_t stepped, serial;
     {
         std::lock_guard<std::mutex> hold(*p.lock);
-        stepped = step_to_nolock(open_mode, &record, &started);
+        stepped = step_to_nolock(open_mode, &record, &started, &serial);
     }
-    finish_step(stepped, started, &record);
+    finish_step(stepped, started, &record, serial);
 }
 
 // Power-off has begun and `record` was due to open: it is not opened, but the next start
@@ -242,12 +302,12 @@ void reload_or_play_index(bool play_index, int32_t n) {
     }
     if (is_streaming(key) || std::u16string_view(key) == u"dlna") p.busy = 1;
     bool started;
-    int32_t stepped;
+    int32_t stepped, serial;
     {
         std::lock_guard<std::mutex> hold(*p.lock);
-        stepped = step_to_nolock(QN_OPEN_USER, &record, &started);
+        stepped = step_to_nolock(QN_OPEN_USER, &record, &started, &serial);
     }
-    finish_step(stepped, started, &record);
+    finish_step(stepped, started, &record, serial);
     broadcast_state();
     if (play_index) qn_music_player_broadcast_track(index);
 }
@@ -288,25 +348,82 @@ void toggle() {
     qn_music_player_broadcast_track(-1);
 }
 
-void serve_open() {
-    qn_music_player_state& p = P();
-    qn_log_debug(kTag, "QN_MUSIC_PLAYER_MSG_OPEN\n");
-    qn_play_request request;
-    bool have = false;
-    int32_t open_mode;
-    {
-        std::lock_guard<std::mutex> hold(*p.lock);
-        open_mode = p.open_mode;
-        std::lock_guard<std::mutex> list_hold(*p.request_lock);
-        const int32_t n = qn_list_get_count(p.requests);
-        if (n > 0) {
-            std::memcpy(&request, qn_list_get(p.requests, n - 1), sizeof request);
-            have = true;
+// The message after the one being served, read ahead (it stays the next one served); events
+// about a track the player has left are passed over on the way. False when none waits.
+bool look_ahead(qn_player_msg* next) {
+    for (;;) {
+        if (!g_have_ahead) {
+            if (qn_messager_read(P().queue, &g_ahead, sizeof g_ahead) != 0) return false;
+            g_have_ahead = true;
         }
-        qn_list_clear(p.requests);
+        if (!is_stale(g_ahead)) break;
+        g_have_ahead = false;
+        qn_log_debug(kTag, "message %d of a track left behind passed over\n", g_ahead.code);
     }
-    // Older requests were dropped unserved; a message without a request has nothing to open.
-    if (have) qn_music_player_open_track(open_mode, &request.record, request.start_ms);
+    *next = g_ahead;
+    return true;
+}
+
+// Whether a step asked for next would go anywhere (the list the renderer plays does not step).
+bool step_goes(int32_t code) {
+    if (code == QN_MUSIC_PLAYER_MSG_PLAY_INDEX) return true;
+    if (code != QN_MUSIC_PLAYER_MSG_PREV && code != QN_MUSIC_PLAYER_MSG_NEXT) return false;
+    qn_music_player_state& p = P();
+    std::lock_guard<std::mutex> hold(*p.lock);
+    return p.list_key[0] != 0 && !qn_music_key_starts(p.list_key, u"dlna");
+}
+
+// Takes the request numbered `serial` (0: the newest) out of the list with every older one;
+// false when it is not there (a try stopped meanwhile). The stored open mode comes with it.
+bool take_request(int32_t serial, qn_play_request* out, int32_t* open_mode) {
+    qn_music_player_state& p = P();
+    std::lock_guard<std::mutex> hold(*p.lock);
+    *open_mode = p.open_mode;
+    std::lock_guard<std::mutex> list_hold(*p.request_lock);
+    bool found = false;
+    for (int32_t i = qn_list_get_count(p.requests) - 1; i >= 0; --i) {
+        const auto* r = static_cast<const qn_play_request*>(qn_list_get(p.requests, i));
+        if (!found && (serial == 0 || r->serial == serial)) {
+            std::memcpy(out, r, sizeof *out);
+            found = true;
+        }
+        // Older requests go unserved: their own open messages came before this one.
+        if (found || serial == 0 || r->serial <= serial) qn_list_remove(p.requests, i);
+    }
+    return found;
+}
+
+// Opens the request numbered `serial` (0: the newest) in its turn, unless a choice is queued
+// right behind it: an open asked for next is served in its place, and a step or a row to play
+// passes over it (the step starts from the row already chosen).
+void open_request(int32_t serial) {
+    qn_player_msg next;
+    while (look_ahead(&next) && next.track == 0) {
+        if (next.code == QN_MUSIC_PLAYER_MSG_OPEN) {
+            g_have_ahead = false;
+            qn_log_debug(kTag, "QN_MUSIC_PLAYER_MSG_OPEN\n");
+            serial = next.value;
+            continue;
+        }
+        if (step_goes(next.code)) {
+            qn_play_request passed;
+            int32_t unused;
+            take_request(serial, &passed, &unused);
+            P().busy = 0;  // the step that follows marks it again when it opens a stream
+            qn_log_debug(kTag, "open passed over: a step follows\n");
+            return;
+        }
+        break;
+    }
+    qn_play_request request;
+    int32_t open_mode;
+    if (take_request(serial, &request, &open_mode))
+        qn_music_player_open_track(open_mode, &request.record, request.start_ms);
+}
+
+void serve_open(int32_t serial) {
+    qn_log_debug(kTag, "QN_MUSIC_PLAYER_MSG_OPEN\n");
+    open_request(serial);
 }
 
 }  // namespace
@@ -351,41 +468,53 @@ std::mutex& qn_music_player_queue_lock(void) {
     return lock;
 }
 
-int32_t qn_music_player_post(int32_t code, intptr_t value) {
+namespace {
+
+int32_t write_message(int32_t code, intptr_t value, int32_t track) {
     qn_music_player_state& p = P();
+    // Engine events post from the engine's own thread: the queue is closed under the same lock,
+    // so a late event finds it gone rather than freed.
+    std::lock_guard<std::mutex> hold(qn_music_player_queue_lock());
+    if (!p.queue) return -1;
+    const qn_player_msg message{code, int32_t(value), track};
+    const int32_t written = qn_messager_write(p.queue, &message, sizeof message);
+    if (written == 0) ++g_posted;
+    return written;
+}
+
+}  // namespace
+
+int32_t qn_music_player_post(int32_t code, intptr_t value) {
     qn_log_debug(kTag, "qn_music_player_post %d 0x%lx\n", code, long(value));
-    switch (code) {
-    case QN_MUSIC_PLAYER_MSG_OPEN:
-    case QN_MUSIC_PLAYER_MSG_PREV:
-    case QN_MUSIC_PLAYER_MSG_NEXT:
-    case QN_MUSIC_PLAYER_MSG_PLAY_INDEX:
-    case QN_MUSIC_PLAYER_MSG_RELOAD:
-    case QN_MUSIC_PLAYER_MSG_CLOSE:
+    if (chooses_a_song(code)) {
         qn_music_player_choice_made();
-        break;
-    case QN_MUSIC_PLAYER_MSG_TOGGLE:
-    case QN_MUSIC_PLAYER_MSG_PAUSE:
+        // What the engine posted about the song the player has now is not served after this:
+        // the song it leaves for does not step on when the old one's end comes in late.
+        ++g_track;
+    } else if (code == QN_MUSIC_PLAYER_MSG_TOGGLE || code == QN_MUSIC_PLAYER_MSG_PAUSE) {
         // While a song's failure is under way the player is stopped on it: the play/pause key
         // (or a pause) keeps it stopped there, and the step past it is not taken.
         if (qn_music_player_pause_asked()) {
             code = QN_MUSIC_PLAYER_MSG_PAUSE;
             value = kPauseOnFailure;
         }
-        break;
-    default:
-        break;
     }
-    // Engine events post from the engine's own thread: the queue is closed under the same lock,
-    // so a late event finds it gone rather than freed.
-    std::lock_guard<std::mutex> hold(qn_music_player_queue_lock());
-    if (!p.queue) return -1;
-    const qn_player_msg message{code, int32_t(value)};
-    const int32_t written = qn_messager_write(p.queue, &message, sizeof message);
-    if (written == 0) ++g_posted;
-    return written;
+    return write_message(code, value, 0);
 }
 
+int32_t qn_music_player_post_event(int32_t code, intptr_t value, int32_t track) {
+    qn_log_debug(kTag, "qn_music_player_post %d 0x%lx\n", code, long(value));
+    return write_message(code, value, track);
+}
+
+int32_t qn_music_player_track_serial(void) { return g_track.load(); }
+
 int32_t qn_music_player_take(qn_player_msg* message) {
+    if (g_have_ahead) {
+        *message = g_ahead;
+        g_have_ahead = false;
+        return 0;
+    }
     qn_messager* queue = P().queue;
     if (qn_messager_read(queue, message, sizeof *message) == 0) return 0;
     // Posts write and count under this lock: a queue found empty under it holds no counted post,
@@ -405,15 +534,13 @@ void qn_music_player_request_open(int32_t open_mode, const qn_media_record* reco
     qn_music_player_state& p = P();
     if (!p.lock || !record) return;
     if (qn_music_player_refuse_open("open")) return;
+    int32_t serial;
     {
         // The request list's lock is the inner one.
         std::lock_guard<std::mutex> hold(*p.lock);
         std::lock_guard<std::mutex> list_hold(*p.request_lock);
         p.open_mode = open_mode;
-        qn_play_request request{};
-        request.record = *record;
-        request.start_ms = start_ms;
-        qn_list_append(p.requests, &request);
+        serial = append_request_locked(p, record, start_ms);
         if (qn_music_key_starts(p.list_key, u"net_radio")) {
             qn_list* list = nullptr;
             int32_t a = 0, b = 0, c = 0;
@@ -421,7 +548,7 @@ void qn_music_player_request_open(int32_t open_mode, const qn_media_record* reco
                 p.list_object = reinterpret_cast<intptr_t>(list);
         }
     }
-    qn_music_player_post(QN_MUSIC_PLAYER_MSG_OPEN, 0);
+    qn_music_player_post(QN_MUSIC_PLAYER_MSG_OPEN, serial);
 }
 
 void qn_music_player_open(int32_t open_mode, const qn_media_record* record, int32_t start_ms) {
@@ -468,8 +595,11 @@ void qn_music_player_forget_track(void) {
             p.cover_path[0] = 0;
         }
     }
+    if (instance) av_close();
+    // Whatever the engine still posts about the track let go is not served (a late end would
+    // step on from it).
+    ++g_track;
     if (!instance) return;
-    av_close();
     p.engine_stopped = 2;
     bluetooth_sink_send_status("stopped");
     bluetooth_orlo_play_state_changed(2);
@@ -590,6 +720,12 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
         hold_as_resume_point(record, start_ms);
         return -1;
     }
+    // Whoever asked (a list reloaded after a removal, a step, a row still shown): nothing opens
+    // from a drive that has gone. The player stays as it was.
+    if (record && on_drive_gone(record->path)) {
+        qn_log_debug(kTag, "open refused: drive %c: has gone\n", char(record->path[0] | 0x20));
+        return -1;
+    }
     qn_music_player_track_taken_up();
     {
         std::lock_guard<std::mutex> hold(*p.lock);
@@ -611,17 +747,8 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
         p.record = *record;
     }
     (void)count;
-    // What the previous track's engine events posted is stale now. An open asked for since this
-    // one was taken from the request list keeps its request there: its message goes out again
-    // (counted as the choice it is), or the song tapped while this one opens would never play.
-    qn_messager_clear(p.queue);
-    bool asked_meanwhile;
-    {
-        std::lock_guard<std::mutex> hold(*p.lock);
-        std::lock_guard<std::mutex> list_hold(*p.request_lock);
-        asked_meanwhile = qn_list_get_count(p.requests) > 0;
-    }
-    if (asked_meanwhile) qn_music_player_post(QN_MUSIC_PLAYER_MSG_OPEN, 0);
+    // What the previous track's engine events posted is stale now (forgetting it made it so);
+    // the requests queued meanwhile are served after this open, in their order.
     qn_log_debug(kTag, "open mode =%08x\n", uint32_t(open_mode));
     int32_t flags = engine_flags(open_mode);
 
@@ -710,6 +837,16 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
         // Before the engine is asked: its first events may come before av_open answers, and
         // wait until the track is set up below.
         opening.lock();
+        // The point of no return: power-off begins before this look (nothing is opened) or
+        // after the engine has answered (the shutdown closes what it opened).
+        std::unique_lock<std::mutex> no_return(qn_music_player_no_return_lock());
+        if (qn_music_player_refuse_open("open under way")) {
+            no_return.unlock();
+            opening.unlock();
+            p.busy = 0;
+            hold_as_resume_point(record, start_ms);
+            return -1;
+        }
         qn_music_player_track_opened(start, false);
         const av_render_options options{flags, start, record->cue_id};
         const char* element = "file";
@@ -727,6 +864,7 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
             path = source;
         }
         instance = av_open(path, element, &options, &error);
+        no_return.unlock();
         if (instance && (kind == 1 || kind == 2) && caching == 1 && !from_cache) {
             char url[QN_PLAYER_URL_BYTES] = {};
             qn_utf16_to_utf8(source, url, sizeof url);
@@ -785,6 +923,10 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
 void qn_music_player_dispatch(const qn_player_msg* message) {
     qn_music_player_state& p = P();
     const int32_t value = message->value;
+    if (is_stale(*message)) {
+        qn_log_debug(kTag, "message %d of a track left behind passed over\n", message->code);
+        return;
+    }
     switch (message->code) {
     case QN_MUSIC_PLAYER_MSG_SET_RESULT: {
         std::lock_guard<std::mutex> hold(*p.lock);
@@ -821,9 +963,11 @@ void qn_music_player_dispatch(const qn_player_msg* message) {
             open = p.instance != 0;
         }
         if (on_failure && !open) {
-            // Stopped on the failed song, shown so; play steps on past it.
+            // Stopped on the failed song, shown so (its notice no longer announces the next
+            // song); play steps on past it.
             qn_music_player_mark_stopped_on_failure();
             qn_log_debug(kTag, "stopped on the failed song\n");
+            qn_gui_post_message_ex(QN_MSG_SONG_NOSUPPORT, 0, QN_SONG_NOSUPPORT_STOPPED);
             broadcast_state();
         }
         qn_music_player_pause(value == 2 ? 1 : 0);
@@ -842,7 +986,7 @@ void qn_music_player_dispatch(const qn_player_msg* message) {
         break;
     }
     case QN_MUSIC_PLAYER_MSG_RELOAD: reload_or_play_index(false, 0); break;
-    case QN_MUSIC_PLAYER_MSG_OPEN: serve_open(); break;
+    case QN_MUSIC_PLAYER_MSG_OPEN: serve_open(value); break;
     case QN_MUSIC_PLAYER_MSG_STOPPED:
         if (qn_music_player_get_state() == 0)
             qn_music_player_broadcast_track(-1);

@@ -3,15 +3,17 @@
 // deletes the file, a playlist drops its entry, "collect" and "history" drop the favourite or
 // history entry, a streaming list drops the item from its table and on the service.
 //
-//   dialog (GUI) ──yes──> "loading" + job thread ──────────────────────> close loading, done
+//   dialog (GUI) ──yes──> "loading" + job thread ──────────────────────> progress done, done
 //                          lock; close the player when it plays the song;    │
 //                          delete the file?; drop the row; tell the player;  │
 //                          ask it to reload; result; unlock                  v
+//   loading period (its thread): progress done ─> close
 //   remove dialog period (its thread): job done ─> close ─> close callback (GUI): wait for the
 //                                                  job lock; reload the list or "rm_fail"
 //
-// The job thread never touches the remove dialog: the dialog's close callback holds the
-// dialog's lock while it waits for the job, so the dialog closes itself once the job is done.
+// The job thread touches neither dialog: each closes itself once it sees the job done, so a
+// dialog that went meanwhile (with its screen) is never used after it is freed. The remove
+// dialog's close callback holds the dialog's lock while it waits for the job.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -105,7 +107,16 @@ int32_t drop_from_list(const qn_media_record& r, const std::u16string& key, int3
     }
     if (begins(key, u"collect")) return drop_kept_entry(r, key, u"collect", "1#1@[08]", tick);
     if (begins(key, u"history")) return drop_kept_entry(r, key, u"history", "1#1@[09]", tick);
-    if (holds(key, u".m3u")) return qn_m3ulist_remove_song(&r, key.c_str());
+    if (holds(key, u".m3u")) {
+        const int32_t result = qn_m3ulist_remove_song(&r, key.c_str());
+        // With its file gone the song leaves the library and every list of it too.
+        if (tick) {
+            qn_music_db_remove_song(&r, nullptr, u"all");
+            library_changed();
+            link_key("1#1@[08]");
+        }
+        return result;
+    }
     const int32_t result = qn_music_db_remove_song(&r, nullptr, key.c_str());
     library_changed();
     return result;
@@ -124,14 +135,17 @@ void job_thread(void* argument) {
     job->result = qn_play_remove_run(job->kind, job->tick, index, r, key);
     if (playing) qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
     qn_log_debug(kTag, "removed, result %d\n", job->result);
-    qn_touch_dialog_control(job->loading, QN_DIALOG_CTRL_CLOSE);
+    job->progress->done = 1;
     job->done = 1;
     qn_mutex_unlock(job->lock);  // the last touch of the job: the close callback frees it
 }
 
 // ---- The dialogs -----------------------------------------------------------------------------
 
-void loading_period(qn_touch_dialog* d, void*) {
+using progress_share = std::shared_ptr<qn_play_remove_progress>;
+
+// The loading dialog's own thread: the next picture, and its close once the job is done.
+void loading_period(qn_touch_dialog* d, void* data) {
     auto* iv = reinterpret_cast<qn_imageview*>(view_of(d, "dialog_iv_loading", QN_LAYOUT_KIND_IMAGEVIEW));
     int32_t frame = g_frame.load();
     if (frame < 0 || frame >= kLoadingFrames) frame = 0;
@@ -140,6 +154,27 @@ void loading_period(qn_touch_dialog* d, void*) {
         qn_touch_dialog_request_redraw(d);  // the dialog's thread: drawn by the GUI thread
     }
     g_frame = (frame + 1) % kLoadingFrames;
+    if (auto* share = static_cast<progress_share*>(data); share && (*share)->done.load())
+        qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE);
+}
+
+// The loading dialog's close (GUI thread): its reference to the progress goes.
+void loading_close(qn_touch_dialog*, void* data) { delete static_cast<progress_share*>(data); }
+
+// Opens this removal's own "loading" dialog, which closes itself once the job is done; null when
+// none opened (the job then runs without it).
+qn_touch_dialog* open_loading(qn_activity* activity, qn_play_remove_job* job) {
+    job->progress = std::make_shared<qn_play_remove_progress>();
+    auto* share = new progress_share(job->progress);
+    qn_touch_dialog_callbacks loading{};
+    loading.on_period = loading_period;
+    loading.on_close = loading_close;
+    loading.period_data = loading.close_data = share;
+    qn_touch_dialog* d = qn_touch_dialog_show("loading", activity, 0, &loading);
+    // Another loading dialog on screen under that name is another job's: it is left alone.
+    if (d && d->close_data == share) return d;
+    delete share;
+    return nullptr;
 }
 
 // On the remove dialog's own thread: the dialog closes itself once its job is done.
@@ -151,10 +186,8 @@ void remove_period(qn_touch_dialog* d, void*) {
 void start(qn_touch_dialog* d, qn_play_remove_job* job) {
     if (job->lock) return;  // started already
     g_frame = 0;
-    qn_touch_dialog_callbacks loading{};
-    loading.on_period = loading_period;
-    job->loading = qn_touch_dialog_show("loading", d->activity, 0, &loading);
-    qn_touch_dialog_control(job->loading, QN_DIALOG_CTRL_KEEP_OPEN);
+    qn_touch_dialog* loading = open_loading(d->activity, job);
+    qn_touch_dialog_control(loading, QN_DIALOG_CTRL_KEEP_OPEN);
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_KEEP_OPEN);
     qn_touch_dialog_control(d, QN_DIALOG_CTRL_PERIOD, kDonePollMs);
     job->lock = qn_mutex_create(1);
@@ -162,7 +195,7 @@ void start(qn_touch_dialog* d, qn_play_remove_job* job) {
         // Without the work both dialogs go, and the failure shows.
         qn_log_error(kTag, "the removal could not start\n");
         job->result = -3;
-        qn_touch_dialog_control(job->loading, QN_DIALOG_CTRL_CLOSE);
+        qn_touch_dialog_control(loading, QN_DIALOG_CTRL_CLOSE);
         qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE);
     }
 }
@@ -245,6 +278,7 @@ void on_close(qn_touch_dialog* d, void*) {
         qn_mutex_destroy(job->lock);
     }
     qn_activity* a = d->activity;
+    if (a && !a->layout) a = nullptr;  // the screens have ended (power-off)
     if (job->result == 0) {
         qn_listview* top = nullptr;
         if (a && qn_activity_current_listview(a, &top) == 0 && top) qn_listview_refresh(a, top->name);
@@ -267,13 +301,21 @@ int32_t qn_play_remove_kind(const std::u16string& key, const qn_media_record& r)
 
 int32_t qn_play_remove_run(int32_t kind, int32_t tick, int32_t index, const qn_media_record& r,
                            const std::u16string& key) {
+    int64_t note = 0;
     if (tick || kind == QN_PLAY_REMOVE_FOLDER) {
+        // Noted before the file goes: after a crash between file and rows, the next start
+        // takes the rows of the file that went out.
+        note = qn_music_db_note_file_removal(&r, key.c_str());
         // Only a deleted file, or a record without a file, lets the row go: a file that stays
         // keeps its row and the player's list as they were.
         const int32_t deleted = qn_listview_remove_song(&r);
-        if (deleted != 0) return deleted == -1 ? QN_PLAY_REMOVE_DELETE_FAILED : deleted;
+        if (deleted != 0) {
+            qn_music_db_file_removal_done(note);
+            return deleted == -1 ? QN_PLAY_REMOVE_DELETE_FAILED : deleted;
+        }
     }
     const int32_t result = drop_from_list(r, key, tick);
+    qn_music_db_file_removal_done(note);
     qn_music_player_on_item_removed(index);
     return result;
 }

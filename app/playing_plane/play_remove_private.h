@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "musicdb/media_record.h"
@@ -18,13 +19,20 @@ enum : int32_t {
     QN_PLAY_REMOVE_DELETE_FAILED = -2,
 };
 
+// What the job thread and its "loading" dialog share: the thread says it is done, and the
+// dialog closes itself on its own thread. Each holds its own reference, so neither touches the
+// other freed, whichever goes first (the dialog goes with its screen, say).
+struct qn_play_remove_progress {
+    std::atomic<int32_t> done{0};
+};
+
 // One per dialog, its first user word; freed by its close callback.
 struct qn_play_remove_job {
     int32_t kind = 0;
     int32_t tick = 0;
     int32_t result = 0;  // -1: answered no
     qn_mutex lock = nullptr;  // held by the job thread while it works
-    qn_touch_dialog* loading = nullptr;
+    std::shared_ptr<qn_play_remove_progress> progress;
     std::atomic<int32_t> done{0};
 };
 

@@ -68,6 +68,8 @@ void card(int32_t state, const char* log, const char* discard) {
     }
     qn_log_debug(kTag, "%s", log);
     wake();
+    // The card counts as unmounted (or mounted) before the GUI hears of it.
+    system_if_set_storage_present("sdcard0", state);
     qn_gui_sdcard_message(state, 0, 0);
 }
 

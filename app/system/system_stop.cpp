@@ -2,10 +2,10 @@
 // present and the power-off was the user's, not a stop signal from the desktop) or the ordered
 // shutdown, and the stop of the remaining services.
 //
-//   run activities --power-off--> charger, no stop signal? --yes--> shutdown animation, radios
-//                                                           off, resume point saved, charge
-//                                                           activity pending, run again
+//   run activities --power-off--> dialogs' work ended and their closes run
 //        |
+//        +--> charger, no stop signal? --yes--> shutdown animation, radios off, resume point
+//        |                                      saved, charge activity pending, run again
 //        +--no--> online requests cancelled, shutdown animation, link ended, shutdown, done
 #include "app/explorer/explorer.h"
 #include "app/link/link.h"
@@ -21,6 +21,7 @@
 #include "quarn/activity/activity.h"
 #include "quarn/bootanim/bootanim.h"
 #include "quarn/device/device.h"
+#include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
 #include "quarn/graphics/graphics.h"
 #include "quarn/host/host.h"
@@ -63,6 +64,15 @@ bool charger_present() {
     return charger != 0;
 }
 
+// The screens have ended (power-off): work that outlived its screen, such as a bulk removal
+// that power-off stopped between two rows, may still be on its last row, and no loop turn is
+// left to reap its dialog. It ends here and its dialog's close runs, before the player saves
+// its resume point and before the link and the other services it uses go.
+void end_dialog_work() {
+    qn_loading_jobs_stop();
+    qn_touch_dialog_end_all();
+}
+
 }  // namespace
 
 void qn_system_radios_off(void) {
@@ -76,6 +86,7 @@ void qn_system_run(qn_system* system) {
         int32_t unused = 0;
         system_lister_get(SYSTEM_LISTER_CHARGER_NOW, &unused);
         qn_gui_run_activities(system);
+        end_dialog_work();
         // A SIGINT or SIGTERM ends the program whatever is plugged in; the battery screen is
         // what the power key gives with a charger in.
         if (charger_present() && !qn_host_stop_requested()) {

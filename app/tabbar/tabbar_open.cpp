@@ -26,7 +26,7 @@ struct module_steps {
     int32_t code;
     bool network;       // a: needs a network connection
     bool same_tab;      // b: the tab of the open module scrolls to the playing song
-    bool close_entry;   // c: keyboard, playlist name and login screens
+    bool close_entry;   // c: the keyboard and the text entry pages (a login, a name)
     bool close_search;  // d: the streaming search screen
     const char* label;  // e, f, g: the module's label bar and list (null: none)
     const char* login;  // h: the service whose login opens without a session
@@ -45,7 +45,6 @@ constexpr module_steps kSteps[] = {
 };
 
 constexpr const char* kLogin = "vg_tidal_login_orlo";  // both services' login page
-const char* const kTextEntry[] = {"vg_keyboard_orlo", "vg_playlist_name_orlo", kLogin};
 
 const module_steps* steps_of(int32_t code) {
     for (const module_steps& s : kSteps)
@@ -73,6 +72,13 @@ void close_label_bars(qn_activity* a) {
         qn_label_group_view_name(g, name);
         if (qn_activity_find_view(a, name)) qn_activity_close_view(a, name);
     }
+}
+
+// The library pages (the music and song-list tiles) are the music modules' own page: another
+// module's list replaces them, or they would stay drawn over it and over the side menu.
+void close_library_pages(qn_activity* a) {
+    qn_activity_close_view(a, "vg_main_category_orlo");
+    qn_activity_close_view(a, "vg_main_songlist_orlo");
 }
 
 void destroy_current_list(qn_activity* a) {
@@ -108,8 +114,7 @@ void slide(qn_activity* a, wmt_view* bar_view, wmt_event* event, int32_t directi
     if (!top_list(a) && qn_activity_find_view(a, "vg_main_category_orlo")) {
         const module_steps* m = steps_of(qn_module_label_get_module(a, QN_MODULE_BAR));
         if (!m || !m->label) m = steps_of(QN_MODULE_LOCAL_MUSIC);
-        qn_activity_close_view(a, "vg_main_category_orlo");
-        qn_activity_close_view(a, "vg_main_songlist_orlo");
+        close_library_pages(a);
         close_label_bars(a);
         open_label_and_list(a, *m);
     }
@@ -215,7 +220,7 @@ int32_t qn_module_label_open(qn_view*, wmt_view* bar_view, wmt_event* event, int
     }
     const bool pages = is_library(code) && qn_bar_services_get().library_pages_open;
     if (pages && code == previous && !qn_activity_find_view(a, "vg_main_category_orlo")) {
-        for (const char* name : kTextEntry) qn_activity_close_view(a, name);
+        qn_activity_close_text_entries(a);
         open_library_pages(a, *m);
         return 1;
     }
@@ -224,10 +229,10 @@ int32_t qn_module_label_open(qn_view*, wmt_view* bar_view, wmt_event* event, int
         if (s.listview_locate_playing) s.listview_locate_playing(top_list(a));
         return 1;
     }
-    if (m->close_entry)
-        for (const char* name : kTextEntry) qn_activity_close_view(a, name);
+    if (m->close_entry) qn_activity_close_text_entries(a);
     if (m->close_search) qn_activity_close_view(a, "vg_tidal_search_orlo");
     if (m->label && !(pages && open_library_pages(a, *m))) {
+        close_library_pages(a);
         close_label_bars(a);
         open_label_and_list(a, *m);
     }

@@ -154,7 +154,9 @@ qn_listview_mult_menu* qn_listview_mult_menu_create(qn_activity* activity, const
     }
     qn_view_geometry g{};
     g.name = kGroup;
-    g.zorder = qn_activity_view_zorder(activity, listview->name) + 1;
+    // Right above the list's own layer, wherever the layer rules put it: a folder list lies
+    // higher with each level, above the plane when now playing is in view.
+    g.zorder = (listview->view ? listview->view->z : node->zorder) + 1;
     g.x = node->layer_rect.x;
     g.y = node->layer_rect.y;
     g.w = g.content_w = node->layer_rect.w;

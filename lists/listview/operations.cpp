@@ -230,10 +230,20 @@ int32_t qn_listview_layer_order(qn_listview* lv, int32_t node_z) {
     if (qn_listview_is_book_folder(lv) && shelf) z = shelf->z + 1;
     if (std::strstr(lv->name, "##")) z = qn_listview_instance_z(node_z, lv->name);
     if (lv->kind == 45 && a) z = std::max(z, book_folders_top(a) + 1);
+    // The bookmark list opens from the reader and lies over it, however high the reader was
+    // lifted above the book folder it came from.
+    wmt_view* reader = a && lv->kind == 50 ? qn_activity_find_view(a, "vg_listview_book") : nullptr;
+    if (reader) z = std::max(z, reader->z + 1);
     if (lv->kind == 8) return z;  // playlists keep their place under the plane
     if (lv->kind == 51 && qn_listview_is_tab_list(a, lv->name)) return node_z;
     wmt_view* plane = a ? qn_activity_find_view(a, "vg_playing_plane_orlo") : nullptr;
     if (plane && plane->x == 0) z = plane->z + 1;
+    // A list opened from the launcher (the system settings, Bluetooth) lies over it and its page
+    // dots, or it would open unseen under them and take no tap.
+    for (const char* launcher : {"vg_launcher_orlo", "vg_launcher_index_orlo"}) {
+        wmt_view* under = a ? qn_activity_find_view(a, launcher) : nullptr;
+        if (under) z = std::max(z, under->z + 1);
+    }
     return z;
 }
 

@@ -28,6 +28,10 @@
 //
 // A file goes before its rows: a library update running meanwhile then either writes its rows
 // before they are taken out or finds the file gone when it writes (musicdb/library_remove.cpp).
+// The deletion is noted beside the database before the file goes, and the note goes once the
+// rows are out: after a crash between the two, the next start takes the rows of a file that
+// went out (musicdb/removal_notes.cpp). With its file gone a song leaves the library and every
+// list of it, whichever list it was deleted from (a playlist too).
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -143,6 +147,11 @@ int32_t update_tables(const qn_removal_list& list, const qn_media_record& r, int
     sv index_key = key;
     if (name == "vg_listview_m3ulist") {
         result = s.m3ulist_remove_song ? s.m3ulist_remove_song(&r, list.key) : -1;
+        if (delete_file) {
+            qn_music_db_remove_song(&r, nullptr, u"all");
+            library_changed_notices();
+            link_reset_data("1#1@[08]");
+        }
     } else if (name == "vg_listview_m3u") {
         result = s.m3ulist_remove ? s.m3ulist_remove(r.path) : -1;
         index_key = {};
@@ -171,6 +180,13 @@ int32_t update_tables(const qn_removal_list& list, const qn_media_record& r, int
     if (!index_key.empty()) correct_player_index(list, index_key, row);
     qn_loading_pause(pace, kRowPauseMs);
     return result;
+}
+
+// Notes, before the row's file (or folder) is deleted, that its rows are to follow it; a row
+// of the playlists' own list names a playlist, which has no rows elsewhere.
+int64_t note_deletion(const qn_removal_list& list, const qn_media_record& r) {
+    if (std::string_view(list.name) == "vg_listview_m3u") return 0;
+    return qn_music_db_note_file_removal(&r, list.key);
 }
 
 // Deletes the row's file (or folder). A file waits a moment first, which a stopped bulk
@@ -295,17 +311,22 @@ int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record,
     if (!lv || !record) return -1;
     const qn_media_record r = *record;
     const bool playing = qn_listview_item_is_playing(&r) != 0;
+    const qn_removal_list list = qn_removal_list_of(lv);
+    int64_t note = 0;
     if (delete_file) {
         if (playing && services().player_close) services().player_close();
+        note = note_deletion(list, r);
         // A file that is still there keeps its row: the list must not hide what the card holds.
         if (qn_listview_remove_song(&r) != 0) {
+            qn_music_db_file_removal_done(note);
             const qn_listview_hooks* h = qn_listview_get_hooks();
             if (h && h->notice) h->notice(lv->activity, "rm_fail", kRemoveFailMs);
             return -1;
         }
     }
     const int32_t row = lv->touch ? lv->touch->selected_row : -1;
-    update_tables(qn_removal_list_of(lv), r, delete_file, row);
+    update_tables(list, r, delete_file, row);
+    qn_music_db_file_removal_done(note);
     qn_listview_reload_page(lv);
     const std::u16string key(lv->key);
     const int32_t result = qn_listview_refresh_after_delete(lv);  // lv may be gone now
@@ -336,9 +357,12 @@ int32_t qn_listview_delete_selected(const qn_ticked_rows* ticked, qn_loading_fra
             if (services().player_close) services().player_close();
             playing_went = true;
         }
+        int64_t note = 0;
         if (delete_file) {
+            note = note_deletion(list, r);
             bool stopped = false;
             const int32_t deleted = remove_file(&r, frames, &stopped);
+            if (stopped || deleted != 0) qn_music_db_file_removal_done(note);
             if (stopped) break;
             // A file that could not be deleted keeps its row (the next row shifts no further).
             if (deleted != 0) {
@@ -347,6 +371,7 @@ int32_t qn_listview_delete_selected(const qn_ticked_rows* ticked, qn_loading_fra
             }
         }
         update_tables(list, r, delete_file, position, frames);
+        qn_music_db_file_removal_done(note);
         qn_loading_frames_step(frames);
         if (++removed % kProgressRows == 0)
             qn_log_debug(kTag, "removal: %d of %zu rows removed\n", removed, total);

@@ -120,38 +120,66 @@ std::u16string drive_gone_text(const qn_loading_frames& f) {
     return text;
 }
 
+// The list the job was started on: found by its name and showing the same rows (its key). After
+// a rebuild of the screen this is its twin on the new screen; a list that only has its name (a
+// numbered folder list now showing another folder, say) is none of the job's business.
+qn_listview* job_list(qn_activity* a, const qn_song_op_job& job) {
+    qn_listview* lv = nullptr;
+    if (!a || !job.ticked || qn_activity_find_listview(a, job.listview_name, &lv) != 0 || !lv)
+        return nullptr;
+    return std::u16string_view(lv->key) == job.ticked->list.key ? lv : nullptr;
+}
+
+// The rows went: the list shows it. On the screen the removal was started on, its multi-select
+// (the removal's own) ends and the list is made again. After a rebuild the new screen's twin is
+// the person's now (its multi-select, the dialogs over it may belong to a next operation): it is
+// read again in place, its ticks kept on their rows; only once it is empty is it made again, to
+// show its empty state.
+void show_rows_gone(qn_activity* a, qn_touch_dialog* d, const qn_song_op_job& job) {
+    qn_listview* lv = job_list(a, job);
+    if (!lv) return;
+    char16_t key[512] = {};
+    std::u16string_view(lv->key).substr(0, 511).copy(key, 511);
+    const bool rebuilt = qn_touch_dialog_layer_gone(d) != 0;
+    if (rebuilt && !qn_listview_is_empty(lv)) {
+        qn_listview_refresh_keeping_ticks(lv);
+        return;
+    }
+    if (!rebuilt && lv->mult_menu) qn_listview_mult_menu_destroy(lv->mult_menu);
+    qn_listview_reload_page(lv);
+    if (qn_listview_refresh_after_delete(lv) == 1) qn_song_list_reopen(a, job.listview_name, key);
+}
+
 void on_finish(qn_touch_dialog* d, void*) {
     // Close callbacks run under the dialog's lock.
     auto* job = reinterpret_cast<qn_song_op_job*>(d->user);
     d->user = 0;
     if (!job) return;
     qn_activity* a = d->activity;
-    // The screen went while the work ran and has not come back (another activity runs): there
-    // is nothing to refresh or to tell on it.
+    // The screen went while the work ran and has not come back (another activity runs, or the
+    // screens have ended at power-off): there is nothing to refresh or to tell on it.
     if (a && !a->layout) a = nullptr;
     // Whichever way a favourites row went or came, the now-playing heart looks again.
     const bool hearts = job->kind == QN_SONG_OP_REMOVE || job->kind == QN_SONG_OP_COLLECT;
     if (hearts && services().playing_plane_refresh_collect)
         services().playing_plane_refresh_collect(nullptr);
     const std::u16string gone = drive_gone_text(job->frames);
+    qn_log_debug(kTag, "%s on %s ended: %d of %d rows done\n",
+                 job->kind == QN_SONG_OP_REMOVE ? "removal" : "addition", job->listview_name,
+                 job->frames.rows_done, job->frames.rows_total);
     if (!gone.empty())
         qn_log_debug(kTag, "drive %c: went: %d of %d rows done\n", char(job->frames.drive_gone),
                      job->frames.rows_done, job->frames.rows_total);
+    // The screen the job was started on is still there (else a rebuild took it, and the pages
+    // and the multi-select now shown are the person's next steps, not the job's).
+    const bool own_screen = !qn_touch_dialog_layer_gone(d);
     switch (job->kind) {
-    case QN_SONG_OP_REMOVE: {
+    case QN_SONG_OP_REMOVE:
+        show_rows_gone(a, d, *job);
+        // Last: a list made again closes every dialog, and the notice must stay to be read.
         if (a && !gone.empty())
             qn_touch_dialog_show_text("notice", a, gone.c_str(), QN_NOTICE_LONG_MS, nullptr);
-        qn_listview* lv = nullptr;
-        if (a) qn_activity_find_listview(a, job->listview_name, &lv);
-        if (!lv) break;
-        char16_t key[512] = {};
-        std::u16string_view(lv->key).substr(0, 511).copy(key, 511);
-        if (lv->mult_menu) qn_listview_mult_menu_destroy(lv->mult_menu);
-        qn_listview_reload_page(lv);
-        if (qn_listview_refresh_after_delete(lv) == 1)
-            qn_song_list_reopen(a, job->listview_name, key);
         break;
-    }
     case QN_SONG_OP_COLLECT:
     case QN_SONG_OP_PLAYLIST:
     case QN_SONG_OP_NEW_PLAYLIST: {
@@ -160,8 +188,8 @@ void on_finish(qn_touch_dialog* d, void*) {
             services().player_list_changed(job->kind == QN_SONG_OP_COLLECT ? u"collect"
                                                                            : job->playlist);
         if (!a) break;
-        const qn_touch_dialog_fn outcome_close =
-            made ? on_outcome_close<true> : on_outcome_close<false>;
+        qn_touch_dialog_fn outcome_close = nullptr;
+        if (own_screen) outcome_close = made ? on_outcome_close<true> : on_outcome_close<false>;
         if (!gone.empty()) {
             qn_touch_dialog_callbacks callbacks{};
             callbacks.on_close = outcome_close;

@@ -198,9 +198,9 @@ int32_t qn_listview_on_format_click(qn_view* group, wmt_view* layer, wmt_event*)
     qn_listview* lv = qn_listview_of_group(group, layer);
     const int32_t row = qn_listview_touched_row(lv);
     if (!lv || !lv->activity || !lv->touch || row < 0) return 1;
+    // The side menu and its strip stay: the format's songs lie over them like any list page,
+    // and nothing brings them back once the page is left.
     qn_activity* a = lv->activity;
-    qn_activity_close_view(a, "vg_settings_orlo");
-    qn_activity_close_view(a, "vg_icon_orlo");
     const int32_t size = lv->touch->page_size > 0 ? lv->touch->page_size : 1;
     qn_media_record record{};
     qn_listview_lock_page(lv);

@@ -33,3 +33,9 @@ struct qn_ticked_rows {
 
 // GUI thread: the facts of a list view.
 qn_removal_list qn_removal_list_of(const qn_listview* listview);
+
+// GUI thread: reads the list again from its data key (its first page, the rest as it is drawn)
+// without making it anew, so that its multi-select bar, its place and the dialogs over it stay.
+// In multi-select the ticks stay on the rows they were on, found by the ids drawn beside them
+// (every row stays ticked when every row was); the ticks of rows that went are dropped.
+void qn_listview_refresh_keeping_ticks(qn_listview* listview);

@@ -210,6 +210,25 @@ void qn_activity_refresh_topbars(qn_activity* activity);
 void qn_activity_run_scheduled_close(qn_activity* activity);
 int32_t qn_activity_on_touch(wmt_view* layer, wmt_event* event);
 int32_t qn_activity_modal_filter(qn_activity* activity, wmt_view* layer, wmt_event* event);
+// ---------------------------------------------------------------------------------------------
+// Overlays: the layers laid over the pages that the modal rules, Back and the tab bar treat by
+// kind, all from one table (overlays.cpp), so the three agree.
+
+enum qn_overlay_kind : int32_t {
+    QN_OVERLAY_NONE = 0,    // a page, or no layer of the table
+    QN_OVERLAY_POPUP,       // a tap beside it or Back closes it
+    QN_OVERLAY_LIST_POPUP,  // the same, for a popup that is a list view (a list row's menu)
+    QN_OVERLAY_TEXT_ENTRY,  // Back presses its Cancel; a module opened from the tab bar closes it
+    QN_OVERLAY_KEYBOARD,    // the on-screen keyboard: closed with the text entry pages
+};
+int32_t qn_overlay_kind_of(const char* layer_name);
+const char* qn_overlay_name(int32_t row);  // the table's rows in turn; null past the last
+// Closes the popup of that name (a list popup through the `close_list_view` hook): 1, or 0 when
+// the name is no popup's.
+int32_t qn_activity_close_popup(qn_activity* activity, const char* name);
+// Closes the keyboard and every text entry page.
+void qn_activity_close_text_entries(qn_activity* activity);
+
 // The click handler of a popup whose layer fills the screen, a panel over a backdrop: a tap on
 // the backdrop (no child of the root view group hit by the touch down) closes the popup, as a tap
 // beside a smaller popup does through the modal rule. Bound to the root view group, whose user

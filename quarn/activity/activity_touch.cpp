@@ -4,8 +4,6 @@
 //   gesture -> touch state, pull tracking -> pull menus take it? -> modal rules swallow it?
 //           -> the side menu takes it? -> (down: clear the tree's hit states) -> tree walk of
 //           the layer's view group
-#include <algorithm>
-
 #include "quarn/activity/activity_private.h"
 #include "quarn/sysdata/sysdata.h"
 #include "quarn/widgets/viewgroup.h"
@@ -13,10 +11,6 @@
 using namespace qn_activity_impl;
 
 namespace {
-
-constexpr const char* kListMenu = "vg_listview_menu";
-constexpr const char* kPopups[] = {"lv_vg_info_orlo", "lv_vg_tidal_track_info_orlo",
-                                   "vg_play_menu_orlo"};
 
 void keep_touch_state(qn_activity* a, wmt_view* layer, wmt_event* e) {
     switch (e->type) {
@@ -75,20 +69,12 @@ int32_t dialog_rule(const qn_dialog_facts& d, wmt_view* layer, int32_t type) {
 }
 
 int32_t popup_rule(qn_activity* a, const wmt_view* newest, wmt_view* layer, int32_t type) {
-    const bool list_menu = same(newest->name, kListMenu);
-    const bool popup = std::any_of(std::begin(kPopups), std::end(kPopups),
-                                   [&](const char* p) { return same(newest->name, p); });
-    if ((!list_menu && !popup) || newest == layer) return 0;
+    const int32_t kind = qn_overlay_kind_of(newest->name);
+    const bool popup = kind == QN_OVERLAY_POPUP || kind == QN_OVERLAY_LIST_POPUP;
+    if (!popup || newest == layer) return 0;
     if (blocked_outside(type)) return 1;
     if (type != WMT_EV_GESTURE_CLICK) return 0;
-    // A copy: closing frees the layer and its name.
-    char name[QN_VIEW_NAME_SIZE];
-    std::snprintf(name, sizeof name, "%s", newest->name);
-    if (list_menu) {
-        if (hooks().close_list_view) hooks().close_list_view(a, name);
-    } else {
-        qn_activity_close_view(a, name);
-    }
+    qn_activity_close_popup(a, newest->name);
     return 1;
 }
 

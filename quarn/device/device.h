@@ -218,8 +218,13 @@ int32_t system_if_power_sim_toggle(void);
 void system_if_AddWakeUp(const char* text);
 
 // Storage and USB.
+// 1 when the storage of the path's drive (a: "sdcard0", b: "sdcard1", c: "otg0", e: and f:
+// further USB disks) is mounted; 0 for any other drive.
 int32_t system_if_storage_mounted(const char16_t* path);
 int32_t system_if_is_mounted(const char* storage);
+// The host's stand-in for a storage pulled out (0) or put back (1): it counts as unmounted
+// until it is back.
+void system_if_set_storage_present(const char* storage, int32_t present);
 int32_t system_if_get_sd_space(int32_t index, uint32_t* figures, int32_t unused);  // 4 figures
 int32_t system_if_mmc_present(int32_t which);
 int32_t system_if_fs_init(void);

@@ -29,6 +29,9 @@ struct qn_device_state {
     std::atomic<int32_t> volume_mode{0};
     std::atomic<int32_t> digital_filter{-1};
     std::atomic<int32_t> fm_frequency{76000};
+    // Storages taken out (a bit per row of the storage table): a memory card pulled, USB storage
+    // unplugged. Written by the input and system message threads, read by every thread.
+    std::atomic<uint32_t> storages_out{0};
     // The device volume word the last volume change computed: left half high, right half low.
     // On real hardware it would go to the codec; here it is kept so it can be observed.
     std::atomic<uint32_t> volume_word{0};

@@ -43,6 +43,7 @@ void qn_device_reset_state(void) {
     g_state.volume_mode = 0;
     g_state.digital_filter = -1;
     g_state.fm_frequency = 76000;
+    g_state.storages_out = 0;
     g_state.volume_word = 0;
 }
 

@@ -1,18 +1,22 @@
 // Network services of the host: the device's network identity, the AirPlay receiver, the DLNA
 // renderer, SMB shares and the Wi-Fi song transfer. None of them reaches a network; they answer
-// the fixed values the screens expect and log what a device would be asked to do.
+// the fixed values the screens expect and log what a device would be asked to do; the share
+// scan completes through its pending slot, as the Wi-Fi operations do.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "quarn/device/airplay_receiver.h"
 #include "quarn/device/device_private.h"
+#include "quarn/guiservices/guiservices.h"
 #include "quarn/host/host.h"
 
 namespace {
 
 // Share passwords are secrets: log lines name the share and the user, never the password.
 constexpr const char* kMaskedSecret = "***";
+
+constexpr int32_t kSlotSmbList = 19;
 
 }  // namespace
 
@@ -91,7 +95,12 @@ int32_t system_if_dlna_turn_off(void) { return 0; }
 
 int32_t system_if_dlna_set_state(int32_t on) { return on; }
 
-int32_t system_if_smb_list(void) { return 0; }
+// The scan's screen waits for its report: the slot marked here completes, with the servers of
+// the simulation file (none without one), once its time runs out, as the Wi-Fi scan does.
+int32_t system_if_smb_list(void) {
+    qn_message_thread_req_begin(kSlotSmbList);
+    return 0;
+}
 
 int32_t system_if_smb_get_share(const char* ip, const char* user, const char* /*password*/) {
     qn_log_debug(kDeviceTag, "%s ip = %s user = %s password = %s\n", __func__, ip, user,

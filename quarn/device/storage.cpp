@@ -1,7 +1,9 @@
 // Storage and USB of the host: which storages count as mounted, the figures the storage screen
 // computes capacities from, formatting with progress, and the USB modes. The memory cards and
-// the first USB disk are always present on the desktop.
+// the first USB disk are there from the start on the desktop; the keys that stand for pulling
+// one out and putting it back (system_if_set_storage_present) unmount and mount it.
 #include <cstring>
+#include <iterator>
 
 #include "quarn/device/device_private.h"
 #include "quarn/guiservices/guiservices.h"
@@ -45,10 +47,25 @@ int32_t system_if_storage_mounted(const char16_t* path) {
 
 int32_t system_if_is_mounted(const char* storage) {
     if (!storage) return 0;
-    for (const char* mounted : kMountedStorages) {
-        if (std::strcmp(storage, mounted) == 0) return 1;
+    const uint32_t out = qn_device_host_state().storages_out.load();
+    for (size_t i = 0; i < std::size(kMountedStorages); ++i) {
+        if (std::strcmp(storage, kMountedStorages[i]) == 0) return (out >> i) & 1u ? 0 : 1;
     }
     return 0;
+}
+
+void system_if_set_storage_present(const char* storage, int32_t present) {
+    if (!storage) return;
+    for (size_t i = 0; i < std::size(kMountedStorages); ++i) {
+        if (std::strcmp(storage, kMountedStorages[i]) != 0) continue;
+        const uint32_t bit = 1u << i;
+        if (present)
+            qn_device_host_state().storages_out &= ~bit;
+        else
+            qn_device_host_state().storages_out |= bit;
+        qn_log_debug(kDeviceTag, "storage %s %s\n", storage, present ? "in" : "out");
+        return;
+    }
 }
 
 int32_t system_if_get_sd_space(int32_t /*index*/, uint32_t* figures, int32_t /*unused*/) {

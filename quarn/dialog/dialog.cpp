@@ -4,6 +4,10 @@
 // The open-dialog list is changed only on the GUI thread, but other threads look things up in
 // it, so it is guarded by its own lock. A dialog thread never reads the list: it marks only its
 // own record finished, so its end never meets an open, a reap or a removal.
+//
+// A dialog whose layer went while its work goes on (QN_DIALOG_CTRL_OUTLIVE_LAYER) stays listed
+// until the loop reaps it, but its name no longer answers: another opener of that name gets a
+// dialog of its own, never a record that the loop may free while that opener still holds it.
 #include "quarn/dialog/dialog.h"
 
 #include <algorithm>
@@ -39,10 +43,11 @@ qn_touch_dialog* at(int32_t index) {
 
 int32_t count_locked() { return g_list ? qn_list_get_count(g_list) : 0; }
 
+// The dialog of that name on screen: one whose layer went with its screen is nobody's to take.
 qn_touch_dialog* find_locked(const char* name) {
     for (int32_t i = 0; i < count_locked(); ++i) {
         qn_touch_dialog* d = at(i);
-        if (d && same(d->name, name)) return d;
+        if (d && !d->layer_gone.load() && same(d->name, name)) return d;
     }
     return nullptr;
 }
@@ -143,7 +148,8 @@ struct open_request {
 };
 
 qn_touch_dialog* open_dialog(const open_request& r) {
-    if (!r.name || !r.activity) return nullptr;
+    // Without the list (before start-up, after shutdown) nothing would ever reap it.
+    if (!r.name || !r.activity || !qn_touch_dialog_list_get()) return nullptr;
     qn_touch_dialog* open = nullptr;
     if (qn_touch_dialog_find(r.name, &open)) return open;
     qn_screen_desc desc;
@@ -274,6 +280,23 @@ void take_layer_away(qn_touch_dialog* d) {
     d->root = nullptr;
 }
 
+// Waits until the thread has ended (at once when it already has, or never ran), then runs the
+// close callback and takes the layer down, if the dialog still has one.
+void close_record(qn_touch_dialog* d) {
+    qn_module_thread_stop(&d->thread);
+    dialog_lock guard(d);
+    char name[QN_VIEW_NAME_SIZE] = {};
+    qn_activity* a = nullptr;
+    if (d->scene_view) {
+        a = qn_activity_of(d->scene_view);
+        std::snprintf(name, sizeof name, "%s", d->scene_view->name ? d->scene_view->name : "");
+    }
+    if (d->on_close) d->on_close(d, d->close_data);
+    remove_layer(a, name);
+    d->scene_view = nullptr;
+    d->canvas = nullptr;
+}
+
 }  // namespace
 
 qn_touch_dialog* qn_touch_dialog_show(const char* name, qn_activity* activity, int32_t timeout_ms,
@@ -337,8 +360,6 @@ void qn_touch_dialog_close_wait(qn_touch_dialog* d) {
     if (d) qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE, 0);
 }
 
-int32_t qn_touch_dialog_closing(qn_touch_dialog* d) { return d && d->thread.quit.load() ? 1 : 0; }
-
 namespace {
 
 // Waits `ms`, or less once `stop()` answers true: 1 then, else 0. It looks in the dialog's own
@@ -357,10 +378,6 @@ int32_t pause_unless(uint32_t ms, Stop stop) {
 }
 
 }  // namespace
-
-int32_t qn_touch_dialog_pause(qn_touch_dialog* d, uint32_t ms) {
-    return pause_unless(ms, [d] { return qn_touch_dialog_closing(d) != 0; });
-}
 
 void qn_touch_dialog_stop_work(void) { g_work_stopped = 1; }
 
@@ -436,19 +453,7 @@ int32_t qn_touch_dialog_remove(const char* name) {
 
 int32_t qn_touch_dialog_close(qn_touch_dialog* d) {
     if (!d || !qn_touch_dialog_list_get()) return -1;
-    // Waits until the thread has ended (at once when it already has, or never ran).
-    qn_module_thread_stop(&d->thread);
-    dialog_lock guard(d);
-    char name[QN_VIEW_NAME_SIZE] = {};
-    qn_activity* a = nullptr;
-    if (d->scene_view) {
-        a = qn_activity_of(d->scene_view);
-        std::snprintf(name, sizeof name, "%s", d->scene_view->name ? d->scene_view->name : "");
-    }
-    if (d->on_close) d->on_close(d, d->close_data);
-    remove_layer(a, name);
-    d->scene_view = nullptr;
-    d->canvas = nullptr;
+    close_record(d);
     return 0;
 }
 
@@ -501,25 +506,33 @@ int32_t qn_touch_dialog_list_create(void) {
     return g_list ? 0 : -1;
 }
 
+void qn_touch_dialog_end_all(void) {
+    // Work still going on (its layer went with a screen) ends at its next step.
+    g_work_stopped = 1;
+    for (;;) {
+        qn_touch_dialog* d = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(g_list_lock);
+            if (count_locked() == 0) break;
+            d = at(0);
+            qn_list_remove(g_list, 0);
+        }
+        if (!d) continue;
+        // Out of the list first: its layer's destroy function, run by the close, leaves it be.
+        close_record(d);
+        release(d);
+    }
+}
+
 void qn_touch_dialog_list_destroy(void) {
+    qn_touch_dialog_end_all();
     qn_list* list = nullptr;
     {
         std::lock_guard<std::mutex> guard(g_list_lock);
         list = g_list;
         g_list = nullptr;
     }
-    if (!list) return;
-    // Work still going on (its layer went with a screen) ends at its next step.
-    g_work_stopped = 1;
-    // The activities have taken the dialogs' layers down by now: only the threads and the
-    // records are left.
-    for (int32_t i = 0; i < qn_list_get_count(list); ++i) {
-        auto* slot = static_cast<qn_touch_dialog**>(qn_list_get(list, i));
-        if (!slot || !*slot) continue;
-        qn_module_thread_stop(&(*slot)->thread);
-        release(*slot);
-    }
-    qn_list_destroy(list);
+    if (list) qn_list_destroy(list);
 }
 
 qn_list* qn_touch_dialog_list_get(void) {

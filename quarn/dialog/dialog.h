@@ -88,7 +88,9 @@ struct qn_touch_dialog {
 // GUI thread, so the activity loop does it on its next turn.
 void qn_touch_dialog_request_redraw(qn_touch_dialog* dialog);
 
-// The openers answer the dialog, the one already open under that name (unchanged), or null.
+// The openers answer the dialog, the one already on screen under that name (unchanged), or null
+// (also without the dialog list). A dialog whose layer went while its work goes on is nobody's:
+// its name opens a new dialog, and qn_touch_dialog_find and qn_touch_dialog_remove pass it by.
 qn_touch_dialog* qn_touch_dialog_show(const char* name, qn_activity* activity, int32_t timeout_ms,
                                       const qn_touch_dialog_callbacks* callbacks);
 qn_touch_dialog* qn_touch_dialog_show_ex(const char* name, int32_t unused, qn_activity* activity,
@@ -107,13 +109,6 @@ qn_touch_dialog* qn_touch_dialog_show_above(const char* name, int32_t unused, qn
 int32_t qn_touch_dialog_find(const char* name, qn_touch_dialog** out);  // 1 found, 0 not
 int32_t qn_touch_dialog_control(qn_touch_dialog* dialog, int32_t op, int32_t argument = 0);
 void qn_touch_dialog_close_wait(qn_touch_dialog* dialog);
-// For a period callback that works long (a row at a time): 1 once the dialog has been asked to
-// close (its thread ends when the callback returns), as the screens close it at power-off. The
-// closing path waits for the callback, so long work looks here between its steps.
-int32_t qn_touch_dialog_closing(qn_touch_dialog* dialog);
-// Waits `ms` on the dialog's thread, or less when the dialog is asked to close meanwhile: 1 then,
-// else 0. Without a dialog it is a plain wait.
-int32_t qn_touch_dialog_pause(qn_touch_dialog* dialog, uint32_t ms);
 // Power-off: the long work of every dialog's period callback (a bulk removal or addition)
 // stops at its next step. Only power-off and the shutdown of the dialog list ask it; a close
 // alone, or the rebuild of a screen, does not stop work that outlives its layer.
@@ -144,7 +139,11 @@ qn_view* qn_touch_dialog_bind_button(qn_touch_dialog* dialog, const char* name, 
                                      qn_touch_dialog_action action);
 
 int32_t qn_touch_dialog_list_create(void);
-// Stops the threads of the dialogs still open and frees them and the list.
+// The end of the screens (power-off), on the GUI thread: every dialog still listed, also one
+// whose work outlived its layer and that no loop turn will reap, has its work stopped at its
+// next step, its thread waited for and its close run, and is freed. The list stays.
+void qn_touch_dialog_end_all(void);
+// qn_touch_dialog_end_all, then the list is freed.
 void qn_touch_dialog_list_destroy(void);
 qn_list* qn_touch_dialog_list_get(void);
 

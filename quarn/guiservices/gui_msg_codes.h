@@ -83,9 +83,11 @@ enum : int32_t {
 // The second argument of QN_MSG_SONG_NOSUPPORT: 0 a song that failed, these values a station
 // given up after its tries (the notice then says so instead of announcing the next song), its
 // first argument the engine's error or, when the tries met one, the HTTP error; LAST a song whose
-// failure stops the player (no next song is announced).
+// failure stops the player (no next song is announced); STOPPED the player stopped on the failed
+// song by the play/pause key (a notice still open no longer announces a next song; none opens).
 enum : int32_t {
     QN_SONG_NOSUPPORT_STATION = 1,
     QN_SONG_NOSUPPORT_STATION_HTTP = 2,
     QN_SONG_NOSUPPORT_LAST = 3,
+    QN_SONG_NOSUPPORT_STOPPED = 4,
 };

@@ -134,6 +134,7 @@ void qn_message_thread_check_timeouts(void) {
         if (!g_slots[slot].compare_exchange_strong(word, done, std::memory_order_acq_rel)) {
             continue;  // marked again or answered meanwhile: judge it on the next turn
         }
+        qn_log_debug("qn_pending", "request %d ended by its time-out\n", slot);
         int32_t row = qn_message_thread_slot_row(slot);
         if (row >= 0) call_row(row);
     }

@@ -42,6 +42,19 @@ void charger_off_then_usb_remove() {
     system_if_set_charger(0);
     qn_gui_usb_message(1);
 }
+
+// A memory card or USB storage pulled out or put back: the device unmounts or mounts it before
+// it tells the GUI, so that nothing reads the drive once the GUI hears it went.
+void card(int32_t in, intptr_t slot) {
+    system_if_set_storage_present("sdcard0", in);
+    qn_gui_sdcard_message(in, slot, 0);
+}
+
+void usb_storage(int32_t in) {
+    system_if_set_storage_present("otg0", in);
+    qn_gui_otg_message(in, 0, 0);
+}
+
 void charger_on_then_toggle_log() {
     system_if_set_charger(1);
     if (g_activity_calls.toggle_test_log) g_activity_calls.toggle_test_log();
@@ -56,21 +69,21 @@ struct device_key_row {
 };
 
 constexpr device_key_row kDeviceKeys[] = {
-    {45, [] { qn_gui_otg_message(1, 0, 0); }},                      // Insert
-    {46, [] { qn_gui_otg_message(0, 0, 0); }},                      // Delete
+    {45, [] { usb_storage(1); }},                                   // Insert
+    {46, [] { usb_storage(0); }},                                   // Delete
     {96, [] { qn_gui_post_state_message(0, 1); }},                  // numeric pad 0
     {97, [] { qn_gui_post_state_message(0, 0); }},                  // numeric pad 1
     {98, [] { qn_gui_post_state_message(1, 1); }},                  // numeric pad 2
     {99, [] { qn_gui_post_state_message(1, 0); }},                  // numeric pad 3
     {100, [] { qn_gui_post_state_message(2, 1); }},                 // numeric pad 4
-    {103, [] { qn_gui_sdcard_message(1, 1, 0); }},                  // numeric pad 7
-    {104, [] { qn_gui_sdcard_message(0, 1, 0); }},                  // numeric pad 8
+    {103, [] { card(1, 1); }},                                      // numeric pad 7
+    {104, [] { card(0, 1); }},                                      // numeric pad 8
     {112, render_all_then_usb_insert},                              // F1
     {113, charger_off_then_usb_remove},                             // F2
     {114, [] { qn_gui_post_message_ex(QN_MSG_BT_AUDIOSOURCE, 1, 0); }},  // F3
     {115, [] { qn_gui_post_message_ex(QN_MSG_BT_AUDIOSOURCE, 0, 0); }},  // F4
-    {116, [] { qn_gui_sdcard_message(1, 0, 0); }},                  // F5
-    {117, [] { qn_gui_sdcard_message(0, 0, 0); }},                  // F6
+    {116, [] { card(1, 0); }},                                      // F5
+    {117, [] { card(0, 0); }},                                      // F6
     {118, charger_on_then_toggle_log},                              // F7
     {119, [] { system_if_set_charger(0); }},                        // F8
 };

@@ -1,7 +1,8 @@
 // The touch road of an activity: scripted host touches through the loop's turns reach the
 // handlers screens bound by name in the three passes; the modal rules of an open dialog and of
-// a popup menu; a tap on a full-screen popup's backdrop; taps while a scroll animation runs; the dark screen's verdict taken afresh at
-// each down; and the stop request a turn turns into the power-off message.
+// a popup menu; a tap on a full-screen popup's backdrop; taps while a scroll animation runs; the
+// dark screen's verdict taken afresh at each down; and the stop request a turn turns into the
+// power-off message.
 #include <csignal>
 
 #include "quarn/input/input.h"

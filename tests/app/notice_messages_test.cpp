@@ -195,6 +195,19 @@ TEST_F(NoticeMessages, AppendedCodesAndTheSbcHint) {
         EXPECT_EQ(text("tv_song_try_to") == "Pls set bluetooth codec to SBC try again!", r.hint);
         close("song_nosupport");
     }
+    // The play/pause key stopped the player on the failed song: the notice still open stops
+    // announcing the next song; none opens when it has gone.
+    turn(QN_MSG_SONG_NOSUPPORT, -12);
+    qn_touch_dialog* notice = dialog("song_nosupport");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(text("tv_song_try_to"), "");
+    turn(QN_MSG_SONG_NOSUPPORT, 0, QN_SONG_NOSUPPORT_STOPPED);
+    EXPECT_EQ(dialog("song_nosupport"), notice);
+    EXPECT_EQ(text("tv_song_try_to"), "");
+    EXPECT_EQ(text("tv_song_nosupport"), layout_text + " Error:-12");
+    close("song_nosupport");
+    turn(QN_MSG_SONG_NOSUPPORT, 0, QN_SONG_NOSUPPORT_STOPPED);
+    EXPECT_EQ(dialog("song_nosupport"), nullptr);
     // A station given up after its tries: the radio's own line with the code, and neither the
     // next-song line nor the codec hint that the same code would bring for a song.
     sys_data_set(SYS_DATA_LANGUAGE, 2);

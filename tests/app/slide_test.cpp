@@ -3,6 +3,7 @@
 // from the now-playing page's position), how drags are limited and flings coast or snap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -168,6 +169,52 @@ TEST_F(SlideTest, ShowingThePlaneSlidesEveryViewByItsRange) {
     ::testing::internal::CaptureStdout();
     qn_activity_close_view(a, "vg_category_label_orlo");
     qn_activity_close_view(a, "vg_tidal_search_orlo");
+    qn_activity_close_view(a, "vg_module_label_orlo");
+    ::testing::internal::GetCapturedStdout();
+}
+
+// The plane rests one page right of the pane whatever put it elsewhere in between: a settings
+// page that closes over the open side menu puts it at the x it has beside the lists at home, and
+// the menu's closing slide then brought it 40 px into the screen over the lists.
+TEST_F(SlideTest, EveryStepPutsThePlaneBesideThePane) {
+    tree.write("layout/theme1/orlo_module_label.view",
+               R"({"viewgroup": {"name": "vg_module_label_orlo", "type": "wmt_view",
+                   "wmtview_y": 32, "wmtview_w": 360, "wmtview_h": 40, "w": 360, "h": 40,
+                   "zorder": 500, "viewgroup": true}, "add_layout": true})");
+    ::testing::internal::CaptureStdout();
+    qn_module_label* bar = qn_module_label_create(a, "orlo_module_label");
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(bar, nullptr);
+    struct row {
+        const char* what;
+        int32_t pane;     // where the pane stands
+        int32_t knocked;  // where another road put the plane
+        int32_t to;       // where the pane slides, in steps of 20 px
+    } const rows[] = {
+        {"side menu closes", 320, 360, 0},
+        {"side menu opens", 0, 20, 320},
+        {"now playing comes", 0, 380, -360},
+        {"now playing leaves", -360, 40, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::pair<int32_t, int32_t>> steps;  // the pane's x, the plane's x
+        ::testing::internal::CaptureStdout();
+        qn_module_label_set_offset(a, r.pane - bar->view->x);
+        const wmt_rect knocked = {r.knocked, 0, 0, 0};
+        qn_playing_plane_move(a, &knocked, 0, WMT_GEOM_X);
+        while (bar->view->x != r.to) {
+            qn_module_label_set_offset(a, std::clamp(r.to - bar->view->x, -20, 20));
+            steps.emplace_back(bar->view->x, view->x);
+        }
+        ::testing::internal::GetCapturedStdout();
+        for (const auto& [pane, plane] : steps) {
+            if (plane == pane + 360) continue;
+            ADD_FAILURE() << "the plane at " << plane << " beside the pane at " << pane;
+            break;
+        }
+    }
+    ::testing::internal::CaptureStdout();
     qn_activity_close_view(a, "vg_module_label_orlo");
     ::testing::internal::GetCapturedStdout();
 }

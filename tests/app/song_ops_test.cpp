@@ -5,6 +5,7 @@
 // own.
 #include <filesystem>
 
+#include "app/keys/keys.h"
 #include "app/music/music.h"
 #include "app/music/playlists.h"
 #include "app/system/system.h"
@@ -12,7 +13,9 @@
 #include "quarn/guiservices/context.h"
 #include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/guifonts/guifonts.h"
+#include "lists/listview/operations.h"
 #include "lists/listview/song_dialogs.h"
+#include "lists/listview/title_bar.h"
 #include "quarn/widgets/imageview.h"
 #include "tests/app/message_fixture.h"
 #include "tests/musicdb/music_library_fixture.h"
@@ -195,6 +198,47 @@ TEST_F(SongOps, TheMultiSelectBarSelectsAsksForASelectionAndEndsTheMode) {
     EXPECT_EQ(all.mult_menu, nullptr);
     EXPECT_EQ(qn_activity_find_view(activity, "listview_mult_menu_orlo"), nullptr);
     qn_activity_remove_listview_entry(activity, &all);
+    qn_guimain_free_fonts();
+}
+
+// Back in multi-select ends the mode as the bar's cancel does, on a tab list and on a folder
+// page under its title bar alike: no row ticked, the bar gone, the page still there.
+TEST_F(SongOps, BackEndsMultiSelectAndLeavesThePage) {
+    show_backdrop();
+    const struct {
+        const char* name;
+        const char16_t* key;
+        bool titled;
+    } lists[] = {{"vg_listview_all", u"all", false},
+                 {"vg_listview_explorer##1", u"a:\\Music\\*", true}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        qn_listview lv{};
+        bare_list(&lv, l.name, l.key);
+        ::testing::internal::CaptureStdout();
+        if (l.titled) {
+            qn_listview_set_feature(&lv, 5, 1);
+            lv.sub_back = qn_sub_back_create(activity, "orlo_sub_back", l.name, l.key, &lv);
+        }
+        lv.multi_select_mode = 1;
+        lv.mult_menu = qn_listview_mult_menu_create(activity, "orlo_listview_mult_menu", &lv);
+        lv.touch_state.selection[1].selected = lv.touch_state.selection[4].selected = 1;
+        const int32_t taken = qn_back_key(activity);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(!l.titled || lv.sub_back);
+        EXPECT_EQ(taken, 1);
+        EXPECT_EQ(lv.multi_select_mode, 0) << log;
+        EXPECT_EQ(lv.mult_menu, nullptr);
+        EXPECT_EQ(selected(lv), 0);
+        EXPECT_EQ(qn_activity_find_view(activity, "listview_mult_menu_orlo"), nullptr);
+        if (lv.sub_back) {
+            EXPECT_NE(qn_sub_back_get_view(lv.sub_back), nullptr) << "the page went";
+            ::testing::internal::CaptureStdout();
+            qn_sub_back_destroy(lv.sub_back);
+            ::testing::internal::GetCapturedStdout();
+        }
+        qn_activity_remove_listview_entry(activity, &lv);
+    }
     qn_guimain_free_fonts();
 }
 

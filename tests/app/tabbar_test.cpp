@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keys/keys.h"
 #include "app/labels/labels.h"
 #include "app/tabbar/tabbar.h"
 #include "quarn/guifonts/guifonts.h"
@@ -286,12 +287,139 @@ TEST_F(BarsTest, SettingsTabSlidesTheServicePageTheLoginLeftBehind) {
     }
 }
 
+// The library pages (the music and song-list tiles) are the music modules' page: another
+// module's tab replaces them with its own, or they stay over its page and the side menu.
+TEST_F(BarsTest, AnotherModuleReplacesTheLibraryPages) {
+    for (const char* page : {"vg_main_category_orlo", "vg_main_songlist_orlo"}) {
+        const std::string layout = std::string(R"({"viewgroup": {"name": ")") + page +
+                                   R"(", "type": "wmt_view", "wmtview_w": 360, "wmtview_h": 400,
+                                   "w": 360, "h": 400, "zorder": 5, "viewgroup": true},
+                                   "add_layout": true})";
+        tree.write(std::string("layout/theme1/") + page + ".view", layout);
+        tree.write(std::string("layout/theme2/") + page + ".view", layout);
+    }
+    qn_bar_services services = kRecorded;
+    services.library_pages_open = [](qn_activity* activity, int32_t) -> int32_t {
+        for (const char* page : {"vg_main_category_orlo", "vg_main_songlist_orlo"})
+            if (!qn_activity_find_view(activity, page))
+                qn_theme_open_view(activity, (std::string(page) + ".view").c_str(), nullptr, 0);
+        return 1;
+    };
+    qn_bar_set_services(&services);
+    struct row {
+        const char* what;
+        const char* tiles_tab;
+        int32_t service;  // the online tab's service: 0 Tidal, 1 Qobuz
+        const char* tab;
+        const char* label_bar;
+    } const rows[] = {
+        {"Tidal from the music tiles", "local_music", 0, "tidal", "vg_tidal_label_orlo"},
+        {"Qobuz from the song-list tiles", "songs_list", 1, "tidal", "vg_qobuz_label_orlo"},
+        {"radio from the music tiles", "local_music", 0, "radio", "vg_radio_label_orlo"},
+        {"radio from the song-list tiles", "songs_list", 0, "radio", "vg_radio_label_orlo"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        sys_data_set(SYS_DATA_ONLINE_MODULE, r.service);
+        tap(r.tiles_tab);
+        ASSERT_NE(qn_activity_find_view(a, "vg_main_category_orlo"), nullptr);
+        ASSERT_NE(qn_activity_find_view(a, "vg_main_songlist_orlo"), nullptr);
+        tap(r.tab);
+        EXPECT_EQ(qn_activity_find_view(a, "vg_main_category_orlo"), nullptr);
+        EXPECT_EQ(qn_activity_find_view(a, "vg_main_songlist_orlo"), nullptr);
+        EXPECT_EQ(shown_label_bar(), r.label_bar);
+    }
+}
+
 TEST_F(BarsTest, TapsAreIgnoredAwayFromRest) {
     const wmt_rect step = {-40, 0, 0, 0};
     qn_module_label_move(a, &step, 0, WMT_GEOM_RELATIVE | WMT_GEOM_X);
     EXPECT_EQ(bar->view->x, -40);
     EXPECT_EQ(tap("songs_list").find("rec"), std::string::npos);
     EXPECT_EQ(shown_label_bar(), "");
+}
+
+// The popups and text entry pages come from one table of the activity, which the modal rules,
+// Back and the tab bar all read: a layer of each of its names, laid over the page, acts by its
+// kind in the three. A tap beside a popup, Back, or a tap on a tab (whose tap the modal rules see
+// first) closes it; a text entry page stays under a tap beside it, Back presses its Cancel, and a
+// module opened from the tab bar closes it, as it closes the keyboard, which Back passes by.
+std::vector<std::string> g_cancelled;
+int32_t cancel(qn_view*, wmt_view* layer, wmt_event*) {
+    g_cancelled.push_back(layer->name);
+    qn_activity_close_view(qn_activity_of(layer), layer->name);
+    return 1;
+}
+
+TEST_F(BarsTest, EachOverlayActsByItsKindBesideItOnBackAndOnATab) {
+    // The list framework closes a list popup's list with its layer; here it is a plain layer.
+    static qn_activity_hooks hooks{};
+    hooks.close_list_view = [](qn_activity* activity, const char* name) {
+        qn_activity_close_view(activity, name);
+    };
+    qn_activity_set_hooks(&hooks);
+    auto shown = [&](const char* name) { return qn_activity_find_view(a, name) != nullptr; };
+    const char* name = nullptr;
+    for (int32_t row = 0; (name = qn_overlay_name(row)) != nullptr; ++row) {
+        SCOPED_TRACE(name);
+        const int32_t kind = qn_overlay_kind_of(name);
+        ASSERT_NE(kind, QN_OVERLAY_NONE);
+        const bool popup = kind == QN_OVERLAY_POPUP || kind == QN_OVERLAY_LIST_POPUP;
+        // The layer: a panel across the middle of the screen with a Cancel.
+        const std::string no = "overlay" + std::to_string(row) + "_tv_no";
+        char text[640];
+        std::snprintf(text, sizeof text,
+                      R"({"viewgroup": {"textview": {"name": "%s", "x": 20, "y": 20, "w": 120,
+                          "h": 40, "textview": true}, "name": "%s", "type": "wmt_view", "x": 0,
+                          "y": 140, "w": 360, "h": 200, "wmtview_w": 360, "wmtview_h": 200,
+                          "zorder": 50, "viewgroup": true}, "add_layout": true})",
+                      no.c_str(), name);
+        const std::string file = "overlay" + std::to_string(row) + ".view";
+        tree.write("layout/theme1/" + file, text);
+        tree.write("layout/theme2/" + file, text);
+        qn_view_handler cancel_record{};
+        std::snprintf(cancel_record.name, sizeof cancel_record.name, "%s", no.c_str());
+        cancel_record.handlers.click = cancel;
+        auto open = [&] {
+            ::testing::internal::CaptureStdout();
+            if (!shown(name)) qn_theme_open_view(a, file.c_str(), &cancel_record, 1);
+            ::testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(shown(name));
+        };
+        wmt_event click{};
+        click.type = WMT_EV_GESTURE_CLICK;
+        g_cancelled.clear();
+
+        open();
+        ::testing::internal::CaptureStdout();
+        const int32_t swallowed = qn_activity_modal_filter(a, page, &click);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(swallowed, popup ? 1 : 0) << "a tap beside";
+        EXPECT_EQ(shown(name), !popup) << "a tap beside";
+
+        open();
+        ::testing::internal::CaptureStdout();
+        const int32_t taken = qn_back_key(a);
+        ::testing::internal::GetCapturedStdout();
+        // A keyboard alone, over no page that Back closes, is put away by itself.
+        EXPECT_EQ(taken, 1) << "Back";
+        EXPECT_FALSE(shown(name)) << "Back";
+        EXPECT_EQ(g_cancelled.size(), kind == QN_OVERLAY_TEXT_ENTRY ? 1u : 0u) << "Back";
+
+        open();
+        const int32_t before = qn_module_label_get_module(a, "vg_module_label_orlo");
+        const char* tab = before == QN_MODULE_SONGS_LIST ? "local_music" : "songs_list";
+        ::testing::internal::CaptureStdout();
+        const bool tab_swallowed = qn_activity_modal_filter(a, bar->view, &click) != 0;
+        ::testing::internal::GetCapturedStdout();
+        if (!tab_swallowed) tap(tab);
+        EXPECT_EQ(tab_swallowed, popup) << "a tab";
+        EXPECT_FALSE(shown(name)) << "a tab";
+        EXPECT_EQ(qn_module_label_get_module(a, "vg_module_label_orlo") != before, !popup)
+            << "a tab";
+    }
+    EXPECT_EQ(qn_overlay_kind_of("vg_backdrop"), QN_OVERLAY_NONE);
+    qn_activity_set_hooks(nullptr);
 }
 
 TEST_F(BarsTest, LineIndicatorRedrawsOnlyOnChange) {

@@ -59,14 +59,16 @@ TEST_F(Pending, EachOperationMarksItsSlot) {
         {"bluetooth_unpair", [=] { system_if_bluetooth_unpair(mac); }, {16}},
         {"bluetooth_disconnect", [=] { system_if_bluetooth_disconnect(mac); }, {17}},
         {"bluetooth_pair_status", [] { system_if_bluetooth_pair_status(); }, {18}},
-        // Provisioning, connecting by name, forgetting, the MAC address, SMB and DLNA answer
-        // at once on the host: their slots stay free.
+        // The share scan's screen holds its dialog until the scan reports: on the host the slot
+        // completes by its time-out.
+        {"smb_list", [] { system_if_smb_list(); }, {19}},
+        // Provisioning, connecting by name, forgetting, the MAC address, the share requests and
+        // DLNA answer at once on the host: their slots stay free.
         {"wifi_connect_ssid", [] { system_if_wifi_connect_ssid("cafe", "secret"); }, {}},
         {"wifi_remove_network_id", [] { system_if_wifi_remove_network_id(2); }, {}},
         {"airkiss_start", [] { system_if_airkiss_start(); }, {}},
         {"get_dev_wifi_mac", [] { system_if_get_dev_wifi_mac(); }, {}},
         {"wifi_status", [] { system_if_wifi_status(); }, {}},
-        {"smb_list", [] { system_if_smb_list(); }, {}},
         {"smb_mount", [] { system_if_smb_mount("10.0.0.2", "u", "p", "h", ""); }, {}},
         {"dlna_turn_on", [] { system_if_dlna_turn_on(); }, {}},
         {"pair_status_imm", [] { system_if_bluetooth_pair_status_imm(); }, {}},

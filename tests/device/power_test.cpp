@@ -97,6 +97,27 @@ TEST(Storage, MountedByTheFirstCharacterOfThePath) {
     EXPECT_EQ(system_if_is_mounted(nullptr), 0);
 }
 
+// The keys that stand for pulling the memory card or USB storage out unmount it until it is put
+// back; the other storages stay as they were, and one this host never has stays away.
+TEST(Storage, AStoragePulledOutIsUnmountedUntilItIsBack) {
+    struct step {
+        const char* storage;
+        int32_t present;
+        int32_t card, usb;  // a: and c: mounted afterwards
+    } const steps[] = {
+        {"sdcard0", 0, 0, 1}, {"otg0", 0, 0, 0}, {"sdcard0", 1, 1, 0},
+        {"otg0", 1, 1, 1},    {"otg1", 1, 1, 1}, {nullptr, 0, 1, 1},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(std::string(s.storage ? s.storage : "none") + (s.present ? " in" : " out"));
+        system_if_set_storage_present(s.storage, s.present);
+        EXPECT_EQ(system_if_storage_mounted(u"a:\\music\\x.mp3"), s.card);
+        EXPECT_EQ(system_if_storage_mounted(u"c:\\x"), s.usb);
+        EXPECT_EQ(system_if_storage_mounted(u"b:\\"), 1);
+    }
+    EXPECT_EQ(system_if_is_mounted("otg1"), 0);
+}
+
 TEST(Storage, SpaceFiguresAndDetachedUsb) {
     uint32_t figures[4] = {};
     EXPECT_EQ(system_if_get_sd_space(1, figures, 0), 0);

@@ -1,7 +1,8 @@
 // Touch dialogs on a test activity: every table row opens from the committed layouts and closes;
 // ids and z-orders; time-outs, periods and reopening on a scripted clock; closing all when a
-// page opens; scripted touches through the null host against the modal rules; and no thread
-// left behind.
+// page opens; scripted touches through the null host against the modal rules; no thread left
+// behind; a dialog whose work outlived its layer handed to no other opener; and the close of
+// every dialog still listed at the end.
 #include "quarn/dialog/dialog.h"
 
 #include <algorithm>
@@ -49,6 +50,23 @@ auto quiet(F f) {
     }
 }
 
+// Long work on a dialog's thread, as a bulk removal does it: it runs until the test releases it
+// or power-off asks the work to stop; the close callback counts and frees the job.
+struct long_work {
+    std::atomic<bool> started{false}, release{false};
+    std::atomic<int32_t> closes{0};
+};
+long_work g_work;
+void working_period(qn_touch_dialog* d, void*) {
+    g_work.started = true;
+    while (!g_work.release.load() && !qn_touch_dialog_work_stopped()) qn_touch_dialog_work_pause(5);
+    qn_touch_dialog_close_wait(d);
+}
+void working_close(qn_touch_dialog*, void* job) {
+    delete static_cast<int32_t*>(job);
+    ++g_work.closes;
+}
+
 class Dialogs : public ActivityTest {
 protected:
     void SetUp() override {
@@ -63,15 +81,8 @@ protected:
     }
     void TearDown() override {
         qn_set_tick_source(nullptr);
-        quiet([] {
-            qn_touch_dialog* d = nullptr;
-            while (qn_touch_dialog_count(nullptr) > 0) {
-                qn_list* list = qn_touch_dialog_list_get();
-                d = *static_cast<qn_touch_dialog**>(qn_list_get(list, 0));
-                qn_touch_dialog_remove(d->name);
-            }
-        });
-        qn_touch_dialog_list_destroy();
+        g_work.release = true;
+        quiet([] { qn_touch_dialog_list_destroy(); });
         free_activity(a);
         ActivityTest::TearDown();
     }
@@ -102,6 +113,23 @@ protected:
             qn_activity_bind_handlers(a, &h, 1);
             return page;
         });
+    }
+    // A "loading" dialog whose work outlives its layer, at work, its layer taken by the screen's
+    // rebuild (the screen's views closed, as an activity's end closes them).
+    qn_touch_dialog* working_without_layer() {
+        g_work.started = g_work.release = false;
+        g_work.closes = 0;
+        qn_touch_dialog_callbacks callbacks{};
+        callbacks.on_period = working_period;
+        callbacks.on_close = working_close;
+        callbacks.close_data = new int32_t(1);
+        qn_touch_dialog* d = open("loading", 0, &callbacks);
+        if (!d) return nullptr;
+        qn_touch_dialog_control(d, QN_DIALOG_CTRL_OUTLIVE_LAYER);
+        EXPECT_TRUE(eventually([] { return g_work.started.load(); }));
+        quiet([&] { qn_activity_close_view(a, "vg_dialog_loading"); });
+        EXPECT_EQ(qn_touch_dialog_layer_gone(d), 1);
+        return d;
     }
     qn_activity_hooks hooks{};
     qn_activity* a = nullptr;
@@ -318,22 +346,22 @@ TEST_F(Dialogs, PeriodsAndCallbacksWithTheirData) {
     EXPECT_EQ(d->close_data, &close_word);
 }
 
-// A period callback that works long pauses on its dialog: a short pause runs its time, a long one
-// ends as soon as the dialog is asked to close, as the screens close it at power-off and then wait
-// for its thread.
+// A period callback that works long pauses between its steps: a short pause runs its time, a long
+// one ends as soon as power-off stops the work (through the activity's hook, before the screens
+// close the dialog and wait for its thread).
 struct pauses {
     std::atomic<int32_t> short_answer{-1}, long_answer{-1};
     std::atomic<bool> waiting{false};
 };
 pauses g_pauses;
-void pausing_period(qn_touch_dialog* d, void*) {
+void pausing_period(qn_touch_dialog*, void*) {
     if (g_pauses.waiting.load()) return;
-    g_pauses.short_answer = qn_touch_dialog_pause(d, 20);
+    g_pauses.short_answer = qn_touch_dialog_work_pause(20);
     g_pauses.waiting = true;
-    g_pauses.long_answer = qn_touch_dialog_pause(d, uint32_t(2 * qn_test::kGuard.count()));
+    g_pauses.long_answer = qn_touch_dialog_work_pause(uint32_t(2 * qn_test::kGuard.count()));
 }
 
-TEST_F(Dialogs, APauseOfItsPeriodEndsWhenTheDialogIsClosed) {
+TEST_F(Dialogs, APauseOfItsPeriodEndsWhenPowerOffStopsTheWork) {
     g_pauses.short_answer = g_pauses.long_answer = -1;
     g_pauses.waiting = false;
     const qn_touch_dialog_callbacks callbacks = {nullptr, nullptr, pausing_period,
@@ -341,16 +369,19 @@ TEST_F(Dialogs, APauseOfItsPeriodEndsWhenTheDialogIsClosed) {
     qn_touch_dialog* d = open("loading", 0, &callbacks);
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(eventually([] { return g_pauses.waiting.load(); }));
-    EXPECT_EQ(qn_touch_dialog_closing(d), 0);
-    // The activity's end asks its dialogs to close, then waits for their threads.
-    qn_touch_dialog_close_wait(d);
-    EXPECT_EQ(qn_touch_dialog_closing(d), 1);
-    EXPECT_TRUE(eventually([&] { return d->finished.load() != 0; })) << "the pause held on";
-    quiet([&] { qn_activity_close_all_live(a, "test"); });
+    EXPECT_EQ(qn_touch_dialog_work_stopped(), 0);
+    ASSERT_NE(hooks.stop_dialog_work, nullptr);
+    hooks.stop_dialog_work();
+    EXPECT_EQ(qn_touch_dialog_work_stopped(), 1);
+    EXPECT_TRUE(eventually([] { return g_pauses.long_answer.load() != -1; }))
+        << "the pause held on";
     EXPECT_EQ(g_pauses.short_answer.load(), 0);
     EXPECT_EQ(g_pauses.long_answer.load(), 1);
+    // The activity's end asks its dialogs to close, then waits for their threads.
+    qn_touch_dialog_close_wait(d);
+    EXPECT_TRUE(eventually([&] { return d->finished.load() != 0; }));
+    quiet([&] { qn_activity_close_all_live(a, "test"); });
     EXPECT_EQ(qn_touch_dialog_count(nullptr), 0);
-    EXPECT_EQ(qn_touch_dialog_pause(nullptr, 1), 0);
 }
 
 TEST_F(Dialogs, ShowTextWritesTheFirstTextView) {
@@ -455,6 +486,71 @@ TEST_F(Dialogs, FiftyTimedOutDialogsLeaveNoThread) {
         return qn_touch_dialog_count(nullptr) == 0;
     }));
     EXPECT_TRUE(qn_test::no_more_threads(before));
+}
+
+// While a dialog's work outlives its layer, its name belongs to whoever opens it next: that
+// opener gets a dialog of its own, on screen, and never the working record, which the loop frees
+// once the work ends while the opener may still hold its dialog and close it from another thread
+// (as now playing's removal closes its loading dialog).
+TEST_F(Dialogs, ADialogWhoseLayerWentIsNobodysToTake) {
+    qn_touch_dialog* working = working_without_layer();
+    ASSERT_NE(working, nullptr);
+    qn_touch_dialog* found = nullptr;
+    ASSERT_EQ(qn_touch_dialog_find("loading", &found), 0);
+    EXPECT_EQ(qn_touch_dialog_remove("loading"), -1);
+    qn_touch_dialog* next = open("loading");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next, working) << "the dialog that lost its layer was handed out again";
+    EXPECT_NE(next->scene_view, nullptr);
+    EXPECT_EQ(qn_touch_dialog_find("loading", &found), 1);
+    EXPECT_EQ(found, next);
+    // The work ends and the loop frees its record; the other dialog is still there to close.
+    g_work.release = true;
+    ASSERT_TRUE(eventually([&] {
+        turns();
+        return g_work.closes.load() == 1;
+    }));
+    EXPECT_EQ(qn_touch_dialog_count(nullptr), 1);
+    std::thread([next] { qn_touch_dialog_control(next, QN_DIALOG_CTRL_CLOSE); }).join();
+    ASSERT_TRUE(eventually([&] {
+        turns();
+        return qn_touch_dialog_count(nullptr) == 0;
+    }));
+}
+
+// Power-off with work that outlived its layer and no loop turn left to reap it (the sleep
+// countdown's power-off, the charger's screen after it): ending the dialogs stops the work at
+// its next step, waits for its thread and runs its close, as for every dialog still listed, at
+// the end of the screens and when the list itself goes.
+TEST_F(Dialogs, EveryDialogStillListedGetsItsCloseAtTheEnd) {
+    struct row {
+        const char* what;
+        void (*end)();
+    } const rows[] = {
+        {"the list destroyed", [] { qn_touch_dialog_list_destroy(); }},
+        {"the dialogs ended", [] { qn_touch_dialog_end_all(); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
+        qn_touch_dialog* working = working_without_layer();
+        ASSERT_NE(working, nullptr);
+        // A notice on screen as well, whose close counts too.
+        qn_touch_dialog_callbacks callbacks{};
+        callbacks.on_close = working_close;
+        callbacks.close_data = new int32_t(2);
+        ASSERT_NE(open("no_tf", 0, &callbacks), nullptr);
+        quiet(r.end);
+        EXPECT_EQ(g_work.closes.load(), 2);
+        EXPECT_EQ(qn_touch_dialog_count(nullptr), 0);
+        EXPECT_EQ(qn_activity_find_view(a, "vg_dialog_no_tf"), nullptr);
+    }
+    // Ended at power-off, the list still takes dialogs (the charger's screen may open some).
+    g_work.started = false;
+    const qn_touch_dialog_callbacks callbacks = {nullptr, nullptr, working_period,
+                                                 nullptr, nullptr, nullptr};
+    ASSERT_NE(open("loading", 0, &callbacks), nullptr);
+    EXPECT_TRUE(eventually([] { return g_work.started.load(); }));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarn/device/device.h"
 #include "quarn/input/input.h"
 #include "tests/support/wait.h"
 
@@ -237,7 +238,16 @@ TEST_F(KeyThread, DeviceKeysPostTheirMessagesOnRelease) {
         EXPECT_EQ(device[0].code, r.code) << "key " << r.vk;
         EXPECT_EQ(device[0].first, r.first) << "key " << r.vk;
         EXPECT_EQ(device[0].second, r.second) << "key " << r.vk;
+        // The storage keys unmount their drive before the GUI hears of it, and mount it again.
+        const bool card = r.code == QN_MSG_TF_INSERT || r.code == QN_MSG_TF_REMOVE;
+        const bool usb = r.code == QN_MSG_OTG_INSERT || r.code == QN_MSG_OTG_REMOVE;
+        if (card || usb) {
+            const bool in = r.code == QN_MSG_TF_INSERT || r.code == QN_MSG_OTG_INSERT;
+            EXPECT_EQ(system_if_storage_mounted(card ? u"a:\\" : u"c:\\"), in ? 1 : 0)
+                << "key " << r.vk;
+        }
     }
+    system_if_set_storage_present("sdcard0", 1);
     // Backspace is the power key: its release is a key message only, never a power-off (a
     // hold powers off through the key handler).
     press_release(8);

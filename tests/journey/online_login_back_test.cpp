@@ -35,13 +35,15 @@ int strip_unlike_page(const qn_test::image& menu, const qn_test::image& page) {
     int unlike = 0;
     for (int y = 88; y < page.height; ++y)
         for (int x = 0; x + kStripX < page.width; ++x)
-            unlike += menu.pixels[size_t(y) * menu.width + x + kStripX] != page.pixels[size_t(y) * page.width + x];
+            unlike += menu.pixels[size_t(y) * menu.width + x + kStripX] !=
+                      page.pixels[size_t(y) * page.width + x];
     return unlike;
 }
 
 // The settings tab from a page of the online tab, closed once by a tap on the page's strip and
 // once by Back: each time the page comes back as it was, with the service's tab still marked.
-void side_menu_and_back(qn_journey::player& p, const std::string& name, const qn_test::image& shown) {
+void side_menu_and_back(qn_journey::player& p, const std::string& name,
+                        const qn_test::image& shown) {
     SCOPED_TRACE(name);
     for (const bool by_strip : {true, false}) {
         const std::string how = by_strip ? "_strip" : "_back";

@@ -25,7 +25,8 @@ int screen_changed(const qn_test::image& a, const qn_test::image& b) {
     return changed_pixels(a, b, 0, 36, 360, 444);
 }
 
-qn_test::image open_menu(qn_journey::player& p, const qn_test::image& list, const std::string& name) {
+qn_test::image open_menu(qn_journey::player& p, const qn_test::image& list,
+                         const std::string& name) {
     p.mark();
     p.tap(kMenuZone[0], kMenuZone[1]);
     EXPECT_TRUE(p.wait_log("create wmtview=vg_listview_menu")) << name;

@@ -199,7 +199,8 @@ TEST(Journey, ThePlayKeyDuringTheNoticeStopsOnTheFailedSong) {
     constexpr int kPlayKey = 13;
     constexpr const char* kFailed = "av_open file a:\\Music\\Mixed\\01 Crackle.flac";
     constexpr const char* kNext = "av_open file a:\\Music\\Mixed\\02 Daylight.flac";
-    constexpr const char* kNextStarts = "qn_update_history_table a:\\Music\\Mixed\\02 Daylight.flac";
+    constexpr const char* kNextStarts =
+        "qn_update_history_table a:\\Music\\Mixed\\02 Daylight.flac";
     constexpr const char* kStopped = "stopped on the failed song";
     constexpr const char* kDropped = "step after a failure dropped";
     // The pause after the failure lasts until the key: the journey presses it at its own pace.

@@ -238,12 +238,10 @@ protected:
     int32_t songs_ = 60;
 };
 
-// A library longer than any fixed capacity a selection could have, and the real multi-select bar
-// over the list's foot.
-class LongList : public Gestures {
+// The real multi-select bar over the list's foot.
+class RealBar : public Gestures {
 protected:
     void SetUp() override {
-        songs_ = 600;
         Gestures::SetUp();
         const std::filesystem::path theme =
             std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "res/MIREL/layout/theme1";
@@ -263,6 +261,15 @@ protected:
         int32_t n = 0;
         for (int32_t row = 0; row < lv->row_total; ++row) n += qn_listview_row_selected(lv, row);
         return n;
+    }
+};
+
+// A library longer than any fixed capacity a selection could have.
+class LongList : public RealBar {
+protected:
+    void SetUp() override {
+        songs_ = 600;
+        RealBar::SetUp();
     }
 };
 
@@ -832,4 +839,53 @@ TEST_F(LongList, MultiSelectEnteredAtTheEndKeepsTheLastRowAboveTheBar) {
         qn_listview_mult_menu_destroy(all->mult_menu);
         EXPECT_EQ(all->view->scroll_y, c.from) << "back within the rows once the bar goes";
     }
+}
+
+// The bar lies over every list that ticks rows, whatever layer its kind and level give the list:
+// the song list, an artist's album, the card's folders at each level (each level's list lies
+// higher than the one it covers). Drawn above the list, it takes a tap on its place: its cancel
+// ends the mode, no row under it is ticked.
+TEST_F(RealBar, TheBarLiesOverEveryListThatTicksRows) {
+    const std::filesystem::path card = std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "sys";
+    std::filesystem::remove_all(card);
+    std::filesystem::create_directories(card / "music/live/late");
+    for (const char* song : {"music/a.mp3", "music/live/b.mp3", "music/live/late/c.mp3"})
+        std::ofstream(card / song) << "x";
+    auto check = [&](qn_listview* lv) {
+        ASSERT_NE(lv, nullptr);
+        SCOPED_TRACE(lv->name);
+        send(lv, WMT_EV_ACTION_DOWN, 100, 5);
+        send(lv, WMT_EV_GESTURE_LONG_PRESS, 100, 5);
+        send(lv, WMT_EV_ACTION_UP, 100, 5);
+        ASSERT_EQ(lv->multi_select_mode, 1);
+        const wmt_view* bar = qn_activity_find_view(a_.get(), "listview_mult_menu_orlo");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_GT(bar->z, lv->view->z) << "drawn under its list";
+        constexpr int32_t kCancelX = 315;  // the fourth of its four buttons
+        const int32_t y = bar->y + bar->h / 2;
+        EXPECT_EQ(wmt_scene_hit_test(system_.scene, kCancelX, y), bar);
+        finger(WMT_EV_TOUCH, kCancelX, y);
+        finger(WMT_EV_TOUCH_END, kCancelX, y);
+        EXPECT_EQ(lv->multi_select_mode, 0) << "the tap went past the bar";
+        EXPECT_EQ(ticked(lv), 0);
+        EXPECT_EQ(qn_activity_find_view(a_.get(), "listview_mult_menu_orlo"), nullptr);
+    };
+    check(open("vg_listview_all", u"all"));
+    check(open("vg_listview_songs_of_an_album_and_an_artist", u"artist\\Artist\\Album"));
+
+    qn_listview* storage = open("vg_listview_main_explorer", u"main_explorer");
+    ASSERT_NE(storage, nullptr);
+    tap(storage, 100, 5);
+    qn_listview* level = find("vg_listview_explorer");
+    for (const char* next :
+         {"vg_listview_explorer##1", "vg_listview_explorer##2", "vg_listview_explorer##3"}) {
+        check(level);
+        ASSERT_NE(level, nullptr);
+        tap(level, 100, 5);  // the folder on its first row
+        qn_listview* deeper = find(next);
+        ASSERT_NE(deeper, nullptr) << next;
+        ASSERT_GT(deeper->view->z, level->view->z);
+        level = deeper;
+    }
+    check(level);
 }

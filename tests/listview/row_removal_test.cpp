@@ -7,7 +7,9 @@
 // work between two rows, and so does the going of the card (which the person is told of), a
 // removal stops only the player of its own list or of a deleted file, the now-playing heart looks
 // again after favourites went or came, and a removal at the end of a long list leaves the list
-// with its rows.
+// with its rows. After a rebuild a job asked for on the new screen gets a dialog of its own, and
+// the first job's end leaves the new screen's selection alone; ticked rows are the songs drawn
+// beside the ticks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "lists/listview/gestures.h"
 #include "lists/listview/song_dialogs.h"
 #include "lists/listview/song_ops.h"
+#include "lists/listview/ticked_rows.h"
 #include "musicdb/system_lists.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
@@ -294,6 +297,32 @@ TEST_F(RowRemoval, SelectedRowsNeedTheLoadingDialog) {
     EXPECT_EQ(count(u"all"), 12);
 }
 
+// Rows ticked as they were drawn, then rows go from the list's table (another removal, which
+// outlived the screen it was started on, still at work): the ticked songs are taken by the ids
+// drawn beside the ticks, wherever they stand now, and a ticked row that went is left out.
+TEST_F(RowRemoval, TickedRowsAreTakenByTheSongsDrawnThere) {
+    qn_listview* lv = make("vg_listview_all", u"all");
+    ASSERT_NE(lv, nullptr);
+    const std::vector<int32_t> rows = {3, 6, 9};
+    const std::vector<int32_t> drawn = ids(rows);
+    tick(lv, rows);
+    qn_listview_lock_rows(lv);
+    for (size_t i = 0; i < rows.size(); ++i)
+        lv->touch_state.selection.at(size_t(rows[i])).id = drawn[i];
+    qn_listview_unlock_rows(lv);
+    const qn_media_record gone[] = {row_at(u"all", 1), row_at(u"all", 6)};
+    for (const qn_media_record& song : gone)
+        ASSERT_EQ(qn_music_db_remove_song(&song, nullptr, u"all"), 0);
+    qn_ticked_rows* ticked = qn_listview_take_ticked(lv);
+    ASSERT_NE(ticked, nullptr);
+    std::vector<std::pair<int32_t, int32_t>> taken;
+    for (const qn_ticked_row& row : ticked->rows) taken.emplace_back(row.position, row.record.id);
+    qn_ticked_rows_free(ticked);
+    const std::vector<std::pair<int32_t, int32_t>> wanted = {{2, drawn[0]}, {7, drawn[2]}};
+    EXPECT_EQ(taken, wanted);
+    qn_listview_destroy(lv);
+}
+
 // ---- On the loading dialog's thread -------------------------------------------------------------
 
 // Holds the loading dialog's thread at the first row it acts on until the test lets it go.
@@ -379,11 +408,6 @@ protected:
     void TearDown() override {
         if (a_) {
             gate_->let_go();
-            while (qn_touch_dialog_count(nullptr) > 0) {
-                auto* d =
-                    *static_cast<qn_touch_dialog**>(qn_list_get(qn_touch_dialog_list_get(), 0));
-                qn_touch_dialog_remove(d->name);
-            }
             qn_touch_dialog_list_destroy();
             qn_activity_set_hooks(nullptr);
             qn_listview* lv = nullptr;
@@ -409,9 +433,46 @@ protected:
         listview_test::run_gui_calls();
         qn_touch_dialog_reap();
     }
-    static bool loading_open() {
-        qn_touch_dialog* d = nullptr;
-        return qn_touch_dialog_find("loading", &d) == 1;
+    // The "loading" dialogs listed, also those whose layer went with a rebuilt screen (which
+    // their name no longer finds).
+    static int32_t loading_count() {
+        int32_t n = 0;
+        qn_list* list = qn_touch_dialog_list_get();
+        for (int32_t i = 0; list && i < qn_list_get_count(list); ++i) {
+            auto* d = *static_cast<qn_touch_dialog**>(qn_list_get(list, i));
+            if (d && d->name && std::string(d->name) == "loading") ++n;
+        }
+        return n;
+    }
+    static bool loading_open() { return loading_count() > 0; }
+    // Every dialog closed and a fresh list, whose work no power-off has stopped.
+    static void fresh_dialogs() {
+        qn_touch_dialog_list_destroy();
+        ASSERT_EQ(qn_touch_dialog_list_create(), 0);
+    }
+    // The screen rebuilt at a library update's end: the list views go, and the dialogs' layers
+    // with them.
+    void rebuild(qn_listview* lv) {
+        qn_listview_destroy(lv);
+        qn_activity_close_all_live(a_.get(), "test");
+    }
+    // Rows ticked as they were drawn: each tick with the id of its row's song beside it.
+    static void tick_drawn(qn_listview* lv, const std::vector<int32_t>& rows) {
+        tick(lv, rows);
+        qn_listview_lock_rows(lv);
+        for (int32_t row : rows)
+            lv->touch_state.selection.at(size_t(row)).id = row_at(u"all", row).id;
+        qn_listview_unlock_rows(lv);
+    }
+    // The rows ticked and the ids beside them.
+    static std::vector<std::pair<int32_t, int32_t>> ticks(qn_listview* lv) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        qn_listview_lock_rows(lv);
+        const auto& s = lv->touch_state.selection;
+        for (size_t i = 0; i < s.size(); ++i)
+            if (s[i].selected) out.emplace_back(int32_t(i), s[i].id);
+        qn_listview_unlock_rows(lv);
+        return out;
     }
     // The text of the open "notice", or "" when none is open.
     static std::string notice_text() {
@@ -612,7 +673,7 @@ TEST_F(BulkOnDialog, ARebuildOrACloseMidwayLeavesTheWorkToItsEnd) {
         // The first row goes on once the dialog was touched: asked to close, or its layer gone.
         std::thread opener([&] {
             qn_test::eventually(
-                [&] { return qn_touch_dialog_closing(d) || qn_touch_dialog_layer_gone(d); });
+                [&] { return d->thread.quit.load() || qn_touch_dialog_layer_gone(d); });
             gate_->let_go();
         });
         if (r.rebuild) {
@@ -647,7 +708,9 @@ TEST_F(BulkOnDialog, ARebuildOrACloseMidwayLeavesTheWorkToItsEnd) {
 }
 
 // The memory card goes while four ticked rows on it go or are added: the work stops before the
-// next row, the rows done stay done, and a notice tells how many of the four were done.
+// next row, the rows done stay done, and a notice tells how many of the four were done. The
+// notice stays to be read: a removal's end makes its list anew, and a list made on screen closes
+// every dialog (which the list framework's layout hook stands for here).
 TEST_F(BulkOnDialog, TheCardGoneMidwayStopsTheWorkAndSaysHowFarItGot) {
     struct row {
         const char* what;
@@ -656,6 +719,16 @@ TEST_F(BulkOnDialog, TheCardGoneMidwayStopsTheWorkAndSaysHowFarItGot) {
         {"removal", QN_SONG_OP_REMOVE},
         {"addition to a playlist", QN_SONG_OP_PLAYLIST},
     };
+    hooks_ = {};
+    qn_dialog_fill_hooks(&hooks_);
+    qn_activity_set_hooks(&hooks_);
+    static qn_listview_hooks lists{};
+    lists = *qn_listview_get_hooks();
+    lists.activity_layout = [](qn_activity*) {
+        qn_touch_dialog_close_all();
+        return row_ops_test::g_layout;
+    };
+    qn_listview_set_hooks(&lists);
     const std::vector<int32_t> ticked = {2, 5, 9, 11};
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -676,17 +749,97 @@ TEST_F(BulkOnDialog, TheCardGoneMidwayStopsTheWorkAndSaysHowFarItGot) {
         } else {
             EXPECT_EQ(g_added, std::vector<int32_t>{wanted[0]});
         }
+        for (int turn = 0; turn < 5; ++turn) gui_turn();
         EXPECT_EQ(notice_text(), "Storage removed: 1 of 4 songs done");
+        qn_touch_dialog* notice = nullptr;
+        if (qn_touch_dialog_find("notice", &notice) == 1) {
+            EXPECT_FALSE(notice->thread.quit.load()) << "the notice closed at once";
+        }
         qn_touch_dialog_remove("notice");
         if (qn_listview* left = find("vg_listview_all")) qn_listview_destroy(left);
     }
+}
+
+// A removal runs on while a library update's end rebuilds the screen. On the new screen the
+// person ticks rows of the same list and removes them, or adds them to a playlist: that second
+// job gets a dialog of its own, on screen, and does its work beside the first.
+TEST_F(BulkOnDialog, ASecondJobOnTheNewScreenGetsADialogOfItsOwn) {
+    struct row {
+        const char* what;
+        int32_t kind;
+    } const rows[] = {
+        {"a second removal", QN_SONG_OP_REMOVE},
+        {"an addition to a playlist", QN_SONG_OP_PLAYLIST},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        qn_listview* lv = ticked_list({2, 5});
+        ASSERT_NE(lv, nullptr);
+        const std::vector<int32_t> first = ids({2, 5});
+        qn_touch_dialog* working = run(QN_SONG_OP_REMOVE);
+        ASSERT_NE(working, nullptr);
+        ASSERT_TRUE(until_first_row());  // the first row went, the second waits
+        rebuild(lv);
+        ASSERT_EQ(qn_touch_dialog_layer_gone(working), 1);
+        qn_listview* twin = make("vg_listview_all", u"all");
+        ASSERT_NE(twin, nullptr);
+        tick_drawn(twin, {7, 8});
+        const std::vector<int32_t> second = ids({7, 8});
+        qn_touch_dialog* next = run(r.kind);
+        ASSERT_NE(next, nullptr) << "the second job was dropped";
+        ASSERT_NE(next, working) << "the second job was handed the first one's dialog";
+        EXPECT_NE(next->scene_view, nullptr) << "the second job's dialog is not on screen";
+        EXPECT_EQ(loading_count(), 2);
+        gate_->let_go();
+        ASSERT_TRUE(until_loading_ends());
+        for (int32_t id : first) EXPECT_FALSE(holds(id)) << "song " << id << " is still there";
+        if (r.kind == QN_SONG_OP_REMOVE) {
+            EXPECT_EQ(count(u"all"), 8);
+            for (int32_t id : second) EXPECT_FALSE(holds(id)) << "song " << id << " is still there";
+        } else {
+            EXPECT_EQ(count(u"all"), 10);
+            EXPECT_EQ(g_added, second);
+        }
+        fresh_dialogs();
+        if (qn_listview* left = find("vg_listview_all")) qn_listview_destroy(left);
+    }
+}
+
+// The first removal ends after the rebuild while the person ticks rows of the same list on the
+// new screen: it reads that list again where it stands, without ending the person's multi-select,
+// and the ticks stay on the songs ticked (the rows above them that went moved them up). On the
+// screen a removal was started on, its end closes its own multi-select.
+TEST_F(BulkOnDialog, TheFirstJobsEndLeavesTheNewScreensSelectionAlone) {
+    qn_listview* lv = ticked_list({2, 5});
+    ASSERT_NE(lv, nullptr);
+    const std::vector<int32_t> first = ids({2, 5});
+    ASSERT_NE(run(QN_SONG_OP_REMOVE), nullptr);
+    ASSERT_TRUE(until_first_row());
+    rebuild(lv);
+    qn_listview* twin = make("vg_listview_all", u"all");
+    ASSERT_NE(twin, nullptr);
+    // Eleven rows: the first row went. Rows 7 and 8 come after the second, still there.
+    ASSERT_EQ(twin->touch->row_count, 11);
+    tick_drawn(twin, {7, 8});
+    const std::vector<int32_t> mine = ids({7, 8});
+    gate_->let_go();
+    ASSERT_TRUE(until_loading_ends());
+    for (int32_t id : first) EXPECT_FALSE(holds(id)) << "song " << id << " is still there";
+    qn_listview* shown = find("vg_listview_all");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->multi_select_mode, 1) << "the new screen's multi-select was ended";
+    EXPECT_EQ(shown->touch->row_count, 10) << "the list was not read again";
+    using tick_list = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(ticks(shown), (tick_list{{6, mine[0]}, {7, mine[1]}}));
+    if (shown) qn_listview_destroy(shown);
 }
 
 // Favourites rows go (ticked in the favourites) or come (ticked songs added to them): the
 // now-playing heart is asked to look again, as after a row of the row menu.
 TEST_F(BulkOnDialog, TheHeartLooksAgainAfterFavouritesWentOrCame) {
     gate_->let_go();
-    ASSERT_EQ(sqlite3_exec(db(), "DELETE FROM COLLECT_TABLE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db(), "DELETE FROM COLLECT_TABLE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     for (int32_t i = 0; i < 4; ++i) {
         qn_media_record song = row_at(u"all", i);
         ASSERT_EQ(qn_add_list_to_collect(&song), 0);
@@ -706,10 +859,7 @@ TEST_F(BulkOnDialog, TheHeartLooksAgainAfterFavouritesWentOrCame) {
     ASSERT_TRUE(until_loading_ends());
     EXPECT_EQ(count(u"collect"), 4);
     EXPECT_EQ(g_hearts, 2) << "after the addition";
-    while (qn_touch_dialog_count(nullptr) > 0) {
-        auto* d = *static_cast<qn_touch_dialog**>(qn_list_get(qn_touch_dialog_list_get(), 0));
-        qn_touch_dialog_remove(d->name);
-    }
+    fresh_dialogs();
 }
 
 // A song playing from the song list is also a favourite, and its favourites row is removed: the

@@ -2,6 +2,9 @@
 // formats, time-order rows, folder lists and the climb above an emptied one.
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 
@@ -153,3 +156,118 @@ TEST_F(LibraryRemove, FolderTakesEverySongBelowItAndNoNeighbour) {
 }
 
 }  // namespace
+
+// A deletion is noted before its file goes, and the note goes once the rows the file had are
+// out and committed. A crash at any point of it leaves no row without its file: the next open
+// finishes what the note names. Each crash is what the disk held at that point (the database,
+// its log and the journal), opened again once the deletion of this run has let go of its note
+// (a new run knows of no deletion under way).
+class DeletionCrash : public LibraryRemove {
+protected:
+    void SetUp() override {
+        LibraryRemove::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* song : {"solo/one.flac", "duo/two.flac", "duo/three.mp3", "cue/disc.wav",
+                                 "rock/sub/deep.mp3", "rock_x/near.mp3"}) {
+            const std::filesystem::path p = root_ / "sys/music" / song;
+            std::filesystem::create_directories(p.parent_path());
+            std::ofstream(p) << "x";
+        }
+    }
+    static void delete_file(const char* song) {
+        std::filesystem::remove_all(std::filesystem::path(std::getenv("QN_DATA_ROOT")) /
+                                    "sys/music" / song);
+    }
+    // The song's rows in the library, the favourites and the history.
+    int64_t rows_of(int id) {
+        const std::string where = "id = " + std::to_string(id);
+        return rows("MEDIA_TABLE", where) + rows("COLLECT_TABLE", where) +
+               rows("HISTORY_TABLE", where);
+    }
+};
+
+TEST_F(DeletionCrash, TheNextOpenTakesOutTheRowsOfAFileThatWent) {
+    // The crash came after the note, before the file went: file and rows stay.
+    const qn_media_record one = media(1);
+    int64_t note = qn_music_db_note_file_removal(&one, u"collect");
+    ASSERT_GT(note, 0);
+    EXPECT_TRUE(journal_left());
+    crash_snapshot("noted");
+    qn_music_db_file_removal_done(note);
+    std::string log = restart_after("noted");
+    EXPECT_EQ(rows_of(1), 3);
+    EXPECT_FALSE(journal_left()) << log;
+
+    // The crash came after the file went, before its rows did: they go at the next open, from
+    // every list; the other songs stay.
+    note = qn_music_db_note_file_removal(&one, u"collect");
+    delete_file("solo/one.flac");
+    crash_snapshot("file_gone");
+    qn_music_db_file_removal_done(note);
+    log = restart_after("file_gone");
+    EXPECT_NE(log.find("finishing the removal of a:\\music\\solo\\one.flac"), std::string::npos)
+        << log;
+    EXPECT_EQ(rows_of(1), 0);
+    EXPECT_EQ(rows_of(7), 3);
+    EXPECT_EQ(count_row(1), 6);
+    EXPECT_FALSE(journal_left());
+
+    // The rows went inside a library update's transaction, still open at the crash: the note
+    // waits for that commit, so the rows the crash brings back go at the next open.
+    const qn_media_record near = media(7);
+    begin_transaction(db());
+    note = qn_music_db_note_file_removal(&near, u"all");
+    delete_file("rock_x/near.mp3");
+    qn_music_db_remove_song(&near, nullptr, u"all");
+    qn_music_db_file_removal_done(note);
+    EXPECT_TRUE(journal_left());
+    crash_snapshot("in_update");
+    commit_transaction(db());
+    EXPECT_FALSE(journal_left());
+    restart_after("in_update");
+    EXPECT_EQ(rows_of(7), 0);
+
+    // A playlist's song: it leaves the playlist too.
+    qn_media_record list{};
+    copy16(list.path, u"a:\\playlist\\Mix.m3u");
+    copy16(list.name, u"Mix.m3u");
+    list.id = qn_get_table_record_count(u"m3u_max_id") + 1;
+    qn_insert_record(18, nullptr, &list, 0);
+    qn_media_record deep = media(6);
+    ASSERT_EQ(qn_add_to_playlist(u"a:\\playlist\\Mix.m3u", &deep), 1);
+    note = qn_music_db_note_file_removal(&deep, u"a:\\playlist\\Mix.m3u");
+    delete_file("rock/sub/deep.mp3");
+    crash_snapshot("playlist");
+    qn_music_db_file_removal_done(note);
+    restart_after("playlist");
+    EXPECT_EQ(rows_of(6), 0);
+    EXPECT_EQ(qn_get_table_record_count(u"a:\\playlist\\Mix.m3u"), 0);
+
+    // A folder: its songs go, with the part of it a crash cut short.
+    qn_media_record duo{};
+    copy16(duo.path, u"a:\\music\\duo\\*");
+    duo.has_child_file = 3;
+    duo.cue_id = -2;
+    note = qn_music_db_note_file_removal(&duo, u"a:\\music\\*");
+    delete_file("duo/two.flac");
+    crash_snapshot("folder_half");
+    qn_music_db_file_removal_done(note);
+    restart_after("folder_half");
+    EXPECT_EQ(rows_of(2), 0);
+    EXPECT_EQ(rows_of(3), 3);
+    note = qn_music_db_note_file_removal(&duo, u"a:\\music\\*");
+    delete_file("duo");
+    crash_snapshot("folder");
+    qn_music_db_file_removal_done(note);
+    restart_after("folder");
+    EXPECT_EQ(rows_of(3), 0);
+    EXPECT_EQ(rows_of(4) + rows_of(5), 6);
+
+    // A deletion that ran to its end leaves nothing noted.
+    const qn_media_record disc = media(4);
+    note = qn_music_db_note_file_removal(&disc, u"all");
+    delete_file("cue/disc.wav");
+    qn_music_db_remove_song(&disc, nullptr, u"all");
+    qn_music_db_file_removal_done(note);
+    EXPECT_FALSE(journal_left());
+}

@@ -57,6 +57,34 @@ protected:
     }
     sqlite3* db() { return qn_get_music_db_connection(); }
 
+    // What a crash at this moment leaves on the disk, kept aside under `name`: the database
+    // file, its write-ahead log and the journal of the deletions under way (what is committed,
+    // and what was noted). Nothing may write meanwhile.
+    void crash_snapshot(const std::string& name) {
+        namespace fs = std::filesystem;
+        const fs::path aside = root_ / ("crash_" + name);
+        fs::create_directories(aside);
+        for (const char* tail : {"", "-wal", "-removals"}) {
+            const fs::path from = file() + tail;
+            fs::remove(aside / from.filename());
+            if (fs::exists(from)) fs::copy_file(from, aside / from.filename());
+        }
+    }
+    // The start after that crash: the database closed, its files as the crash left them, and
+    // opened again; what the open logged.
+    std::string restart_after(const std::string& name) {
+        namespace fs = std::filesystem;
+        qn_music_db_close();
+        const fs::path aside = root_ / ("crash_" + name);
+        for (const char* tail : {"", "-wal", "-shm", "-removals"}) {
+            const fs::path to = file() + tail;
+            fs::remove(to);
+            if (fs::exists(aside / to.filename())) fs::copy_file(aside / to.filename(), to);
+        }
+        return open();
+    }
+    bool journal_left() const { return std::filesystem::exists(file() + "-removals"); }
+
     // The first column of the first row of `sql` on `connection` as an integer (-1: no row).
     static int64_t value(sqlite3* connection, const std::string& sql) {
         sqlite3_stmt* s = nullptr;

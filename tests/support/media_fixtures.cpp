@@ -67,6 +67,10 @@ const kind_row* find_kind(const std::string& kind) {
 }
 
 double sample_at(const tone_spec& tone, int64_t n) {
+    if (tone.ramp) {
+        const double along = double(n + tone.first_sample) / (tone.seconds * tone.rate);
+        return tone.amplitude * (2.0 * along - 1.0);
+    }
     return tone.amplitude * std::sin(2.0 * M_PI * tone.frequency * double(n + tone.first_sample) /
                                      tone.rate);
 }
@@ -77,16 +81,24 @@ void fill_frame(AVFrame* frame, const tone_spec& tone, int64_t first) {
     AVSampleFormat packed = av_get_packed_sample_fmt(fmt);
     int channels = tone.channels;
     for (int i = 0; i < frame->nb_samples; ++i) {
-        double v = sample_at(tone, first + i);
+        const double v = sample_at(tone, first + i);
         for (int c = 0; c < channels; ++c) {
+            // A ramp's second channel stays at its level: the two tell a frame's place whatever
+            // gain the output put on both.
+            const double level = tone.ramp && c == 1 ? tone.amplitude : v;
             int plane = planar ? c : 0;
             int index = planar ? i : i * channels + c;
             uint8_t* data = frame->extended_data[plane];
             switch (packed) {
-            case AV_SAMPLE_FMT_S16: reinterpret_cast<int16_t*>(data)[index] = int16_t(std::lrint(v * 32767)); break;
-            case AV_SAMPLE_FMT_S32: reinterpret_cast<int32_t*>(data)[index] = int32_t(std::lrint(v * 2147483647.0)); break;
-            case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(data)[index] = float(v); break;
-            case AV_SAMPLE_FMT_DBL: reinterpret_cast<double*>(data)[index] = v; break;
+            case AV_SAMPLE_FMT_S16:
+                reinterpret_cast<int16_t*>(data)[index] = int16_t(std::lrint(level * 32767));
+                break;
+            case AV_SAMPLE_FMT_S32:
+                reinterpret_cast<int32_t*>(data)[index] =
+                    int32_t(std::lrint(level * 2147483647.0));
+                break;
+            case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(data)[index] = float(level); break;
+            case AV_SAMPLE_FMT_DBL: reinterpret_cast<double*>(data)[index] = level; break;
             default: break;
             }
         }
@@ -236,13 +248,19 @@ void remove_tones() {
 
 std::string tone_key(const std::string& kind, const tone_spec& t) {
     char key[256];
-    std::snprintf(key, sizeof key, "%s %d %d %a %a %a %lld %d", kind.c_str(), t.rate, t.channels,
-                  t.seconds, t.frequency, t.amplitude, static_cast<long long>(t.first_sample),
-                  t.bits);
+    std::snprintf(key, sizeof key, "%s %d %d %a %a %a %lld %d %d", kind.c_str(), t.rate,
+                  t.channels, t.seconds, t.frequency, t.amplitude,
+                  static_cast<long long>(t.first_sample), t.bits, t.ramp ? 1 : 0);
     return key;
 }
 
 }  // namespace
+
+double ramp_position(const tone_spec& tone, double left, double right) {
+    if (right <= 0) return -1.0;  // silence: no place to tell
+    const double along = (left / right + 1.0) / 2.0;
+    return along * tone.seconds - double(tone.first_sample) / tone.rate;
+}
 
 bool write_tone(const std::string& path, const std::string& kind, const tone_spec& tone) {
     std::lock_guard<std::mutex> hold(g_tone_lock);

@@ -17,7 +17,15 @@ struct tone_spec {
     double amplitude = 0.5;
     int64_t first_sample = 0;  // phase origin, so two files can be cut from one sine
     int bits = 16;             // 24: FLAC keeps 24-bit samples
+    // Instead of the sine, a line rising from -amplitude to +amplitude over the whole tone on the
+    // first channel, the second staying at +amplitude: each frame then tells where in the file it
+    // lies, whatever gain (a fade, the volume) the output put on it (ramp_position).
+    bool ramp = false;
 };
+
+// Where in a stereo ramp tone a frame of these two samples lies, in seconds from the start; -1
+// for silence.
+double ramp_position(const tone_spec& tone, double left, double right);
 
 struct media_tags {
     std::string title, artist, album, genre;

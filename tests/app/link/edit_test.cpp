@@ -1,7 +1,10 @@
 // A controller editing lists on the loopback (see the fixture): adding songs and whole lists,
 // removing and deleting entries (only the rows a track id really names, only what really went,
 // echoed exactly), and creating, deleting and renaming playlists.
+#include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "musicdb/playlists.h"
@@ -186,13 +189,15 @@ TEST_F(LinkEdit, DeletingFilesAndFolders) {
     EXPECT_EQ(bluetooth_orlo_get(1), 0);  // the transfer flag is down again
 }
 
-// Deleting a song of the favourites or the history with its file takes the song from the
-// library and every list of it (all songs, favourites, history), not from the list alone.
+// Deleting a song with its file, from whichever list (the favourites, the history, a playlist,
+// an album), takes the song from the library and every list of it (all songs, favourites,
+// history, the playlist), not from the list alone.
 TEST_F(LinkEdit, DeletingAKeptSongWithItsFileTakesItFromTheLibrary) {
     struct kept {
         const char* key;
         int32_t song;
-    } const cases[] = {{"1#1@[08]", 16}, {"1#1@[09]", 18}};
+    } const cases[] = {{"1#1@[08]", 16}, {"1#1@[09]", 18}, {"2#1@[02]road", 1},
+                       {"2#1@[05]Tides", 21}};
     int32_t songs = kSongs;
     for (const kept& k : cases) {
         SCOPED_TRACE(k.key);
@@ -208,9 +213,57 @@ TEST_F(LinkEdit, DeletingAKeptSongWithItsFileTakesItFromTheLibrary) {
         EXPECT_FALSE(listed(u"all", r));
         EXPECT_FALSE(listed(u"collect", r));
         EXPECT_FALSE(listed(u"history", r));
+        EXPECT_FALSE(listed(u"a:\\playlist\\road.m3u", r));
         EXPECT_EQ(qn_get_table_record_count(u"collect"), 0);
         EXPECT_TRUE(has(codes(), QN_MSG_SONG_COUNT));
     }
+}
+
+// The controller deletes the song the player plays, with its file: the player lets go of the
+// file before it goes, so that no open track names a file the card no longer holds; when it
+// played the song from that very list, the row now in its place plays. Removed from the list
+// it plays from without its file, the song stops as well and the row in its place plays.
+TEST_F(LinkEdit, DeletingThePlayingSongLetsThePlayerGoOfItFirst) {
+    for (int32_t i : {16, 17}) {
+        const qn_media_record r = song(i);
+        ASSERT_TRUE(c().call(request(kAdd).s("1#1@[01]").s("1#1@[08]").texts({uuid(r)}))
+                        .equals(wire{}.i(1)));
+    }
+    struct row {
+        uint32_t method;
+        const char* key;  // the list played and edited
+        int32_t song;
+        int32_t next;  // the song that plays after
+    } const rows[] = {{kDelete, "1#1@[01]", 12, 13},
+                      {kDelete, "1#1@[08]", 16, 17},
+                      {kDelete, "2#1@[02]road", 1, 2},
+                      {kRemove, "1#1@[01]", 20, 21}};
+    static std::string g_file;  // the host path of the song's file
+    static std::atomic<int32_t> g_closes_with_file{0};
+    qn_audio_set_recorder([](const char* line) {
+        const std::string close = "sa_control(" + std::to_string(SA_CTRL_CLOSE) + ",";
+        if (std::strncmp(line, close.c_str(), close.size()) == 0 &&
+            std::filesystem::exists(g_file))
+            ++g_closes_with_file;
+    });
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + (r.method == kDelete ? " delete" : " remove"));
+        const qn_media_record doomed = song(r.song);
+        const std::string file = "sys/music/song" + two(r.song) + ".flac";
+        tree.write(file, "x");
+        g_file = tree.path(file).string();
+        EXPECT_EQ(c().call(request(0xC5031204).s(r.key).s(uuid(doomed))).result(), 1);
+        settle();
+        ASSERT_TRUE(plays(doomed.path));
+        g_closes_with_file = 0;
+        EXPECT_TRUE(
+            edit(r.method, r.key, {uuid(doomed)}).equals(wire{}.i(1).texts({uuid(doomed)})));
+        EXPECT_EQ(on_disk(file), r.method == kRemove);
+        EXPECT_GE(g_closes_with_file.load(), 1) << "the player was not closed before the file went";
+        EXPECT_TRUE(plays(song(r.next).path)) << narrow(player_path());
+        served();
+    }
+    qn_audio_set_recorder(nullptr);
 }
 
 TEST_F(LinkEdit, CreatingDeletingAndRenamingPlaylists) {

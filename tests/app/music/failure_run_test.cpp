@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/gui_msg_codes.h"
 #include "quarn/system/messager.h"
 #include "tests/app/music/player_thread_fixture.h"
 
@@ -57,15 +58,26 @@ protected:
         qn_gui_queue_destroy();
     }
 
-    // The song-not-supported notices posted since the last call.
-    static int notices() {
+    // The song-not-supported notices posted since the last call, and those that only tell an
+    // open notice that the player stopped on its song (counted apart, in *stopped).
+    static int notices(int* stopped = nullptr) {
         int n = 0;
         qn_gui_msg message;
         while (qn_messager_read(qn_gui_queue(), &message, sizeof message) == 0) {
-            if (message.code == QN_MSG_SONG_NOSUPPORT) ++n;
+            if (message.code == QN_MSG_SONG_NOSUPPORT) {
+                if (message.second != QN_SONG_NOSUPPORT_STOPPED)
+                    ++n;
+                else if (stopped)
+                    ++*stopped;
+            }
             qn_gui_msg_release(&message);
         }
         return n;
+    }
+    static int stopped_notices() {
+        int stopped = 0;
+        notices(&stopped);
+        return stopped;
     }
 
     // The list of `kinds` in `mode`, row `from` tapped, each opened song played out as its kind
@@ -220,10 +232,14 @@ TEST_F(FailureRunTest, WhatIsChosenDuringThePauseIsWhatPlays) {
         int32_t tapped;
         const char* opened;     // every row opened, the failed one first
         const char* then_play;  // the rows a later press of play opens (null: not pressed)
+        const char* then_tap = nullptr;  // the rows a later tap on the failed song opens
     } const rows[] = {
         {"engine error, a tap on another song", false, 4, kOrder, kTap, 2, "02", nullptr},
         {"engine error, next", false, 4, kOrder, kNext, 0, "01", nullptr},
         {"engine error, the play/pause key", false, 4, kOrder, kPlay, 0, "0", "1"},
+        // Stopped on the failed song, a tap on it opens that song, not the next one.
+        {"engine error, the play/pause key, the song tapped", false, 4, kOrder, kPlay, 0, "0",
+         nullptr, "0"},
         {"engine error, a stop", false, 4, kOrder, kStop, 0, "0", nullptr},
         {"engine error, the Wi-Fi transfer screen", false, 4, kOrder, kScreenStop, 0, "0",
          nullptr},
@@ -234,6 +250,8 @@ TEST_F(FailureRunTest, WhatIsChosenDuringThePauseIsWhatPlays) {
         {"refused open, next", true, 4, kOrder, kNext, 0, "01", nullptr},
         {"refused open, the play/pause key", true, 4, kOrder, kPlay, 0, "0", "1"},
         {"refused open, the play/pause key in repeat one", true, 4, kOne, kPlay, 0, "0", "1"},
+        {"refused open, the play/pause key, the song tapped", true, 4, kOrder, kPlay, 0, "0",
+         nullptr, "0"},
         {"refused open, a stop", true, 4, kOrder, kStop, 0, "0", nullptr},
         {"refused open, the Wi-Fi transfer screen", true, 4, kOrder, kScreenStop, 0, "0",
          nullptr},
@@ -328,6 +346,11 @@ TEST_F(FailureRunTest, WhatIsChosenDuringThePauseIsWhatPlays) {
             break;
         }
         if (engine.joinable()) engine.join();
+        // The play/pause key stops the player on the failed song: its notice, still open, no
+        // longer announces a next song.
+        if (r.action == kPlay) {
+            EXPECT_TRUE(qn_test::eventually([] { return stopped_notices() == 1; }));
+        }
         // Power-off has waited for the player thread; a new start clears the run.
         const auto run_left = [] { return qn_music_player_get_instance()->errors_in_row.load(); };
         int32_t in_row = run_left();
@@ -345,11 +368,21 @@ TEST_F(FailureRunTest, WhatIsChosenDuringThePauseIsWhatPlays) {
             settle();
             for (size_t i = stopped; i < renders(); ++i) then += text({opened_row(i)});
         }
+        std::string tapped;
+        if (r.then_tap) {
+            const size_t stopped = renders();
+            tap(0);
+            settle();
+            for (size_t i = stopped; i < renders(); ++i) tapped += text({opened_row(i)});
+        }
         const std::string log = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(opened, r.opened);
         if (r.then_play) {
             EXPECT_EQ(state, 2);
             EXPECT_EQ(then, r.then_play);
+        }
+        if (r.then_tap) {
+            EXPECT_EQ(tapped, r.then_tap);
         }
         EXPECT_EQ(occurrences(log, kFailureStep), 0) << "a step past the failed song";
         EXPECT_NE(get(QN_PLAYER_PARAM_PLAY_RESULT), 3) << "given up";

@@ -60,7 +60,8 @@ inline std::atomic<int32_t> g_refused_row{-1};
 inline void record_line(const char* line) {
     {
         std::unique_lock<std::mutex> hold(g_gate_lock);
-        if (!g_gate_call.empty() && std::strncmp(line, g_gate_call.c_str(), g_gate_call.size()) == 0) {
+        if (!g_gate_call.empty() &&
+            std::strncmp(line, g_gate_call.c_str(), g_gate_call.size()) == 0) {
             g_gate_call.clear();
             g_gate_reached = true;
             g_gate_wake.notify_all();

@@ -1,6 +1,7 @@
 // The player thread over the recording engine: which row each play mode steps to, the give-up
 // rules after failures, position reports, CUE continuations, the open check, the newest request
-// winning, and a tap on the open track.
+// winning, a tap on the open track, and nothing opened once power-off began or from a drive that
+// has gone.
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/music/music_private.h"
+#include "quarn/device/device.h"
 #include "quarn/guiservices/sys_data.h"
 #include "tests/app/music/player_thread_fixture.h"
 #include "tests/support/media_fixtures.h"
@@ -281,6 +283,69 @@ TEST_F(PlayerThreadTest, NewestRequestWinsAndRowsAreClamped) {
     EXPECT_EQ(opened_row(1), 29);
 }
 
+// Keys come while the player opens a tapped song (here held as it lets the playing one go):
+// each is served after the open, in its order; an end the old song reported before the tap is
+// not, as the tap chose another song. A tap followed at once by a key, or by another tap, opens
+// only the song the last of them chose.
+TEST_F(PlayerThreadTest, KeysDuringAnOpenAreServedInTheirOrder) {
+    enum key { kStop, kNext, kPrevious, kPlayRow, kOldEnd, kTapThenNext, kTapThenTap };
+    struct row {
+        const char* what;
+        key pressed;
+        const char* opened;  // the rows opened after row 1, which played first
+        bool open_at_end;    // a track is open at the end
+    } const rows[] = {
+        {"stop", kStop, "2", false},
+        {"next", kNext, "23", true},
+        {"previous", kPrevious, "21", true},
+        {"a row played by number", kPlayRow, "20", true},
+        {"the old song's end, queued before the tap", kOldEnd, "3", true},
+        {"a tap, and next before it is served", kTapThenNext, "5", true},
+        {"a tap, and another before it is served", kTapThenTap, "0", true},
+    };
+    const std::string close_call = "sa_control(" + std::to_string(SA_CTRL_CLOSE) + ",";
+    const std::string pause_call = "sa_control(" + std::to_string(SA_CTRL_PAUSE) + ",";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        list(6, QN_PLAYER_MODE_ORDER);
+        tap(1);
+        played();
+        settle();
+        const size_t before = renders();
+        if (r.pressed == kOldEnd || r.pressed == kTapThenNext || r.pressed == kTapThenTap) {
+            // The player thread is held in a pause while the song ends and the user acts.
+            gate_arm(pause_call);
+            qn_music_player_post(QN_MUSIC_PLAYER_MSG_PAUSE, 1);
+            ASSERT_TRUE(gate_reached());
+            if (r.pressed == kOldEnd) qn_audio_recorder_inject(SA_NC_EOS, 0, nullptr);
+            tap(r.pressed == kOldEnd ? 3 : 4);
+            if (r.pressed == kTapThenNext)
+                qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER);
+            if (r.pressed == kTapThenTap) tap(0);
+        } else {
+            // Held while it lets row 1 go for row 2: the key comes then.
+            gate_arm(close_call);
+            tap(2);
+            ASSERT_TRUE(gate_reached());
+            switch (r.pressed) {
+            case kStop: qn_music_player_post(QN_MUSIC_PLAYER_MSG_CLOSE, 0); break;
+            case kNext: qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER); break;
+            case kPrevious: qn_music_player_post(QN_MUSIC_PLAYER_MSG_PREV, QN_OPEN_USER); break;
+            case kPlayRow: qn_music_player_post(QN_MUSIC_PLAYER_MSG_PLAY_INDEX, 0); break;
+            default: break;
+            }
+        }
+        gate_open();
+        settle();
+        std::string opened;
+        for (size_t i = before; i < renders(); ++i) opened += std::to_string(opened_row(i));
+        EXPECT_EQ(opened, r.opened);
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        EXPECT_EQ(p->instance != 0, r.open_at_end);
+    }
+}
+
 TEST_F(PlayerThreadTest, TapOnTheOpenTrackPausesIt) {
     list(3, QN_PLAYER_MODE_ORDER);
     tap(1);
@@ -300,7 +365,17 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
     // Row 1 plays (its history row written). Power-off begins, and something asks for a song:
     // nothing is opened, no history row is written, and the resume point the shutdown leaves
     // names the song that played, or the row the player was about to open in its place.
-    enum ask { kTap, kNext, kEnd, kFailure, kRowGone, kPlayRow, kAskedBefore, kAudioAfter };
+    enum ask {
+        kTap,
+        kNext,
+        kEnd,
+        kFailure,
+        kRowGone,
+        kPlayRow,
+        kAskedBefore,
+        kAudioAfter,
+        kDuringOpen
+    };
     struct row {
         const char* what;
         ask asked;
@@ -318,8 +393,12 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
         {"a tap served after power-off began", kAskedBefore, 3, 3},
         // Opened before power-off, its audio begins after.
         {"a song whose audio begins after", kAudioAfter, 2, 2},
+        // Power-off comes while a tapped song is being opened, past the open's first look.
+        {"a tap being opened as power-off begins", kDuringOpen, 3, 3},
     };
     const std::string pause_call = "sa_control(" + std::to_string(SA_CTRL_PAUSE) + ",";
+    // Made by every open between its first look at power-off and the engine's open.
+    const std::string gain_call = "sa_control(" + std::to_string(SA_CTRL_REPLAYGAIN) + ",";
     const auto path_of = [](int32_t n) { return std::u16string(song(n).path); };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -349,6 +428,11 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
             ASSERT_TRUE(gate_reached());
             tap(3);
         }
+        if (r.asked == kDuringOpen) {
+            gate_arm(gain_call);
+            tap(3);
+            ASSERT_TRUE(gate_reached());
+        }
         qn_music_player_power_off_begun();
         switch (r.asked) {
         case kTap: tap(3); break;
@@ -359,6 +443,7 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
         case kPlayRow: qn_music_player_post(QN_MUSIC_PLAYER_MSG_PLAY_INDEX, 3); break;
         case kAskedBefore: gate_open(); break;
         case kAudioAfter: playing(); break;
+        case kDuringOpen: gate_open(); break;
         }
         settle();
         EXPECT_EQ(renders(), before) << "a song opened after power-off began";
@@ -373,6 +458,58 @@ TEST_F(PlayerThreadTest, NothingOpensOncePowerOffHasBegun) {
         int32_t index = -1;
         std::memcpy(&index, file.data() + 4, 4);
         EXPECT_EQ(index, r.index);
+    }
+    qn_music_player_init();  // for the fixture's own shutdown
+}
+
+TEST_F(PlayerThreadTest, NothingOpensFromADriveThatHasGone) {
+    // Row 1 plays from the card, and the card is pulled out (the player, stopped by its going,
+    // is let go here). Whoever then asks for a song of the card, none opens: the list reloaded
+    // after a removal, a step, a tap, a row by number. A song on USB storage still opens, and
+    // once the card is back its songs open again.
+    enum ask { kReload, kNext, kTap, kPlayRow };
+    const struct {
+        const char* what;
+        ask asked;
+    } rows[] = {
+        {"the list reloaded", kReload},
+        {"next", kNext},
+        {"a tap on another song", kTap},
+        {"a row played by number", kPlayRow},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        qn_music_player_init();
+        list(4, QN_PLAYER_MODE_ORDER);
+        tap(1);
+        played();
+        settle();
+        const size_t before = renders();
+        system_if_set_storage_present("sdcard0", 0);
+        qn_music_player_close();
+        ::testing::internal::CaptureStdout();
+        switch (r.asked) {
+        case kReload: qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0); break;
+        case kNext: qn_music_player_post(QN_MUSIC_PLAYER_MSG_NEXT, QN_OPEN_USER); break;
+        case kTap: tap(3); break;
+        case kPlayRow: qn_music_player_post(QN_MUSIC_PLAYER_MSG_PLAY_INDEX, 3); break;
+        }
+        settle();
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(renders(), before) << "a song opened from the card that went";
+        EXPECT_NE(log.find("open refused: drive a: has gone"), std::string::npos) << log;
+        // A song on USB storage is not on the card.
+        const std::u16string usb = u"c:\\music\\t2.flac";
+        std::memset(g_rows[2].path, 0, sizeof g_rows[2].path);
+        usb.copy(g_rows[2].path, usb.size());
+        tap(2);
+        settle();
+        EXPECT_EQ(opened_row(before), 2);
+        system_if_set_storage_present("sdcard0", 1);
+        tap(3);
+        settle();
+        EXPECT_EQ(opened_row(before + 1), 3) << "the card came back, its songs do not open";
+        qn_music_player_done();
     }
     qn_music_player_init();  // for the fixture's own shutdown
 }

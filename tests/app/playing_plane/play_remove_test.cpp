@@ -1,7 +1,8 @@
 // The remove dialog over the playing song: the library song with the box unticked and ticked,
 // a file that cannot be deleted, a favourite, a folder list, a playlist entry, a Tidal playlist
 // that cannot be fetched and the answer "no"; what stays in the library and on the card, the
-// keys the link is given, the player's reload, the list reloaded or "rm_fail".
+// keys the link is given, the player's reload, the list reloaded or "rm_fail"; and the loading
+// dialog gone before the job ends.
 #include "app/music/playlists.h"
 #include "musicdb/system_lists.h"
 #include "lists/listthread/listthread.h"
@@ -156,6 +157,29 @@ TEST_F(PlayRemove, NoClosesWithoutTouchingAnything) {
     EXPECT_FALSE(reloaded());
     EXPECT_EQ(dialog("rm_fail"), nullptr);
     EXPECT_EQ(dialog("loading"), nullptr);
+}
+
+// The loading dialog goes (its screen closed under it) at once, while the removal's thread is
+// still at work: that thread, ending later, touches no freed dialog, and the removal ends as
+// ever, the remove dialog closing itself.
+TEST_F(PlayRemove, TheLoadingDialogGoneFirstIsNotTouchedByTheJob) {
+    const qn_media_record r = song(0);
+    write_file(r);
+    play(u"all", r, 0, true);
+    queued(0);
+    list->row_total = -1;
+    ::testing::internal::CaptureStdout();
+    qn_touch_dialog* d = qn_play_remove_dialog_show(nullptr, activity);
+    ASSERT_NE(d, nullptr);
+    touch("play_remove_tv_yes", QN_LAYOUT_KIND_TEXTVIEW);
+    const int32_t gone = qn_touch_dialog_remove("loading");
+    EXPECT_TRUE(eventually([&] { return d->finished.load() != 0; }));
+    for (int i = 0; i < 8; ++i) qn_touch_dialog_reap();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gone, 0) << "no loading dialog of its own";
+    EXPECT_NE(log.find("removed, result 0"), std::string::npos);
+    EXPECT_EQ(library_count(), kSongs - 1);
+    EXPECT_TRUE(reloaded());
 }
 
 TEST_F(PlayRemove, TheLibrarySongsDialogAsTheUserSeesIt) {

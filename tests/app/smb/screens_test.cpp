@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "app/bluetooth/bluetooth.h"
+#include "app/keys/keys.h"
 #include "app/net_settings/net_settings.h"
 #include "app/smb/smb.h"
 #include "app/text_entry/text_entry.h"
 #include "app/wifi/wifi.h"
 #include "quarn/guiservices/context.h"
+#include "quarn/guiservices/pending_ops.h"
 #include "lists/listview/registry.h"
 #include "quarn/sysdata/system_lister.h"
 #include "quarn/system/timer.h"
@@ -187,6 +189,21 @@ TEST_F(SmbScreens, SearchFillsTheServerListFromTheScanResult) {
     EXPECT_TRUE(shot("smb_servers", {kServers}));
 }
 
+// With no report at all, as on this host, the search ends when its time runs out: the dialog
+// goes and the list shows the servers of the result file (here none).
+TEST_F(SmbScreens, ASearchNobodyAnswersEndsWhenItsTimeRunsOut) {
+    open_servers();
+    tap_row(kServers, 0);
+    ASSERT_NE(find_dialog("search"), nullptr);
+    run_timers(QN_PENDING_TIMEOUT_MS + 100);
+    quiet([] { qn_message_thread_check_timeouts(); });
+    run_timers(60);
+    quiet([&] { reap(); });
+    EXPECT_EQ(find_dialog("search"), nullptr) << "the search never ends";
+    EXPECT_EQ(rows(0), std::vector<std::string>{"Search for servers"});
+    EXPECT_TRUE(shown(kServers));
+}
+
 TEST_F(SmbScreens, AServerWithASavedLoginOpensItsSharesAtOnce) {
     servers_found();
     quiet([] {
@@ -204,6 +221,26 @@ TEST_F(SmbScreens, AServerWithASavedLoginOpensItsSharesAtOnce) {
     qn_smb_row(1, 1, &first);
     EXPECT_STREQ(first.name, "photos");
     EXPECT_TRUE(shot("smb_shares", {kShares}));
+}
+
+// Back on the login screen closes it alone, with its keyboard: the share list under it stays.
+TEST_F(SmbScreens, BackOnTheLoginClosesItAlone) {
+    servers_found();
+    open_servers();
+    tap_server(kDesk);
+    run_timers(60);
+    report("SMB:GET_SHARE:FAIL");
+    run_timers(60);
+    ASSERT_TRUE(shown(kLogin));
+    ASSERT_NE(keyboard(), nullptr);
+    int32_t taken = 0;
+    log = quiet([&] { taken = qn_back_key(a); });
+    EXPECT_EQ(taken, 1);
+    run_scheduled_close();
+    EXPECT_FALSE(shown(kLogin)) << log;
+    EXPECT_EQ(keyboard(), nullptr);
+    EXPECT_TRUE(shown(kShares)) << "the share list went too: " << log;
+    EXPECT_TRUE(shown(kServers));
 }
 
 TEST_F(SmbScreens, AnonymousRequestThenLoginThenMountAndWifiLoss) {

@@ -435,7 +435,9 @@ TEST_F(TextEntry, BackClosesAnEntryScreenWithItsKeyboard) {
                                             &home) != nullptr;
          }},
         {"vg_playlist_name_orlo",
-         [&] { return qn_playlist_name_create(activity, "orlo_playlist_name", count_done) != nullptr; }},
+         [&] {
+             return qn_playlist_name_create(activity, "orlo_playlist_name", count_done) != nullptr;
+         }},
         {"vg_vsef_name_orlo",
          [&] { return qn_vsef_name_create(activity, "orlo_vsef_name", count_done) != nullptr; }},
     };

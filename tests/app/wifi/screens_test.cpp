@@ -9,6 +9,7 @@
 
 #include "app/bluetooth/bluetooth.h"
 #include "app/gui_message/gui_message.h"
+#include "app/keys/keys.h"
 #include "app/net_settings/net_settings.h"
 #include "app/network/network.h"
 #include "app/settings/settings.h"
@@ -351,6 +352,32 @@ TEST_F(NetworkScreensTest, DnsScreenChecksTheAddress) {
     EXPECT_NE(find_dialog("set_ok"), nullptr);
     run_scheduled_close();
     EXPECT_EQ(qn_activity_find_view(a, kDns), nullptr);
+}
+
+// Back on an entry screen opened from the Wi-Fi list (the DNS address, a network's pass phrase,
+// a network entered by hand) closes that screen alone, with its keyboard: the list and the
+// network page under it stay, and nothing is set.
+TEST_F(NetworkScreensTest, BackOnAnEntryScreenClosesItAlone) {
+    radio(1);
+    ASSERT_NE(open_list(), nullptr);
+    for (const auto& [row, screen] :
+         {std::pair{"dns_set", kDns}, std::pair{"Work", "vg_wifi_password_orlo"},
+          std::pair{"manual_ssid", "vg_manual_ssid_orlo"}}) {
+        SCOPED_TRACE(row);
+        touch_row(row);
+        ASSERT_NE(qn_activity_find_view(a, screen), nullptr);
+        ASSERT_NE(qn_keyboard_find(a), nullptr);
+        int32_t taken = 0;
+        const std::string log = quiet([&] { taken = qn_back_key(a); });
+        EXPECT_EQ(taken, 1);
+        run_scheduled_close();
+        EXPECT_EQ(qn_activity_find_view(a, screen), nullptr) << log;
+        EXPECT_EQ(qn_keyboard_find(a), nullptr);
+        EXPECT_NE(listview(), nullptr) << "the Wi-Fi list went too: " << log;
+        EXPECT_NE(qn_activity_find_view(a, kList), nullptr);
+        EXPECT_NE(qn_activity_find_view(a, kPage), nullptr);
+    }
+    EXPECT_TRUE(g_fake.dns_set.empty());
 }
 
 TEST_F(NetworkScreensTest, PageSwitchesPostTheirMessagesAndWarnAboutTheLink) {
