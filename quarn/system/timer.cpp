@@ -151,6 +151,13 @@ void qn_timer_set_period(intptr_t id, uint32_t period) {
     t.base_tick = gcd_of_all(t);
 }
 
+void qn_timer_owe_draw(intptr_t id, int32_t owes) {
+    timer_table& t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    const int32_t i = find(t, id);
+    if (i >= 0) set_owes_draw(t.slots[i], owes ? 1 : 0);
+}
+
 void qn_timer_restart(intptr_t id) {
     timer_table& t = table();
     std::lock_guard<std::mutex> hold(t.lock);

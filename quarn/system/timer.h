@@ -25,6 +25,9 @@ void qn_timer_set(intptr_t id, uint32_t period, qn_timer_callback callback, void
 // the count.
 void qn_timer_set_owing_draw(intptr_t id, uint32_t period, qn_timer_callback callback,
                              void* user_data);
+// Counts a timer already set as screen work (1) or no longer (0): a drawing it finishes may wait
+// on the person meanwhile (a finger on the screen), and the screen can rest under it.
+void qn_timer_owe_draw(intptr_t id, int32_t owes);
 void qn_timer_kill(intptr_t id);
 int32_t qn_timer_exists(intptr_t id);
 void qn_timer_set_period(intptr_t id, uint32_t period);

@@ -352,6 +352,12 @@ bool player::wait_log_all(const std::vector<std::string>& needles,
     return true;
 }
 
+bool player::wait_log_since(size_t from, const std::string& needle,
+                            std::chrono::milliseconds limit) {
+    size_t end = 0;
+    return find_any({needle}, from, limit, &end) >= 0;
+}
+
 int player::find_any(const std::vector<std::string>& needles, size_t from,
                      std::chrono::milliseconds limit, size_t* line_end) {
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -580,6 +586,7 @@ bool open_recorder(player& p) {
 
 bool open_now_playing(player& p) {
     if (!open_library(p)) return false;
+    p.mark();
     p.tap(120, kSongRowY[2]);  // Morning Road, with a cover and a lyric
     // The engine's source change and now playing's cover (the GUI thread), in either order.
     if (!p.wait_log_all({"av player source change.", kCoverShown})) return false;

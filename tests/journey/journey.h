@@ -93,6 +93,11 @@ public:
     // of two threads); on success the cursor moves past the last of them.
     bool wait_log_all(const std::vector<std::string>& needles,
                       std::chrono::milliseconds limit = std::chrono::seconds(40));
+    // Waits for a line holding `needle` after byte `from` of the log (a place noted with
+    // log().size() before an action), the cursor left where it is: for a line of another thread
+    // that may come before or after the lines waited for since.
+    bool wait_log_since(size_t from, const std::string& needle,
+                        std::chrono::milliseconds limit = std::chrono::seconds(40));
     // Moves the cursor to the end of what has been logged so far.
     void mark();
     // Everything logged so far.

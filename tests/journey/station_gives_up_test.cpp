@@ -120,13 +120,15 @@ TEST(Journey, StationGivesUp) {
     p.mark();
     p.tap(kFirstStation[0], kFirstStation[1]);
     ASSERT_TRUE(p.wait_log("SA_NC_HTTP_ERROR"));
+    const size_t tapped = p.log().size();
     p.tap(kFirstStation[0], kFirstStation[1]);
     const int seen = p.wait_log_any({"station stopped while trying", kGivenUp});
     ASSERT_NE(seen, -1) << "the tap went nowhere";
     ASSERT_EQ(seen, 0) << "given up before the tap reached the row";
     // The try it was waiting to make is dropped (logged when a try was pending or paused; a try
-    // already opening simply ends), and nothing comes after it.
-    p.wait_log("station retry dropped", std::chrono::seconds(10));
+    // already opening simply ends), and nothing comes after it. The engine's thread, woken by
+    // the stop, may log the drop before the stop's own line.
+    p.wait_log_since(tapped, "station retry dropped", std::chrono::seconds(10));
     // The row rests again: no loading frames, no notice.
     EXPECT_LT(qn_journey::changed_pixels(list, p.shot("stopped"), 0, 105, 360, 375), 200);
     EXPECT_EQ(p.quit(), 0);

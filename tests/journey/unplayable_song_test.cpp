@@ -163,11 +163,11 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     ASSERT_TRUE(p.wait_log(kNoticeShown));
     p.tap(180, kBelowRowsY);
     ASSERT_TRUE(p.settle());
+    const size_t tapped = p.log().size();
     p.send("log chosen");
     p.tap(150, kSecondSongY);
-    // The step dropped (the engine's thread) and the chosen song started (the player's), in
-    // either order; no step of the player's own before that song.
-    const bool chosen = p.wait_log_all({kDropped, kChosenStarts});
+    // The chosen song starts, and no step of the player's own came before it.
+    const bool chosen = p.wait_log(kChosenStarts);
     EXPECT_EQ(qn_journey::count_between(p.log(), "script: chosen", kChosenStarts, kAnyStep), 0)
         << "the player stepped past the failed song in spite of the tap";
     ASSERT_TRUE(chosen);
@@ -181,6 +181,9 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     EXPECT_EQ(row_changed(kSecondSongY + 64), 0);
     // It opened once and ended before the song after it opened.
     ASSERT_TRUE(p.wait_log(kAfter));
+    // The step the pause held was dropped: the engine's thread logs it, before or after any of
+    // the player's lines above.
+    EXPECT_TRUE(p.wait_log_since(tapped, kDropped));
     // (The player's thread may open it before the engine's thread logs the dropped step.)
     const std::string log = p.log();
     EXPECT_EQ(qn_journey::count_between(log, "script: chosen", kAfter, kChosen), 1);
