@@ -120,6 +120,8 @@ bool run_init(qn_list_thread* t, qn_listblock_req* r) {
     return false;
 }
 
+void queue_request(qn_list_thread* t, const qn_listblock_req* request);
+
 // Loads run under the queue lock, so a post made meanwhile waits until the page is in place.
 void run_load(qn_list_thread* t, qn_listblock_req* r) {
     queue_guard g(t);
@@ -134,7 +136,22 @@ void run_load(qn_list_thread* t, qn_listblock_req* r) {
     r->state = QN_LISTBLOCK_LOADED;
 }
 
+// A look ahead set aside while a load held the queue lock takes its place in the queue now,
+// as if it had been posted then (a post made since has already dropped it).
+void queue_aside(qn_list_thread* t) {
+    queue_guard g(t);
+    qn_listblock_req r;
+    {
+        std::lock_guard<std::mutex> hold(t->aside_lock);
+        if (!t->has_aside) return;
+        r = t->aside;
+        t->has_aside = 0;
+    }
+    queue_request(t, &r);
+}
+
 void serve_turn(qn_list_thread* t) {
+    queue_aside(t);
     if (qn_list_get_count(t->work) == 0) {
         queue_guard g(t);
         const int32_t n = qn_list_get_count(t->requests);
@@ -253,6 +270,9 @@ void queue_request(qn_list_thread* t, const qn_listblock_req* request) {
     qn_list_clear(t->requests);
     qn_list_append(t->requests, &copy);
     t->fresh = 1;
+    // A request set aside earlier is older than this one: it would only replace it.
+    std::lock_guard<std::mutex> hold(t->aside_lock);
+    t->has_aside = 0;
 }
 
 }  // namespace
@@ -275,9 +295,16 @@ void qn_list_thread_wake(qn_list_thread* t) {
 
 int32_t qn_list_thread_try_post(qn_list_thread* t, const qn_listblock_req* request) {
     if (!t || !request) return -1;
-    if (qn_mutex_lock(t->queue_lock, 0) != 0) return 1;
-    queue_request(t, request);
-    qn_mutex_unlock(t->queue_lock);
+    if (qn_mutex_lock(t->queue_lock, 0) == 0) {
+        queue_request(t, request);
+        qn_mutex_unlock(t->queue_lock);
+    } else {
+        // A load holds the queue lock: the request waits aside for the turn this post wakes
+        // (dropped, its rows would stay blank until something else drew the list again).
+        std::lock_guard<std::mutex> hold(t->aside_lock);
+        t->aside = *request;
+        t->has_aside = 1;
+    }
     note_post(t);
     wake_after_turn(t);
     return 0;
@@ -295,6 +322,10 @@ void qn_list_thread_reset(qn_list_thread* t, qn_view* root, const char16_t* key)
 void qn_list_thread_cancel(qn_list_thread* t, const char16_t* key) {
     if (!t || !key) return;
     queue_guard g(t);
+    {
+        std::lock_guard<std::mutex> hold(t->aside_lock);
+        if (t->has_aside && qn_list_key_equal(t->aside.key, key)) t->has_aside = 0;
+    }
     const int32_t rounds = qn_list_get_count(t->requests);
     for (int32_t round = 0; round < rounds; ++round) {
         const int32_t n = qn_list_get_count(t->requests);

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "musicdb/media_record.h"
 #include "quarn/host/host.h"
@@ -91,6 +92,12 @@ struct qn_list_thread {
     int32_t fetched;       // items of the current streaming list fetched so far
     int32_t last_page;     // size of the last page that fetch received
     std::atomic<int32_t> posts;  // wakes posted and not yet served: screen work under way
+    // A try post that found the queue lock held (a load in progress) leaves its request here;
+    // the worker's next turn queues it, unless a later post replaced it first. Lock order: the
+    // queue lock, then this one.
+    std::mutex aside_lock;
+    qn_listblock_req aside;  // aside lock
+    int32_t has_aside;       // aside lock
 };
 
 // Creates a worker into *out and starts it: 0 once it runs; -1 for a null out or name, or when
@@ -104,9 +111,10 @@ int32_t qn_list_thread_free(qn_list_thread* thread);
 void qn_list_thread_post(qn_list_thread* thread, const qn_listblock_req* request);
 // Wakes the worker to serve what is queued once more.
 void qn_list_thread_wake(qn_list_thread* thread);
-// As qn_list_thread_post, but never waits for a load in progress (it holds the queue lock):
-// 0 posted, 1 the worker was busy and nothing was posted, -1 for null. Posted during a loop turn,
-// the worker is woken at the turn's end (after the frame is flushed), else at once.
+// As qn_list_thread_post, but never waits for a load in progress (it holds the queue lock): the
+// request then waits aside and the worker queues it at its next turn, so a look ahead asked
+// during a load is neither lost nor waited for. 0 posted, -1 for null. Posted during a loop
+// turn, the worker is woken at the turn's end (after the frame is flushed), else at once.
 int32_t qn_list_thread_try_post(qn_list_thread* thread, const qn_listblock_req* request);
 // The next served request runs its init. Clears the ready flag of `root` unless the key names a
 // folder list; sets it for "recent" while the folder scanner is idle.

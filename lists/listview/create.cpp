@@ -471,10 +471,9 @@ qn_listblock_req rows_request(qn_listview* lv, const char* list_name, int32_t fi
 }
 
 // GUI thread, after each draw of the list: the rows on screen and those a margin ahead in the
-// direction of travel are asked of the worker when their page is not in. Only a worker at rest
-// takes the request (a load holds its queue lock), so the frame never waits for a page read, and
-// the worker is woken at the end of the loop's turn, once the frame is on screen; a request not
-// taken is asked again at the next draw or when a page comes in.
+// direction of travel are asked of the worker when their page is not in. The frame never waits
+// for a page read: a worker in a load (it holds its queue lock) finds the request set aside at
+// its next turn. The worker is woken at the end of the loop's turn, once the frame is on screen.
 void ask_ahead(qn_listview* lv, wmt_view* layer) {
     if (!draws_ahead(lv) || !layer) return;
     lay_out_handed_rows(lv);

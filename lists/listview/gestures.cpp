@@ -283,11 +283,12 @@ void qn_listview_kill_timer(intptr_t id) {
 }
 
 void qn_listview_start_timer(qn_listview*, uint32_t period) {
-    // Armed again while it waits, the timer only takes the new period.
+    // Armed again while it waits, the timer only takes the new period. Its run asks the rows'
+    // covers, which are drawn when they come: until then the screen is not at rest.
     if (qn_timer_exists(QN_LISTVIEW_COVER_TIMER))
         qn_timer_set_period(QN_LISTVIEW_COVER_TIMER, period);
     else
-        qn_timer_set(QN_LISTVIEW_COVER_TIMER, period, qn_listview_cover_timer, nullptr);
+        qn_timer_set_owing_draw(QN_LISTVIEW_COVER_TIMER, period, qn_listview_cover_timer, nullptr);
 }
 
 void qn_listview_start_cover_timer(qn_listview* lv) {

@@ -130,10 +130,16 @@ void hide_timer(intptr_t, void* user) {
     auto* bar = static_cast<qn_listview_scrollbar*>(user);
     if (!bar) return;
     const bool swiped = bar->view && bar->view->x != bar->x0;
+    const bool moving = scrolling(bar->activity);
+    const bool lit = backlight_on();
     // The timer firing is the clock: the check is due now.
-    if (!qn_listview_scrollbar_hide_check(bar, bar->hide_at_ms, scrolling(bar->activity), swiped,
-                                          backlight_on()))
+    if (!qn_listview_scrollbar_hide_check(bar, bar->hide_at_ms, moving, swiped, lit)) {
+        // The bar still to hide is a draw to come, unless a finger or a scroll holds it: the
+        // screen rests under a resting finger, and a scroll is motion of its own.
+        const bool held = moving || swiped || (bar->state != QN_SCROLLBAR_RELEASED && lit);
+        qn_timer_owe_draw(QN_SCROLLBAR_HIDE_TIMER, bar->hide_armed && !held ? 1 : 0);
         return;
+    }
     qn_view_a_z_destroy(bar->a_z);
     qn_listview_kill_timer(QN_SCROLLBAR_HIDE_TIMER);
     redraw(bar);
@@ -142,10 +148,13 @@ void hide_timer(intptr_t, void* user) {
 
 void arm_hide_timer(qn_listview_scrollbar* bar) {
     const uint32_t ms = bar->letter_mode ? QN_SCROLLBAR_LETTER_HIDE_MS : QN_SCROLLBAR_HIDE_MS;
-    if (qn_timer_exists(QN_SCROLLBAR_HIDE_TIMER))
+    // Until it has hidden the bar the timer is a draw to come (a settle waits for it).
+    if (qn_timer_exists(QN_SCROLLBAR_HIDE_TIMER)) {
         qn_timer_set_period(QN_SCROLLBAR_HIDE_TIMER, ms);
-    else
-        qn_timer_set(QN_SCROLLBAR_HIDE_TIMER, ms, hide_timer, bar);
+        qn_timer_owe_draw(QN_SCROLLBAR_HIDE_TIMER, 1);
+    } else {
+        qn_timer_set_owing_draw(QN_SCROLLBAR_HIDE_TIMER, ms, hide_timer, bar);
+    }
 }
 
 int32_t letter_row(const char16_t* key, int32_t letter, int32_t* found) {
@@ -197,7 +206,7 @@ int32_t on_drag(qn_view* view, wmt_view* layer, wmt_event* e) {
 }
 
 int32_t on_released(qn_view* view, wmt_view*, wmt_event*) {
-    if (qn_listview_scrollbar* bar = bar_of(view)) bar->state = QN_SCROLLBAR_RELEASED;
+    qn_listview_scrollbar_set_state(bar_of(view), QN_SCROLLBAR_RELEASED);
     return 0;
 }
 
@@ -326,6 +335,10 @@ void qn_listview_scrollbar_follow(qn_activity*, qn_listview* lv, int32_t, uint32
 int32_t qn_listview_scrollbar_set_state(qn_listview_scrollbar* bar, int32_t state) {
     if (!bar) return -1;
     bar->state = state;
+    // Let go, a shown bar is a draw to come again: its hiding waits on nothing but its time.
+    if (state == QN_SCROLLBAR_RELEASED && bar->hide_armed &&
+        qn_timer_exists(QN_SCROLLBAR_HIDE_TIMER))
+        qn_timer_owe_draw(QN_SCROLLBAR_HIDE_TIMER, 1);
     return 0;
 }
 

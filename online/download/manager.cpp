@@ -159,6 +159,7 @@ void worker(void* arg) {
     wind_up(m);
     if (m->one_shot) {
         // Nobody waits for a one-shot manager: it frees what the creator made.
+        qn_module_thread_let_go(&m->thread);
         qn_mutex_unlock(m->thread.done_signal);
         qn_mutex_destroy(m->thread.done_signal);
         qn_free(m->thread.stack);

@@ -167,8 +167,8 @@ void qn_boot_animation_wait(void) {
     qn_log_debug(kBootAnimationTag, "boot animation: %d frames in %u ms\n", s.frame_count,
                  qn_get_tick_count() - s.start_tick);
     qn_mutex_unlock(s.thread.done_signal);
-    qn_mutex_destroy(s.thread.done_signal);
-    s.thread.done_signal = nullptr;
+    // The thread has left: its end is waited for, and its signal and stack block go.
+    qn_module_thread_stop(&s.thread);
     release_state();
 }
 

@@ -86,6 +86,7 @@ struct qn_module_thread {
     qn_mutex start_signal = nullptr;
     qn_mutex done_signal = nullptr;
     void* stack = nullptr;  // the 16-byte stack block
+    uintptr_t system_thread = 0;  // the running thread, to wait for its end; 0 when none
 };
 // Creator side: makes the signals and stack block (logging the set-up failures under `tag`),
 // starts `entry` and waits until the thread raised its start signal. 0 or -1.
@@ -95,8 +96,13 @@ int32_t qn_module_thread_start(qn_module_thread* t, const char* tag, qn_thread_e
 void qn_module_thread_enter(qn_module_thread* t, const char* name);
 // Thread side, last step: releases the done signal.
 void qn_module_thread_leave(qn_module_thread* t);
-// Stopper side: sets quit, waits for the done signal, releases everything, clears quit.
+// Stopper side: sets quit, waits for the done signal and then for the thread's end (a stop made
+// by the thread itself lets it end on its own), releases everything, clears quit. When it
+// returns the thread no longer runs.
 void qn_module_thread_stop(qn_module_thread* t);
+// Thread side, for a thread that nobody stops (it frees its own record): its end is waited for
+// by no one.
+void qn_module_thread_let_go(qn_module_thread* t);
 
 // ---------------------------------------------------------------------------------------------
 // Host window messages, numbered as the desktop window system numbers them.

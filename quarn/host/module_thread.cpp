@@ -1,7 +1,62 @@
 // The module-thread pattern: a start signal that the creator waits on, a done signal that the
-// thread holds while it runs, and a quit flag the thread polls. Stopping sets the flag and waits
-// for the done signal, so a stop never returns while the thread still runs its loop.
+// thread holds while it runs, and a quit flag the thread polls. Stopping sets the flag, waits
+// for the done signal and then joins the thread, so a stop never returns while the thread still
+// runs, not even the few steps from its done signal to its end.
+#include <pthread.h>
+
+#include <atomic>
+#include <cstring>
+
 #include "quarn/host/host.h"
+
+namespace {
+
+static_assert(sizeof(pthread_t) <= sizeof(uintptr_t), "a thread is kept in a uintptr_t");
+
+std::atomic<int32_t> g_next_handle{1};
+
+struct thread_start {
+    qn_module_thread* t;
+    qn_thread_entry entry;
+    void* arg;
+};
+
+uintptr_t as_word(pthread_t thread) {
+    uintptr_t word = 0;
+    std::memcpy(&word, &thread, sizeof thread);
+    return word;
+}
+
+pthread_t as_thread(uintptr_t word) {
+    pthread_t thread{};
+    std::memcpy(&thread, &word, sizeof thread);
+    return thread;
+}
+
+// The thread notes itself before its entry raises the start signal, so the creator (which waits
+// for that signal) and whoever it hands the record to see it.
+void* run_entry(void* p) {
+    const thread_start start = *static_cast<thread_start*>(p);
+    qn_free(p);
+    start.t->system_thread = as_word(pthread_self());
+    start.entry(start.arg);
+    return nullptr;
+}
+
+// A joinable thread running entry(arg): its handle, or -1.
+int32_t start_thread(qn_module_thread* t, qn_thread_entry entry, void* arg) {
+    auto* start = static_cast<thread_start*>(qn_malloc(sizeof(thread_start)));
+    if (!start) return -1;
+    *start = {t, entry, arg};
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, run_entry, start) != 0) {
+        qn_free(start);
+        return -1;
+    }
+    return g_next_handle.fetch_add(1) & 0x7FFFFFFF;
+}
+
+}  // namespace
 
 int32_t qn_module_thread_start(qn_module_thread* t, const char* tag, qn_thread_entry entry,
                                void* arg, int32_t priority) {
@@ -24,7 +79,8 @@ int32_t qn_module_thread_start(qn_module_thread* t, const char* tag, qn_thread_e
         return -1;
     }
     qn_mutex_lock(t->start_signal, QN_WAIT_FOREVER);
-    t->handle = qn_thread_create(entry, arg, static_cast<char*>(t->stack) + 12, priority);
+    (void)priority;  // threads run at the host's one priority
+    t->handle = start_thread(t, entry, arg);
     if (t->handle == -1) {
         qn_mutex_unlock(t->start_signal);
         qn_mutex_destroy(t->start_signal);
@@ -49,6 +105,8 @@ void qn_module_thread_enter(qn_module_thread* t, const char* name) {
 
 void qn_module_thread_leave(qn_module_thread* t) { qn_mutex_unlock(t->done_signal); }
 
+void qn_module_thread_let_go(qn_module_thread*) { pthread_detach(pthread_self()); }
+
 void qn_module_thread_stop(qn_module_thread* t) {
     t->quit = 1;
     if (t->done_signal) {
@@ -56,6 +114,13 @@ void qn_module_thread_stop(qn_module_thread* t) {
         qn_mutex_unlock(t->done_signal);
         qn_mutex_destroy(t->done_signal);
         t->done_signal = nullptr;
+    }
+    if (t->system_thread != 0) {
+        const pthread_t thread = as_thread(t->system_thread);
+        t->system_thread = 0;
+        // A thread that stops itself cannot wait for its own end: it ends on its own.
+        if (pthread_equal(thread, pthread_self())) pthread_detach(thread);
+        else pthread_join(thread, nullptr);
     }
     t->quit = 0;
     qn_free(t->stack);

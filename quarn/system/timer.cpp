@@ -64,7 +64,19 @@ int32_t qn_gcd(int32_t a, int32_t b) {
     return a;
 }
 
-void qn_timer_set(intptr_t id, uint32_t period, qn_timer_callback callback, void* user_data) {
+namespace {
+
+// Moves the timer's count as screen work to `owes` (table lock held; the host's count is an
+// atomic that takes no lock).
+void set_owes_draw(qn_timer_entry& e, int32_t owes) {
+    if (e.owes_draw == owes) return;
+    e.owes_draw = owes;
+    if (owes) qn_window_work_begin();
+    else qn_window_work_end(1);
+}
+
+void arm(intptr_t id, uint32_t period, qn_timer_callback callback, void* user_data,
+         int32_t owes_draw) {
     if (id == 0) return;
     timer_table& t = table();
     std::lock_guard<std::mutex> hold(t.lock);
@@ -81,6 +93,7 @@ void qn_timer_set(intptr_t id, uint32_t period, qn_timer_callback callback, void
         e.callback = callback;
         e.elapsed = 0;
         e.visited = 1;
+        set_owes_draw(e, owes_draw);
         qn_log_error(kTag, "timer id=%ld has used, reset timer.\n", long(id));
         t.base_tick = gcd_of_all(t);
         return;
@@ -90,10 +103,23 @@ void qn_timer_set(intptr_t id, uint32_t period, qn_timer_callback callback, void
                        .elapsed = 0,
                        .visited = 1,
                        .user_data = user_data,
-                       .callback = callback};
+                       .callback = callback,
+                       .owes_draw = 0};
+    set_owes_draw(t.slots[t.used], owes_draw);
     t.base_tick = t.used == 0 ? period : uint32_t(qn_gcd(int32_t(t.base_tick), int32_t(period)));
     ++t.used;
     ++t.shape;
+}
+
+}  // namespace
+
+void qn_timer_set(intptr_t id, uint32_t period, qn_timer_callback callback, void* user_data) {
+    arm(id, period, callback, user_data, 0);
+}
+
+void qn_timer_set_owing_draw(intptr_t id, uint32_t period, qn_timer_callback callback,
+                             void* user_data) {
+    arm(id, period, callback, user_data, 1);
 }
 
 void qn_timer_kill(intptr_t id) {
@@ -101,6 +127,7 @@ void qn_timer_kill(intptr_t id) {
     std::lock_guard<std::mutex> hold(t.lock);
     int32_t i = find(t, id);
     if (i < 0) return;
+    set_owes_draw(t.slots[i], 0);
     std::copy(t.slots + i + 1, t.slots + t.used, t.slots + i);
     t.slots[--t.used] = {};
     t.base_tick = gcd_of_all(t);
@@ -124,6 +151,13 @@ void qn_timer_set_period(intptr_t id, uint32_t period) {
     t.base_tick = gcd_of_all(t);
 }
 
+void qn_timer_owe_draw(intptr_t id, int32_t owes) {
+    timer_table& t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    const int32_t i = find(t, id);
+    if (i >= 0) set_owes_draw(t.slots[i], owes ? 1 : 0);
+}
+
 void qn_timer_restart(intptr_t id) {
     timer_table& t = table();
     std::lock_guard<std::mutex> hold(t.lock);
@@ -138,6 +172,7 @@ void qn_timer_restart(intptr_t id) {
 void qn_timer_clear(void) {
     timer_table& t = table();
     std::lock_guard<std::mutex> hold(t.lock);
+    for (int32_t i = 0; i < t.used; ++i) set_owes_draw(t.slots[i], 0);
     std::fill(t.slots, t.slots + kSlots, qn_timer_entry{});
     // An emptied table holds no timers: without this, cleared slots kept counting as used.
     t.used = 0;

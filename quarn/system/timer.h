@@ -14,9 +14,20 @@ struct qn_timer_entry {
     int32_t visited;   // handled in the current run
     void* user_data;
     qn_timer_callback callback;  // may be null
+    int32_t owes_draw;           // set by qn_timer_set_owing_draw: counted as screen work
 };
 
 void qn_timer_set(intptr_t id, uint32_t period, qn_timer_callback callback, void* user_data);
+// As qn_timer_set, for a one-shot timer whose run finishes a drawing the screen still owes (a
+// list's covers, asked once it rests): from now until it is killed (its callback kills it) it
+// counts as work under way (qn_window_work_begin), so the screen is not taken for at rest while
+// it waits. Its period may change meanwhile (qn_timer_set_period); qn_timer_set on its id drops
+// the count.
+void qn_timer_set_owing_draw(intptr_t id, uint32_t period, qn_timer_callback callback,
+                             void* user_data);
+// Counts a timer already set as screen work (1) or no longer (0): a drawing it finishes may wait
+// on the person meanwhile (a finger on the screen), and the screen can rest under it.
+void qn_timer_owe_draw(intptr_t id, int32_t owes);
 void qn_timer_kill(intptr_t id);
 int32_t qn_timer_exists(intptr_t id);
 void qn_timer_set_period(intptr_t id, uint32_t period);

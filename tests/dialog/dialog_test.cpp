@@ -485,8 +485,7 @@ TEST_F(Dialogs, FiftyTimedOutDialogsLeaveNoThread) {
         turns();
         return qn_touch_dialog_count(nullptr) == 0;
     }));
-    EXPECT_TRUE(eventually([&] { return thread_count() == before; }))
-        << thread_count() << " threads, " << before << " before";
+    EXPECT_TRUE(qn_test::no_more_threads(before));
 }
 
 // While a dialog's work outlives its layer, its name belongs to whoever opens it next: that

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "quarn/host/host.h"
+#include "tests/support/thread_count.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -159,14 +160,25 @@ void worker_body(void* arg) {
     qn_module_thread_leave(&w->thread);
 }
 
+// A thread that still has steps to take after its done signal (here a pause): the stop returns
+// only once it has ended, so nothing of the module runs on.
+void late_worker_body(void* arg) {
+    worker_body(arg);
+    qn_sleep(200);
+}
+
 TEST(ModuleThread, StartWaitsForTheThreadAndStopWaitsForItsEnd) {
-    worker w;
-    ASSERT_EQ(qn_module_thread_start(&w.thread, "test", worker_body, &w, 0), 0);
-    EXPECT_TRUE(qn_test::eventually([&] { return w.turns.load() > 0; }));
-    qn_module_thread_stop(&w.thread);
-    EXPECT_TRUE(w.ended.load());
-    EXPECT_EQ(w.thread.stack, nullptr);
-    EXPECT_EQ(w.thread.done_signal, nullptr);
+    for (const qn_thread_entry body : {worker_body, late_worker_body}) {
+        const int32_t before = qn_test::settled_thread_count();
+        worker w;
+        ASSERT_EQ(qn_module_thread_start(&w.thread, "test", body, &w, 0), 0);
+        EXPECT_TRUE(qn_test::eventually([&] { return w.turns.load() > 0; }));
+        qn_module_thread_stop(&w.thread);
+        EXPECT_TRUE(w.ended.load());
+        EXPECT_TRUE(qn_test::no_more_threads(before)) << "the thread runs on after its stop";
+        EXPECT_EQ(w.thread.stack, nullptr);
+        EXPECT_EQ(w.thread.done_signal, nullptr);
+    }
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ TEST(Journey, Back) {
     }
 
     // The pages of the side menu.
+    p.mark();
     p.tap(kSettingsTab[0], kSettingsTab[1]);
     ASSERT_TRUE(p.wait_log("qn_settings_set_geometry"));  // the menu slides in
     const qn_test::image menu = p.shot("menu");

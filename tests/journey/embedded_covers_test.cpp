@@ -57,20 +57,25 @@ TEST(Journey, EmbeddedCovers) {
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_library(p));
+    // Each song's history line (the player's thread) and its cover (the GUI's) come in either
+    // order.
+    p.mark();
     p.tap(120, qn_journey::kSongRowY[0]);  // Alder
-    ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Covers\\alder.wma"));
+    ASSERT_TRUE(p.wait_log_all(
+        {"qn_update_history_table a:\\Music\\Covers\\alder.wma", qn_journey::kCoverShown}));
     p.send(qn_journey::kToNowPlaying);
-    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
     const qn_test::image alder = p.shot("wma_cover");
 
+    p.mark();
     p.tap(260, 450);  // next: Birch
-    ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Covers\\birch.dsf"));
-    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    ASSERT_TRUE(p.wait_log_all(
+        {"qn_update_history_table a:\\Music\\Covers\\birch.dsf", qn_journey::kCoverShown}));
     const qn_test::image birch = p.shot("dsf_cover");
 
+    p.mark();
     p.tap(260, 450);  // next: Cedar, without a picture
-    ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Covers\\cedar.wma"));
-    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    ASSERT_TRUE(p.wait_log_all(
+        {"qn_update_history_table a:\\Music\\Covers\\cedar.wma", qn_journey::kCoverShown}));
     const qn_test::image cedar = p.shot("no_cover");
 
     EXPECT_GT(in(alder, cedar), 5000) << "the WMA song's cover is not shown";

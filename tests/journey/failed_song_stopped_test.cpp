@@ -2,6 +2,8 @@
 // its notice shows stops the player on it, and the notice, for the rest of its second, no longer
 // says that the next song plays. A tap on the failed song then opens that song again (it fails
 // again, with its notice), not the song after it.
+#include <optional>
+
 #include "tests/journey/journey.h"
 #include "tests/support/media_fixtures.h"
 
@@ -51,9 +53,9 @@ TEST(Journey, TheFailedSongStoppedOnIsNoLongerFollowedAndATapOpensIt) {
     ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(write_mixed_album(tree));
     // The pause after the failure lasts until the key: the journey presses it at its own pace.
-    setenv("QN_FAILURE_PAUSE_MS", "600000", 1);
+    std::optional<qn_journey::scoped_env> pause(std::in_place, "QN_FAILURE_PAUSE_MS", "600000");
     qn_journey::player p(tree, "stopped");
-    unsetenv("QN_FAILURE_PAUSE_MS");
+    pause.reset();
     ASSERT_TRUE(qn_journey::open_library(p));
     p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
@@ -61,12 +63,6 @@ TEST(Journey, TheFailedSongStoppedOnIsNoLongerFollowedAndATapOpensIt) {
     p.tap(150, kFirstAlbumY);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
     const qn_test::image songs = p.shot("album_songs");
-    // Whether a line came after the script's marker line (wherever the log cursor stands).
-    const auto logged_after = [&p](const std::string& marker, const std::string& line) {
-        const std::string log = p.log();
-        const size_t from = log.rfind("script: " + marker);
-        return from != std::string::npos && log.find(line, from) != std::string::npos;
-    };
 
     // The notice lasts a second: a busy machine may take its picture after it went. The road is
     // walked again then, from a tap on the failed song, the player stopped on it.
@@ -76,8 +72,6 @@ TEST(Journey, TheFailedSongStoppedOnIsNoLongerFollowedAndATapOpensIt) {
         p.mark();
         p.tap(150, kFailedSongY);
         ASSERT_TRUE(p.wait_log(kNoticeShown));
-        const std::string marker = "walk " + std::to_string(walk);
-        p.send("log " + marker);
         p.mark();
         p.press(kPlayKey);
         ASSERT_TRUE(p.wait_log(kNoNextSong));
@@ -90,10 +84,9 @@ TEST(Journey, TheFailedSongStoppedOnIsNoLongerFollowedAndATapOpensIt) {
                       0)
                 << "the notice still announces the next song";
         }
-        // Stopped on the failed song: its notice goes by its own time-out.
-        if (!logged_after(marker, kNoticeGone)) {
-            ASSERT_TRUE(p.wait_log(kNoticeGone));
-        }
+        // Stopped on the failed song: its notice goes by its own time-out (also while the
+        // picture waited: the harness still finds that line).
+        ASSERT_TRUE(p.wait_log(kNoticeGone));
         ASSERT_TRUE(p.settle());
     }
     EXPECT_TRUE(seen) << "no picture of the notice in three walks";

@@ -50,10 +50,10 @@ TEST(Journey, FirstStart) {
     EXPECT_GT(qn_journey::changed_pixels(empty, counted, kDialog[0], kDialog[1], kDialog[2],
                                          kDialog[3]),
               10000);
-    // The song list comes back after the dialog (the pictures above may have passed its line).
-    if (p.log().find("qn_listview_create vg_listview_all all", removed) == std::string::npos) {
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
-    }
+    // The song list comes back after the dialog (the pictures above leave the cursor before
+    // both lines).
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_music_update"));
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
     ASSERT_TRUE(p.settle()) << "the song list's rows never came to rest";
     const qn_test::image songs = p.shot("songs");
     // Rows of titles and artists where the empty-library notice was.

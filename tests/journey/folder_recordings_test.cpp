@@ -122,17 +122,20 @@ TEST(Journey, FolderPlayGoesOnThroughTheRecordings) {
         p.send("settle 300");
         ASSERT_TRUE(qn_journey::choose_play_mode(p, 297));  // Repeat all, the fourth choice
         ASSERT_TRUE(play_last_song(p));
-        ASSERT_TRUE(p.wait_log(recording_played)) << "the recordings folder was not played";
-        ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+        // Its cover comes after its opening, in either order with its history line.
+        ASSERT_TRUE(p.wait_log("av_open file a:\\record_operation\\" + recording))
+            << "the recordings folder was not played";
+        ASSERT_TRUE(p.wait_log_all({recording_played, qn_journey::kCoverShown}));
         // Paused for its picture (Enter is the play key): the recording lasts only a few seconds,
         // and a paused now playing comes to rest.
         p.press(kPlayKey);
         const qn_test::image on_recording = p.shot("recording");
         p.press(kPlayKey);
         // Past the card's last folder: the first one again, and on through it.
-        ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\first\\one.mp3"))
+        ASSERT_TRUE(p.wait_log("av_open file a:\\first\\one.mp3"))
             << "folder play stopped at the recordings folder";
-        ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+        ASSERT_TRUE(p.wait_log_all(
+            {"qn_update_history_table a:\\first\\one.mp3", qn_journey::kCoverShown}));
         p.press(kPlayKey);
         const qn_test::image wrapped = p.shot("wrapped");
         p.press(kPlayKey);

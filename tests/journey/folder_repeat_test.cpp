@@ -127,9 +127,12 @@ TEST(Journey, FolderPlayGoesOnAcrossTheCard) {
         ASSERT_TRUE(play_standard(p));
         std::vector<std::string> twice = round;
         twice.insert(twice.end(), round.begin(), round.begin() + 2);
-        expect_played(p, twice);
-        // The song's row is marked as the new song reaches the screen, after its history line.
-        ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+        expect_played(p, std::vector<std::string>(twice.begin(), twice.end() - 1));
+        // The song's row is marked as the new song reaches the screen: its cover comes after its
+        // opening, in either order with its history line.
+        ASSERT_TRUE(p.wait_log("av_open file a:\\" + twice.back()));
+        ASSERT_TRUE(p.wait_log_all({"qn_update_history_table a:\\" + twice.back(),
+                                    qn_journey::kCoverShown}));
         p.send("settle 300");
         const qn_test::image again = p.shot("round_again");
         // The song plays in "pairing": its row is lit, the song that played first is not.

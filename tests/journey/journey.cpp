@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -329,6 +330,36 @@ bool player::wait_log(const std::string& needle, std::chrono::milliseconds limit
 }
 
 int player::wait_log_any(const std::vector<std::string>& needles, std::chrono::milliseconds limit) {
+    size_t end = 0;
+    const int which = find_any(needles, cursor_, limit, &end);
+    if (which >= 0) cursor_ = end;
+    return which;
+}
+
+bool player::wait_log_all(const std::vector<std::string>& needles,
+                          std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    size_t last = cursor_;
+    for (const std::string& needle : needles) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        size_t end = 0;
+        if (find_any({needle}, cursor_, std::max(left, std::chrono::milliseconds(0)), &end) < 0)
+            return false;
+        last = std::max(last, end);
+    }
+    cursor_ = last;
+    return true;
+}
+
+bool player::wait_log_since(size_t from, const std::string& needle,
+                            std::chrono::milliseconds limit) {
+    size_t end = 0;
+    return find_any({needle}, from, limit, &end) >= 0;
+}
+
+int player::find_any(const std::vector<std::string>& needles, size_t from,
+                     std::chrono::milliseconds limit, size_t* line_end) {
     const auto until = std::chrono::steady_clock::now() + limit;
     bool ended = false;
     for (;;) {
@@ -336,7 +367,7 @@ int player::wait_log_any(const std::vector<std::string>& needles, std::chrono::m
         size_t first = std::string::npos;
         int which = -1;
         for (size_t i = 0; i < needles.size(); ++i) {
-            const size_t at = text.find(needles[i], cursor_);
+            const size_t at = text.find(needles[i], from);
             if (at < first) {
                 first = at;
                 which = int(i);
@@ -344,7 +375,7 @@ int player::wait_log_any(const std::vector<std::string>& needles, std::chrono::m
         }
         if (which >= 0) {
             const size_t end = text.find('\n', first);
-            cursor_ = end == std::string::npos ? text.size() : end + 1;
+            *line_end = end == std::string::npos ? text.size() : end + 1;
             return which;
         }
         if (ended || std::chrono::steady_clock::now() > until) return -1;
@@ -359,10 +390,15 @@ int player::wait_log_any(const std::vector<std::string>& needles, std::chrono::m
 
 qn_test::image player::shot(const std::string& name, int settle_ms) {
     const std::string file = name_ + "_" + name + ".png";
+    // The picture's own line is looked for from here, by a search of its own: whatever the
+    // player logs while the picture waits for the screen to rest stays ahead of the cursor.
+    const size_t from = read_log().size();
     send("settle " + std::to_string(settle_ms));
     send("shot " + file);
     qn_test::image img;
-    if (!wait_log("script: shot " + (tree_.shots() / file).string())) {
+    size_t end = 0;
+    if (find_any({"script: shot " + (tree_.shots() / file).string()}, from,
+                 std::chrono::seconds(40), &end) < 0) {
         ADD_FAILURE() << "no picture " << file;
         report_threads();
         report_end();
@@ -437,13 +473,16 @@ void player::report_threads() const {
 
 bool player::settle(int rest_ms, std::chrono::milliseconds limit) {
     static int count = 0;
-    const std::string marker = "settled " + std::to_string(++count);
-    mark();
+    const std::string marker = "script: settled " + std::to_string(++count);
+    // As a picture's: the settle's own lines are looked for from here and the cursor stays.
+    const size_t from = read_log().size();
     send("settle " + std::to_string(rest_ms) + " " + std::to_string(limit.count()));
-    send("log " + marker);
+    send("log " + marker.substr(std::strlen("script: ")));
     // The script's own guard ends the settle: this wait only needs to outlast it.
-    if (!wait_log("script: " + marker, limit + std::chrono::seconds(20))) return false;
-    return count_since_mark("ended by its guard") == 0;
+    size_t end = 0;
+    if (find_any({marker}, from, limit + std::chrono::seconds(20), &end) < 0) return false;
+    const std::string text = read_log().substr(from, end - from);
+    return text.find("ended by its guard") == std::string::npos;
 }
 
 int player::wait_exit(std::chrono::seconds limit) {
@@ -476,6 +515,19 @@ int player::quit(std::chrono::seconds limit) {
     return wait_exit(limit);
 }
 
+scoped_env::scoped_env(const char* name, const char* value) : name_(name) {
+    if (const char* was = std::getenv(name)) {
+        had_ = true;
+        was_ = was;
+    }
+    setenv(name, value, 1);
+}
+
+scoped_env::~scoped_env() {
+    if (had_) setenv(name_.c_str(), was_.c_str(), 1);
+    else unsetenv(name_.c_str());
+}
+
 bool open_side_menu_entry(player& p, int entry_y, const std::string& log_line) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         p.send("drag 40 300 330 300 300 8");
@@ -501,6 +553,7 @@ void open_side_menu_at_end(player& p) {
 bool open_system_settings_at_end(player& p) {
     constexpr int kSettingsTab[] = {30, 56};
     constexpr int kSystemEntryY = 388;
+    p.mark();
     p.tap(kSettingsTab[0], kSettingsTab[1]);
     if (!p.wait_log("qn_settings_set_geometry") || !p.settle(500)) return false;
     p.tap(150, kSystemEntryY);
@@ -533,8 +586,10 @@ bool open_recorder(player& p) {
 
 bool open_now_playing(player& p) {
     if (!open_library(p)) return false;
+    p.mark();
     p.tap(120, kSongRowY[2]);  // Morning Road, with a cover and a lyric
-    if (!p.wait_log("av player source change.")) return false;
+    // The engine's source change and now playing's cover (the GUI thread), in either order.
+    if (!p.wait_log_all({"av player source change.", kCoverShown})) return false;
     p.send(kToNowPlaying);
     return true;
 }

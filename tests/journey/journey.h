@@ -75,14 +75,29 @@ public:
     bool started() const { return pid_ > 0; }
     void send(const std::string& line);
 
+    // The cursor: the place in the log from which the waits below look. It starts at the
+    // beginning of the log and only wait_log, wait_log_any, wait_log_all and mark move it: a
+    // picture or a settle never does, so a line logged while one of them waited is still found
+    // by the next wait. A wait for a line that an action causes, where the same line may have
+    // come before, calls mark() before that action.
+    //
     // Waits (guard `limit`) for a log line containing `needle` that comes after the cursor; on
-    // success the cursor moves past that line. The cursor starts at the beginning of the log.
+    // success the cursor moves past that line.
     bool wait_log(const std::string& needle,
                   std::chrono::milliseconds limit = std::chrono::seconds(40));
     // The same for the first of several lines, whichever is logged first after the cursor: its
     // index, or -1 when none came.
     int wait_log_any(const std::vector<std::string>& needles,
                      std::chrono::milliseconds limit = std::chrono::seconds(40));
+    // Waits for a line of each of `needles` after the cursor, in whatever order they come (lines
+    // of two threads); on success the cursor moves past the last of them.
+    bool wait_log_all(const std::vector<std::string>& needles,
+                      std::chrono::milliseconds limit = std::chrono::seconds(40));
+    // Waits for a line holding `needle` after byte `from` of the log (a place noted with
+    // log().size() before an action), the cursor left where it is: for a line of another thread
+    // that may come before or after the lines waited for since.
+    bool wait_log_since(size_t from, const std::string& needle,
+                        std::chrono::milliseconds limit = std::chrono::seconds(40));
     // Moves the cursor to the end of what has been logged so far.
     void mark();
     // Everything logged so far.
@@ -91,11 +106,13 @@ public:
     size_t count_since_mark(const std::string& needle) const;
 
     // Waits until the screen rests (`rest_ms` without a new frame, no input and nothing under
-    // way to draw) for at most `limit`; false when it did not come to rest within it.
+    // way to draw) for at most `limit`; false when it did not come to rest within it. The
+    // cursor stays where it was.
     bool settle(int rest_ms = 300, std::chrono::milliseconds limit = std::chrono::seconds(40));
     // Waits for the screen to rest (`settle_ms` without a new frame), saves it as
     // <shots>/<run>_<name>.png and reads it back; an empty image when that failed (the end of
-    // the player's log and the state of its threads then go to the test's output).
+    // the player's log and the state of its threads then go to the test's output). The cursor
+    // stays where it was.
     qn_test::image shot(const std::string& name, int settle_ms = 300);
     // Taps and keys as script lines, for brevity.
     void tap(int x, int y) { send("tap " + std::to_string(x) + " " + std::to_string(y)); }
@@ -112,6 +129,10 @@ public:
     void signal(int number);
 
 private:
+    // The first line after byte `from` holding one of `needles`, waited for up to `limit`: its
+    // index (and *line_end the byte after it), or -1.
+    int find_any(const std::vector<std::string>& needles, size_t from,
+                 std::chrono::milliseconds limit, size_t* line_end);
     std::string read_log() const;
     void report_end() const;
     void report_threads() const;
@@ -121,11 +142,27 @@ private:
     fs::path fifo_;
     fs::path log_path_;
     int fd_ = -1;
-    int log_fd_ = -1;
-    mutable bool stacks_shown_ = false;  // the debugger's picture of the threads, once a run  // the log, read through this descriptor even if its name goes away
+    int log_fd_ = -1;  // the log, read through this descriptor even if its name goes away
+    mutable bool stacks_shown_ = false;  // the debugger's picture of the threads, once a run
     pid_t pid_ = -1;
     int status_ = 0;
     size_t cursor_ = 0;
+};
+
+// An environment variable set for the players started while it lasts, put back as it was after
+// (a journey that acts during the pause after a failure makes the pause last: QN_FAILURE_PAUSE_MS,
+// whatever the run's own setting).
+class scoped_env {
+public:
+    scoped_env(const char* name, const char* value);
+    ~scoped_env();
+    scoped_env(const scoped_env&) = delete;
+    scoped_env& operator=(const scoped_env&) = delete;
+
+private:
+    std::string name_;
+    std::string was_;
+    bool had_ = false;
 };
 
 // The first-run language question answered with English, up to the (empty or filled) song list.
@@ -155,7 +192,8 @@ bool open_firmware_update(player& p);
 // The recorder's icon on the launcher's second page.
 constexpr int kRecorderIcon[] = {246, 308};
 // From a first start on a tree with music (open_library): "Morning Road" played from the song
-// list and now playing brought in by its swipe. False when a step's log line did not come.
+// list (its cover put up) and now playing brought in by its swipe. False when a step's log line
+// did not come.
 bool open_now_playing(player& p);
 // From the song list: the play settings from the side menu and their resume row set to "Track
 // and position"; the play settings stay open. False when a step's log line did not come.

@@ -122,12 +122,14 @@ TEST(Journey, NowPlayingKeys) {
     }
 
     // The menu, then the next song by itself: the menu stays, with the new title. The wait
-    // starts from the menu picture's own log line, so the track change it finds is the first
-    // one after that picture, however early it comes.
+    // starts after the menu's picture (the mark), so the track change it finds comes after
+    // that picture (one in the moment before the mark is passed over: with repeat all another
+    // follows).
     p.tap(322, 450);
     ASSERT_TRUE(p.wait_log("qn_play_menu: opened"));
     p.send("wait 800");
     const qn_test::image menu = p.shot("menu");
+    p.mark();
     ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music"));
     p.send("wait 1000");
     const qn_test::image next = p.shot("menu_next_song");

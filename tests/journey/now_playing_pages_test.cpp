@@ -32,7 +32,6 @@ TEST(Journey, NowPlayingPages) {
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_now_playing(p));  // Morning Road, with a cover and a lyric
-    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
     const qn_test::image back = p.shot("playing");
 
     // A tap on the cover turns to the lyric page; its lines follow the time (one every 4 s).
@@ -69,8 +68,8 @@ TEST(Journey, NowPlayingPages) {
     p.mark();
     p.send("drag 30 402 335 402 400 8");
     ASSERT_TRUE(p.wait_log("av_seek start pts"));
-    ASSERT_TRUE(p.wait_log("qn_update_history_table"));  // the next song
-    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    // The next song: its history line and its cover, in either order.
+    ASSERT_TRUE(p.wait_log_all({"qn_update_history_table", qn_journey::kCoverShown}));
     // (The next song has no cover: the panel under the page is plain.)
     const qn_test::image next_song = p.shot("lyric_next_song");
     EXPECT_GT(in(cover_again, next_song, kCover), 5000) << "the lyric page closed";

@@ -47,7 +47,6 @@ TEST(Journey, NowPlaying) {
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_now_playing(p));  // Morning Road, with a cover and a lyric
-    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
     const qn_test::image first = p.shot("playing");
     p.send("wait 2200");
     const qn_test::image later = p.shot("playing_later");
@@ -69,17 +68,22 @@ TEST(Journey, NowPlaying) {
     EXPECT_GT(in(later, seeked, kBar), 100) << "the bar stayed where it was";
 
     // Next: the following title of the list, with every text of the new song.
+    // The history line (the player's thread) and the cover (the GUI's) in either order.
+    p.mark();
     p.tap(260, 450);
-    ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Brass Harbour\\Low Tide\\03 Night Ferry.flac"));
-    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    ASSERT_TRUE(p.wait_log_all(
+        {"qn_update_history_table a:\\Music\\Brass Harbour\\Low Tide\\03 Night Ferry.flac",
+         qn_journey::kCoverShown}));
     const qn_test::image next = p.shot("next");
     EXPECT_GT(in(later, next, kNowTexts), 200) << "title and artist stayed";
     EXPECT_GT(in(later, next, kCount), 0) << "the count stayed";
     EXPECT_GT(in(later, next, kCover), 2000) << "the cover stayed";
     // Previous: back to the first song, drawn as before.
+    p.mark();
     p.tap(100, 450);
-    ASSERT_TRUE(p.wait_log("qn_update_history_table a:\\Music\\Aria Vale\\First Light\\01 Morning Road.flac"));
-    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    ASSERT_TRUE(p.wait_log_all(
+        {"qn_update_history_table a:\\Music\\Aria Vale\\First Light\\01 Morning Road.flac",
+         qn_journey::kCoverShown}));
     const qn_test::image back = p.shot("previous");
     EXPECT_EQ(in(later, back, kNowTexts), 0);
     EXPECT_EQ(in(later, back, kCount), 0);

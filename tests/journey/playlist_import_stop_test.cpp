@@ -72,8 +72,8 @@ TEST(Journey, PlaylistImportStops) {
     p.tap(180, kLoadRowY);
     ASSERT_TRUE(p.wait_log(kProgress));
     p.press(kBackKey);
-    ASSERT_TRUE(p.wait_log("back stops the playlist load"));
-    ASSERT_TRUE(p.wait_log("stopped before entry"));
+    // The key's line (the GUI thread) and the load's (its own thread), in either order.
+    ASSERT_TRUE(p.wait_log_all({"back stops the playlist load", "stopped before entry"}));
     ASSERT_EQ(stops(p.log()).size(), 1u);
     EXPECT_GT(stops(p.log())[0], 1000);
     EXPECT_LT(stops(p.log())[0], kLines);

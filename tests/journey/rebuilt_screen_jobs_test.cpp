@@ -10,10 +10,8 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "quarn/guiservices/sys_data.h"
 #include "tests/journey/scrolled_lists.h"
@@ -32,17 +30,6 @@ constexpr const char* kFavouriteGone = "reset_data 1#1@[08]";
 constexpr const char* kLoading = "create wmtview=vg_dialog_loading";
 constexpr const char* kFirstEnded = "removal on vg_listview_collect ended: ";
 constexpr const char* kToLists = "drag 40 300 330 300 300 8";
-
-// Waits for a line holding `needle` logged after byte `from`, wherever the harness's cursor
-// stands (a picture taken meanwhile may have moved it past that line).
-bool logged_after(qn_journey::player& p, size_t from, const std::string& needle) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    while (p.log().find(needle, from) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // The middle of the song list's rows at the foot of the screen in multi-select, from the last
 // (0), which stands right above the bar, up.
@@ -124,12 +111,11 @@ TEST(Journey, JobsOnTheRebuiltScreen) {
     p.tap(scrolled_lists::kDeleteX, scrolled_lists::kMultiBarY);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_remove_song"));
     p.send("settle 300");
-    const size_t second = p.log().size();
     p.mark();
     p.tap(kYes[0], kYes[1]);
     ASSERT_TRUE(p.wait_log(kLoading)) << "the second removal got no dialog";
     p.shot("second_removal", 100);
-    ASSERT_TRUE(logged_after(p, second, "removal on vg_listview_all ended: 2 of 2 rows done"));
+    ASSERT_TRUE(p.wait_log("removal on vg_listview_all ended: 2 of 2 rows done"));
     p.shot("second_removal_done");
 
     // The last song played from the song list and paused, then now playing's remove.
@@ -146,15 +132,15 @@ TEST(Journey, JobsOnTheRebuiltScreen) {
     p.tap(180, kMenuRemoveY);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_play_remove"));
     p.shot("play_remove");
-    const size_t removal = p.log().size();
     p.mark();
     p.tap(kYes[0], kYes[1]);
     ASSERT_TRUE(p.wait_log(kLoading)) << "now playing's remove got no dialog";
     // One row goes at once: its dialog may be gone before a picture could show it. The song
-    // after it in the list, the 297th (the 298th and 299th went), plays in its place.
-    ASSERT_TRUE(p.wait_log("removed, result 0"));
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_dialog_play_remove"));
-    ASSERT_TRUE(logged_after(p, removal, "Track 0297.flac"));
+    // after it in the list, the 297th (the 298th and 299th went), plays in its place: the
+    // player opens it (its thread) in either order with the job's end (the job's thread) and
+    // the dialog's close (the GUI thread).
+    ASSERT_TRUE(p.wait_log_all(
+        {"removed, result 0", "remove wmtview=vg_dialog_play_remove", "Track 0297.flac"}));
     p.shot("play_removed");
 
     // The favourites, which the first removal still empties, and from their label bar the

@@ -4,9 +4,7 @@
 // the removal stops, and its notice of the rows done stays to be read for its two seconds (the
 // favourites made anew do not close it). The player, asked to reload the favourites it played
 // from, opens nothing from the card that went.
-#include <chrono>
 #include <regex>
-#include <thread>
 
 #include "tests/journey/scrolled_lists.h"
 
@@ -17,17 +15,6 @@ constexpr int kYes[] = {252, 306};  // "Remove" of the remove confirmation
 constexpr int kFirstRowY = 152;     // the favourites' first row
 constexpr int kCardOut = 117;       // F6
 constexpr const char* kFavouriteGone = "reset_data 1#1@[08]";
-
-// Waits for a line holding `needle` logged after byte `from`, wherever the harness's cursor
-// stands (a picture taken meanwhile may have moved it past that line).
-bool logged_after(qn_journey::player& p, size_t from, const std::string& needle) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    while (p.log().find(needle, from) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -67,7 +54,7 @@ TEST(Journey, RemovalCardGone) {
     ASSERT_TRUE(p.wait_log("removal on vg_listview_collect ended: "));
     p.shot("notice", 100);
     // The notice ends by its own time-out, two seconds after it opened.
-    EXPECT_TRUE(logged_after(p, out, "dialog notice timed out after "))
+    EXPECT_TRUE(p.wait_log("dialog notice timed out after "))
         << "the notice of the rows done was closed before it could be read";
     p.shot("after_notice");
     const std::string log = p.log();

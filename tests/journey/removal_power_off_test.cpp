@@ -117,8 +117,8 @@ TEST(Journey, RemovalPowerOff) {
     // The next start resumes the song, and the favourites start with the first row not removed.
     qn_journey::player p(tree, "second");
     ASSERT_TRUE(p.wait_log("qn_play_list_item 0 "));
-    ASSERT_TRUE(p.wait_log(played)) << "the song was not resumed";
-    ASSERT_TRUE(p.wait_log(qn_journey::kCoverShown));
+    // Its history line (the player's thread) and its cover (the GUI's), in either order.
+    ASSERT_TRUE(p.wait_log_all({played, qn_journey::kCoverShown})) << "the song was not resumed";
     p.shot("resumed");
     p.press(kPlayKey);
     ASSERT_TRUE(p.wait_log("qn_music_player_pause"));

@@ -37,8 +37,10 @@ TEST(Journey, ScreensaverCoverAndSlowUnlock) {
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
     p.mark();
     p.tap(120, qn_journey::kSongRowY[2]);  // Morning Road, with a cover
-    ASSERT_TRUE(p.wait_log("av player source change."));
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_screensavers_orlo"));
+    // The engine's source change and the screensaver (the GUI thread's, at the time-out), in
+    // either order.
+    ASSERT_TRUE(
+        p.wait_log_all({"av player source change.", "create wmtview=vg_screensavers_orlo"}));
     EXPECT_EQ(p.count_since_mark("no find theme 1"), 0u) << "a picture of the layout is missing";
     p.press(kPowerKey);
     ASSERT_TRUE(p.wait_log("system_if_open_backlight"));

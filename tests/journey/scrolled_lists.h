@@ -121,12 +121,9 @@ inline std::string row_name(const list_page& page, int row) {
     return name;
 }
 
-// A song a tap played is paused (Enter is the play key), so the screen comes to rest for the
-// pictures.
-inline void pause(qn_journey::player& p) {
-    EXPECT_TRUE(p.wait_log(qn_journey::kCoverShown));
-    p.press(13);
-}
+// A song a tap played (played_at, check_reopened: its cover is up) is paused (Enter is the play
+// key), so the screen comes to rest for the pictures.
+inline void pause(qn_journey::player& p) { p.press(13); }
 
 // The song list's multi-select: its bar over the list's foot (its buttons select all, add,
 // delete, cancel), and the favourites on the add-to-playlist page its "add" brings.
@@ -227,7 +224,8 @@ inline std::string played_at(qn_journey::player& p, int y) {
     const size_t before = p.log().size();
     p.mark();
     p.tap(150, y);
-    if (!p.wait_log("qn_update_history_table ")) return "nothing";
+    // The history line (the player's thread) and now playing's cover (the GUI's), either first.
+    if (!p.wait_log_all({"qn_update_history_table ", qn_journey::kCoverShown})) return "nothing";
     return line_with(p.log(), before, "qn_update_history_table ");
 }
 
@@ -255,7 +253,9 @@ inline void check_reopened(qn_journey::player& p, const list_page& page, const s
     p.mark();
     p.tap(150, y);
     const char* opened = page.plays ? "qn_update_history_table " : "qn_listview_create vg_listview_";
-    EXPECT_TRUE(p.wait_log(opened)) << what << ": the tap on " << name << " did nothing";
+    // A song's history line and now playing's cover come in either order (pause() needs both).
+    EXPECT_TRUE(page.plays ? p.wait_log_all({opened, qn_journey::kCoverShown}) : p.wait_log(opened))
+        << what << ": the tap on " << name << " did nothing";
     const std::string line = line_with(p.log(), before, opened);
     EXPECT_NE(line.find(name), std::string::npos) << what << ": a tap on " << name << " gave " << line;
     if (back) back();

@@ -31,6 +31,7 @@ void slow_drag(qn_journey::player& p, int from, int to) {
 // The menu by the settings tab, at rest once it has slid in: a drag while it still slides is
 // the slide's.
 void open_menu(qn_journey::player& p) {
+    p.mark();  // the pane's lines of its last close may still stand after the cursor
     p.tap(kSettingsTab[0], kSettingsTab[1]);
     ASSERT_TRUE(p.wait_log("qn_settings_set_geometry"));
     ASSERT_TRUE(p.settle());

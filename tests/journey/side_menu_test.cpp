@@ -63,6 +63,7 @@ TEST(Journey, SideMenuOpensOverSongs) {
     ASSERT_TRUE(qn_journey::open_library(p));
     const qn_test::image songs = p.shot("songs");
 
+    p.mark();
     p.tap(kSettingsTab[0], kSettingsTab[1]);
     ASSERT_TRUE(p.wait_log("qn_settings_set_geometry"));
     const qn_test::image menu = p.shot("menu");

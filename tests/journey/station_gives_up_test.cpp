@@ -3,6 +3,8 @@
 // words first and the code whole on a line of its own; now playing, brought by the sixth tab, then
 // shows the station and that it cannot be reached. Tapped again while it tries, it stops at once
 // and is not tried again.
+#include <optional>
+
 #include "tests/journey/journey.h"
 
 namespace {
@@ -107,21 +109,26 @@ TEST(Journey, StationGivesUp) {
     }
 
     // Tapped again while it tries: no notice stands in the way, the tap reaches the row, all
-    // before the station gives up.
+    // before the station gives up. The pause before a try lasts until the tap: the journey taps
+    // at its own pace.
+    std::optional<qn_journey::scoped_env> pause(std::in_place, "QN_FAILURE_PAUSE_MS", "600000");
     qn_journey::player p(tree, "stopped");
+    pause.reset();
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(open_radio(p, false));
     const qn_test::image list = p.shot("radio");
     p.mark();
     p.tap(kFirstStation[0], kFirstStation[1]);
     ASSERT_TRUE(p.wait_log("SA_NC_HTTP_ERROR"));
+    const size_t tapped = p.log().size();
     p.tap(kFirstStation[0], kFirstStation[1]);
     const int seen = p.wait_log_any({"station stopped while trying", kGivenUp});
     ASSERT_NE(seen, -1) << "the tap went nowhere";
     ASSERT_EQ(seen, 0) << "given up before the tap reached the row";
     // The try it was waiting to make is dropped (logged when a try was pending or paused; a try
-    // already opening simply ends), and nothing comes after it.
-    p.wait_log("station retry dropped", std::chrono::seconds(10));
+    // already opening simply ends), and nothing comes after it. The engine's thread, woken by
+    // the stop, may log the drop before the stop's own line.
+    p.wait_log_since(tapped, "station retry dropped", std::chrono::seconds(10));
     // The row rests again: no loading frames, no notice.
     EXPECT_LT(qn_journey::changed_pixels(list, p.shot("stopped"), 0, 105, 360, 375), 200);
     EXPECT_EQ(p.quit(), 0);

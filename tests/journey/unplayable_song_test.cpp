@@ -5,6 +5,9 @@
 // same way before any touch. Beside other songs, a song tapped while the notice is up plays, and
 // the one after it is not opened in its place. The play/pause key during the notice keeps the
 // player stopped on the failed song, and play then goes on past it.
+#include <optional>
+#include <string>
+
 #include "tests/journey/journey.h"
 #include "tests/support/media_fixtures.h"
 
@@ -22,14 +25,14 @@ constexpr const char* kNoticeGone = "remove wmtview=vg_dialog_song_nosupport";
 constexpr const char* kGaveUp = "qn_music_player_post 10 0x3";  // STOPPED, given up
 
 // From the song played (or resumed) on: the notice comes, the player stops and the notice goes
-// by its own time-out. False when a step's line did not come.
+// by its own time-out. False when a step's line did not come. The player gives up after its
+// pause after the failure and the notice comes and times out on another thread: the give-up
+// may come before the notice, while it shows or after it went.
 bool notice_comes_and_goes(qn_journey::player& p, qn_test::image* notice) {
-    if (!p.wait_log(kNoticeShown)) return false;
+    const int first = p.wait_log_any({kNoticeShown, kGaveUp});
+    if (first < 0 || (first == 1 && !p.wait_log(kNoticeShown))) return false;
     *notice = p.shot("notice");
-    // The player gives up and the notice times out on two threads, in either order.
-    const std::vector<std::string> ends = {kGaveUp, kNoticeGone};
-    const int first = p.wait_log_any(ends);
-    return first >= 0 && p.wait_log(ends[size_t(1 - first)]);
+    return first == 1 ? p.wait_log(kNoticeGone) : p.wait_log_all({kGaveUp, kNoticeGone});
 }
 
 // An album of a song that cannot play and two that play, in order, under sys/Music/Mixed.
@@ -91,6 +94,7 @@ TEST(Journey, UnplayableSongStopsWithANotice) {
         ASSERT_TRUE(open_first_album(p));
         const qn_test::image songs = p.shot("album_songs");
         const size_t from = p.log().size();
+        p.mark();
         p.tap(150, kFirstSongY);
         qn_test::image notice;
         ASSERT_TRUE(notice_comes_and_goes(p, &notice));
@@ -146,9 +150,9 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     constexpr const char* kDropped = "step after a failure dropped";
     constexpr const char* kAnyStep = "qn_music_player_post 2 0x";  // NEXT
     // The pause after the failure lasts until the choice: the journey taps at its own pace.
-    setenv("QN_FAILURE_PAUSE_MS", "600000", 1);
+    std::optional<qn_journey::scoped_env> pause(std::in_place, "QN_FAILURE_PAUSE_MS", "600000");
     qn_journey::player p(tree, "choice");
-    unsetenv("QN_FAILURE_PAUSE_MS");
+    pause.reset();
     ASSERT_TRUE(qn_journey::open_library(p));
     ASSERT_TRUE(open_first_album(p));
     const qn_test::image songs = p.shot("album_songs");
@@ -159,12 +163,15 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     ASSERT_TRUE(p.wait_log(kNoticeShown));
     p.tap(180, kBelowRowsY);
     ASSERT_TRUE(p.settle());
+    const size_t tapped = p.log().size();
     p.send("log chosen");
     p.tap(150, kSecondSongY);
-    ASSERT_EQ(p.wait_log_any({kDropped, kAnyStep}), 0)
+    // The chosen song starts, and no step of the player's own came before it.
+    const bool chosen = p.wait_log(kChosenStarts);
+    EXPECT_EQ(qn_journey::count_between(p.log(), "script: chosen", kChosenStarts, kAnyStep), 0)
         << "the player stepped past the failed song in spite of the tap";
+    ASSERT_TRUE(chosen);
     // The chosen song plays: its row is marked, the others are as they were.
-    ASSERT_TRUE(p.wait_log(kChosenStarts));
     const qn_test::image playing = p.shot("chosen_song_playing");
     const auto row_changed = [&](int y) {
         return qn_journey::changed_pixels(songs, playing, 0, y - 32, 360, 64);
@@ -174,6 +181,9 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     EXPECT_EQ(row_changed(kSecondSongY + 64), 0);
     // It opened once and ended before the song after it opened.
     ASSERT_TRUE(p.wait_log(kAfter));
+    // The step the pause held was dropped: the engine's thread logs it, before or after any of
+    // the player's lines above.
+    EXPECT_TRUE(p.wait_log_since(tapped, kDropped));
     // (The player's thread may open it before the engine's thread logs the dropped step.)
     const std::string log = p.log();
     EXPECT_EQ(qn_journey::count_between(log, "script: chosen", kAfter, kChosen), 1);
@@ -197,9 +207,9 @@ TEST(Journey, ThePlayKeyDuringTheNoticeStopsOnTheFailedSong) {
     constexpr const char* kStopped = "stopped on the failed song";
     constexpr const char* kDropped = "step after a failure dropped";
     // The pause after the failure lasts until the key: the journey presses it at its own pace.
-    setenv("QN_FAILURE_PAUSE_MS", "600000", 1);
+    std::optional<qn_journey::scoped_env> pause(std::in_place, "QN_FAILURE_PAUSE_MS", "600000");
     qn_journey::player p(tree, "play_key");
-    unsetenv("QN_FAILURE_PAUSE_MS");
+    pause.reset();
     ASSERT_TRUE(qn_journey::open_library(p));
     ASSERT_TRUE(open_first_album(p));
     p.send("settle 300");
@@ -208,9 +218,9 @@ TEST(Journey, ThePlayKeyDuringTheNoticeStopsOnTheFailedSong) {
     ASSERT_TRUE(p.wait_log(kNoticeShown));
     p.send("log play key");
     p.press(kPlayKey);
-    ASSERT_TRUE(p.wait_log(kDropped));
-    // The notice goes by its own time-out; the player stays stopped on the failed song.
-    ASSERT_TRUE(p.wait_log(kNoticeGone));
+    // The step dropped (the engine's thread) and the notice gone by its own time-out (the GUI
+    // thread), in either order; the player stays stopped on the failed song.
+    ASSERT_TRUE(p.wait_log_all({kDropped, kNoticeGone}));
     ASSERT_TRUE(p.settle());
     p.send("log play again");
     p.shot("stopped_on_failed_song");

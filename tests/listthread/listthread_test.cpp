@@ -415,6 +415,63 @@ TEST_F(ListThread, TheScreenIsBusyFromAPostUntilItsTurnIsServed) {
     qn_window_done();
 }
 
+// A look ahead asked while a load holds the worker's queue lock is neither waited for nor lost:
+// the worker serves it after that load (the rows it asks would else stay blank until something
+// drew the list again), and the screen is not at rest before it is served. A post made after
+// it is still the one served last.
+TEST_F(ListThread, ALookAheadAskedDuringALoadIsServedAfterIt) {
+    ASSERT_EQ(qn_window_init(360, 480), 0);
+    auto busy = [] { return qn_window_busy() != 0; };
+    struct {
+        const char* what;
+        const char* newer;  // posted after the look ahead, before the load ends
+        std::string last;   // the request served last
+    } const cases[] = {
+        {"alone", nullptr, "ahead"},
+        {"then a newer post", "newer", "newer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> l(g_mu);
+            g_loaded.clear();
+        }
+        g_gate = 1;
+        const qn_listblock_req first = request("first");
+        start(&first);
+        ASSERT_TRUE(eventually([] { return g_in_load.load() == 1; }));
+        qn_listblock_req ahead = request("ahead");
+        ahead.start = 40;
+        ahead.init = nullptr;
+        EXPECT_EQ(qn_list_thread_try_post(t_, &ahead), 0) << "the look ahead was refused";
+        if (c.newer) {
+            // A plain post waits for the load: it comes from another thread, as the GUI
+            // thread's would once the load let the lock go.
+            std::thread poster([&] {
+                qn_listblock_req r = request(c.newer);
+                r.init = nullptr;
+                qn_list_thread_post(t_, &r);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            g_gate = 0;
+            poster.join();
+        } else {
+            g_gate = 0;
+        }
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard<std::mutex> l(g_mu);
+            return g_loaded.size() >= 2 && g_loaded.back() == c.last;
+        })) << "the look ahead was lost";
+        EXPECT_TRUE(eventually([&] { return !busy(); }));
+        ASSERT_EQ(qn_list_thread_free(t_), 0);
+        t_ = nullptr;
+        std::lock_guard<std::mutex> l(g_mu);
+        EXPECT_EQ(g_loaded.front(), "first");
+        EXPECT_EQ(g_loaded.back(), c.last);
+    }
+    qn_window_done();
+}
+
 }  // namespace
 
 namespace {

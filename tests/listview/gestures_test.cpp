@@ -331,6 +331,20 @@ TEST_F(Gestures, APullPastTheTopSpringsBackIn180Ms) {
     EXPECT_FALSE(qn_timer_exists(QN_LISTVIEW_COVER_TIMER));
 }
 
+// Covers asked a moment after the list rests are a draw still to come: while their timer waits
+// the screen is not at rest (a scripted settle would take its picture before they come).
+TEST_F(Gestures, CoversStillToBeAskedKeepTheScreenBusy) {
+    qn_listview* all = open("vg_listview_all", u"all");
+    ASSERT_NE(all, nullptr);
+    drag(all, 100, 100, 90);
+    send(all, WMT_EV_GESTURE_FLING, 0, 0, 50.0f);
+    run(400);
+    ASSERT_TRUE(qn_timer_exists(QN_LISTVIEW_COVER_TIMER));
+    EXPECT_NE(qn_window_busy(), 0) << "the covers' timer waits, yet the screen is at rest";
+    qn_listview_kill_timer(QN_LISTVIEW_COVER_TIMER);
+    EXPECT_EQ(qn_window_busy(), 0);
+}
+
 // A press while a fling runs stops it, and the tap and long press that follow do nothing.
 TEST_F(Gestures, APressDuringAFlingStopsItAndTheTapAndLongPressAreIgnored) {
     qn_listview* all = open("vg_listview_all", u"all");

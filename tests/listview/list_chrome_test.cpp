@@ -342,7 +342,8 @@ TEST_F(ListChrome, CloseReturnsToTheStorageChoiceAndTheCardReopensTheFolder) {
 
 // The scrollbar: none for a list that fits; on a long list it shows while the rows move with a
 // thumb of 312 * 312 / 3600 pixels, follows the offset, hides 200 ms after the list rests and
-// the finger is up, and is then removed.
+// the finger is up, and is then removed. Until it has hidden, the bar is a draw still to come
+// (a scripted settle waits for it), but not while a resting finger holds it.
 TEST_F(ListChrome, ScrollbarShowsWhileTheRowsMoveThenGoes) {
     qn_listview* menu = open("vg_listview_main_category", u"main_category");
     ASSERT_NE(menu, nullptr);
@@ -369,11 +370,19 @@ TEST_F(ListChrome, ScrollbarShowsWhileTheRowsMoveThenGoes) {
     EXPECT_TRUE(picture("listview_scrollbar_drag"));
     pass(400);
     EXPECT_EQ(all->scrollbar, bar) << "the finger is still down";
+    EXPECT_EQ(qn_window_busy(), 0) << "a resting finger holds the bar: the screen rests";
     send(all, WMT_EV_ACTION_UP, 100, 0);
     EXPECT_EQ(bar->state, QN_SCROLLBAR_RELEASED);
     EXPECT_EQ(all->scrollbar, bar);
+    // The rows come to rest; the bar still shows, to hide a moment later.
+    for (int i = 0; i < 300 && !wmt_scene_scroll_finished(system_.scene); ++i) pass(10);
+    ASSERT_EQ(all->scrollbar, bar);
+    EXPECT_EQ(bar->hidden, 0);
+    qn_listview_kill_timer(QN_LISTVIEW_COVER_TIMER);  // the covers' own wait aside
+    EXPECT_NE(qn_window_busy(), 0) << "the bar is still to hide, yet the screen is at rest";
     pass(QN_SCROLLBAR_HIDE_MS + 10);
     EXPECT_EQ(all->scrollbar, nullptr) << "hidden and removed";
+    EXPECT_EQ(qn_window_busy(), 0);
     EXPECT_EQ(qn_activity_find_view(a_.get(), "vg_listview_scrollbar_orlo"), nullptr);
     EXPECT_EQ(qn_timer_exists(QN_SCROLLBAR_HIDE_TIMER), 0);
 }

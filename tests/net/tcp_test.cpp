@@ -68,7 +68,7 @@ TEST(Tcp, FailedConnectsPrintAndLeakNoDescriptor) {
         std::string out = ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(out.rfind("Connect Error::", 0), 0u) << out;
     }
-    EXPECT_EQ(qn_test::descriptor_count(), before);
+    EXPECT_TRUE(qn_test::no_more_descriptors(before));
     char answer[8];
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(qn_tcp_request(port.c_str(), "get_volume", 0, answer, sizeof answer), 0);

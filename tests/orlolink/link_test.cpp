@@ -591,11 +591,9 @@ TEST(LinkLifecycle, StartStopCyclesLeaveNothingBehind) {
             orlolink_stack_deinit();
         }
     }
-    // The engine's threads are joined; one may still be leaving the kernel's list for a moment.
-    EXPECT_TRUE(qn_test::eventually([&] { return qn_test::thread_count() == threads; }))
-        << qn_test::thread_count() << " threads, " << threads << " before";
-    EXPECT_TRUE(qn_test::eventually([&] { return qn_test::descriptor_count() == descriptors; }))
-        << qn_test::descriptor_count() << " descriptors, " << descriptors << " before";
+    // The last stop has joined the engine's threads and closed its sockets when it returns.
+    EXPECT_TRUE(qn_test::no_more_threads(threads));
+    EXPECT_TRUE(qn_test::no_more_descriptors(descriptors));
 }
 
 }  // namespace

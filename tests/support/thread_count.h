@@ -1,17 +1,20 @@
 // Counting the test process's threads and descriptors, for checks that a stopped module left none.
 //
-// A thread that was joined, or that ended by itself, can stay listed in /proc/self/task for a
-// moment after: pthread_join returns once the kernel cleared the thread's id, before the kernel
-// took the thread off its list. On a loaded machine that moment grows, so a count taken then is
-// one too many. Two defences, used together:
-// - `thread_count` skips a listed thread that has already given up its address space (a thread
-//   on its way out: its stat line shows no virtual memory);
-// - `settled_thread_count` / `settled_descriptor_count` read until the count stays the same over
-//   several reads in a row, so a baseline is not taken while a thread of an earlier test is
-//   still leaving. Compare a later count against a settled baseline with `eventually`.
+// A stop leaves nothing running when it returns: its threads are joined and its descriptors
+// closed by then, so the count at the end is compared at once (`no_more_threads`,
+// `no_more_descriptors`), never waited for. A thread that was joined can stay listed in
+// /proc/self/task for a moment after pthread_join returned (the kernel wakes the joiner before it
+// takes the thread off its list); `thread_count` leaves aside every listed thread that is already
+// past its exit: its stat line shows the kernel's exiting flag (set before the joiner is woken),
+// no virtual memory, or a dead state.
+//
+// The baseline is taken settled (`settled_thread_count`, `settled_descriptor_count`: read until
+// the count stays the same over several reads in a row), so that it is not taken while a thread
+// of an earlier test is still ending by itself.
 #pragma once
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -27,8 +30,9 @@ namespace qn_test {
 
 namespace thread_count_detail {
 
-// True while the listed thread still has its address space: field 23 (vsize) of its stat line
-// is 0 once the thread let go of it on its way out. A thread whose stat cannot be read is gone.
+constexpr unsigned long kExitingFlag = 0x4;  // PF_EXITING: the thread has begun its exit
+
+// True while the listed thread has not begun its exit. A thread whose stat cannot be read is gone.
 inline bool still_running(const char* tid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%s/stat", tid);
@@ -42,12 +46,13 @@ inline bool still_running(const char* tid) {
     const char* p = std::strrchr(line, ')');
     if (!p) return true;
     ++p;
-    // p is before field 3 (state); vsize is field 23.
+    // p is before field 3 (state); the flags are field 9, vsize field 23.
     int field = 2;
     while (*p && field < 23) {
         while (*p == ' ') ++p;
         ++field;
         if (field == 3 && (*p == 'Z' || *p == 'X' || *p == 'x')) return false;
+        if (field == 9 && (std::strtoul(p, nullptr, 10) & kExitingFlag) != 0) return false;
         if (field == 23) return std::strtoull(p, nullptr, 10) != 0;
         while (*p && *p != ' ') ++p;
     }
@@ -73,7 +78,7 @@ int32_t settled(Count&& count, int32_t reads = 10) {
 
 }  // namespace thread_count_detail
 
-// The number of threads the test process runs now, leaving aside those on their way out.
+// The number of threads the test process runs now, leaving aside those past their exit.
 inline int32_t thread_count() {
     int32_t n = 0;
     if (DIR* d = opendir("/proc/self/task")) {
@@ -96,10 +101,25 @@ inline int32_t descriptor_count() {
     return n;
 }
 
-// The counts once they stopped moving: for a baseline, and for a count at the end.
+// The counts once they stopped moving: for a baseline taken before a module starts.
 inline int32_t settled_thread_count() { return thread_count_detail::settled(thread_count); }
 inline int32_t settled_descriptor_count() {
     return thread_count_detail::settled(descriptor_count);
+}
+
+// Right after a stop returned: no thread more than `before` (a thread that the stop left
+// running, even one about to end by itself, is one too many).
+inline ::testing::AssertionResult no_more_threads(int32_t before) {
+    const int32_t now = thread_count();
+    if (now <= before) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << now << " threads, " << before << " before";
+}
+
+// The same for descriptors: a stop has closed what it opened when it returns.
+inline ::testing::AssertionResult no_more_descriptors(int32_t before) {
+    const int32_t now = descriptor_count();
+    if (now <= before) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << now << " descriptors, " << before << " before";
 }
 
 }  // namespace qn_test

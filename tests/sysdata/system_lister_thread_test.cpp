@@ -382,8 +382,6 @@ TEST_F(StateThread, ANewDayResetsTheStepsAndRecordsTheDay) {
     EXPECT_EQ(f_.step_resets, 1);
 }
 
-using qn_test::thread_count;
-
 TEST_F(StateThread, StopWakesASleepingDeviceAndRestartsLeaveNoThread) {
     system_lister_state_destroy();
     qn_set_tick_source(nullptr);
@@ -410,10 +408,7 @@ TEST_F(StateThread, StopWakesASleepingDeviceAndRestartsLeaveNoThread) {
     EXPECT_EQ(f_.asleep, 0);
     EXPECT_EQ(system_lister_state_get(), nullptr);
 
-    int32_t now = thread_count();
-    qn_test::eventually([&] { return (now = thread_count()) <= threads; }, qn_test::kGuard,
-                        std::chrono::milliseconds(5));
-    EXPECT_LE(now, threads);
+    EXPECT_TRUE(qn_test::no_more_threads(threads));
     state_ = system_lister_state_create();  // for the tear-down
 }
 

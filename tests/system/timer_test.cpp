@@ -237,6 +237,55 @@ TEST_F(Timers, RecordAddressesServeAsIds) {
     qn_timer_kill(reinterpret_cast<intptr_t>(&b));
 }
 
+// A timer whose run finishes a drawing (a list's covers, asked once it rests) keeps the screen
+// from being taken for at rest (a scripted settle) from its set until it goes, whichever way it
+// goes: its own callback's kill, a kill, a plain set of its id or a clear. A plain timer never
+// counts, and a re-arm or a new period keeps the one count.
+TEST_F(Timers, ATimerOwingADrawKeepsTheScreenBusyUntilItGoes) {
+    ASSERT_EQ(qn_window_init(360, 480), 0);
+    auto busy = [] { return qn_window_busy() != 0; };
+    ASSERT_FALSE(busy());
+    qn_timer_set(1, 100, record, nullptr);
+    EXPECT_FALSE(busy()) << "a plain timer";
+    qn_timer_set_owing_draw(2, 400, record_and_kill_self, nullptr);
+    EXPECT_TRUE(busy());
+    qn_timer_set_period(2, 300);
+    EXPECT_EQ(advance(100), "1");
+    EXPECT_EQ(advance(100), "1");
+    EXPECT_TRUE(busy()) << "its draw is still to come";
+    EXPECT_EQ(advance(100), "1 2");
+    EXPECT_FALSE(busy()) << "killed by its own run";
+
+    using ender = void (*)();
+    const struct {
+        const char* what;
+        ender end;
+    } ends[] = {
+        {"a kill", [] { qn_timer_kill(3); }},
+        {"a re-arm, then a kill",
+         [] {
+             qn_timer_set_owing_draw(3, 200, record, nullptr);
+             qn_timer_kill(3);
+         }},
+        {"a plain set of its id",
+         [] {
+             qn_timer_set(3, 200, record, nullptr);
+             qn_timer_kill(3);
+         }},
+        {"a clear", [] { qn_timer_clear(); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.what);
+        ::testing::internal::CaptureStdout();  // a re-arm logs
+        qn_timer_set_owing_draw(3, 200, record, nullptr);
+        EXPECT_TRUE(busy());
+        e.end();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(busy());
+    }
+    qn_window_done();
+}
+
 std::atomic<int> g_thread_hits{0};
 
 TEST(TimerThread, TicksTheTableUntilDone) {

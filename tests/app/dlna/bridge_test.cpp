@@ -359,9 +359,8 @@ TEST(BridgeLifecycle, StopsFromAcceptAndLeavesNoThread) {
         EXPECT_GT(qn_dlna_command_port(), 0) << "cycle " << i;  // the server waits in accept
         qn_dlna_done();
     }
-    // A joined thread may still be leaving the kernel's list for a moment on a loaded machine.
-    EXPECT_TRUE(qn_test::eventually([&] { return qn_test::thread_count() == before; }))
-        << qn_test::thread_count() << " threads, " << before << " before";
+    // The last stop has joined the bridge's threads when it returns.
+    EXPECT_TRUE(qn_test::no_more_threads(before));
 }
 
 }  // namespace

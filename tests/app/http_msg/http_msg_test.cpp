@@ -257,7 +257,7 @@ TEST_F(HttpMsg, StalledServiceNeverHoldsShutdown) {
     qn_http_msg_ota_stop();
     qn_http_msg_deinit();
     EXPECT_NE(qn_http_msg_get_status(QN_HTTP_MSG_OTA_CHECK), 1);
-    EXPECT_TRUE(eventually([&] { return qn_test::thread_count() <= threads; }));
+    EXPECT_TRUE(qn_test::no_more_threads(threads));
 }
 
 }  // namespace

@@ -332,9 +332,8 @@ TEST_F(DownloadTest, OpenDescriptorsStayFlatOverRepeatedRuns) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].code, DL_NC_FINISHED);
     }
-    // A worker may close its connection a moment after it reported.
-    EXPECT_TRUE(eventually([&] { return dl_test::descriptor_count() == before; }))
-        << dl_test::descriptor_count() << " descriptors, " << before << " before";
+    // Each run's destroy has joined its worker, which closed its connection.
+    EXPECT_TRUE(qn_test::no_more_descriptors(before));
 }
 
 }  // namespace
