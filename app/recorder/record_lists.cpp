@@ -112,15 +112,13 @@ void report_removed(int32_t count, int32_t row) {
     qn_music_player_on_item_removed(row);
 }
 
-// Removes row `row` and its selection entry (the caller holds the row lock).
+// Removes row `row` from the page.
 void drop_row(qn_listview* lv, int32_t row) {
     qn_listview_lock_page(lv);
     if (lv->page_list) qn_list_remove(lv->page_list, row);
     const int32_t count = lv->page_list ? qn_list_get_count(lv->page_list) : 0;
     lv->row_total = count;
     qn_listview_unlock_page(lv);
-    std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
-    if (row >= 0 && size_t(row) < s.size()) s.erase(s.begin() + row);
     report_removed(count, row);
 }
 
@@ -140,9 +138,7 @@ void confirm(qn_touch_dialog* d) {
     if (row < 0 || qn_listview_row_record(lv, row, &rec) != 0) return;
     if (player_plays(&rec)) qn_music_player_close();
     qn_listview_remove_song(&rec);
-    qn_listview_lock_rows(lv);
     drop_row(lv, row);
-    qn_listview_unlock_rows(lv);
     qn_record_list_reload(a);
 }
 
@@ -280,11 +276,12 @@ int32_t qn_record_operation_load(qn_touch_listview* v, qn_list** slot, int32_t s
         if (r) r->storage = 1;
         n = qn_list_get_count(page);
         if (n > 1) qn_list_sort(page, newest_first, 0, n);
+        // A tick names a recording by its row's id: one of its own, as a table row has.
+        for (int32_t i = 0; i < n; ++i)
+            static_cast<qn_media_record*>(qn_list_get(page, i))->id = i + 1;
     }
     v->fixed_height = 1;
     qn_listview_set_counters(v, n, size);
-    qn_listview* lv = v->listview;
-    qn_listview_reset_selection(lv, n);
     *total = n;
     return n > 0 ? n : 1;
 }
@@ -340,16 +337,10 @@ void qn_record_remove_selected(qn_activity* a) {
     qn_listview* lv = qn_record_list(a);
     if (!lv) return;
     bool closed = false;
-    // One hold of the row lock for the whole walk: the row removal inside never takes it again.
-    qn_listview_lock_rows(lv);
-    const std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
-    for (int32_t row = 0; size_t(row) < s.size();) {
-        if (!s[size_t(row)].selected) {
-            ++row;
-            continue;
-        }
+    for (int32_t row = 0;;) {
         qn_media_record rec{};
-        if (qn_listview_row_record(lv, row, &rec) != 0) {
+        if (qn_listview_row_record(lv, row, &rec) != 0) break;
+        if (!qn_listview_id_ticked(lv, rec.id)) {
             ++row;
             continue;
         }
@@ -360,7 +351,6 @@ void qn_record_remove_selected(qn_activity* a) {
         qn_listview_remove_song(&rec);
         drop_row(lv, row);  // the same index now holds the next row
     }
-    qn_listview_unlock_rows(lv);
     if (lv->mult_menu) qn_listview_mult_menu_destroy(lv->mult_menu);
     qn_record_list_reload(a);
 }

@@ -3,8 +3,8 @@
 // A gesture runs: touch down (remember the offset, stop a running fling), drags (lock the axis,
 // move the rows or swipe the page sideways), a fling or a lift, and the scene's scroll end
 // (snap sideways, close a swiped-away page, ask for the rows' covers once the list rests).
-// Everything here runs on the GUI thread; the selection list is shared with the list worker
-// under the row lock.
+// Everything here runs on the GUI thread; the ticks are read by the row binder and the
+// operations under the row lock.
 #include "lists/listview/gestures.h"
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "lists/listview/registry.h"
 #include "lists/listview/rows.h"
 #include "lists/listview/scrollbar.h"
+#include "lists/listview/song_ops.h"
 #include "quarn/system/timer.h"
 
 namespace {
@@ -237,9 +238,10 @@ int32_t on_rows_click(qn_listview* lv, wmt_view* layer, wmt_event* e) {
     if (row < 0 || row >= rows_of(lv)) return -1;
     if (lv->touch) lv->touch->selected_row = row;
     if (lv->multi_select_mode) {
-        qn_listview_lock_rows(lv);
-        if (size_t(row) < t.selection.size()) t.selection[size_t(row)].selected ^= 1;
-        qn_listview_unlock_rows(lv);
+        // The tick goes to the song drawn at the row: a row not drawn yet has none to take.
+        qn_media_record record{};
+        if (qn_listview_row_record(lv, row, &record) != 0) return 1;
+        qn_listview_toggle_tick(lv, record.id);
         qn_listview_redraw_visible(lv->activity, lv->name);
         return 1;
     }
@@ -314,28 +316,28 @@ int32_t qn_listview_can_swipe(qn_listview* lv, const char*, wmt_view* layer) {
     return scroll_y(lv, layer) >= 0 ? 1 : 0;
 }
 
-void qn_listview_reset_selection(qn_listview* lv, int32_t n) {
+void qn_listview_toggle_tick(qn_listview* lv, int32_t id) {
     if (!lv) return;
     qn_listview_lock_rows(lv);
-    lv->touch_state.selection.resize(size_t(std::max(0, n)), qn_listview_selection_entry{});
+    std::unordered_set<int32_t>& ids = lv->touch_state.ticks.ids;
+    if (!ids.erase(id)) ids.insert(id);
     qn_listview_unlock_rows(lv);
+    qn_listview_mult_menu_count(lv);
 }
 
-int32_t qn_listview_selection_size(qn_listview* lv) {
+int32_t qn_listview_id_ticked(qn_listview* lv, int32_t id) {
     if (!lv) return 0;
     qn_listview_lock_rows(lv);
-    const auto n = int32_t(lv->touch_state.selection.size());
+    const qn_listview_ticks& t = lv->touch_state.ticks;
+    const bool ticked = (t.ids.count(id) != 0) != (t.all != 0);
     qn_listview_unlock_rows(lv);
-    return n;
+    return ticked ? 1 : 0;
 }
 
 int32_t qn_listview_row_selected(qn_listview* lv, int32_t row) {
-    if (!lv || row < 0) return 0;
-    qn_listview_lock_rows(lv);
-    const std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
-    const int32_t selected = size_t(row) < s.size() && s[size_t(row)].selected ? 1 : 0;
-    qn_listview_unlock_rows(lv);
-    return selected;
+    qn_media_record record{};
+    if (!lv || row < 0 || qn_listview_row_record(lv, row, &record) != 0) return 0;
+    return qn_listview_id_ticked(lv, record.id);
 }
 
 int32_t qn_listview_is_fm(const char* name) {

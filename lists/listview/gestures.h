@@ -101,12 +101,11 @@ void qn_listview_kill_timer(intptr_t id);
 void qn_listview_invalidate_page(qn_listview* listview);
 int32_t qn_listview_is_busy(qn_listview* listview);
 int32_t qn_listview_can_swipe(qn_listview* listview, const char* name, wmt_view* layer);
-// Gives the selection list one entry per row, n rows: rows it already had keep their ticks, new
-// ones come unticked, entries past the end go.
-void qn_listview_reset_selection(qn_listview* listview, int32_t n);
-// The selection list's entries, and whether row n is ticked (0 for a row it has no entry for);
-// both read under the row lock.
-int32_t qn_listview_selection_size(qn_listview* listview);
+// Ticks (under the row lock): a tick names the song of a row by its id (qn_listview_ticks).
+// Toggles the song's tick; whether the song is ticked; whether the song drawn at row n is (0 for
+// a row whose record is not loaded).
+void qn_listview_toggle_tick(qn_listview* listview, int32_t id);
+int32_t qn_listview_id_ticked(qn_listview* listview, int32_t id);
 int32_t qn_listview_row_selected(qn_listview* listview, int32_t row);
 int32_t qn_listview_is_fm(const char* name);
 void qn_listview_on_close_follow(qn_listview* listview);
@@ -123,6 +122,6 @@ void qn_listview_fit_content(qn_listview* listview, qn_view* group);
 void qn_listview_fit_content_keep_end(qn_listview* listview);
 // Outside a running scroll, brings a list whose content shrank under its offset back to its end.
 void qn_listview_keep_in_content(qn_listview* listview);
-// The list's row lock (the selection list).
+// The list's row lock (the ticks).
 void qn_listview_lock_rows(qn_listview* listview);
 void qn_listview_unlock_rows(qn_listview* listview);

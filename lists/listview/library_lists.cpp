@@ -55,11 +55,6 @@ void clear_cache(qn_touch_listview* v) {
     if (qn_listview* lv = owner(v); lv && lv->item_cache) qn_list_clear(lv->item_cache);
 }
 
-// Rows of a song list can be picked in multi-select: one selection entry per row.
-void offer_selection(qn_touch_listview* v, int32_t rows) {
-    if (qn_listview* lv = owner(v)) qn_listview_reset_selection(lv, rows);
-}
-
 // Reads the first page of a table key: the rows read (the count follows them when it is lower).
 int32_t load_by_key(qn_touch_listview* v, qn_list** slot, int32_t size, int32_t* total,
                     const char16_t* key) {
@@ -77,7 +72,6 @@ int32_t load_by_key(qn_touch_listview* v, qn_list** slot, int32_t size, int32_t*
     *total = count;
     clear_cache(v);
     copy_key(v->key, std::size(v->key), key);
-    offer_selection(v, count);
     return read;
 }
 
@@ -180,7 +174,6 @@ int32_t qn_listview_load_drill_down(qn_touch_listview* v, qn_list** slot, int32_
     *total = count;
     clear_cache(v);
     copy_key(v->key, std::size(v->key), key_of(lv->key));
-    if (kind != 9 && kind != 20) offer_selection(v, count);  // not the album lists
     return count;
 }
 
@@ -209,7 +202,6 @@ int32_t qn_listview_load_folder(qn_touch_listview* v, qn_list** slot, int32_t si
     *total = rows;
     clear_cache(v);
     copy_key(v->key, std::size(v->key), key_of(lv->key));
-    offer_selection(v, rows);
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "musicdb/list_tables.h"
@@ -36,10 +37,16 @@ struct qn_cached_item {
 // swaps it in, so the lock is held only for the swap.
 struct qn_layout_viewgroup_node;
 
-// The gesture state of a list view's rows and its selection list (qn_listview_gestures).
-struct qn_listview_selection_entry {
-    int32_t id;        // the row record's id
-    int32_t selected;  // 1 selected
+// The gesture state of a list view's rows and its ticks (qn_listview_gestures).
+//
+// A tick names a song, never a row number: the id of the song's row in the list's table, which
+// stays with the song however the rows around it come and go. "Select all" is a mark over the
+// whole list, with the songs the person unticked since; either way the ticks are read out as
+// songs only when an operation starts (lists/listview/ticked_rows.cpp), from the list as it then
+// stands.
+struct qn_listview_ticks {
+    int32_t all;  // 1: every song of the list is ticked but those in `ids`
+    std::unordered_set<int32_t> ids;  // all 0: the songs ticked; all 1: the songs unticked
 };
 struct qn_listview_touch {
     int32_t rows_dragged;        // a vertical drag moved the rows in this gesture
@@ -53,12 +60,10 @@ struct qn_listview_touch {
     int32_t rebuild_at_settle;   // the next scroll end reloads the list (pull to refresh)
     int32_t highlighted;         // press highlight shown at `highlight`
     wmt_rect highlight;
-    // Row lock word (qn_listview_lock_rows): the list worker rebuilds the selection while the
-    // GUI thread toggles it.
+    // Row lock word (qn_listview_lock_rows): guards the ticks, which the GUI thread changes and
+    // the row binder and the operations read.
     int32_t row_lock;
-    // One entry per row of the list, however long: it lives only in memory, and a person may
-    // tick any row. Read and resized under the row lock; never keep a reference past it.
-    std::vector<qn_listview_selection_entry> selection;
+    qn_listview_ticks ticks;
 };
 
 struct qn_listview {

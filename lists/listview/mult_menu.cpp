@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "quarn/activity/activity.h"
 #include "quarn/guiservices/context.h"
@@ -17,8 +18,10 @@
 #include "lists/listview/registry.h"
 #include "lists/listview/song_dialogs.h"
 #include "lists/listview/song_dialogs_private.h"
+#include "lists/listview/ticked_rows.h"
 #include "quarn/sysdata/sys_data_side.h"
 #include "quarn/widgets/imageview.h"
+#include "quarn/widgets/textview.h"
 
 struct qn_listview_mult_menu {
     wmt_view* view;
@@ -31,6 +34,11 @@ namespace {
 
 constexpr char kGroup[] = "listview_mult_menu_orlo";
 constexpr char kSelectAll[] = "listview_mult_menu_iv_select_all";
+constexpr char kCount[] = "listview_mult_menu_tv_count";
+
+bool recordings(const char* list_name) {
+    return std::strncmp(list_name, "vg_listview_record_operation", 28) == 0;
+}
 
 qn_listview* list_of(qn_listview_mult_menu* m) {
     qn_listview* lv = nullptr;
@@ -79,8 +87,11 @@ int32_t on_select_all(qn_view* view, wmt_view* layer, wmt_event*) {
     return 1;
 }
 
-// Actions that need a selection tell the user when there is none; the mode stays on.
+// Actions that need ticked songs tell the user when there are none (the ticks of songs that
+// left the list meanwhile count for nothing); the mode stays on.
 bool need_selection(qn_listview_mult_menu* m, qn_listview* lv) {
+    // The recordings are no table of the database: their rows are their page.
+    if (lv && !recordings(lv->name)) qn_listview_drop_gone_ticks(lv);
     if (lv && qn_listview_has_selection(lv)) return true;
     qn_touch_dialog_show("select_song", m ? m->activity : nullptr, QN_NOTICE_SHORT_MS, nullptr);
     return false;
@@ -99,7 +110,7 @@ int32_t on_delete(qn_view* view, wmt_view*, wmt_event*) {
     qn_listview_mult_menu* m = menu_of(view);
     qn_listview* lv = list_of(m);
     if (!need_selection(m, lv)) return 1;
-    if (std::strncmp(lv->name, "vg_listview_record_operation", 28) == 0) {
+    if (recordings(lv->name)) {
         const qn_song_op_services& s = qn_song_op_services_get();
         if (s.record_remove_selected) s.record_remove_selected(m->activity);
         return 1;
@@ -136,9 +147,9 @@ qn_listview_mult_menu* qn_listview_mult_menu_create(qn_activity* activity, const
     auto* m = static_cast<qn_listview_mult_menu*>(qn_malloc(sizeof(qn_listview_mult_menu)));
     if (!m) return nullptr;
     std::memset(m, 0, sizeof *m);
-    const bool recordings = std::strncmp(listview->name, "vg_listview_record_operation", 28) == 0;
-    if (sys_data_layout_path(m->desc.path, recordings ? "orlo_listview_record_mult_menu.view"
-                                                      : "orlo_listview_mult_menu.view") == 0) {
+    const char* file = recordings(listview->name) ? "orlo_listview_record_mult_menu.view"
+                                                  : "orlo_listview_mult_menu.view";
+    if (sys_data_layout_path(m->desc.path, file) == 0) {
         free_menu(m);
         return nullptr;
     }
@@ -216,24 +227,45 @@ int32_t qn_listview_mult_menu_room(const qn_listview* lv) {
     return std::clamp(covered, 0, bar->h);
 }
 
-int32_t qn_listview_has_selection(qn_listview* lv) {
+int32_t qn_listview_ticked_count(qn_listview* lv) {
     if (!lv) return 0;
+    qn_listview_lock_page(lv);
+    const int32_t rows = lv->row_total;
+    qn_listview_unlock_page(lv);
     qn_listview_lock_rows(lv);
-    const auto& s = lv->touch_state.selection;
-    const bool any = std::any_of(s.begin(), s.end(), [](const auto& e) { return e.selected != 0; });
+    const qn_listview_ticks& t = lv->touch_state.ticks;
+    const int32_t n = t.all ? std::max(0, rows - int32_t(t.ids.size())) : int32_t(t.ids.size());
     qn_listview_unlock_rows(lv);
-    return any ? 1 : 0;
+    return n;
+}
+
+int32_t qn_listview_has_selection(qn_listview* lv) {
+    return qn_listview_ticked_count(lv) > 0 ? 1 : 0;
 }
 
 void qn_listview_select_all_quiet(qn_listview* lv, int32_t flag) {
     if (!lv) return;
     qn_listview_lock_rows(lv);
-    for (qn_listview_selection_entry& e : lv->touch_state.selection) e.selected = flag == 1 ? 1 : 0;
+    lv->touch_state.ticks.all = flag == 1 ? 1 : 0;
+    lv->touch_state.ticks.ids.clear();
     qn_listview_unlock_rows(lv);
 }
 
 void qn_listview_select_all(qn_listview* lv, int32_t flag) {
     if (!lv) return;
     qn_listview_select_all_quiet(lv, flag);
+    qn_listview_mult_menu_count(lv);
     qn_listview_redraw_visible(lv->activity, lv->name);
+}
+
+void qn_listview_mult_menu_count(qn_listview* lv) {
+    qn_listview_mult_menu* m = lv ? lv->mult_menu : nullptr;
+    if (!m || !m->activity || !m->activity->layout) return;
+    auto* tv = reinterpret_cast<qn_textview*>(
+        qn_layout_find_view(m->activity->layout, kCount, QN_LAYOUT_KIND_TEXTVIEW));
+    if (!tv || !tv->set_text) return;
+    const int32_t n = qn_listview_ticked_count(lv);
+    const std::string digits = n > 0 ? std::to_string(n) : std::string();
+    tv->set_text(tv, std::u16string(digits.begin(), digits.end()).c_str());
+    redraw(m->view, &tv->base);
 }

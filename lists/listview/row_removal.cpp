@@ -48,6 +48,7 @@
 #include "musicdb/media_record.h"
 #include "musicdb/music_db_read.h"
 #include "musicdb/system_lists.h"
+#include "quarn/device/device.h"
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/guiservices/text_res.h"
@@ -189,8 +190,14 @@ int64_t note_deletion(const qn_removal_list& list, const qn_media_record& r) {
     return qn_music_db_note_file_removal(&r, list.key);
 }
 
+// The file a row names, or the folder of a folder row.
+std::u16string file_of(const qn_media_record& r) {
+    return r.has_child_file == 3 ? folder_of(r) : std::u16string(r.path);
+}
+
 // Deletes the row's file (or folder). A file waits a moment first, which a stopped bulk
-// removal (`pace`) cuts short: then nothing is deleted and `stopped` is set.
+// removal (`pace`) cuts short: then nothing is deleted and `stopped` is set. A file already gone
+// from a drive that is there (deleted outside the player) counts as deleted: its rows go.
 int32_t remove_file(const qn_media_record* r, const qn_loading_frames* pace, bool* stopped) {
     if (!r) return -1;
     if (r->has_child_file == 3) {
@@ -198,6 +205,10 @@ int32_t remove_file(const qn_media_record* r, const qn_loading_frames* pace, boo
         if (!qf_is_deletable_path(folder.c_str())) {
             qn_log_error(kTag, "refused to delete a folder outside the user drives\n");
             return -1;
+        }
+        if (qn_song_file_gone(r)) {
+            qn_log_info(kTag, "remove folder: already gone\n");
+            return 0;
         }
         return services().delete_dir ? services().delete_dir(folder.c_str()) : -1;
     }
@@ -211,7 +222,11 @@ int32_t remove_file(const qn_media_record* r, const qn_loading_frames* pace, boo
         if (stopped) *stopped = true;
         return -1;
     }
-    const int32_t result = qfremove(r->path);
+    int32_t result = qfremove(r->path);
+    if (result != 0 && qn_song_file_gone(r)) {
+        qn_log_info(kTag, "remove song: already gone\n");
+        result = 0;
+    }
     qn_log_info(kTag, "remove song ret=%d\n", result);
     return result;
 }
@@ -253,6 +268,20 @@ int32_t page_start_within(int32_t start, int32_t rows, int32_t page_size) {
 }
 
 }  // namespace
+
+int32_t qn_song_file_exists(const qn_media_record* r) {
+    if (!r) return 0;
+    const std::u16string file = file_of(*r);
+    return file.empty() || qfaccessW(file.c_str(), 0) == 0 ? 1 : 0;
+}
+
+int32_t qn_song_file_gone(const qn_media_record* r) {
+    if (!r || qn_song_file_exists(r)) return 0;
+    const std::u16string file = file_of(*r);
+    if (file.size() < 2 || file[1] != u':') return 0;
+    const char16_t drive[] = {char16_t(file[0] | 0x20), u':', 0};
+    return system_if_storage_mounted(drive) == 1 ? 1 : 0;
+}
 
 int32_t qn_listview_item_is_playing(const qn_media_record* r) {
     if (!r) return 0;

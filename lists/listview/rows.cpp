@@ -187,7 +187,7 @@ qn_bitmap* pick_image(qn_listview* lv, const qn_row_template& t, const qn_media_
     }
     case QN_BIND_SELECT: {
         if (!multi) return nullptr;
-        const bool selected = qn_listview_row_selected(lv, n) != 0;
+        const bool selected = qn_listview_id_ticked(lv, r->id) != 0;
         return selected && t.images[1] ? t.images[1] : t.images[0];
     }
     case QN_BIND_LEVEL:
@@ -367,7 +367,7 @@ int32_t qn_listview_row_record(qn_listview* lv, int32_t n, qn_media_record* out)
         std::char_traits<char16_t>::copy(key, lv->key, 259);
     }
     qn_media_record r{};
-    if (qn_select_music_db(&r, offset, 1, QN_SELECT_RECORD, key) < 1 || !r.path[0]) return -1;
+    if (qn_select_music_db(&r, offset, 1, QN_SELECT_RECORD, key) != 0 || !r.path[0]) return -1;
     *out = r;
     return 0;
 }
@@ -453,12 +453,6 @@ int32_t qn_listview_bind_row(wmt_view* layer, qn_view* view, qn_canvas* canvas, 
                 record.mqa = s.marker;
                 break;
             }
-    }
-    if (has) {
-        qn_listview_lock_rows(lv);
-        std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
-        if (n >= 0 && size_t(n) < s.size()) s[size_t(n)].id = record.id;
-        qn_listview_unlock_rows(lv);
     }
     const int32_t row_y = canvas->origin_y + n * lv->row_height;
     const int32_t dx = lv->multi_select_mode ? QN_MULTI_SELECT_SHIFT : 0;

@@ -258,7 +258,6 @@ int32_t qn_recent_add_load(qn_touch_listview* v, qn_list** slot, int32_t size, i
     // them and the worker's init sets the real count once the scanner is idle.
     qn_listview_set_counters(v, count ? count : QN_RECENT_ADD_PROVISIONAL_ROWS, size);
     *total = count;
-    qn_listview_reset_selection(lv, count);
     return 2;
 }
 

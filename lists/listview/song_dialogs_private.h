@@ -32,13 +32,13 @@ qn_touch_dialog* qn_song_notice(const char* name, qn_activity* activity, int32_t
 void qn_song_list_reopen(qn_activity* activity, const char* name, const char16_t* key);
 // The add-to-playlist list's title bar: removing it closes that list.
 void qn_add_m3u_title_bar_remove_from(qn_activity* activity);
-// Sets every selection flag (flag 1) or clears them, without a redraw.
+// Ticks every song of the list (flag 1) or none, without a redraw.
 void qn_listview_select_all_quiet(qn_listview* listview, int32_t flag);
 // The count shown on a playlist row: the songs and the "song_unit" text; empty for the action
 // rows.
 std::u16string qn_playlist_row_count_text(const qn_media_record* record);
 // The playlist page's and the add-to-playlist list's row drawing (counts included).
 int32_t qn_playlist_bind_rows(wmt_view* layer, qn_view* view, qn_canvas* canvas, const wmt_rect* rect);
-// Ends multi-select mode on the list (null: only the context's list goes): every flag cleared,
+// Ends multi-select mode on the list (null: only the context's list goes): every tick gone,
 // the rows redrawn, the list's reference to `menu` dropped.
 void qn_listview_leave_multi_select(qn_listview* listview, qn_listview_mult_menu* menu);

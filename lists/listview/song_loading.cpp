@@ -29,6 +29,7 @@
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
+#include "lists/listview/row_menu.h"
 #include "lists/listview/song_dialogs.h"
 #include "lists/listview/song_dialogs_private.h"
 #include "lists/listview/ticked_rows.h"
@@ -212,6 +213,15 @@ int32_t target_count(const qn_song_op_job* job) {
                                      : qn_get_playlist_song_count(job->playlist);
 }
 
+// Takes an added song out of the favourites or the job's playlist again.
+void take_out_again(const qn_song_op_job* job, const qn_media_record& row) {
+    const qn_row_ops_services& rows = qn_row_ops_services_get();
+    if (job->kind == QN_SONG_OP_COLLECT)
+        qn_delete_music_db(u"collect", &row);
+    else if (rows.m3ulist_remove_song)
+        rows.m3ulist_remove_song(&row, job->playlist);
+}
+
 }  // namespace
 
 void qn_loading_frames_step(void* user) {
@@ -272,10 +282,23 @@ int32_t qn_song_op_add_selected(const qn_ticked_rows* ticked, const qn_song_op_j
         qn_media_record row = ticked->rows[done].record;
         if (qn_loading_stopped(stop, &row) != 0) break;
         if (!row.path[0]) continue;
+        // Only a song that still exists is added: another job (a removal that outlived its
+        // screen) may have deleted it since it was ticked.
+        if (!qn_song_file_exists(&row)) {
+            qn_log_debug(kTag, "row %zu passed over: its file has gone\n", done + 1);
+            continue;
+        }
         if (collect) {
             qn_add_list_to_collect(&row);
         } else if (services().m3u_add_song_quiet) {
             services().m3u_add_song_quiet(&row, job->playlist);
+        }
+        // Deleted while it was being added: the removal may have taken the song's rows out
+        // before this one came, so it goes again.
+        if (!qn_song_file_exists(&row)) {
+            qn_log_debug(kTag, "row %zu taken out again: its file went as it was added\n",
+                         done + 1);
+            take_out_again(job, row);
         }
         if (frame) frame(user);
     }

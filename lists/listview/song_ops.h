@@ -15,18 +15,24 @@ struct qn_touch_dialog;
 // Row removal.
 // 1 when the record is what the player is playing (a folder row: the playing file lies in it).
 int32_t qn_listview_item_is_playing(const qn_media_record* record);
-// Deletes the record's file, or its folder with everything in it; -1 for a null record.
+// Deletes the record's file, or its folder with everything in it; -1 for a null record. A file
+// already gone from its drive (deleted outside the player) counts as deleted (0).
 int32_t qn_listview_remove_song(const qn_media_record* record);
+// 1 when the file a row names (a folder row: its folder) is there, or the row names none.
+int32_t qn_song_file_exists(const qn_media_record* record);
+// 1 when it is known to have gone: not there, on a drive that is (a:, b: or c:).
+int32_t qn_song_file_gone(const qn_media_record* record);
 // Removes one row from the list's tables (and the file with `delete_file`), then reloads and
 // refreshes the list; the refresh's answer (1: the list is gone or empty). A file that could not
 // be deleted keeps its row: "rm_fail" shows and the answer is -1.
 int32_t qn_listview_delete_item(qn_listview* listview, const qn_media_record* record,
                                 int32_t delete_file);
-// The ticked rows of a multi-select list that a bulk removal or addition acts on: taken on the
-// GUI thread when the operation starts, each with its record and its list position, with what
-// the removal needs to know of the list. The loading dialog's thread works from them alone and
-// never reads the list view, whose page, selection and very life belong to the GUI thread: a
-// refresh or an edit meanwhile changes nothing of what is removed or added. Null for a null
+// The ticked songs of a multi-select list that a bulk removal or addition acts on: read on the
+// GUI thread when the operation starts, from the list as it then stands (every song ticked, or
+// every song after "select all" but those unticked), each with its record and its list position,
+// with what the removal needs to know of the list. The loading dialog's thread works from them
+// alone and never reads the list view, whose page, ticks and very life belong to the GUI thread:
+// a refresh or an edit meanwhile changes nothing of what is removed or added. Null for a null
 // list view or when memory ran out.
 struct qn_ticked_rows;
 qn_ticked_rows* qn_listview_take_ticked(qn_listview* listview);
@@ -97,7 +103,11 @@ void qn_listview_mult_menu_destroy(qn_listview_mult_menu* menu);
 // While multi-select mode is on: the pixels of the list's foot that its bar covers, the room the
 // list keeps under its last row so that every row can be scrolled into sight; else 0.
 int32_t qn_listview_mult_menu_room(const qn_listview* listview);
-// 1 when any row of the list is selected.
+// The songs of the list ticked (after "select all": the list's rows less the songs unticked),
+// and 1 when there are any.
+int32_t qn_listview_ticked_count(qn_listview* listview);
 int32_t qn_listview_has_selection(qn_listview* listview);
-// Selects (1) or clears (0) every row and redraws the visible rows.
+// Ticks (1) or unticks (0) every song of the list, shows the bar's count and redraws the rows.
 void qn_listview_select_all(qn_listview* listview, int32_t flag);
+// Shows the count of ticked songs on the list's multi-select bar (nothing without a bar).
+void qn_listview_mult_menu_count(qn_listview* listview);

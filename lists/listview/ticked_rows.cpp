@@ -1,106 +1,65 @@
-// Taking the ticked rows of a multi-select list when a bulk operation starts (GUI thread): the
-// ticks are copied under the row lock, then each ticked row's record is read from the list's
-// data key, a stretch of rows at a time. The loading dialog's thread then acts on these records,
-// never on the selection (which every page load resizes by row number) nor on the list view.
+// Reading a multi-select list's ticks out as songs (GUI thread). A tick names a song by its id
+// in the list's table, and "select all" is a mark over the whole list less the songs unticked
+// since (qn_listview_ticks): nothing here depends on which rows were drawn or where a song stood
+// when it was ticked. When an operation starts, one pass over the list as it then stands, under
+// the database lock so that no other job's removal moves rows between two of its reads, finds
+// the ticked songs with their records and their positions. The loading dialog's thread then
+// acts on these records, never on the ticks nor on the list view.
 //
-// A tick stands at a row number, and each row drawn leaves its record's id beside the tick.
-// Rows may go from the list's table while its rows are shown (another bulk job, which outlived
-// the screen it started on, still removing rows): a row read at a tick's number with another id
-// is then found again by its id, and a row that went meanwhile is left out. The same holds when
-// a list in multi-select is read again after rows went: its ticks stay on their rows.
+// A tick whose song has left the list (another job removed it) is dropped when the list is read
+// again after that job, and before an operation is asked for, so the bar's count is the songs
+// the operation will act on.
 #include "lists/listview/ticked_rows.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
-#include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/song_dialogs_private.h"
 #include "lists/listview/song_ops.h"
+#include "musicdb/music_db.h"
 #include "musicdb/music_db_read.h"
+#include "quarn/host/host.h"
 #include "quarn/system/list.h"
 
 namespace {
 
-// Rows one read of ticked records covers at most.
+constexpr char kTag[] = "qn_listview_take_ticked";
+// Rows one read of the list covers at most.
 constexpr int32_t kReadRows = 512;
 
-struct tick {
-    int32_t position;
-    int32_t id;  // of the record drawn at that row; 0 before the row was drawn
-};
-
-std::vector<tick> ticks_of(qn_listview* lv) {
-    std::vector<tick> ticks;
+qn_listview_ticks ticks_of(qn_listview* lv) {
     qn_listview_lock_rows(lv);
-    const std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i].selected) ticks.push_back({int32_t(i), s[i].id});
+    qn_listview_ticks t = lv->touch_state.ticks;
     qn_listview_unlock_rows(lv);
-    return ticks;
+    return t;
 }
 
-// Reads the records of the ticked rows (ascending) from the key: one read per stretch of rows
-// that holds ticked ones. A position past the table's end is left out; so is a row whose id is
-// not the id drawn there, which is noted in `moved` by that id.
-void read_records(qn_ticked_rows* t, const std::vector<tick>& ticks, std::vector<int32_t>* moved) {
-    qn_list* page = qn_list_create_default(kReadRows, int32_t(sizeof(qn_media_record)));
-    if (!page) return;
-    t->rows.reserve(ticks.size());
-    for (size_t i = 0; i < ticks.size();) {
-        const int32_t first = ticks[i].position;
-        size_t end = i;
-        while (end < ticks.size() && ticks[end].position < first + kReadRows) ++end;
-        qn_list_clear(page);
-        qn_select_music_db(page, first, ticks[end - 1].position - first + 1, QN_SELECT_APPEND,
-                           t->list.key);
-        for (; i < end; ++i) {
-            auto* r = static_cast<qn_media_record*>(qn_list_get(page, ticks[i].position - first));
-            if (r && (ticks[i].id == 0 || r->id == ticks[i].id))
-                t->rows.push_back({ticks[i].position, *r});
-            else if (ticks[i].id != 0)
-                moved->push_back(ticks[i].id);
-        }
-    }
-    qn_list_destroy(page);
+bool is_ticked(const qn_listview_ticks& t, int32_t id) {
+    return (t.ids.count(id) != 0) != (t.all != 0);
 }
 
-// Walks the whole list of the key, a stretch at a time, and calls `found` with the position and
-// record of each id among `ids` that one row of the list holds. An id that no row holds went; one
-// that several rows hold (rows that share an id) names none of them for sure and is passed by:
-// no row the person did not tick is ever acted on.
-template <typename Found>
-void find_by_id(const char16_t* key, const std::vector<int32_t>& ids, Found found) {
-    if (ids.empty()) return;
-    struct seen {
-        int32_t rows = 0;
-        int32_t position = -1;
-        qn_media_record record{};
-    };
-    std::unordered_map<int32_t, seen> wanted;
-    for (int32_t id : ids) wanted.emplace(id, seen{});
+// Calls `each(position, record)` for every row of the key's list, first to last, a stretch at a
+// time (`mode` QN_SELECT_IDS: records holding their id alone). The database lock is held for the
+// whole walk: another thread's removal waits, so no row is met twice or passed over.
+template <typename Each>
+void for_each_row(const char16_t* key, int32_t mode, Each each) {
     qn_list* page = qn_list_create_default(kReadRows, int32_t(sizeof(qn_media_record)));
     if (!page) return;
-    const int32_t rows = qn_get_table_record_count(key);
-    for (int32_t first = 0; first < rows; first += kReadRows) {
+    qn_music_db_lock();
+    for (int32_t first = 0;; first += kReadRows) {
         qn_list_clear(page);
-        qn_select_music_db(page, first, kReadRows, QN_SELECT_APPEND, key);
+        qn_select_music_db(page, first, kReadRows, mode, key);
         const int32_t n = qn_list_get_count(page);
-        for (int32_t i = 0; i < n; ++i) {
-            const auto* r = static_cast<const qn_media_record*>(qn_list_get(page, i));
-            const auto it = r ? wanted.find(r->id) : wanted.end();
-            if (it == wanted.end() || ++it->second.rows > 1) continue;
-            it->second.position = first + i;
-            it->second.record = *r;
-        }
+        for (int32_t i = 0; i < n; ++i)
+            if (const auto* r = static_cast<const qn_media_record*>(qn_list_get(page, i)))
+                each(first + i, *r);
         if (n < kReadRows) break;
     }
+    qn_music_db_unlock();
     qn_list_destroy(page);
-    for (const auto& [id, s] : wanted)
-        if (s.rows == 1) found(s.position, s.record);
 }
 
 }  // namespace
@@ -119,39 +78,41 @@ qn_ticked_rows* qn_listview_take_ticked(qn_listview* lv) {
     auto* t = new (std::nothrow) qn_ticked_rows{};
     if (!t) return nullptr;
     t->list = qn_removal_list_of(lv);
-    std::vector<int32_t> moved;
-    read_records(t, ticks_of(lv), &moved);
-    if (moved.empty()) return t;
-    find_by_id(t->list.key, moved, [t](int32_t position, const qn_media_record& r) {
-        const auto at = [position](const qn_ticked_row& row) { return row.position == position; };
-        if (std::none_of(t->rows.begin(), t->rows.end(), at)) t->rows.push_back({position, r});
-    });
-    std::sort(t->rows.begin(), t->rows.end(),
-              [](const auto& a, const auto& b) { return a.position < b.position; });
+    const qn_listview_ticks ticks = ticks_of(lv);
+    int32_t rows = 0;
+    if (ticks.all || !ticks.ids.empty())
+        for_each_row(t->list.key, QN_SELECT_APPEND, [&](int32_t position, const qn_media_record& r) {
+            ++rows;
+            if (is_ticked(ticks, r.id)) t->rows.push_back({position, r});
+        });
+    qn_log_debug(kTag, "%zu songs ticked of %d on %s\n", t->rows.size(), rows, lv->name);
     return t;
+}
+
+void qn_listview_drop_gone_ticks(qn_listview* lv) {
+    if (!lv) return;
+    const qn_listview_ticks ticks = ticks_of(lv);
+    if (ticks.ids.empty()) return;
+    std::unordered_set<int32_t> present;
+    for_each_row(lv->key, QN_SELECT_IDS, [&](int32_t, const qn_media_record& r) {
+        if (ticks.ids.count(r.id)) present.insert(r.id);
+    });
+    if (present.size() == ticks.ids.size()) return;
+    qn_listview_lock_rows(lv);
+    std::erase_if(lv->touch_state.ticks.ids, [&](int32_t id) { return !present.count(id); });
+    qn_listview_unlock_rows(lv);
+    qn_log_debug(kTag, "%zu ticks of songs gone from %s dropped\n",
+                 ticks.ids.size() - present.size(), lv->name);
+    qn_listview_mult_menu_count(lv);
 }
 
 void qn_listview_refresh_keeping_ticks(qn_listview* lv) {
     if (!lv) return;
-    const std::vector<tick> before = ticks_of(lv);
-    const bool every_row =
-        !before.empty() && int32_t(before.size()) == qn_listview_selection_size(lv);
     qn_listview_refresh_obj(lv->activity, lv);
-    if (before.empty() || !lv->multi_select_mode) return;
-    if (every_row) {
-        qn_listview_select_all_quiet(lv, 1);
-        return;
+    if (lv->multi_select_mode) {
+        qn_listview_drop_gone_ticks(lv);
+        qn_listview_mult_menu_count(lv);
     }
-    std::vector<int32_t> ids;
-    for (const tick& k : before)
-        if (k.id != 0) ids.push_back(k.id);
-    qn_listview_select_all_quiet(lv, 0);
-    find_by_id(lv->key, ids, [lv](int32_t position, const qn_media_record& r) {
-        qn_listview_lock_rows(lv);
-        std::vector<qn_listview_selection_entry>& s = lv->touch_state.selection;
-        if (size_t(position) < s.size()) s[size_t(position)] = {r.id, 1};
-        qn_listview_unlock_rows(lv);
-    });
 }
 
 void qn_ticked_rows_free(qn_ticked_rows* rows) { delete rows; }

@@ -1,6 +1,6 @@
-// The ticked rows of a bulk operation (qn_listview_take_ticked): the list's facts a removal needs
-// and each ticked row's record, copied from the list view on the GUI thread. Private to the list
-// framework.
+// The ticked songs of a bulk operation (qn_listview_take_ticked): the list's facts a removal
+// needs and each ticked song's record, read from the list on the GUI thread when the operation
+// starts. Private to the list framework.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct qn_removal_list {
 };
 
 struct qn_ticked_row {
-    int32_t position;  // the row's list position when the operation started
+    int32_t position;  // the song's list position when the operation started
     qn_media_record record;
 };
 
@@ -36,6 +36,8 @@ qn_removal_list qn_removal_list_of(const qn_listview* listview);
 
 // GUI thread: reads the list again from its data key (its first page, the rest as it is drawn)
 // without making it anew, so that its multi-select bar, its place and the dialogs over it stay.
-// In multi-select the ticks stay on the rows they were on, found by the ids drawn beside them
-// (every row stays ticked when every row was); the ticks of rows that went are dropped.
+// In multi-select the ticks stay on their songs; the ticks of songs that left the list go.
 void qn_listview_refresh_keeping_ticks(qn_listview* listview);
+// GUI thread: drops the ticks (or, after "select all", the unticks) of songs no longer in the
+// list, and shows the bar's new count.
+void qn_listview_drop_gone_ticks(qn_listview* listview);

@@ -12,6 +12,7 @@
 #include "app/music/playlists.h"
 #include "app/system/system.h"
 #include "lists/listview/song_dialogs.h"
+#include "lists/listview/song_dialogs_private.h"
 #include "lists/listview/song_ops.h"
 #include "musicdb/musicdb.h"
 #include "quarn/guiservices/context.h"
@@ -152,8 +153,7 @@ protected:
         std::u16string_view(u"all").copy(all.key, 3);
         all.activity = activity;
         all.multi_select = all.multi_select_mode = 1;
-        all.touch_state.selection.resize(std::size(kFormats));
-        for (auto& e : all.touch_state.selection) e.selected = 1;
+        qn_listview_select_all_quiet(&all, 1);
         qn_song_op_job* job = nullptr;
         ASSERT_EQ(qn_song_op_job_new(&job, kind, playlist), 0);
         qn_ticked_rows* ticked = qn_listview_take_ticked(&all);

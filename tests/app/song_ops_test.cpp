@@ -18,6 +18,7 @@
 #include "lists/listview/title_bar.h"
 #include "quarn/widgets/imageview.h"
 #include "tests/app/message_fixture.h"
+#include "tests/listview/tick_rows.h"
 #include "tests/musicdb/music_library_fixture.h"
 
 namespace {
@@ -34,6 +35,7 @@ protected:
         ::testing::internal::CaptureStdout();
         qn_music_db_init("MEMORY", 1024, kDbPath);
         musicdb_test::build_library(qn_get_music_db_connection(), 6);
+        musicdb_test::write_song_files(6);
         qn_m3ulist_create(QN_M3ULIST_PREFIX, u"Road");
         qn_m3ulist_create(QN_M3ULIST_PREFIX, u"Empty");
         ::testing::internal::GetCapturedStdout();
@@ -87,7 +89,7 @@ protected:
         std::u16string_view(key).copy(lv->key, 259);
         lv->activity = activity;
         lv->multi_select = 1;
-        lv->touch_state.selection.resize(6);
+        lv->row_total = 6;
         qn_activity_add_listview(activity, lv);
     }
     int32_t click(const char* name, const char* kind) {
@@ -101,11 +103,7 @@ protected:
         ::testing::internal::GetCapturedStdout();
         return r;
     }
-    int32_t selected(const qn_listview& lv) {
-        int32_t n = 0;
-        for (const qn_listview_selection_entry& e : lv.touch_state.selection) n += e.selected;
-        return n;
-    }
+    int32_t selected(qn_listview& lv) { return qn_listview_ticked_count(&lv); }
     qn_listview add_list_{};
 };
 
@@ -141,8 +139,7 @@ TEST_F(SongOps, MultiSelectAdditionsRunTheLoadingDialogAndShowOnlyItsOutcome) {
     all.activity = activity;
     all.multi_select = 1;
     all.multi_select_mode = 1;
-    all.touch_state.selection.resize(6);
-    all.touch_state.selection[2].selected = all.touch_state.selection[3].selected = 1;
+    tick_rows::tick(&all, {2, 3});
     qn_activity_add_listview(activity, &all);
     qn_context_set(QN_CONTEXT_MULTI_SELECT, static_cast<void*>(&all));
 
@@ -182,7 +179,7 @@ TEST_F(SongOps, TheMultiSelectBarSelectsAsksForASelectionAndEndsTheMode) {
         EXPECT_EQ(all.multi_select_mode, 1) << "the mode stays";
     }
 
-    all.touch_state.selection[2].selected = all.touch_state.selection[3].selected = 1;
+    tick_rows::tick(&all, {2, 3});
     click("listview_mult_menu_vg_del", QN_LAYOUT_KIND_VIEWGROUP);
     qn_touch_dialog* confirm = dialog("remove_song");
     ASSERT_NE(confirm, nullptr);
@@ -222,7 +219,9 @@ TEST_F(SongOps, BackEndsMultiSelectAndLeavesThePage) {
         }
         lv.multi_select_mode = 1;
         lv.mult_menu = qn_listview_mult_menu_create(activity, "orlo_listview_mult_menu", &lv);
-        lv.touch_state.selection[1].selected = lv.touch_state.selection[4].selected = 1;
+        qn_listview_toggle_tick(&lv, 101);
+        qn_listview_toggle_tick(&lv, 104);
+        ASSERT_EQ(selected(lv), 2);
         const int32_t taken = qn_back_key(activity);
         const std::string log = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(!l.titled || lv.sub_back);

@@ -555,7 +555,6 @@ TEST_F(Gestures, MultiSelectTogglesRowsAndTheMenuZone) {
     qn_listview* all = open("vg_listview_all", u"all");
     ASSERT_NE(all, nullptr);
     all->multi_select = 1;
-    qn_listview_reset_selection(all, all->row_total);
     send(all, WMT_EV_ACTION_DOWN, 100, 5);
     EXPECT_EQ(all->press_row, 0);
     send(all, WMT_EV_GESTURE_LONG_PRESS, 100, 5);
@@ -563,9 +562,10 @@ TEST_F(Gestures, MultiSelectTogglesRowsAndTheMenuZone) {
     EXPECT_EQ(all->multi_select_mode, 1);
     EXPECT_EQ(all->press_row, -1) << "the highlight went with the long press";
     tap(all, 100, all->row_height + 5);
-    EXPECT_EQ(all->touch_state.selection[1].selected, 1);
+    EXPECT_EQ(qn_listview_row_selected(all, 1), 1);
+    EXPECT_EQ(qn_listview_ticked_count(all), 1);
     tap(all, 100, all->row_height + 5);
-    EXPECT_EQ(all->touch_state.selection[1].selected, 0);
+    EXPECT_EQ(qn_listview_row_selected(all, 1), 0);
     EXPECT_TRUE(g_fake.played.empty()) << "taps select, they do not play";
     EXPECT_EQ(qn_listview_can_swipe(all, all->name, all->view), 0);
 }

@@ -23,6 +23,7 @@
 
 #include "lists/listview/gestures.h"
 #include "lists/listview/song_dialogs.h"
+#include "lists/listview/song_dialogs_private.h"
 #include "lists/listview/song_ops.h"
 #include "lists/listview/ticked_rows.h"
 #include "musicdb/system_lists.h"
@@ -95,12 +96,21 @@ protected:
             << sqlite3_errmsg(db());
         musicdb_test::build_library(db(), n);
         ASSERT_EQ(count(u"all"), n);
+        musicdb_test::write_song_files(n);
     }
+    // Multi-select on the list, and the songs at these rows ticked, as taps on them tick them.
     static void tick(qn_listview* lv, const std::vector<int32_t>& rows) {
         lv->multi_select_mode = 1;
-        qn_listview_lock_rows(lv);
-        for (int32_t row : rows) lv->touch_state.selection.at(size_t(row)).selected = 1;
-        qn_listview_unlock_rows(lv);
+        for (int32_t row : rows) qn_listview_toggle_tick(lv, row_at(lv->key, row).id);
+    }
+    // The rows of the list whose songs are ticked, with their songs' ids.
+    static std::vector<std::pair<int32_t, int32_t>> ticks(qn_listview* lv) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int32_t i = 0; i < count(lv->key); ++i) {
+            const int32_t id = row_at(lv->key, i).id;
+            if (qn_listview_id_ticked(lv, id)) out.emplace_back(i, id);
+        }
+        return out;
     }
     static std::vector<int32_t> ids(const std::vector<int32_t>& rows,
                                     const char16_t* key = u"all") {
@@ -116,10 +126,12 @@ protected:
 };
 
 // Only a plain path below the root of drive a:, b: or c: is deleted: playlist rows may name
-// anything. Folders go through the explorer's folder delete without their "\*".
+// anything. Folders go through the explorer's folder delete without their "\*". A file or
+// folder already gone from its drive (deleted outside the player) counts as deleted.
 TEST_F(RowRemoval, DeletesOnlyBelowAUserDriveRoot) {
     touch_file(u"a:\\music\\keep\\victim.flac");
     touch_file(u"a:\\music\\gone.flac");
+    fs::create_directories(fs::path(std::getenv("QN_DATA_ROOT")) / "sys/music/old");
     struct row {
         const char16_t* path;
         int32_t kind;
@@ -135,6 +147,8 @@ TEST_F(RowRemoval, DeletesOnlyBelowAUserDriveRoot) {
         {u"a:\\music\\old\\*", 3, 0, "a:\\music\\old"},
         {u"", 0, 0, ""},
         {u"a:\\music\\gone.flac", 0, 0, ""},
+        {u"a:\\music\\never.flac", 0, 0, ""},
+        {u"a:\\music\\never\\*", 3, 0, ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(narrow(r.path));
@@ -148,9 +162,9 @@ TEST_F(RowRemoval, DeletesOnlyBelowAUserDriveRoot) {
     EXPECT_EQ(qn_listview_remove_song(nullptr), -1);
 }
 
-// One row of the song list: with the file flag its file goes too, and when the player plays it,
-// the player is closed before the file is touched and told to reload its list afterwards. The
-// list is made again with the row gone.
+// One row of the song list: with the file flag its file goes too (a file deleted outside the
+// player already went), and when the player plays it, the player is closed before the file is
+// touched and told to reload its list afterwards. The list is made again with the row gone.
 TEST_F(RowRemoval, OneRowWithAndWithoutItsFile) {
     struct row {
         const char* what;
@@ -158,10 +172,12 @@ TEST_F(RowRemoval, OneRowWithAndWithoutItsFile) {
         int32_t delete_file;
         std::vector<std::string> calls;
         bool file_stays;
+        bool file_there = true;  // false: deleted outside the player, which counts as deleted
     } const rows[] = {
         {"playing, with file", true, 1, {"close (file there)", "post 8"}, false},
         {"playing, row only", true, 0, {"removed index 1", "post 8"}, true},
         {"not playing, with file", false, 1, {}, false},
+        {"with a file already gone", false, 1, {}, false, false},
     };
     static std::u16string g_file;
     static qn_row_ops_services ops = qn_row_ops_services_get();
@@ -177,7 +193,7 @@ TEST_F(RowRemoval, OneRowWithAndWithoutItsFile) {
         ASSERT_NE(lv, nullptr);
         const qn_media_record song = row_at(u"all", 1);
         const qn_media_record next = row_at(u"all", 2);
-        touch_file(song.path);
+        if (r.file_there) touch_file(song.path);
         g_file = song.path;
         world().calls.clear();
         world().playing = r.playing ? song.path : u"";
@@ -269,7 +285,6 @@ TEST_F(RowRemoval, SelectedRowsPastThe512thGoToo) {
     ASSERT_NE(frames, nullptr);
     qn_listview* lv = make("vg_listview_all", u"all");
     ASSERT_NE(lv, nullptr);
-    ASSERT_EQ(qn_listview_selection_size(lv), 600);
     const std::vector<int32_t> rows = {3, 540, 599};
     const std::vector<int32_t> gone = ids(rows);
     tick(lv, rows);
@@ -297,29 +312,43 @@ TEST_F(RowRemoval, SelectedRowsNeedTheLoadingDialog) {
     EXPECT_EQ(count(u"all"), 12);
 }
 
-// Rows ticked as they were drawn, then rows go from the list's table (another removal, which
-// outlived the screen it was started on, still at work): the ticked songs are taken by the ids
-// drawn beside the ticks, wherever they stand now, and a ticked row that went is left out.
-TEST_F(RowRemoval, TickedRowsAreTakenByTheSongsDrawnThere) {
+// A tick names a song, wherever its row stands when the operation starts. Rows go from the list
+// after the ticks were made (another removal, which outlived the screen it was started on, still
+// at work): the ticked songs are taken at their new rows, a ticked song that went is left out,
+// and after "select all" a song the person unticked stays unticked, however far down the list
+// it lies and whether or not its row was ever drawn.
+TEST_F(RowRemoval, TicksNameSongsWhateverRowsGo) {
+    library_of(600);
     qn_listview* lv = make("vg_listview_all", u"all");
     ASSERT_NE(lv, nullptr);
-    const std::vector<int32_t> rows = {3, 6, 9};
-    const std::vector<int32_t> drawn = ids(rows);
-    tick(lv, rows);
-    qn_listview_lock_rows(lv);
-    for (size_t i = 0; i < rows.size(); ++i)
-        lv->touch_state.selection.at(size_t(rows[i])).id = drawn[i];
-    qn_listview_unlock_rows(lv);
+    const std::vector<int32_t> ticked = ids({3, 6, 9, 540});
+    tick(lv, {3, 6, 9, 540});
     const qn_media_record gone[] = {row_at(u"all", 1), row_at(u"all", 6)};
     for (const qn_media_record& song : gone)
         ASSERT_EQ(qn_music_db_remove_song(&song, nullptr, u"all"), 0);
-    qn_ticked_rows* ticked = qn_listview_take_ticked(lv);
-    ASSERT_NE(ticked, nullptr);
-    std::vector<std::pair<int32_t, int32_t>> taken;
-    for (const qn_ticked_row& row : ticked->rows) taken.emplace_back(row.position, row.record.id);
-    qn_ticked_rows_free(ticked);
-    const std::vector<std::pair<int32_t, int32_t>> wanted = {{2, drawn[0]}, {7, drawn[2]}};
-    EXPECT_EQ(taken, wanted);
+    qn_ticked_rows* taken = qn_listview_take_ticked(lv);
+    ASSERT_NE(taken, nullptr);
+    std::vector<std::pair<int32_t, int32_t>> rows;
+    for (const qn_ticked_row& row : taken->rows) rows.emplace_back(row.position, row.record.id);
+    qn_ticked_rows_free(taken);
+    const std::vector<std::pair<int32_t, int32_t>> wanted = {
+        {2, ticked[0]}, {7, ticked[2]}, {538, ticked[3]}};
+    EXPECT_EQ(rows, wanted);
+
+    // Select all, the song at row 300 unticked, a row above it gone.
+    qn_listview_select_all_quiet(lv, 1);
+    const qn_media_record kept = row_at(u"all", 300);
+    qn_listview_toggle_tick(lv, kept.id);
+    const qn_media_record above = row_at(u"all", 0);
+    ASSERT_EQ(qn_music_db_remove_song(&above, nullptr, u"all"), 0);
+    taken = qn_listview_take_ticked(lv);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->rows.size(), 596u);
+    for (const qn_ticked_row& row : taken->rows) {
+        EXPECT_NE(row.record.id, kept.id) << "the unticked song at row " << row.position;
+        EXPECT_NE(row.record.id, above.id);
+    }
+    qn_ticked_rows_free(taken);
     qn_listview_destroy(lv);
 }
 
@@ -349,6 +378,10 @@ struct gate {
 };
 gate* g_gate = nullptr;
 std::vector<int32_t> g_added;  // ids the playlist got, in order
+std::vector<int32_t> g_taken_out;  // ids taken out of the playlist again
+// The file of the song whose addition is under way goes (another job deletes it) when its
+// path is this one.
+std::u16string g_goes_while_added;
 int32_t g_hearts = 0;          // the now-playing heart was asked to look again
 
 qn_activity* g_running = nullptr;
@@ -375,6 +408,7 @@ protected:
         RowRemoval::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         stage_loading_dialog();
+        musicdb_test::write_song_files(12);
         qn_null_host_clear();
         ASSERT_EQ(qn_window_init(360, 480), 0);
         wmt_init(0);
@@ -399,8 +433,16 @@ protected:
         songs.m3u_add_song_quiet = [](qn_media_record* r, const char16_t*) -> int32_t {
             g_gate->pass();
             g_added.push_back(r->id);
+            if (g_goes_while_added == r->path) qfremove(r->path);
             return 0;
         };
+        ops_.m3ulist_remove_song = [](const qn_media_record* r, const char16_t*) -> int32_t {
+            g_taken_out.push_back(r->id);
+            return 0;
+        };
+        qn_row_ops_set_services(&ops_);
+        g_taken_out.clear();
+        g_goes_while_added.clear();
         songs.m3u_song_count = [](const char16_t*) { return int32_t(g_added.size()); };
         songs.playing_plane_refresh_collect = [](const qn_media_record*) { ++g_hearts; };
         qn_song_op_set_services(&songs);
@@ -455,24 +497,6 @@ protected:
     void rebuild(qn_listview* lv) {
         qn_listview_destroy(lv);
         qn_activity_close_all_live(a_.get(), "test");
-    }
-    // Rows ticked as they were drawn: each tick with the id of its row's song beside it.
-    static void tick_drawn(qn_listview* lv, const std::vector<int32_t>& rows) {
-        tick(lv, rows);
-        qn_listview_lock_rows(lv);
-        for (int32_t row : rows)
-            lv->touch_state.selection.at(size_t(row)).id = row_at(u"all", row).id;
-        qn_listview_unlock_rows(lv);
-    }
-    // The rows ticked and the ids beside them.
-    static std::vector<std::pair<int32_t, int32_t>> ticks(qn_listview* lv) {
-        std::vector<std::pair<int32_t, int32_t>> out;
-        qn_listview_lock_rows(lv);
-        const auto& s = lv->touch_state.selection;
-        for (size_t i = 0; i < s.size(); ++i)
-            if (s[i].selected) out.emplace_back(int32_t(i), s[i].id);
-        qn_listview_unlock_rows(lv);
-        return out;
     }
     // The text of the open "notice", or "" when none is open.
     static std::string notice_text() {
@@ -577,7 +601,6 @@ TEST_F(BulkOnDialog, ARefreshMidwayChangesNothingOfWhatGoesOrIsAdded) {
                 qn_music_db_remove_song(&gone, nullptr, u"all");
         }
         qn_listview_refresh(listview_test::fake_activity(), "vg_listview_all");
-        EXPECT_LT(qn_listview_selection_size(lv), 12) << "the refresh resized the selection";
         gate_->let_go();
         ASSERT_TRUE(until_loading_ends());
         EXPECT_EQ(world().calls, r.calls);
@@ -783,7 +806,7 @@ TEST_F(BulkOnDialog, ASecondJobOnTheNewScreenGetsADialogOfItsOwn) {
         ASSERT_EQ(qn_touch_dialog_layer_gone(working), 1);
         qn_listview* twin = make("vg_listview_all", u"all");
         ASSERT_NE(twin, nullptr);
-        tick_drawn(twin, {7, 8});
+        tick(twin, {7, 8});
         const std::vector<int32_t> second = ids({7, 8});
         qn_touch_dialog* next = run(r.kind);
         ASSERT_NE(next, nullptr) << "the second job was dropped";
@@ -820,7 +843,7 @@ TEST_F(BulkOnDialog, TheFirstJobsEndLeavesTheNewScreensSelectionAlone) {
     ASSERT_NE(twin, nullptr);
     // Eleven rows: the first row went. Rows 7 and 8 come after the second, still there.
     ASSERT_EQ(twin->touch->row_count, 11);
-    tick_drawn(twin, {7, 8});
+    tick(twin, {7, 8});
     const std::vector<int32_t> mine = ids({7, 8});
     gate_->let_go();
     ASSERT_TRUE(until_loading_ends());
@@ -832,6 +855,59 @@ TEST_F(BulkOnDialog, TheFirstJobsEndLeavesTheNewScreensSelectionAlone) {
     using tick_list = std::vector<std::pair<int32_t, int32_t>>;
     EXPECT_EQ(ticks(shown), (tick_list{{6, mine[0]}, {7, mine[1]}}));
     if (shown) qn_listview_destroy(shown);
+}
+
+// "Select all" on the new screen, one song unticked, while the first removal still runs: when
+// it ends, the list read again in place still has every song ticked but that one (rows never
+// drawn among them), and the bar's count says how many.
+TEST_F(BulkOnDialog, SelectAllOnTheNewScreenOutlivesTheFirstJobsEnd) {
+    qn_listview* lv = ticked_list({2, 5});
+    ASSERT_NE(lv, nullptr);
+    ASSERT_NE(run(QN_SONG_OP_REMOVE), nullptr);
+    ASSERT_TRUE(until_first_row());
+    rebuild(lv);
+    qn_listview* twin = make("vg_listview_all", u"all");
+    ASSERT_NE(twin, nullptr);
+    twin->multi_select_mode = 1;
+    qn_listview_select_all_quiet(twin, 1);
+    const int32_t unticked = row_at(u"all", 0).id;
+    qn_listview_toggle_tick(twin, unticked);
+    EXPECT_EQ(qn_listview_ticked_count(twin), 10);
+    gate_->let_go();
+    ASSERT_TRUE(until_loading_ends());
+    qn_listview* shown = find("vg_listview_all");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->multi_select_mode, 1);
+    EXPECT_EQ(qn_listview_ticked_count(shown), 9);
+    const auto ticked = ticks(shown);
+    EXPECT_EQ(ticked.size(), 9u);
+    for (const auto& [row, id] : ticked) EXPECT_NE(id, unticked) << "row " << row;
+    qn_listview_destroy(shown);
+}
+
+// An addition adds only songs that still exist. Its songs were read out when the person
+// confirmed; since then a removal beside it deleted one of them with its file (it is passed
+// over), and the file of another goes while it is being added (it is taken out again).
+TEST_F(BulkOnDialog, AnAdditionAddsOnlySongsThatStillExist) {
+    std::vector<std::u16string> files;
+    qn_listview* lv = ticked_list({2, 5, 7}, &files);
+    ASSERT_NE(lv, nullptr);
+    gate_->let_go();
+    const std::vector<int32_t> songs = ids({2, 5, 7});
+    qn_ticked_rows* taken = qn_listview_take_ticked(lv);
+    ASSERT_NE(taken, nullptr);
+    const qn_media_record deleted = row_at(u"all", 2);
+    ASSERT_EQ(qfremove(deleted.path), 0);
+    ASSERT_EQ(qn_music_db_remove_song(&deleted, nullptr, u"all"), 0);
+    g_goes_while_added = files[1];
+    qn_song_op_job* job = nullptr;
+    ASSERT_EQ(qn_song_op_job_new(&job, QN_SONG_OP_PLAYLIST, u"a:\\playlist\\p.m3u"), 0);
+    qn_song_op_add_selected(taken, job, nullptr, nullptr);
+    qn_song_op_job_free(job);
+    qn_ticked_rows_free(taken);
+    EXPECT_EQ(g_added, (std::vector<int32_t>{songs[1], songs[2]})) << "a deleted song was added";
+    EXPECT_EQ(g_taken_out, std::vector<int32_t>{songs[1]});
+    qn_listview_destroy(lv);
 }
 
 // Favourites rows go (ticked in the favourites) or come (ticked songs added to them): the

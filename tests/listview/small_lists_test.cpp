@@ -229,7 +229,6 @@ TEST_F(SmallLists, RecentlyAddedWaitsForTheScanner) {
     EXPECT_EQ(total, count);
     EXPECT_EQ(lv_->touch->row_count, count ? count : QN_RECENT_ADD_PROVISIONAL_ROWS);
     EXPECT_EQ(qn_list_get_count(lv_->page_list), count);
-    EXPECT_EQ(qn_listview_selection_size(lv_.get()), count);
     EXPECT_EQ(qn_recent_add_load(nullptr, &lv_->page_list, 16, &total), -1);
 }
 

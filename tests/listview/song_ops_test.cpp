@@ -83,16 +83,13 @@ protected:
         sys_data_deinit();
         ListView::TearDown();
     }
+    // Only the songs at these positions ticked, in a list of `count` rows.
     void select(std::initializer_list<int32_t> rows, int32_t count) {
-        lv_->touch_state.selection.resize(size_t(count));
-        for (int32_t i = 0; i < count; ++i) lv_->touch_state.selection[size_t(i)] = {id_at(i), 0};
-        for (int32_t r : rows) lv_->touch_state.selection[r].selected = 1;
+        lv_->row_total = count;
+        qn_listview_select_all_quiet(lv_.get(), 0);
+        for (int32_t r : rows) qn_listview_toggle_tick(lv_.get(), id_at(r));
     }
-    int32_t selected() {
-        int32_t n = 0;
-        for (const qn_listview_selection_entry& e : lv_->touch_state.selection) n += e.selected;
-        return n;
-    }
+    int32_t selected() { return qn_listview_ticked_count(lv_.get()); }
     qn_system system_{};
 };
 
@@ -181,6 +178,7 @@ TEST_F(SongOps, RemovingARadioFavouriteCorrectsThePlayersPosition) {
 
 TEST_F(SongOps, BulkAdditionsReadTheSelectedRowsFromTheDatabaseAtTheirPositions) {
     library(8);
+    musicdb_test::write_song_files(8);
     select({2, 3}, 8);
     // The shown page is not what the addition reads: it may be rebuilt meanwhile.
     qn_list_clear(lv_->page_list);
@@ -203,7 +201,8 @@ TEST_F(SongOps, BulkAdditionsReadTheSelectedRowsFromTheDatabaseAtTheirPositions)
 // take every selected song, to the favourites as to a playlist.
 TEST_F(SongOps, BulkAdditionsTakeEverySelectedRowOfALongList) {
     library(600);
-    qn_listview_reset_selection(lv_.get(), 600);
+    musicdb_test::write_song_files(600);
+    lv_->row_total = 600;
     qn_listview_select_all(lv_.get(), 1);
     qn_ticked_rows* ticked = qn_listview_take_ticked(lv_.get());
     qn_song_op_job* job = nullptr;
@@ -217,24 +216,6 @@ TEST_F(SongOps, BulkAdditionsTakeEverySelectedRowOfALongList) {
     EXPECT_EQ(g.added_ids.back(), id_at(599));
     qn_song_op_job_free(job);
     qn_ticked_rows_free(ticked);
-}
-
-// A reload keeps the ticks of the rows that stay, offers new rows unticked and drops the
-// entries of rows that went.
-TEST_F(SongOps, TheSelectionFollowsTheRowCountKeepingItsTicks) {
-    library(6);
-    select({1, 4}, 6);
-    qn_listview_reset_selection(lv_.get(), 700);
-    EXPECT_EQ(qn_listview_selection_size(lv_.get()), 700);
-    EXPECT_EQ(qn_listview_row_selected(lv_.get(), 1), 1);
-    EXPECT_EQ(qn_listview_row_selected(lv_.get(), 4), 1);
-    EXPECT_EQ(selected(), 2);
-    qn_listview_reset_selection(lv_.get(), 3);
-    EXPECT_EQ(qn_listview_selection_size(lv_.get()), 3);
-    EXPECT_EQ(selected(), 1);
-    EXPECT_EQ(qn_listview_row_selected(lv_.get(), 4), 0) << "a row it has no entry for";
-    qn_listview_reset_selection(lv_.get(), -1);
-    EXPECT_EQ(qn_listview_selection_size(lv_.get()), 0);
 }
 
 // A playlist longer than the first page of songs read for it lists every song: the rest come
@@ -265,6 +246,7 @@ TEST_F(SongOps, APlaylistsSongsListShowsEverySong) {
 
 TEST_F(SongOps, AddingOnlySongsAlreadyInTheFavouritesAddsNothing) {
     library(6);
+    musicdb_test::write_song_files(6);
     select({0, 5}, 6);
     qn_ticked_rows* ticked = qn_listview_take_ticked(lv_.get());
     qn_song_op_job* job = nullptr;

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "quarn/system/utf.h"
 #include "musicdb/music_db.h"
 #include "musicdb/musicdb.h"
 
@@ -147,6 +151,19 @@ inline void write_category(sqlite3* db, const std::string& table, int32_t id,
     sqlite3_bind_int64(s, 6, mtime);
     sqlite3_step(s);
     sqlite3_finalize(s);
+}
+
+// A file (an empty one) on drive a: for each of the first `n` songs build_library writes, as a
+// card holds them, in the data root in force (QN_DATA_ROOT).
+inline void write_song_files(int32_t n) {
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("QN_DATA_ROOT")) / "sys" / "music";
+    std::filesystem::create_directories(folder);
+    for (int32_t i = 0; i < n; ++i) {
+        char name[256] = "";
+        qn_utf16_to_utf8(library_name(i).c_str(), name, sizeof name);
+        std::ofstream(folder / (std::string(name) + ".flac"));
+    }
 }
 
 }  // namespace musicdb_test

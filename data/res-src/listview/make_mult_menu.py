@@ -5,7 +5,8 @@ to it): "orlo_listview_mult_menu.view" and the recordings list's "orlo_listview_
 The bar lies along the bottom of the screen over the list: four equal buttons (select all or
 none, add to a playlist, delete, cancel), each a view group around a 24 px line icon. The
 select-all icon is the selection box; its focus picture, the checked box, shows that every row
-is selected. Recordings are not added to playlists: their bar hides that button.
+is selected, and the number right of it how many songs are ticked. Recordings are not added to
+playlists: their bar hides that button.
 
     data/res-src/listview/make_mult_menu.py [DATA_DIR]
 """
@@ -21,6 +22,8 @@ from make_listview_layouts import element  # noqa: E402
 W = 360
 BAR_H = 64
 ICON = 24
+COUNT_H = 20
+COUNT_SIZE = 13
 BUTTONS = [("select_all", "module_label\\select.png", "module_label\\select_f.png"),
            ("list", "icons\\playlist_add.png", None),
            ("del", "icons\\trash.png", None),
@@ -32,12 +35,19 @@ def button(key, picture, focus, x, w, hidden, c):
                    ("y", (BAR_H - ICON) // 2), ("w", ICON), ("h", ICON), ("img_path", picture)]
     if focus:
         icon_fields.append(("img_focus_path", focus))
-    icon = element("imageview", icon_fields, indent="      ")
+    children = [element("imageview", icon_fields, indent="      ")]
+    if key == "select_all":
+        # The count of ticked songs, right of the box, in the bar's own text colour.
+        x0 = (w + ICON) // 2 + 2
+        children.append(element("textview", [
+            ("name", "listview_mult_menu_tv_count"), ("type", "left"),
+            ("color", "0x" + c["text"].lstrip("#")), ("x", x0), ("y", (BAR_H - COUNT_H) // 2),
+            ("w", w - x0), ("h", COUNT_H), ("size", COUNT_SIZE)], indent="      "))
     fields = [("name", "listview_mult_menu_vg_" + key), ("x", x), ("y", 0), ("w", w),
               ("h", BAR_H), ("color", "0x" + c["surface"].lstrip("#"))]
     if hidden:
         fields.append(("visible", "hide"))
-    return element("viewgroup", fields, [icon], indent="    ")
+    return element("viewgroup", fields, children, indent="    ")
 
 
 def layout(c, recordings):
