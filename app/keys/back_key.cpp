@@ -49,13 +49,18 @@ bool ends_in(const char* name, const char* part) {
     return end == 0 || end == '#';
 }
 
-// The shown element of the page named "..<part>" that takes a click, or null.
-qn_view* shown_button(qn_view* view, const char* part) {
+bool takes_click(const qn_view* v) { return v->gestures.click != nullptr; }
+bool takes_touch(const qn_view* v) {
+    return v->on_touch != nullptr && v->on_touch != qn_view_touch_ignore;
+}
+
+// The shown element named "..<part>" that acts on a tap (`acts` says how it is bound), or null.
+qn_view* shown_button(qn_view* view, const char* part, bool (*acts)(const qn_view*) = takes_click) {
     if (!view || view->hidden) return nullptr;
-    if (ends_in(view->name, part) && view->gestures.click) return view;
+    if (ends_in(view->name, part) && acts(view)) return view;
     const int32_t count = view->children ? view->children->count : 0;
     for (int32_t i = 0; i < count; ++i)
-        if (qn_view* hit = shown_button(qn_viewgroup_get_child(view, i), part)) return hit;
+        if (qn_view* hit = shown_button(qn_viewgroup_get_child(view, i), part, acts)) return hit;
     return nullptr;
 }
 
@@ -95,17 +100,6 @@ bool on_screen(const qn_layer_facts& f) { return f.w > 0 && f.x > -f.w / 2 && f.
 constexpr const char* kDialogWayOut[] = {"_tv_no", "_vg_no", "_tv_cancel", "_vg_cancel",
                                          "_vg_back"};
 
-// The shown element of the dialog named "..<part>" that a tap acts on, or null.
-qn_view* dialog_button(qn_view* view, const char* part) {
-    if (!view || view->hidden) return nullptr;
-    if (ends_in(view->name, part) && view->on_touch && view->on_touch != qn_view_touch_ignore)
-        return view;
-    const int32_t count = view->children ? view->children->count : 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (qn_view* hit = dialog_button(qn_viewgroup_get_child(view, i), part)) return hit;
-    return nullptr;
-}
-
 enum class dialog_answer { none, answered, kept };
 
 dialog_answer back_on_dialog(qn_activity* activity) {
@@ -116,7 +110,7 @@ dialog_answer back_on_dialog(qn_activity* activity) {
     qn_view* root = qn_layout_find_view(activity->layout, name.c_str(), QN_LAYOUT_KIND_VIEWGROUP);
     wmt_view* layer = root ? qn_activity_find_view(activity, name.c_str()) : nullptr;
     for (const char* part : kDialogWayOut) {
-        qn_view* button = layer ? dialog_button(root, part) : nullptr;
+        qn_view* button = layer ? shown_button(root, part, takes_touch) : nullptr;
         if (!button) continue;
         qn_log_debug("qn_key", "back answers %s by %s\n", name.c_str(), button->name);
         wmt_event click{kClick,

@@ -3,43 +3,22 @@
 // the file stays on the card (its row with it), ticked the file goes. Over a playlist's songs the
 // box shows with its words, unticked, and ticked the song's file goes too; over the playlists
 // themselves, whose removal deletes no song's file, neither the box nor its words show.
+#include <fstream>
 #include <string>
 
+#include "tests/journey/folder_songs.h"
 #include "tests/journey/scrolled_lists.h"
-#include "tests/support/media_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct song {
-    const char* file;
-    const char* title;
-};
-constexpr song kSongs[] = {{"sys/Music/01 Ash Grove.flac", "Ash Grove"},
-                           {"sys/Music/02 Birch Lane.flac", "Birch Lane"},
-                           {"sys/Music/03 Cedar Hill.flac", "Cedar Hill"}};
+constexpr qn_journey::folder_song kSongs[] = {{"sys/Music/01 Ash Grove.flac", "Ash Grove"},
+                                              {"sys/Music/02 Birch Lane.flac", "Birch Lane"},
+                                              {"sys/Music/03 Cedar Hill.flac", "Cedar Hill"}};
 
 bool write_folder(const qn_journey::tree& tree) {
-    const fs::path tone_file = tree.root() / "silence.flac";
-    qn_test::tone_spec tone;
-    tone.seconds = 60.0;
-    tone.rate = 8000;
-    tone.channels = 1;
-    tone.amplitude = 0.0;
-    if (!qn_test::write_tone(tone_file.string(), "flac", tone)) return false;
-    for (const song& s : kSongs) {
-        const fs::path p = tree.data(s.file);
-        std::error_code ec;
-        fs::create_directories(p.parent_path(), ec);
-        if (!fs::copy_file(tone_file, p, fs::copy_options::overwrite_existing, ec)) return false;
-        qn_test::media_tags tags;
-        tags.title = s.title;
-        tags.artist = "Folk Band";
-        tags.album = "Folders";
-        if (!qn_test::write_tags(p.string(), "flac", tags)) return false;
-    }
-    fs::remove(tone_file);
+    if (!qn_journey::write_folder_songs(tree, kSongs, 60.0)) return false;
     fs::create_directories(tree.data("sys/playlist_data"));
     std::ofstream(tree.data("sys/playlist_data/Saved.m3u")) << "\\Music\\03 Cedar Hill.flac\n";
     std::ofstream(tree.data("sys/Music/mix.m3u"))
