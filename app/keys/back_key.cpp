@@ -10,10 +10,13 @@
 // the bar's cancel does, the rows unticked. A keyboard over a page without either (the streaming
 // search) is put away alone.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
-// Nothing happens while a dialog is open (it has the user's attention), while the screen saver
-// covers the pages (it is dismissed by its own swipe) or when no page on screen has an arrow
-// (the tab lists, the first-run language list); with no page on screen the open side menu
-// closes.
+// A dialog on screen has the user's attention, and Back answers it alone: a dialog with a way
+// out of its own ("no", "cancel", a back row) takes it as a tap on it (a confirmation declined,
+// a search cancelled, a picker left unchosen); any other closes as a tap beside it does (a
+// notice, an information card), unless a tap beside leaves it open too (work under way).
+// Nothing happens while the screen saver covers the pages (it is dismissed by its own swipe) or
+// when no page on screen has an arrow (the tab lists, the first-run language list); with no page
+// on screen the open side menu closes.
 #include <cstring>
 #include <string>
 
@@ -46,13 +49,18 @@ bool ends_in(const char* name, const char* part) {
     return end == 0 || end == '#';
 }
 
-// The shown element of the page named "..<part>" that takes a click, or null.
-qn_view* shown_button(qn_view* view, const char* part) {
+bool takes_click(const qn_view* v) { return v->gestures.click != nullptr; }
+bool takes_touch(const qn_view* v) {
+    return v->on_touch != nullptr && v->on_touch != qn_view_touch_ignore;
+}
+
+// The shown element named "..<part>" that acts on a tap (`acts` says how it is bound), or null.
+qn_view* shown_button(qn_view* view, const char* part, bool (*acts)(const qn_view*) = takes_click) {
     if (!view || view->hidden) return nullptr;
-    if (ends_in(view->name, part) && view->gestures.click) return view;
+    if (ends_in(view->name, part) && acts(view)) return view;
     const int32_t count = view->children ? view->children->count : 0;
     for (int32_t i = 0; i < count; ++i)
-        if (qn_view* hit = shown_button(qn_viewgroup_get_child(view, i), part)) return hit;
+        if (qn_view* hit = shown_button(qn_viewgroup_get_child(view, i), part, acts)) return hit;
     return nullptr;
 }
 
@@ -88,10 +96,36 @@ bool on_selecting_page(const qn_layer_facts& f, qn_listview* lv) {
 // playing does not.
 bool on_screen(const qn_layer_facts& f) { return f.w > 0 && f.x > -f.w / 2 && f.x < f.w / 2; }
 
-bool dialog_open() {
+// A dialog's own way out, by the ends of its element names, in the order they are looked for.
+constexpr const char* kDialogWayOut[] = {"_tv_no", "_vg_no", "_tv_cancel", "_vg_cancel",
+                                         "_vg_back"};
+
+enum class dialog_answer { none, answered, kept };
+
+dialog_answer back_on_dialog(qn_activity* activity) {
     const qn_activity_hooks* h = qn_activity_get_hooks();
     qn_dialog_facts facts{};
-    return h && h->newest_dialog && h->newest_dialog(&facts) != 0;
+    if (!h || !h->newest_dialog || h->newest_dialog(&facts) == 0) return dialog_answer::none;
+    const std::string name = facts.layer_name ? facts.layer_name : "";
+    qn_view* root = qn_layout_find_view(activity->layout, name.c_str(), QN_LAYOUT_KIND_VIEWGROUP);
+    wmt_view* layer = root ? qn_activity_find_view(activity, name.c_str()) : nullptr;
+    for (const char* part : kDialogWayOut) {
+        qn_view* button = layer ? shown_button(root, part, takes_touch) : nullptr;
+        if (!button) continue;
+        qn_log_debug("qn_key", "back answers %s by %s\n", name.c_str(), button->name);
+        wmt_event click{kClick,
+                        qn_get_tick_count(),
+                        button->rect.x + button->rect.w / 2,
+                        button->rect.y + button->rect.h / 2,
+                        {0, 0, 0},
+                        nullptr};
+        button->on_touch(layer, button, &click);
+        return dialog_answer::answered;
+    }
+    if (facts.keep_open || !h->dialog_close) return dialog_answer::kept;
+    qn_log_debug("qn_key", "back closes %s\n", name.c_str());
+    h->dialog_close(facts.dialog);
+    return dialog_answer::answered;
 }
 
 }  // namespace
@@ -100,7 +134,8 @@ int32_t qn_back_key(qn_activity* activity) {
     if (!activity || !activity->layout) return 0;
     // A playlist load stops; its dialog closes once the load has ended.
     if (qn_loading_jobs_back()) return 1;
-    if (dialog_open()) return 0;
+    if (const dialog_answer answer = back_on_dialog(activity); answer != dialog_answer::none)
+        return answer == dialog_answer::answered ? 1 : 0;
     if (const int32_t menu = qn_activity_open_pull_menu(activity); menu != QN_PULL_NONE) {
         const qn_activity_hooks* h = qn_activity_get_hooks();
         if (h && h->pull_menu_reset) {
@@ -135,8 +170,12 @@ int32_t qn_back_key(qn_activity* activity) {
         wmt_view* layer = arrow ? qn_activity_find_view(activity, layers[i].name) : nullptr;
         if (!layer) continue;
         qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
-        wmt_event click{kClick, qn_get_tick_count(), arrow->rect.x + arrow->rect.w / 2,
-                        arrow->rect.y + arrow->rect.h / 2, {0, 0, 0}, nullptr};
+        wmt_event click{kClick,
+                        qn_get_tick_count(),
+                        arrow->rect.x + arrow->rect.w / 2,
+                        arrow->rect.y + arrow->rect.h / 2,
+                        {0, 0, 0},
+                        nullptr};
         arrow->gestures.click(arrow, layer, &click);
         return 1;
     }

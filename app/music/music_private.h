@@ -26,6 +26,9 @@ void qn_music_player_dispatch(const qn_player_msg* message);
 void qn_music_player_forget_track(void);
 // Lets a station try again after qn_music_player_stop_trying (an open the user asked for).
 void qn_music_player_allow_tries(void);
+// Tells the person, from any thread, that a song was not opened because its drive (the letter)
+// has gone: the memory card's or USB storage's notice over the current screen.
+void qn_music_player_drive_gone_notice(char16_t letter);
 void qn_music_player_close_if_open(void);
 // Runs the track-open hook (qn_music_player_set_track_open_hook), when one is set.
 void qn_music_player_run_track_open_hook(void);

@@ -5,12 +5,14 @@
 
 #include "app/music/music.h"
 #include "app/music/music_private.h"
-#include "quarn/activity/activity.h"
-#include "quarn/dialog/dialog.h"
-#include "quarn/host/host.h"
-#include "quarn/layout/layout.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
+#include "quarn/activity/activity.h"
+#include "quarn/dialog/dialog.h"
+#include "quarn/guiservices/gui_msg.h"
+#include "quarn/guiservices/gui_msg_codes.h"
+#include "quarn/host/host.h"
+#include "quarn/layout/layout.h"
 #include "quarn/system/list.h"
 #include "quarn/widgets/textview.h"
 #include "quarn/widgets/view_base.h"
@@ -47,6 +49,12 @@ bool copy_from_listview(qn_listview* view, int32_t n, qn_media_record* record) {
     return true;
 }
 
+// On the GUI thread: the memory cards are a: and b:, USB storage the other drives.
+void show_drive_gone(intptr_t letter) {
+    const char* name = letter == 'a' || letter == 'b' ? "no_tf" : "no_otg";
+    qn_touch_dialog_show(name, qn_activity_mng_current(), kNoticeMs, nullptr);
+}
+
 void fill_on_create(qn_touch_dialog* dialog, void*) {
     qn_song_nosupport_fill_name(dialog ? dialog->activity : nullptr, nullptr, kNameView);
 }
@@ -64,6 +72,11 @@ int32_t qn_get_list_record(const char16_t* key, int32_t n, qn_media_record* reco
     else
         qn_music_player_read_row(key, n, record);
     return 0;
+}
+
+void qn_music_player_drive_gone_notice(char16_t letter) {
+    qn_gui_post_message_ex(QN_MSG_GUI_CALL, reinterpret_cast<intptr_t>(&show_drive_gone),
+                           intptr_t(letter | 0x20));
 }
 
 int32_t qn_play_list_item(int32_t index, int32_t start_ms, int32_t mode) {

@@ -721,9 +721,10 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
         return -1;
     }
     // Whoever asked (a list reloaded after a removal, a step, a row still shown): nothing opens
-    // from a drive that has gone. The player stays as it was.
+    // from a drive that has gone, and the person is told why. The player stays as it was.
     if (record && on_drive_gone(record->path)) {
         qn_log_debug(kTag, "open refused: drive %c: has gone\n", char(record->path[0] | 0x20));
+        qn_music_player_drive_gone_notice(record->path[0]);
         return -1;
     }
     qn_music_player_track_taken_up();

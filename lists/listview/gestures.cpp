@@ -629,3 +629,7 @@ int32_t qn_listview_rows_on_touch(wmt_view* layer, qn_view* rows, wmt_event* eve
         return 0;
     }
 }
+
+void qn_listview_clear_press(qn_listview* lv) {
+    if (lv) clear_highlight(lv);
+}

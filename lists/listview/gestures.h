@@ -83,6 +83,8 @@ int32_t qn_listview_on_swipe(qn_listview* listview, qn_view* group, wmt_view* la
                              wmt_event* event);
 // Moves the rows by a vertical drag step.
 void qn_listview_drag_rows(qn_listview* listview, qn_view* group, wmt_view* layer, int32_t dy);
+// The pressed row goes, redrawn plain (a finger taken over by a pull menu never lifts on it).
+void qn_listview_clear_press(qn_listview* listview);
 // Tap of the song lists: plays the touched row and asks for covers a little later.
 int32_t qn_listview_on_song_click(qn_view* group, wmt_view* layer, wmt_event* event);
 

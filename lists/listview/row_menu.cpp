@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lists/listview/descriptors.h"
+#include "lists/listview/gestures.h"
 #include "lists/listview/library_lists.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/operations.h"
@@ -145,6 +146,10 @@ void qn_listview_fill_activity_hooks(qn_activity_hooks* hooks) {
     if (!hooks) return;
     hooks->close_list_view = [](qn_activity* activity, const char* name) {
         qn_listview_close_named(activity, name);
+    };
+    hooks->clear_list_press = [](qn_activity* activity) {
+        qn_activity_foreach_listview(
+            activity, [](qn_listview* lv, void*) { qn_listview_clear_press(lv); }, nullptr);
     };
 }
 

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "quarn/activity/activity.h"
-#include "quarn/guiservices/text_res.h"
-#include "quarn/layout/layout.h"
 #include "lists/listview/listview.h"
 #include "lists/listview/registry.h"
 #include "lists/listview/song_dialogs.h"
 #include "lists/listview/song_dialogs_private.h"
+#include "quarn/activity/activity.h"
+#include "quarn/guiservices/text_res.h"
+#include "quarn/layout/layout.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
 
@@ -34,9 +34,13 @@ int32_t answer_on_touch(wmt_view* layer, qn_view* view, wmt_event* event) {
     auto* d = static_cast<qn_touch_dialog*>(view->user_data);
     if (!d || !event) return 1;
     switch (event->type) {
-    case WMT_EV_ACTION_DOWN: press(layer, view, 1); break;
+    case WMT_EV_ACTION_DOWN:
+        press(layer, view, 1);
+        break;
     case WMT_EV_ACTION_UP:
-    case WMT_EV_ACTION_MOVE: press(layer, view, 0); break;
+    case WMT_EV_ACTION_MOVE:
+        press(layer, view, 0);
+        break;
     case WMT_EV_GESTURE_CLICK: {
         qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
         if (auto* job = reinterpret_cast<qn_song_op_job*>(d->user)) job->confirmed = Answer;
@@ -44,18 +48,16 @@ int32_t answer_on_touch(wmt_view* layer, qn_view* view, wmt_event* event) {
         qn_touch_dialog_control(d, QN_DIALOG_CTRL_CLOSE);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return 1;
 }
 
-// In the folder explorer the files always go: the box stays checked there.
+// The box and its words flip what the removal does to the files; a hidden box takes no tap.
 int32_t box_on_touch(wmt_view*, qn_view* view, wmt_event* event) {
     auto* d = static_cast<qn_touch_dialog*>(view->user_data);
-    if (!d || !event || event->type != WMT_EV_GESTURE_CLICK) return 1;
-    qn_listview* current = nullptr;
-    if (d->activity) qn_activity_current_listview(d->activity, &current);
-    if (current && !qn_remove_box_changeable(current->name)) return 1;
+    if (!d || !event || event->type != WMT_EV_GESTURE_CLICK || view->hidden) return 1;
     qn_song_op_job* job = job_of(d);
     if (!job) return 1;
     qn_mutex_lock(d->lock, QN_WAIT_FOREVER);
@@ -85,7 +87,8 @@ struct text_request {
 void put_text(qn_touch_dialog* d, void* data) {
     const auto* r = static_cast<const text_request*>(data);
     if (!r) return;
-    auto* tv = reinterpret_cast<qn_textview*>(qn_song_dialog_view(d, r->view, QN_LAYOUT_KIND_TEXTVIEW));
+    auto* tv =
+        reinterpret_cast<qn_textview*>(qn_song_dialog_view(d, r->view, QN_LAYOUT_KIND_TEXTVIEW));
     const std::u16string text = qn_song_ini_text(r->file, r->key, 128);
     if (tv && tv->set_text && !text.empty()) tv->set_text(tv, text.c_str());
 }
@@ -104,6 +107,7 @@ void qn_song_dialog_bind_buttons(qn_touch_dialog* d, void*) {
     bind(d, "tv_yes", QN_LAYOUT_KIND_TEXTVIEW, answer_on_touch<1>);
     bind(d, "tv_no", QN_LAYOUT_KIND_TEXTVIEW, answer_on_touch<0>);
     bind(d, "iv_select", QN_LAYOUT_KIND_IMAGEVIEW, box_on_touch);
+    bind(d, "tv_file", QN_LAYOUT_KIND_TEXTVIEW, box_on_touch);
 }
 
 void qn_song_dialog_check_box(qn_touch_dialog* d, int32_t checked) {
@@ -137,8 +141,8 @@ qn_touch_dialog* qn_song_notice_text(const char* name, qn_activity* a, int32_t m
     return qn_touch_dialog_show(name, a, ms, &callbacks);
 }
 
-qn_touch_dialog* qn_song_notice(const char* name, qn_activity* a, int32_t ms, qn_touch_dialog_fn on_close,
-                                void* close_data) {
+qn_touch_dialog* qn_song_notice(const char* name, qn_activity* a, int32_t ms,
+                                qn_touch_dialog_fn on_close, void* close_data) {
     qn_touch_dialog_callbacks callbacks{};
     callbacks.on_close = on_close;
     callbacks.close_data = close_data;

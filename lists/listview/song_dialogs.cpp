@@ -58,7 +58,11 @@ void apply_plan(qn_touch_dialog* d, const qn_remove_confirm_plan& plan) {
     if (plan.hide_warning) show_view(d, "remove_song_tv_warning", QN_LAYOUT_KIND_TEXTVIEW, false);
     if (plan.show_db_sure || plan.hide_warning)
         show_view(d, "remove_db_song_tv_sure", QN_LAYOUT_KIND_TEXTVIEW, plan.show_db_sure);
-    if (plan.hide_box) show_view(d, "remove_song_iv_select", QN_LAYOUT_KIND_IMAGEVIEW, false);
+    // The box's words go with it: a list that cannot delete files offers no such choice.
+    if (plan.hide_box) {
+        show_view(d, "remove_song_iv_select", QN_LAYOUT_KIND_IMAGEVIEW, false);
+        show_view(d, "remove_song_tv_file", QN_LAYOUT_KIND_TEXTVIEW, false);
+    }
     if (plan.box_checked) qn_song_dialog_check_box(d, 1);
     if (!plan.sure_file) return;
     std::u16string text = qn_song_ini_text(plan.sure_file, plan.sure_key, 128);
@@ -199,10 +203,6 @@ int32_t qn_radio_position_after_removal(int32_t* index, int32_t* count, int32_t 
     return 1;
 }
 
-int32_t qn_remove_box_changeable(const char* listview_name) {
-    return begins(listview_name, "vg_listview_explorer") ? 0 : 1;
-}
-
 qn_remove_confirm_plan qn_remove_confirm_plan_for(const char* name, const char16_t* key,
                                                   const qn_media_record* row) {
     qn_remove_confirm_plan p{};
@@ -211,6 +211,8 @@ qn_remove_confirm_plan qn_remove_confirm_plan_for(const char* name, const char16
         p.delete_file = 1;
         return p;
     }
+    // The folder explorer shows the card's files: the box starts ticked there, and unticked
+    // the song leaves only the library.
     if (contains(name, "vg_listview_explorer")) {
         p.delete_file = p.box_checked = 1;
         return p;
@@ -220,10 +222,19 @@ qn_remove_confirm_plan qn_remove_confirm_plan_for(const char* name, const char16
         p.hide_warning = p.show_db_sure = p.hide_box = 1;
         return p;
     }
-    if (contains(name, "vg_listview_m3u")) {
-        p.hide_warning = p.show_db_sure = p.hide_box = 1;
+    // A playlist's song leaves the playlist, and with the box its file goes too; a row of the
+    // playlists themselves names a playlist, whose removal never deletes a song's file.
+    if (contains(name, "vg_listview_m3ulist")) {
+        p.hide_warning = p.show_db_sure = 1;
         p.sure_file = "m3u.ini";
         p.sure_key = "msg_remove_ask";
+        return p;
+    }
+    if (contains(name, "vg_listview_m3u")) {
+        p.hide_warning = p.show_db_sure = p.hide_box = 1;
+        p.sure_file = "listview_menu.ini";
+        p.sure_key = "rm_list";
+        p.sure_question = 1;
         return p;
     }
     if (g_services.is_online_key && key && g_services.is_online_key(key)) {

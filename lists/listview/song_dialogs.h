@@ -100,7 +100,7 @@ struct qn_remove_confirm_plan {
     int32_t delete_file = 0;   // the job starts with the files going too
     int32_t box_checked = 0;   // the check box shows checked
     int32_t hide_warning = 0;  // "remove_song_tv_warning"
-    int32_t hide_box = 0;      // "remove_song_iv_select"
+    int32_t hide_box = 0;      // "remove_song_iv_select" and its words
     int32_t show_sure = 0;     // "remove_song_tv_sure"
     int32_t show_db_sure = 0;  // "remove_db_song_tv_sure"
     const char* sure_file = nullptr;  // the text of the shown "sure" view, or null: the layout's
@@ -110,8 +110,6 @@ struct qn_remove_confirm_plan {
 qn_remove_confirm_plan qn_remove_confirm_plan_for(const char* listview_name,
                                                   const char16_t* key,
                                                   const qn_media_record* row);
-// 1 when the check box of a confirmation over that list may be changed.
-int32_t qn_remove_box_changeable(const char* listview_name);
 
 // The player's index and count after the radio favourite at `removed` went: 1 when they were
 // corrected (count above 0), 0 when nothing changed.

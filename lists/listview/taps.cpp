@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "musicdb/media_record.h"
+#include "quarn/device/device.h"
 #include "quarn/activity/activity.h"
 #include "quarn/fs/fs.h"
 #include "quarn/layout/scroll.h"
@@ -142,7 +143,8 @@ int32_t qn_listview_on_storage_click(qn_view* group, wmt_view* layer, wmt_event*
     static const char16_t* const kPatterns[] = {u"a:\\*", u"c:\\*"};
     static const char* const kMissing[] = {"no_tf", "no_otg"};
     const qn_listview_touch_hooks& h = touch_hooks();
-    if (qfaccessW(kRoots[row], 0) != 0) {
+    // A storage taken out counts as gone while its folder still answers.
+    if (system_if_storage_mounted(kRoots[row]) == 0 || qfaccessW(kRoots[row], 0) != 0) {
         notice(lv->activity, kMissing[row]);
         qn_log_debug(kTag, "no tf card\n");
         return 1;

@@ -50,6 +50,8 @@ struct qn_activity_hooks {
     void (*list_thread_free)(void* list_thread);
     // Destroys the list view of that name (the list menu's click-outside rule).
     void (*close_list_view)(qn_activity* activity, const char* name);
+    // Lets go of the row every list shows pressed (a pull menu took the finger off the rows).
+    void (*clear_list_press)(qn_activity* activity);
     // Puts a pull menu back to rest (slot QN_PULL_UP or QN_PULL_DOWN).
     void (*pull_menu_reset)(qn_activity* activity, int32_t menu);
     // A touch that passed the modal rules, before the layer's own views see it: 1 when taken
@@ -277,6 +279,7 @@ void qn_activity_track_pull(qn_activity* activity, wmt_view* layer, int32_t type
 int32_t qn_activity_on_topbar_touch(qn_activity* activity, wmt_event* event);
 void qn_activity_route_pull_menu(qn_activity* activity, wmt_event* event, int32_t menu);
 int32_t qn_activity_pull_menu_touch(qn_activity* activity, wmt_event* event, int32_t menu);
+// Clears every pressed look: views and the rows of the lists (through `clear_list_press`).
 void qn_activity_clear_pressed(qn_activity* activity);
 // The pull menu standing open: QN_PULL_UP above its rest y, QN_PULL_DOWN below its own, else
 // QN_PULL_NONE. Back puts it away before anything under it.

@@ -157,16 +157,22 @@ void find_pressed(qn_view* v, qn_view** found) {
 
 void qn_activity_clear_pressed(qn_activity* a) {
     if (!a) return;
-    held guard = live_held(a);
-    find_node(a, [&](qn_live_node* n) {
-        qn_view* pressed = nullptr;
-        find_pressed(group_of(a, n->entry.view->name), &pressed);
-        if (!pressed) return false;
-        pressed->highlight = 0;
-        const wmt_rect r = pressed->highlight_rect.w != 0 ? pressed->highlight_rect : pressed->rect;
-        qn_view_invalidate_rect(n->entry.view, &r, 0);
-        return true;
-    });
+    {
+        held guard = live_held(a);
+        find_node(a, [&](qn_live_node* n) {
+            qn_view* pressed = nullptr;
+            find_pressed(group_of(a, n->entry.view->name), &pressed);
+            if (!pressed) return false;
+            pressed->highlight = 0;
+            const wmt_rect r =
+                pressed->highlight_rect.w != 0 ? pressed->highlight_rect : pressed->rect;
+            qn_view_invalidate_rect(n->entry.view, &r, 0);
+            return true;
+        });
+    }
+    // A list keeps its pressed row apart from its views: the finger that left it for a pull
+    // menu never lifts on the rows, so nothing else would let the row go.
+    if (hooks().clear_list_press) hooks().clear_list_press(a);
 }
 
 int32_t qn_activity_open_pull_menu(const qn_activity* a) {

@@ -241,7 +241,7 @@ TEST_F(SongOps, BackEndsMultiSelectAndLeavesThePage) {
     qn_guimain_free_fonts();
 }
 
-TEST_F(SongOps, InTheExplorerTheFileAlwaysGoes) {
+TEST_F(SongOps, InTheExplorerTheBoxStartsTickedAndFlips) {
     show_backdrop();
     qn_listview folder{};
     bare_list(&folder, "vg_listview_explorer##2", u"a:\\Music\\*");
@@ -257,7 +257,10 @@ TEST_F(SongOps, InTheExplorerTheFileAlwaysGoes) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->state, 1);
     click("remove_song_iv_select", QN_LAYOUT_KIND_IMAGEVIEW);
-    EXPECT_EQ(box->state, 1) << "the box cannot be cleared here";
+    EXPECT_EQ(box->state, 0) << "the box cannot be cleared";
+    EXPECT_EQ(reinterpret_cast<qn_song_op_job*>(d->user)->delete_file, 0);
+    click("remove_song_iv_select", QN_LAYOUT_KIND_IMAGEVIEW);
+    EXPECT_EQ(box->state, 1);
     EXPECT_EQ(reinterpret_cast<qn_song_op_job*>(d->user)->delete_file, 1);
     EXPECT_TRUE(screen_matches("remove_song_explorer"));
     close("remove_song");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/journey/scrolled_lists.h"
-#include "tests/support/media_fixtures.h"
+#include "tests/journey/folder_songs.h"
 
 namespace {
 
@@ -19,40 +19,18 @@ using scrolled_lists::kMultiBarY;
 // On the card "Music" holds the folder "Live" (its first row) and four songs, so that its rows
 // and the bar fit the screen together and stay where they are when the bar comes; "Live" two
 // more. USB storage holds two songs in its own "Music".
-struct song {
-    const char* file;  // under the drive's folder in the data tree
-    const char* title;
-};
-constexpr song kSongs[] = {{"sys/Music/01 Ash Grove.flac", "Ash Grove"},
-                           {"sys/Music/02 Birch Lane.flac", "Birch Lane"},
-                           {"sys/Music/03 Cedar Hill.flac", "Cedar Hill"},
-                           {"sys/Music/04 Dune Road.flac", "Dune Road"},
-                           {"sys/Music/Live/01 Fir Ridge.flac", "Fir Ridge"},
-                           {"sys/Music/Live/02 Glen Shore.flac", "Glen Shore"},
-                           {"otg/Music/01 Hazel Bank.flac", "Hazel Bank"},
-                           {"otg/Music/02 Ivy Gate.flac", "Ivy Gate"}};
+constexpr qn_journey::folder_song kSongs[] = {{"sys/Music/01 Ash Grove.flac", "Ash Grove"},
+                                              {"sys/Music/02 Birch Lane.flac", "Birch Lane"},
+                                              {"sys/Music/03 Cedar Hill.flac", "Cedar Hill"},
+                                              {"sys/Music/04 Dune Road.flac", "Dune Road"},
+                                              {"sys/Music/Live/01 Fir Ridge.flac", "Fir Ridge"},
+                                              {"sys/Music/Live/02 Glen Shore.flac", "Glen Shore"},
+                                              {"otg/Music/01 Hazel Bank.flac", "Hazel Bank"},
+                                              {"otg/Music/02 Ivy Gate.flac", "Ivy Gate"}};
 
 bool write_folders(const qn_journey::tree& tree) {
-    const fs::path tone_file = tree.root() / "silence.flac";
-    qn_test::tone_spec tone;
-    tone.seconds = 600.0;  // no song ends while the journey looks at it
-    tone.rate = 8000;
-    tone.channels = 1;
-    tone.amplitude = 0.0;
-    if (!qn_test::write_tone(tone_file.string(), "flac", tone)) return false;
-    for (const song& s : kSongs) {
-        const fs::path p = tree.data(s.file);
-        std::error_code ec;
-        fs::create_directories(p.parent_path(), ec);
-        if (!fs::copy_file(tone_file, p, fs::copy_options::overwrite_existing, ec)) return false;
-        qn_test::media_tags tags;
-        tags.title = s.title;
-        tags.artist = "Folk Band";
-        tags.album = "Folders";
-        if (!qn_test::write_tags(p.string(), "flac", tags)) return false;
-    }
-    fs::remove(tone_file);
-    return true;
+    // No song ends while the journey looks at it.
+    return qn_journey::write_folder_songs(tree, kSongs, 600.0);
 }
 
 constexpr int kEsc = 27;

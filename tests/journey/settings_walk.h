@@ -65,8 +65,9 @@ struct walk {
                 << "and back";
             return;
         }
+        bool dialog = false;
         for (bool by_swipe : {false, true}) {
-            if (by_swipe && !pages.count(n)) break;
+            if (by_swipe && !pages.count(n) && !dialog) break;
             p.mark();
             p.tap(150, y);
             const int opened_what = p.wait_log_any({"create wmtview=vg_dialog", "create wmtview=vg_set_sub_back"});
@@ -74,12 +75,13 @@ struct walk {
             const qn_test::image opened = shot(name + (by_swipe ? "_again" : ""));
             EXPECT_GT(qn_journey::changed_pixels(at_rest, opened, 0, 32, 360, 448), 2000) << "drawn";
             if (opened_what == 0) {
-                // A dialog holds the user's attention: Back leaves it open, a tap outside
-                // (on the status bar) closes it.
-                p.press(27);
-                const qn_test::image kept = shot(name + "_kept");
-                EXPECT_LT(qn_journey::changed_pixels(opened, kept, 0, 32, 360, 448), 50) << "Back keeps it";
-                p.tap(180, 12);
+                // A dialog closes by Back, and once more opened, by a tap outside (on the status
+                // bar).
+                dialog = true;
+                if (by_swipe)
+                    p.tap(180, 12);
+                else
+                    p.press(27);
             } else if (by_swipe) {
                 p.send(kSwipeRight);
             } else {

@@ -126,14 +126,19 @@ TEST_F(SongOps, TheConfirmationShowsWhatTheListAndRowAllow) {
     const row rows[] = {
         {"a song of all songs keeps the box", "vg_listview_all", u"all", 0, -1, {}},
         {"a folder always deletes", "vg_listview_explorer##3", u"a:\\Music\\*", 3, -2, {.delete_file = 1}},
-        {"the explorer forces the box on", "vg_listview_explorer##3", u"a:\\Music\\*", 0, -1,
-         {.delete_file = 1, .box_checked = 1}},
+        {"the explorer starts with the box ticked", "vg_listview_explorer##3", u"a:\\Music\\*",
+         0, -1, {.delete_file = 1, .box_checked = 1}},
         {"a CUE track in the favourites: list only", "vg_listview_collect", u"collect", 0, 2,
          {.hide_warning = 1, .hide_box = 1, .show_db_sure = 1}},
         {"a CUE track in all songs: list only", "vg_listview_all", u"all", 1, 0,
          {.hide_warning = 1, .hide_box = 1, .show_db_sure = 1}},
-        {"a playlist's song asks its own question", "vg_listview_m3ulist", u"a:\\playlist\\p.m3u", 0, -1,
-         {.hide_warning = 1, .hide_box = 1, .show_db_sure = 1, .sure_file = "m3u.ini", .sure_key = "msg_remove_ask"}},
+        {"a playlist's song asks its own question, its file kept unless ticked",
+         "vg_listview_m3ulist", u"a:\\playlist\\p.m3u", 0, -1,
+         {.hide_warning = 1, .show_db_sure = 1, .sure_file = "m3u.ini",
+          .sure_key = "msg_remove_ask"}},
+        {"a playlist itself deletes no song's file: no box", "vg_listview_m3u", u"m3u", 4, -1,
+         {.hide_warning = 1, .hide_box = 1, .show_db_sure = 1, .sure_file = "listview_menu.ini",
+          .sure_key = "rm_list", .sure_question = 1}},
         {"a radio favourite", "vg_listview_radio_item##2", u"list_radio_collect", 0, -1,
          {.hide_warning = 1, .hide_box = 1, .show_sure = 1, .sure_file = "radio.ini", .sure_key = "rm_broadcast",
           .sure_question = 1}},
@@ -153,8 +158,6 @@ TEST_F(SongOps, TheConfirmationShowsWhatTheListAndRowAllow) {
         EXPECT_STREQ(p.sure_key ? p.sure_key : "", r.want.sure_key ? r.want.sure_key : "");
         EXPECT_EQ(p.sure_question, r.want.sure_question);
     }
-    EXPECT_EQ(qn_remove_box_changeable("vg_listview_explorer##2"), 0);
-    EXPECT_EQ(qn_remove_box_changeable("vg_listview_all"), 1);
 }
 
 TEST_F(SongOps, RemovingARadioFavouriteCorrectsThePlayersPosition) {

@@ -97,6 +97,7 @@ NOTICES = {
     "tf_remove": ("folder", "Memory card removed", "存储卡已移除"),
     "otg_insert": ("folder", "USB storage connected", "USB 存储设备已连接"),
     "otg_remove": ("folder", "USB storage removed", "USB 存储设备已移除"),
+    "no_otg": ("folder", "No USB storage", "未连接 USB 存储设备"),
     "storage_not_enough": ("folder", "Not enough storage space", "存储空间不足"),
     "usb_audio_insert": ("headphones", "USB audio device connected", "USB 音频设备已连接"),
     "usb_audio_remove": ("headphones", "USB audio device disconnected", "USB 音频设备已断开"),
