@@ -4,59 +4,8 @@
 // runs, not even the few steps from its done signal to its end.
 #include <pthread.h>
 
-#include <atomic>
-#include <cstring>
-
 #include "quarn/host/host.h"
-
-namespace {
-
-static_assert(sizeof(pthread_t) <= sizeof(uintptr_t), "a thread is kept in a uintptr_t");
-
-std::atomic<int32_t> g_next_handle{1};
-
-struct thread_start {
-    qn_module_thread* t;
-    qn_thread_entry entry;
-    void* arg;
-};
-
-uintptr_t as_word(pthread_t thread) {
-    uintptr_t word = 0;
-    std::memcpy(&word, &thread, sizeof thread);
-    return word;
-}
-
-pthread_t as_thread(uintptr_t word) {
-    pthread_t thread{};
-    std::memcpy(&thread, &word, sizeof thread);
-    return thread;
-}
-
-// The thread notes itself before its entry raises the start signal, so the creator (which waits
-// for that signal) and whoever it hands the record to see it.
-void* run_entry(void* p) {
-    const thread_start start = *static_cast<thread_start*>(p);
-    qn_free(p);
-    start.t->system_thread = as_word(pthread_self());
-    start.entry(start.arg);
-    return nullptr;
-}
-
-// A joinable thread running entry(arg): its handle, or -1.
-int32_t start_thread(qn_module_thread* t, qn_thread_entry entry, void* arg) {
-    auto* start = static_cast<thread_start*>(qn_malloc(sizeof(thread_start)));
-    if (!start) return -1;
-    *start = {t, entry, arg};
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, run_entry, start) != 0) {
-        qn_free(start);
-        return -1;
-    }
-    return g_next_handle.fetch_add(1) & 0x7FFFFFFF;
-}
-
-}  // namespace
+#include "quarn/host/thread_start.h"
 
 int32_t qn_module_thread_start(qn_module_thread* t, const char* tag, qn_thread_entry entry,
                                void* arg, int32_t priority) {
@@ -80,7 +29,9 @@ int32_t qn_module_thread_start(qn_module_thread* t, const char* tag, qn_thread_e
     }
     qn_mutex_lock(t->start_signal, QN_WAIT_FOREVER);
     (void)priority;  // threads run at the host's one priority
-    t->handle = start_thread(t, entry, arg);
+    // The thread notes itself before its entry raises the start signal, so the creator (which
+    // waits for that signal) and whoever it hands the record to can wait for its end.
+    t->handle = qn_host_thread_start(entry, arg, &t->system_thread);
     if (t->handle == -1) {
         qn_mutex_unlock(t->start_signal);
         qn_mutex_destroy(t->start_signal);
@@ -116,7 +67,7 @@ void qn_module_thread_stop(qn_module_thread* t) {
         t->done_signal = nullptr;
     }
     if (t->system_thread != 0) {
-        const pthread_t thread = as_thread(t->system_thread);
+        const pthread_t thread = qn_host_thread_of(t->system_thread);
         t->system_thread = 0;
         // A thread that stops itself cannot wait for its own end: it ends on its own.
         if (pthread_equal(thread, pthread_self())) pthread_detach(thread);

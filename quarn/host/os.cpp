@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "quarn/host/host.h"
+#include "quarn/host/thread_start.h"
 
 namespace {
 
@@ -22,11 +23,13 @@ std::atomic<int32_t> g_next_thread_handle{1};
 struct thread_start {
     qn_thread_entry entry;
     void* arg;
+    uintptr_t* self;  // a joinable thread notes itself here
 };
 
 void* thread_trampoline(void* p) {
     thread_start start = *static_cast<thread_start*>(p);
     std::free(p);
+    if (start.self) *start.self = qn_host_thread_word(pthread_self());
     start.entry(start.arg);
     return nullptr;
 }
@@ -67,15 +70,14 @@ void qn_free(void* block) { std::free(block); }
 
 void* qn_realloc(void* block, size_t size) { return std::realloc(block, size ? size : 1); }
 
-int32_t qn_thread_create(qn_thread_entry entry, void* arg, void* /*stack_top*/,
-                         int32_t /*priority*/) {
+int32_t qn_host_thread_start(qn_thread_entry entry, void* arg, uintptr_t* self) {
     if (!entry) return -1;
     auto* start = static_cast<thread_start*>(std::malloc(sizeof(thread_start)));
     if (!start) return -1;
-    *start = {entry, arg};
+    *start = {entry, arg, self};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setdetachstate(&attr, self ? PTHREAD_CREATE_JOINABLE : PTHREAD_CREATE_DETACHED);
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, thread_trampoline, start);
     pthread_attr_destroy(&attr);
@@ -84,6 +86,11 @@ int32_t qn_thread_create(qn_thread_entry entry, void* arg, void* /*stack_top*/,
         return -1;
     }
     return g_next_thread_handle.fetch_add(1) & 0x7FFFFFFF;
+}
+
+int32_t qn_thread_create(qn_thread_entry entry, void* arg, void* /*stack_top*/,
+                         int32_t /*priority*/) {
+    return qn_host_thread_start(entry, arg, nullptr);
 }
 
 int32_t qn_thread_create_ex(qn_thread_entry entry, void* arg, void* stack_top, int32_t priority,

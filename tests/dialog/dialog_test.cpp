@@ -473,13 +473,13 @@ TEST_F(Dialogs, TouchesOutsideTheNewestDialog) {
 }
 
 TEST_F(Dialogs, FiftyTimedOutDialogsLeaveNoThread) {
-    const int32_t before = qn_test::settled_thread_count();
+    const qn_test::thread_set before = qn_test::settled_threads();
     qn_set_tick_source(fake_clock);
     g_now = 0;
     for (int32_t row = 0; row < 50; ++row) {
         ASSERT_NE(open(qn_dialog_table_name(row), 1000), nullptr) << row;
     }
-    EXPECT_GE(thread_count(), before + 50);
+    EXPECT_GE(thread_count(), int32_t(before.size()) + 50);
     g_now = 1000;
     ASSERT_TRUE(eventually([&] {
         turns();

@@ -169,7 +169,7 @@ void late_worker_body(void* arg) {
 
 TEST(ModuleThread, StartWaitsForTheThreadAndStopWaitsForItsEnd) {
     for (const qn_thread_entry body : {worker_body, late_worker_body}) {
-        const int32_t before = qn_test::settled_thread_count();
+        const qn_test::thread_set before = qn_test::settled_threads();
         worker w;
         ASSERT_EQ(qn_module_thread_start(&w.thread, "test", body, &w, 0), 0);
         EXPECT_TRUE(qn_test::eventually([&] { return w.turns.load() > 0; }));

@@ -36,7 +36,7 @@ constexpr page kMenuPages[] = {
      true},
     {"playback", 4, "qn_listview_create vg_listview_play_set",
      "remove wmtview=vg_set_sub_back_orlo", true},
-    {"system", 5, "qn_listview_create vg_listview_sys_set", "remove wmtview=vg_set_sub_back_orlo",
+    {"system", 5, "qn_listview_create vg_listview_sys_set ", "remove wmtview=vg_set_sub_back_orlo",
      true},
 };
 
@@ -87,7 +87,7 @@ TEST(Journey, Back) {
         ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
         EXPECT_GT(differs(card, p.shot("card_folder")), kOpened);
         close_page(p, "card_folder", by_swipe, "remove wmtview=vg_listview_explorer##1", card);
-        close_page(p, "card", by_swipe, "remove wmtview=vg_listview_explorer", drives);
+        close_page(p, "card", by_swipe, "remove wmtview=vg_listview_explorer\n", drives);
     }
 
     // The pages of the side menu.
@@ -107,7 +107,7 @@ TEST(Journey, Back) {
 
     // The language list over the system settings.
     p.tap(150, menu_row_y(5));
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set"));
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set "));
     const qn_test::image system = p.shot("system_under");
     for (bool by_swipe : {false, true}) {
         p.tap(150, kLanguageRowY);

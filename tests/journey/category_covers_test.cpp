@@ -29,7 +29,7 @@ TEST(Journey, CategoryCovers) {
     ASSERT_TRUE(p.wait_log("vg_listview_songs_of_an_album"));
     p.shot("album");
     p.press(27);  // Back: the album list again, its covers looked up once more
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album\n"));
     p.shot("albums_again");
     EXPECT_EQ(p.quit(), 0);
     EXPECT_EQ(count(p.log(), kTrackInfoFailed), 0u);

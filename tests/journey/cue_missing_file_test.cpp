@@ -60,7 +60,7 @@ TEST(Journey, CueMissingFile) {
     EXPECT_GT(qn_journey::drawn_pixels(list, kNameEnd[0], kNameEnd[1], kNameEnd[2], kNameEnd[3]),
               20)
         << "the long name stops short of its room";
-    p.mark();
+    const size_t tapped = p.log().size();
     p.tap(150, kRowY[1]);  // the sheet's first track, under the song
     ASSERT_TRUE(p.wait_log(kNoticeShown));
     const qn_test::image notice = p.shot("song_inexistence");
@@ -81,12 +81,13 @@ TEST(Journey, CueMissingFile) {
     ASSERT_NE(timed_out, std::string::npos) << "closed before its time";
     EXPECT_LT(timed_out, removed) << "closed before its time";
     EXPECT_GE(std::atoi(log.c_str() + timed_out + 40), 1000);
-    EXPECT_EQ(p.count_since_mark("QN_MUSIC_PLAYER_MSG_OPEN"), 0u) << "the player was asked";
+    EXPECT_EQ(qn_journey::occurrences(p.log().substr(tapped), "QN_MUSIC_PLAYER_MSG_OPEN"), 0)
+        << "the player was asked";
 
     // A folder whose CUE sheet is named apart from its audio file: its tracks take the sheet's
     // name, a file the folder does not have either.
     p.press(27);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer##2\n"));  // "Lost"
     p.tap(150, kRowY[1]);  // "Brass Harbour"
     ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
     p.tap(150, kRowY[0]);  // "Low Tide", with "Low Tide.cue" over "03 Night Ferry.flac"

@@ -80,7 +80,7 @@ TEST(Journey, EbookReader) {
     // Closed by Back, opened again: the same page.
     p.press(kBackKey);
     ASSERT_TRUE(p.wait_log("back closes vg_set_sub_back_orlo"));
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book\n"));
     EXPECT_LT(page_change(books, p.shot("reader_closed")), 300);
     ASSERT_TRUE(open_reader(p));
     EXPECT_EQ(page_change(second, p.shot("reader_reopened")), 0);
@@ -109,7 +109,7 @@ TEST(Journey, EbookReader) {
 
     // The reader, then the book list by Back; the book list again, left by its swipe.
     p.press(kBackKey);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book\n"));
     p.press(kBackKey);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book_list"));
     const qn_test::image menu_again = p.shot("book_list_back");
@@ -134,7 +134,7 @@ TEST(Journey, EbookReader) {
     EXPECT_EQ(page_change(second, from_folder), 0) << "the reader at the page it was left on";
     EXPECT_GT(page_change(folder, from_folder), 2000) << "the folder's list covers the reader";
     p.press(kBackKey);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book\n"));
     EXPECT_LT(page_change(folder, p.shot("book_folder_back")), 300);
     EXPECT_EQ(p.quit(), 0);
     EXPECT_EQ(p.log().find("sa_get_info", folder_from), std::string::npos)

@@ -17,8 +17,7 @@ constexpr int kNetworkEntry[] = {150, 276};
 constexpr int kFavoritesTile[] = {92, 150};
 constexpr int kPlaylistsLabel[] = {188, 100};
 constexpr int kCreateRowY = 120;  // the playlist page's first row, "create"
-// The network page and the Wi-Fi list: rows of 56 under the title bar.
-constexpr int page_row_y(int row) { return 88 + row * 56 + 28; }
+using qn_journey::page_row_y;  // the network page and the Wi-Fi list
 constexpr int kWifiRow = 1;  // on the network page
 // The Wi-Fi list switched on: wifi, info, manual entry, scan, DNS, ... then the networks.
 constexpr int kManualRow = 2, kDnsRow = 4;
@@ -40,12 +39,12 @@ void back_from(qn_journey::player& p, const entry_page& e, const qn_test::image&
     SCOPED_TRACE(e.name);
     p.mark();
     p.tap(150, e.y);
-    ASSERT_TRUE(p.wait_log(std::string("create wmtview=") + e.group));
+    ASSERT_TRUE(p.wait_log(std::string("create wmtview=") + e.group + "\n"));
     const qn_test::image open = p.shot(e.name);
     EXPECT_GT(screen_change(under, open), 5000) << "the page did not come";
     p.mark();
     p.press(kEsc);
-    ASSERT_TRUE(p.wait_log(std::string("remove wmtview=") + e.group));
+    ASSERT_TRUE(p.wait_log(std::string("remove wmtview=") + e.group + "\n"));
     EXPECT_EQ(screen_change(under, p.shot(std::string(e.name) + "_back")), 0)
         << "Back left another page than the one under it";
 }

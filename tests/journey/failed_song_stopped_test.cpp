@@ -58,10 +58,10 @@ TEST(Journey, TheFailedSongStoppedOnIsNoLongerFollowedAndATapOpensIt) {
     pause.reset();
     ASSERT_TRUE(qn_journey::open_library(p));
     p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album "));
     ASSERT_TRUE(p.settle());
     p.tap(150, kFirstAlbumY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album "));
     const qn_test::image songs = p.shot("album_songs");
 
     // The notice lasts a second: a busy machine may take its picture after it went. The road is

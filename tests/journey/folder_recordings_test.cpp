@@ -68,7 +68,7 @@ bool play_last_song(qn_journey::player& p) {
     p.press(kBackKey);
     if (!p.wait_log("remove wmtview=vg_listview_explorer##1")) return false;
     p.press(kBackKey);
-    if (!p.wait_log("remove wmtview=vg_listview_explorer")) return false;
+    if (!p.wait_log("remove wmtview=vg_listview_explorer\n")) return false;
     p.send("settle 300");
     p.send(qn_journey::kToNowPlaying);
     return true;

@@ -167,7 +167,7 @@ TEST(Journey, FolderSelection) {
     p.shot("music_closed");
     p.mark();
     p.press(kEsc);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer\n"));
     const qn_test::image storage = p.shot("card_closed");
 
     // USB storage's folder likewise: the bar, a tick, and Back ends it; Back then closes the
@@ -194,7 +194,7 @@ TEST(Journey, FolderSelection) {
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer##1"));
     p.mark();
     p.press(kEsc);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer\n"));
     EXPECT_EQ(screen_change(storage, p.shot("usb_closed")), 0);
 
     // The song-list tab answers: its favourites hold the two songs added.

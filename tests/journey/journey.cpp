@@ -288,8 +288,42 @@ player::~player() {
     fs::remove(fifo_, ignored);
 }
 
+namespace {
+
+// The script's commands that act as a person does (quarn/host/script.cpp): input, and the
+// power-off. Waits, settles, pictures and log markers only watch.
+bool acts(const std::string& line) {
+    const std::string word = line.substr(0, line.find(' '));
+    for (const char* input : {"tap", "down", "move", "up", "drag", "key", "press", "hold", "quit"})
+        if (word == input) return true;
+    return false;
+}
+
+// QN_JOURNEY_LATE_ACTIONS=<ms>: each action that begins a gesture or a key waits that long
+// before it is sent, so whatever the actions before it caused is logged by then. A journey that
+// waits after an action for a line from before it then fails every time instead of now and then.
+int late_action_ms(const std::string& line) {
+    static const int ms = [] {
+        const char* text = std::getenv("QN_JOURNEY_LATE_ACTIONS");
+        return text ? std::atoi(text) : 0;
+    }();
+    if (ms <= 0) return 0;
+    const std::string word = line.substr(0, line.find(' '));
+    // The rest of a gesture or a held key keeps its pace: a pause there would make another one.
+    if (word == "move" || word == "up" || (word == "key" && line.find(" up") != std::string::npos))
+        return 0;
+    return ms;
+}
+
+}  // namespace
+
 void player::send(const std::string& line) {
     if (fd_ < 0) return;
+    if (acts(line)) {
+        if (const int ms = late_action_ms(line))
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        mark();
+    }
     const std::string text = line + "\n";
     size_t done = 0;
     while (done < text.size()) {
@@ -507,6 +541,7 @@ int player::wait_exit(std::chrono::seconds limit) {
 }
 
 void player::signal(int number) {
+    mark();
     if (pid_ > 0) kill(pid_, number);
 }
 
@@ -557,7 +592,7 @@ bool open_system_settings_at_end(player& p) {
     p.tap(kSettingsTab[0], kSettingsTab[1]);
     if (!p.wait_log("qn_settings_set_geometry") || !p.settle(500)) return false;
     p.tap(150, kSystemEntryY);
-    if (!p.wait_log("qn_listview_create vg_listview_sys_set") || !p.settle(300)) return false;
+    if (!p.wait_log("qn_listview_create vg_listview_sys_set ") || !p.settle(300)) return false;
     // Slow drags carry the list past its end; let go, it springs back to rest there.
     for (int i = 0; i < 4; ++i) p.send("drag 150 440 150 100 500 10");
     return p.settle(500);

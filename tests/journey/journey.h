@@ -65,6 +65,10 @@ private:
 
 // One run of the player on a tree. The script pipe stays open while the run lasts; `send` writes
 // commands (quarn/host/script.cpp lists them), `wait_log` reads the log as it grows.
+//
+// Every action (a tap, a drag, a key, "quit", a signal) first moves the cursor to the end of the
+// log: a wait after it only finds lines logged after it. A line that an earlier action causes is
+// waited for before the next action, or found by wait_log_since from a place noted before it.
 class player {
 public:
     explicit player(const tree& t, const std::string& run_name = "run");
@@ -76,10 +80,9 @@ public:
     void send(const std::string& line);
 
     // The cursor: the place in the log from which the waits below look. It starts at the
-    // beginning of the log and only wait_log, wait_log_any, wait_log_all and mark move it: a
-    // picture or a settle never does, so a line logged while one of them waited is still found
-    // by the next wait. A wait for a line that an action causes, where the same line may have
-    // come before, calls mark() before that action.
+    // beginning of the log; the actions, wait_log, wait_log_any, wait_log_all and mark move it:
+    // a picture or a settle never does, so a line logged while one of them waited is still found
+    // by the next wait.
     //
     // Waits (guard `limit`) for a log line containing `needle` that comes after the cursor; on
     // success the cursor moves past that line.
@@ -102,7 +105,9 @@ public:
     void mark();
     // Everything logged so far.
     std::string log() const;
-    // Lines logged since the cursor (without moving it) that contain `needle`.
+    // Lines logged since the cursor (without moving it) that contain `needle`: since the last
+    // action or wait. Over several actions: occurrences(log().substr(from), needle), `from`
+    // noted with log().size() before the first.
     size_t count_since_mark(const std::string& needle) const;
 
     // Waits until the screen rests (`rest_ms` without a new frame, no input and nothing under
@@ -206,6 +211,9 @@ void leave_play_settings(player& p);
 bool choose_play_mode(player& p, int choice_y);
 // Screen places of the default theme on the song list and on now playing.
 constexpr int kSongRowY[] = {137, 201, 265, 329, 393, 457};  // rows by title
+// The middle of row `row` (from 0) of a page under its title bar with rows of 56: a settings
+// page, the network page, the Wi-Fi list.
+constexpr int page_row_y(int row) { return 88 + 28 + row * 56; }
 constexpr int kBar[] = {24, 394, 312, 16};        // now playing: the progress bar
 constexpr int kElapsed[] = {20, 405, 60, 22};     // now playing: the elapsed time
 constexpr int kNowTexts[] = {20, 336, 270, 56};   // now playing: title and artist

@@ -46,7 +46,7 @@ TEST(Journey, ThemePlayModeAndResumeKeptAcrossRuns) {
         p.send("settle 300");
         // The other built-in theme from the system settings; the screens come again in it.
         p.tap(150, kSystemRowY);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set"));
+        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set "));
         p.send("settle 300");
         p.tap(180, kThemeRowY);
         ASSERT_TRUE(p.wait_log("settings_theme"));

@@ -103,13 +103,13 @@ TEST(Journey, ListRows) {
     EXPECT_EQ(accent_pixels(dragging, 0, kStatusH, 340, 480 - kStatusH), 0) << "nothing behind the list";
     // Let go pulled past its top, the list springs back; the scroll bar the drag showed goes
     // once it rests, and the list is as it was before the press.
-    p.mark();
+    const size_t let_go = p.log().size();
     p.send("up 150 " + std::to_string(kEnglishY + 60));
     EXPECT_TRUE(p.wait_log(kBarRemoved)) << "the scroll bar stays after the spring back";
     const qn_test::image dropped = p.shot("language_dropped");
     EXPECT_LT(lit_pixels(dropped, 88), 20);
     EXPECT_EQ(qn_journey::changed_pixels(language, dropped, 0, 88, 360, 480 - 88), 0);
-    EXPECT_EQ(p.count_since_mark("qn_listview_create vg_listview_all all"), 0u)
+    EXPECT_EQ(qn_journey::occurrences(p.log().substr(let_go), "qn_listview_create vg_listview_all all"), 0)
         << "neither the long press nor the drag chose a language";
 
     p.tap(180, kEnglishY);

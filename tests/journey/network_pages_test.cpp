@@ -36,7 +36,7 @@ constexpr list_page kShares = {"shares", 5, "vg_listview_smb", nullptr};
 qn_test::image open_list(qn_journey::player& p, const list_page& l, const std::string& shot) {
     p.mark();
     p.tap(kRowX, row_y(l.row));
-    EXPECT_TRUE(p.wait_log(std::string("create wmtview=") + l.layer));
+    EXPECT_TRUE(p.wait_log(std::string("create wmtview=") + l.layer + "\n"));
     return p.shot(shot);
 }
 
@@ -45,7 +45,7 @@ void leave_list(qn_journey::player& p, const list_page& l, bool by_swipe) {
         p.send(kSwipeRight);
     else
         p.press(kEsc);
-    EXPECT_TRUE(p.wait_log(std::string("remove wmtview=") + l.layer));
+    EXPECT_TRUE(p.wait_log(std::string("remove wmtview=") + l.layer + "\n"));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(Journey, PullDownMenu) {
 
     // The first theme from the system settings.
     ASSERT_TRUE(
-        qn_journey::open_side_menu_entry(p, kSystemRowY, "qn_listview_create vg_listview_sys_set"));
+        qn_journey::open_side_menu_entry(p, kSystemRowY, "qn_listview_create vg_listview_sys_set "));
     p.send("settle 300");
     p.tap(180, kThemeRowY);
     ASSERT_TRUE(p.wait_log("settings_theme"));

@@ -26,25 +26,25 @@ TEST(Journey, RestoredListsStayInPlace) {
         qn_journey::leave_play_settings(p);
         p.send("settle 300");
         p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
+        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album "));
         p.tap(150, kFirstRowY);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album "));
         p.tap(150, 120);  // its first song
         ASSERT_TRUE(p.wait_log("av player source change."));
         p.mark();
         p.press(kVkEscape);
-        ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album"));
+        ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album\n"));
         albums = p.shot("albums");
         EXPECT_EQ(p.quit(), 0);
     }
     qn_journey::player p(tree, "second");
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album "));
     ASSERT_TRUE(p.wait_log("show playing plane"));
     p.shot("restored");
     p.send(kToLists);
     p.shot("songs");
     p.press(kVkEscape);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album\n"));
     const qn_test::image back = p.shot("albums_after_back");
     EXPECT_EQ(qn_journey::changed_pixels(albums, back, kRows[0], kRows[1], kRows[2], kRows[3]), 0)
         << "the albums are not where they were";

@@ -37,7 +37,7 @@ TEST(Journey, RestoredListsShowThePlayedRow) {
         qn_journey::leave_play_settings(p);
         p.send("settle 300");
         p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
+        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album "));
         top = p.shot("albums_top");
         // Some fourteen rows down, each drag let go to rest; the album on top is played.
         for (int i = 0; i < 3; ++i) {
@@ -52,7 +52,7 @@ TEST(Journey, RestoredListsShowThePlayedRow) {
         p.tap(150, kTopRowY);  // its first song
         ASSERT_TRUE(p.wait_log("av player source change."));
         p.press(kVkEscape);
-        ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album"));
+        ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album\n"));
         p.shot("albums_left");
         EXPECT_EQ(p.quit(), 0);
     }
@@ -64,7 +64,7 @@ TEST(Journey, RestoredListsShowThePlayedRow) {
     p.send(kToLists);
     p.send("settle 300");
     p.press(kVkEscape);
-    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album"));
+    ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album\n"));
     const qn_test::image restored = p.shot("albums_restored");
     EXPECT_GT(qn_journey::changed_pixels(top, restored, 0, scrolled_lists::kListTop,
                                          scrolled_lists::kRowsW, 300),

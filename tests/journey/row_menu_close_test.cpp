@@ -48,14 +48,15 @@ void leave_menu_three_ways(qn_journey::player& p, const qn_test::image& list,
         const std::string name = page + "_" + w.name;
         SCOPED_TRACE(name);
         const qn_test::image menu = open_menu(p, list, name + "_menu");
-        p.mark();
+        const size_t left = p.log().size();
         if (w.x < 0) p.press(kBackKey);
         else p.tap(w.x, w.y);
         ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_menu")) << "the menu stayed";
         const qn_test::image after = p.shot(name + "_closed");
         EXPECT_EQ(screen_changed(list, after), 0) << "the list is not as it was";
-        EXPECT_EQ(p.count_since_mark("qn_update_history_table"), 0u) << "the tap played a song";
-        EXPECT_EQ(p.count_since_mark("create wmtview="), 0u) << "the tap opened something";
+        const std::string since = p.log().substr(left);
+        EXPECT_EQ(qn_journey::occurrences(since, "qn_update_history_table"), 0) << "the tap played a song";
+        EXPECT_EQ(qn_journey::occurrences(since, "create wmtview="), 0) << "the tap opened something";
     }
 }
 
@@ -96,11 +97,12 @@ TEST(Journey, RowMenuCloses) {
     p.tap(kInfoPanel[0], kInfoPanel[1]);
     EXPECT_EQ(screen_changed(info, p.shot("song_info_panel_tapped")), 0)
         << "a tap on the panel changed the page";
-    p.mark();
+    const size_t backdrop = p.log().size();
     p.tap(kInfoBackdrop[0], kInfoBackdrop[1]);
     ASSERT_TRUE(p.wait_log("remove wmtview=lv_vg_info_orlo")) << "a tap beside left it open";
     EXPECT_EQ(screen_changed(all, p.shot("song_info_closed")), 0) << "the list is not as it was";
-    EXPECT_EQ(p.count_since_mark("qn_update_history_table"), 0u) << "the tap played a song";
+    EXPECT_EQ(qn_journey::occurrences(p.log().substr(backdrop), "qn_update_history_table"), 0)
+        << "the tap played a song";
 
     // Favorites.
     p.mark();

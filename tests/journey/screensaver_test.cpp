@@ -35,13 +35,14 @@ TEST(Journey, ScreensaverCoverAndSlowUnlock) {
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
-    p.mark();
+    const size_t played = p.log().size();
     p.tap(120, qn_journey::kSongRowY[2]);  // Morning Road, with a cover
     // The engine's source change and the screensaver (the GUI thread's, at the time-out), in
     // either order.
     ASSERT_TRUE(
         p.wait_log_all({"av player source change.", "create wmtview=vg_screensavers_orlo"}));
-    EXPECT_EQ(p.count_since_mark("no find theme 1"), 0u) << "a picture of the layout is missing";
+    EXPECT_EQ(qn_journey::occurrences(p.log().substr(played), "no find theme 1"), 0)
+        << "a picture of the layout is missing";
     p.press(kPowerKey);
     ASSERT_TRUE(p.wait_log("system_if_open_backlight"));
     ASSERT_TRUE(p.wait_log("album cover shown"));

@@ -21,7 +21,7 @@ const list_page kFolder{"folder", "vg_listview_explorer##2", "Track %04d", true,
 const list_page kAlbums{"albums", "vg_listview_album", "Album %03d", false};
 
 bool created(qn_journey::player& p, const list_page& page) {
-    return p.wait_log(std::string("qn_listview_create ") + page.list);
+    return p.wait_log(std::string("qn_listview_create ") + page.list + " ");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ const label kLabels[] = {
 
 bool open_by_label(qn_journey::player& p, const label& l) {
     p.tap(l.x, kLabelY);
-    return p.wait_log(std::string("qn_listview_create ") + l.page.list);
+    return p.wait_log(std::string("qn_listview_create ") + l.page.list + " ");
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ TEST(Journey, ScrolledLists) {
         p.send("settle 500 5000");
         check_reopened(p, page, "after_tab", left, top, [&] {
             p.tap(l.tile[0], l.tile[1]);
-            return p.wait_log(std::string("qn_listview_create ") + page.list);
+            return p.wait_log(std::string("qn_listview_create ") + page.list + " ");
         }, back);
 
         // Flung to its end, another label and this one again.

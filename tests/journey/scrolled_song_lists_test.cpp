@@ -22,7 +22,7 @@ const list_page kRecent{"recent", "vg_listview_recent_add", "Track %04d", true};
 const list_page kPlaylist{"playlist", "vg_listview_m3ulist", "Track %04d", true, 88};
 
 bool created(qn_journey::player& p, const list_page& page) {
-    return p.wait_log(std::string("qn_listview_create ") + page.list);
+    return p.wait_log(std::string("qn_listview_create ") + page.list + " ");
 }
 
 }  // namespace

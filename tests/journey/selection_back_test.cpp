@@ -69,11 +69,11 @@ TEST(Journey, SelectionBack) {
     // An album's songs under their title bar; the second Back closes the album.
     p.mark();
     p.tap(kAlbumsX, kLabelY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album "));
     const qn_test::image albums = p.shot("albums");
     p.mark();
     p.tap(150, scrolled_lists::kListTop + 32);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album "));
     const qn_test::image album = p.shot("album");
     back_ends_selection(p, "album", kTitledRowY[0], kTitledRowY[1], album);
     p.mark();
@@ -95,7 +95,7 @@ TEST(Journey, SelectionBack) {
                                         std::tuple{"recent", kRecentX, "vg_listview_recent_add"}}) {
         p.mark();
         p.tap(x, kLabelY);
-        ASSERT_TRUE(p.wait_log(std::string("qn_listview_create ") + list)) << name;
+        ASSERT_TRUE(p.wait_log(std::string("qn_listview_create ") + list + " ")) << name;
         p.send("settle 300 20000");
         const qn_test::image before = p.shot(name);
         back_ends_selection(p, name, 152, 152, before);

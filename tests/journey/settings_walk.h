@@ -137,7 +137,7 @@ inline bool open_list(qn_journey::player& p, int entry, const char* list) {
     p.tap(kSettingsTab[0], kSettingsTab[1]);
     p.shot("menu");
     p.tap(150, menu_row(entry));
-    return p.wait_log(std::string("qn_listview_create ") + list);
+    return p.wait_log(std::string("qn_listview_create ") + list + " ");
 }
 
 }  // namespace qn_settings_walk

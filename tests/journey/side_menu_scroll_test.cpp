@@ -51,11 +51,11 @@ void open_and_leave(qn_journey::player& p, const entry& e, const qn_test::image&
     SCOPED_TRACE(e.name);
     p.mark();
     p.tap(kRowX, e.y);
-    ASSERT_TRUE(p.wait_log(std::string("create wmtview=") + e.opens));
+    ASSERT_TRUE(p.wait_log(std::string("create wmtview=") + e.opens + "\n"));
     const qn_test::image page = p.shot(e.name);
     EXPECT_GT(menu_change(menu, page), 3000) << "the screen did not cover the menu";
     p.tap(kBack[0], kBack[1]);
-    ASSERT_TRUE(p.wait_log(std::string("remove wmtview=") + e.closes));
+    ASSERT_TRUE(p.wait_log(std::string("remove wmtview=") + e.closes + "\n"));
     EXPECT_EQ(menu_change(menu, p.shot(std::string(e.name) + "_left")), 0);
 }
 

@@ -35,7 +35,7 @@ TEST(Journey, SideMenuOpensAndLeads) {
     // System settings: rows with their values, and the language list from the first row.
     p.mark();
     p.tap(150, kSystemRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set"));
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set "));
     const qn_test::image system = p.shot("system_settings");
     p.tap(150, kLanguageRowY);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set_language"));
@@ -75,7 +75,7 @@ TEST(Journey, SideMenuOpensOverSongs) {
 
     p.mark();
     p.tap(150, kSystemRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set", std::chrono::seconds(15)))
+    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set ", std::chrono::seconds(15)))
         << "the tap after the settings tab did not reach the menu";
     EXPECT_EQ(p.quit(), 0);
 }

@@ -37,7 +37,7 @@ bool open_list(qn_journey::player& p, const int (&button)[2], const char* list) 
     p.tap(kSetIcon[0], kSetIcon[1]);
     if (!p.wait_log("create wmtview=vg_dialog_tune_set")) return false;
     p.tap(button[0], button[1]);
-    return p.wait_log(std::string("qn_listview_create ") + list);
+    return p.wait_log(std::string("qn_listview_create ") + list + " ");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ bool open_system_settings(qn_journey::player& p) {
     p.tap(kSettingsTab[0], kSettingsTab[1]);
     p.shot("menu");  // the menu at rest
     p.tap(150, kSystemRowY);
-    return p.wait_log("qn_listview_create vg_listview_sys_set");
+    return p.wait_log("qn_listview_create vg_listview_sys_set ");
 }
 
 // Pixels of pure black in the list's area: a part of a page nothing was drawn into.

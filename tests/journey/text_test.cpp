@@ -100,10 +100,10 @@ TEST(Journey, PresetNameFieldRefusesMoreThanAPresetKeeps) {
     p.shot("name_entry");
 
     // A preset keeps 63 characters: all of them are taken, and the next is refused.
-    p.mark();
+    const size_t typing = p.log().size();
     for (int i = 0; i < kPresetChars; ++i) p.tap(kKeys[i % 2][0], kKeys[i % 2][1]);
     p.shot("name_full");
-    EXPECT_EQ(p.count_since_mark("max_count"), 0u);
+    EXPECT_EQ(qn_journey::occurrences(p.log().substr(typing), "max_count"), 0);
     p.tap(kKeys[1][0], kKeys[1][1]);
     EXPECT_TRUE(p.wait_log("max_count"));
     p.shot("name_refused");

@@ -76,7 +76,7 @@ inline void check_scroll_bar(qn_journey::player& p, const std::string& name) {
 }
 
 inline bool open_theme_dialog(qn_journey::player& p) {
-    if (!qn_journey::open_side_menu_entry(p, kSystemRowY, "qn_listview_create vg_listview_sys_set"))
+    if (!qn_journey::open_side_menu_entry(p, kSystemRowY, "qn_listview_create vg_listview_sys_set "))
         return false;
     p.send("settle 500");
     return true;

@@ -63,10 +63,10 @@ bool write_mixed_album(qn_journey::tree& tree) {
 // did not come.
 bool open_first_album(qn_journey::player& p) {
     p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-    if (!p.wait_log("qn_listview_create vg_listview_album")) return false;
+    if (!p.wait_log("qn_listview_create vg_listview_album ")) return false;
     p.send("settle 300");
     p.tap(150, kFirstAlbumY);
-    return p.wait_log("qn_listview_create vg_listview_songs_of_an_album");
+    return p.wait_log("qn_listview_create vg_listview_songs_of_an_album ");
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ TEST(Journey, UnplayableSongStopsWithANotice) {
                   3000)
             << "no notice on screen";
         p.press(27);  // Back to the albums, then now playing beside them
-        ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album"));
+        ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_songs_of_an_album\n"));
         p.send("settle 300");
         p.send(qn_journey::kToNowPlaying);
         const qn_test::image stopped = p.shot("now_playing_stopped");

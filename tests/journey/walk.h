@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ constexpr int kFirstRowY = 137;  // a list's first row, under a label bar or a t
 constexpr int kMenuRowX = 150;
 constexpr int menu_entry_y(int entry) { return 80 + entry * 56 + 28; }        // the menu at its top
 constexpr int menu_end_entry_y(int entry) { return 156 + (entry - 6) * 56; }  // at its end
+using qn_journey::page_row_y;
 
 constexpr const char* kBackLine = "qn_key: back closes";
 constexpr const char* kMenuClosed = "qn_settings: side menu closes";
@@ -143,7 +145,6 @@ public:
     // every road ends with.
     void begin(bool menu_end) {
         p_.settle();
-        p_.mark();
         p_.tap(kSettingsTab[0], kSettingsTab[1]);
         ASSERT_TRUE(p_.wait_log(kPaneMoved));
         menu_top_ = p_.shot("side_menu");
@@ -153,11 +154,9 @@ public:
             menu_end_ = p_.shot("side_menu_end");
             ASSERT_GT(menu_change(menu_top_, menu_end_), kOpened) << "the menu did not scroll";
         }
-        p_.mark();
         p_.press(kBack);
         ASSERT_TRUE(p_.wait_log(kMenuClosed));
         p_.settle();
-        p_.mark();
         p_.tap(kListsTab[0], kListsTab[1]);
         ASSERT_TRUE(p_.wait_log(kTilesShown));
         tiles_ = p_.shot("tiles");
@@ -230,7 +229,6 @@ private:
     void act(const step& s, const std::string& what = "") {
         if (!s.action.empty()) {
             p_.settle(kRestMs);
-            p_.mark();
             p_.send(s.action);
         }
         if (s.shows) {
@@ -271,5 +269,25 @@ private:
     qn_test::image launcher_[2];
     int launcher_page_ = -1;
 };
+
+// A walk journey: the journey library, a first start up to the song list, the walker's
+// pictures (the side menu's end too with `menu_end`), then `roads` walks them with the walker.
+// At the end no page failed to be added and the player ends cleanly.
+inline void walk_journey(const std::string& name, bool menu_end,
+                         const std::function<void(walker&)>& roads) {
+    qn_journey::tree tree(name);
+    ASSERT_TRUE(tree.staged());
+    ASSERT_TRUE(write_library(tree));
+    qn_journey::player p(tree);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(qn_journey::open_library(p));
+    walker w(p);
+    w.begin(menu_end);
+    if (testing::Test::HasFatalFailure()) return;
+    roads(w);
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(p.log().find("add ui fail"), std::string::npos);
+    EXPECT_EQ(p.quit(), 0);
+}
 
 }  // namespace qn_walk

@@ -12,8 +12,7 @@ namespace {
 
 using namespace qn_walk;
 
-constexpr int kPageRowY0 = 88 + 28;
-const steps kSystem = {{tap(246, 308), "qn_listview_create vg_listview_sys_set"}};
+const steps kSystem = {{tap(246, 308), "qn_listview_create vg_listview_sys_set "}};
 const steps kFm = {{tap(246, 160), "create wmtview=vg_radio_orlo"}};
 const steps kRecorder = {{tap(246, 308), "create wmtview=vg_record_orlo"}};
 
@@ -26,7 +25,7 @@ const std::vector<road> kLauncherRoads = {
     // their rows went to the launcher's icons.
     on_launcher(
         place::launcher_first, "launcher_system_language",
-        kSystem + steps{{tap(150, kPageRowY0), "qn_listview_create vg_listview_sys_set_language"}},
+        kSystem + steps{{tap(150, page_row_y(0)), "qn_listview_create vg_listview_sys_set_language"}},
         2),
     on_launcher(place::launcher_second, "launcher_about",
                 {{tap(114, 160), "create wmtview=vg_about_dev_orlo"}}, 1),
@@ -39,23 +38,14 @@ const std::vector<road> kLauncherRoads = {
 }  // namespace
 
 TEST(Journey, WalkLauncher) {
-    qn_journey::tree tree("walk_launcher");
-    ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(write_library(tree));
-    qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
-    ASSERT_TRUE(qn_journey::open_library(p));
-    walker w(p);
-    w.begin(true);
-    if (HasFatalFailure()) return;
-    w.open_launcher();
-    if (HasFatalFailure()) return;
-    w.walk(kLauncherRoads);
-    if (HasFatalFailure()) return;
-    // The music icon: the player again, and its tab bar answers.
-    w.walk(road{"launcher_player",
-                {{"drag 40 240 300 240 300 8"},
-                 {tap(114, 160), "qn_listview_create vg_listview_all all"}}});
-    EXPECT_EQ(p.log().find("add ui fail"), std::string::npos);
-    EXPECT_EQ(p.quit(), 0);
+    walk_journey("walk_launcher", true, [](walker& w) {
+        w.open_launcher();
+        if (testing::Test::HasFatalFailure()) return;
+        w.walk(kLauncherRoads);
+        if (testing::Test::HasFatalFailure()) return;
+        // The music icon: the player again, and its tab bar answers.
+        w.walk(road{"launcher_player",
+                    {{"drag 40 240 300 240 300 8"},
+                     {tap(114, 160), "qn_listview_create vg_listview_all all"}}});
+    });
 }

@@ -36,8 +36,8 @@ const std::vector<road> kRoads = {
                       {tap(150, kFirstRowY), "qn_listview_create vg_listview_explorer##1"}},
      2},
     {"album",
-     music_tile(kMiddleLeftTile, "qn_listview_create vg_listview_album") +
-         steps{{tap(150, kFirstRowY), "qn_listview_create vg_listview_songs_of_an_album"}},
+     music_tile(kMiddleLeftTile, "qn_listview_create vg_listview_album ") +
+         steps{{tap(150, kFirstRowY), "qn_listview_create vg_listview_songs_of_an_album "}},
      1},
     {"artist_album",
      music_tile(kMiddleRightTile, "qn_listview_create vg_listview_artist") +
@@ -66,16 +66,5 @@ const std::vector<road> kRoads = {
 }  // namespace
 
 TEST(Journey, WalkLibrary) {
-    qn_journey::tree tree("walk_library");
-    ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(write_library(tree));
-    qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
-    ASSERT_TRUE(qn_journey::open_library(p));
-    walker w(p);
-    w.begin(false);
-    if (HasFatalFailure()) return;
-    w.walk(kRoads);
-    EXPECT_EQ(p.log().find("add ui fail"), std::string::npos);
-    EXPECT_EQ(p.quit(), 0);
+    walk_journey("walk_library", false, [](walker& w) { w.walk(kRoads); });
 }

@@ -27,7 +27,7 @@ steps radio_label(int x, const char* list) {
                                     {tap(x, kLabelY), list}};
 }
 
-const steps kPlaylists = {{tap(kMiddleLeftTile), "qn_listview_create vg_listview_m3u"}};
+const steps kPlaylists = {{tap(kMiddleLeftTile), "qn_listview_create vg_listview_m3u "}};
 const steps kLogin =
     from_favorites() + steps{{tap(kOnlineTab), "create wmtview=vg_tidal_login_orlo"}};
 const steps kHome = kLogin + steps{{"press 27 100", "back closes vg_tidal_login_orlo"}};
@@ -44,7 +44,7 @@ const std::vector<road> kRoads = {
      1},
     {"playlist_songs",
      kPlaylists + steps{{tap(150, 248), "loadlist_success"},
-                        {"", "qn_listview_create vg_listview_m3u"},
+                        {"", "qn_listview_create vg_listview_m3u "},
                         {tap(150, 376), "qn_listview_create vg_listview_m3ulist"}},
      1},
     {"radio_region",
@@ -75,16 +75,5 @@ const std::vector<road> kRoads = {
 }  // namespace
 
 TEST(Journey, WalkModules) {
-    qn_journey::tree tree("walk_modules");
-    ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(write_library(tree));
-    qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
-    ASSERT_TRUE(qn_journey::open_library(p));
-    walker w(p);
-    w.begin(false);
-    if (HasFatalFailure()) return;
-    w.walk(kRoads);
-    EXPECT_EQ(p.log().find("add ui fail"), std::string::npos);
-    EXPECT_EQ(p.quit(), 0);
+    walk_journey("walk_modules", false, [](walker& w) { w.walk(kRoads); });
 }

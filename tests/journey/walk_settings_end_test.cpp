@@ -13,8 +13,6 @@ namespace {
 
 using namespace qn_walk;
 
-constexpr int kPageRowY0 = 88 + 28;
-constexpr int page_row_y(int row) { return kPageRowY0 + row * 56; }
 constexpr int kBookRowY0 = 88 + 32;  // the book lists' rows of 64
 constexpr int book_row_y(int row) { return kBookRowY0 + row * 64; }
 constexpr int kTuneSwitch[] = {326, 47};
@@ -67,16 +65,5 @@ const std::vector<road> kRoads = {
 }  // namespace
 
 TEST(Journey, WalkSettingsEnd) {
-    qn_journey::tree tree("walk_settings_end");
-    ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(write_library(tree));
-    qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
-    ASSERT_TRUE(qn_journey::open_library(p));
-    walker w(p);
-    w.begin(true);
-    if (HasFatalFailure()) return;
-    w.walk(kRoads);
-    EXPECT_EQ(p.log().find("add ui fail"), std::string::npos);
-    EXPECT_EQ(p.quit(), 0);
+    walk_journey("walk_settings_end", true, [](walker& w) { w.walk(kRoads); });
 }

@@ -14,8 +14,6 @@ namespace {
 
 using namespace qn_walk;
 
-constexpr int kPageRowY0 = 88 + 28;  // a settings page's first row, under its title bar
-constexpr int page_row_y(int row) { return kPageRowY0 + row * 56; }
 
 steps entry(int n, const char* shows) {
     return to_side_menu() + steps{{tap(kMenuRowX, menu_entry_y(n)), shows}};
@@ -26,7 +24,7 @@ const steps kWifi =
     kNetwork + steps{{tap(150, page_row_y(1)), "qn_listview_create vg_listview_wifi"}};
 const steps kShares =
     kNetwork + steps{{tap(150, page_row_y(5)), "qn_listview_create vg_listview_smb"}};
-const steps kSystem = entry(5, "qn_listview_create vg_listview_sys_set");
+const steps kSystem = entry(5, "qn_listview_create vg_listview_sys_set ");
 
 const std::vector<road> kRoads = {
     {"wifi_transfer", entry(1, "create wmtview=vg_wifi_song_orlo"), 1, true},
@@ -66,16 +64,5 @@ const std::vector<road> kRoads = {
 }  // namespace
 
 TEST(Journey, WalkSettings) {
-    qn_journey::tree tree("walk_settings");
-    ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(write_library(tree));
-    qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
-    ASSERT_TRUE(qn_journey::open_library(p));
-    walker w(p);
-    w.begin(false);
-    if (HasFatalFailure()) return;
-    w.walk(kRoads);
-    EXPECT_EQ(p.log().find("add ui fail"), std::string::npos);
-    EXPECT_EQ(p.quit(), 0);
+    walk_journey("walk_settings", false, [](walker& w) { w.walk(kRoads); });
 }

@@ -577,7 +577,7 @@ TEST_F(LinkOverWifi, OnlyAWholeRequestIsServed) {
 TEST(LinkLifecycle, StartStopCyclesLeaveNothingBehind) {
     setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
     // Taken once the threads of the tests before have left the kernel's list.
-    const int32_t threads = qn_test::settled_thread_count();
+    const qn_test::thread_set threads = qn_test::settled_threads();
     const int32_t descriptors = qn_test::settled_descriptor_count();
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);

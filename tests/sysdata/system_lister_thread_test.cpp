@@ -385,7 +385,7 @@ TEST_F(StateThread, ANewDayResetsTheStepsAndRecordsTheDay) {
 TEST_F(StateThread, StopWakesASleepingDeviceAndRestartsLeaveNoThread) {
     system_lister_state_destroy();
     qn_set_tick_source(nullptr);
-    const int32_t threads = qn_test::settled_thread_count();
+    const qn_test::thread_set threads = qn_test::settled_threads();
     for (int i = 0; i < 20; ++i) {
         ASSERT_NE(system_lister_start(), nullptr);
         system_lister_stop();

@@ -351,7 +351,7 @@ TEST_F(BridgeTest, IdlePeersNeitherBlockCommandsNorStayOpen) {
 TEST(BridgeLifecycle, StopsFromAcceptAndLeavesNoThread) {
     qn_test::temp_data_root tree;
     qn_dlna_set_ports("0", "1");
-    const int before = qn_test::settled_thread_count();
+    const qn_test::thread_set before = qn_test::settled_threads();
     for (int i = 0; i < 20; ++i) {
         qn_dlna_init();
         qn_test::eventually([&] { return qn_dlna_command_port() != 0; }, qn_test::kGuard,

@@ -247,7 +247,7 @@ TEST_F(HttpMsg, VersionReplySetsTheCacheItem) {
 }
 
 TEST_F(HttpMsg, StalledServiceNeverHoldsShutdown) {
-    const int32_t threads = qn_test::settled_thread_count();
+    const qn_test::thread_set threads = qn_test::settled_threads();
     start({{kOtaPath, 200, offer(""), 60000},
            {"/orlo_ota/app/ota/updateDeviceVersion", 200, "{}", 60000}});
     qn_http_msg_update_device_version();  // bounded by the stall limit

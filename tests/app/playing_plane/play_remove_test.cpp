@@ -159,9 +159,11 @@ TEST_F(PlayRemove, NoClosesWithoutTouchingAnything) {
     EXPECT_EQ(dialog("loading"), nullptr);
 }
 
-// The loading dialog goes (its screen closed under it) at once, while the removal's thread is
-// still at work: that thread, ending later, touches no freed dialog, and the removal ends as
-// ever, the remove dialog closing itself.
+// The loading dialog goes (its screen closed under it) while the removal's thread is still at
+// work: that thread, ending later, touches no freed dialog, and the removal ends as ever, the
+// remove dialog closing itself. The job's first step reads the player's state under the
+// player's lock: held here, that lock keeps the job from its work until the dialog has gone,
+// however fast the job's thread would otherwise run.
 TEST_F(PlayRemove, TheLoadingDialogGoneFirstIsNotTouchedByTheJob) {
     const qn_media_record r = song(0);
     write_file(r);
@@ -171,8 +173,12 @@ TEST_F(PlayRemove, TheLoadingDialogGoneFirstIsNotTouchedByTheJob) {
     ::testing::internal::CaptureStdout();
     qn_touch_dialog* d = qn_play_remove_dialog_show(nullptr, activity);
     ASSERT_NE(d, nullptr);
-    touch("play_remove_tv_yes", QN_LAYOUT_KIND_TEXTVIEW);
-    const int32_t gone = qn_touch_dialog_remove("loading");
+    int32_t gone = -1;
+    {
+        std::lock_guard<std::mutex> job_held(*qn_music_player_get_instance()->lock);
+        touch("play_remove_tv_yes", QN_LAYOUT_KIND_TEXTVIEW);
+        gone = qn_touch_dialog_remove("loading");
+    }
     EXPECT_TRUE(eventually([&] { return d->finished.load() != 0; }));
     for (int i = 0; i < 8; ++i) qn_touch_dialog_reap();
     const std::string log = ::testing::internal::GetCapturedStdout();
