@@ -29,6 +29,7 @@
 #include "lists/listview/scrollbar.h"
 #include "lists/listview/song_ops.h"
 #include "quarn/system/timer.h"
+#include "quarn/system/utf.h"
 
 namespace {
 
@@ -242,6 +243,10 @@ int32_t on_rows_click(qn_listview* lv, wmt_view* layer, wmt_event* e) {
         qn_media_record record{};
         if (qn_listview_row_record(lv, row, &record) != 0) return 1;
         qn_listview_toggle_tick(lv, record.id);
+        char path[1040] = "";
+        qn_utf16_to_utf8(record.path, path, sizeof path);
+        qn_log_debug("qn_listview_tick", "%s %s\n",
+                     qn_listview_id_ticked(lv, record.id) ? "ticked" : "unticked", path);
         qn_listview_redraw_visible(lv->activity, lv->name);
         return 1;
     }

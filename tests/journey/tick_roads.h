@@ -30,16 +30,17 @@ inline std::string title_of(int i) {
     return t;
 }
 
-// `songs` songs "Track 0001".. in "Music", two seconds of silence each: the first `first` of
-// kind `first_kind` ("flac", "wav"), the rest of `second_kind`. Their files are
-// "Music/Track NNNN.<kind>".
+// `songs` songs "Track 0001".. in "Music", silent: the first `first` of kind `first_kind`
+// ("flac", "wav"), the rest of `second_kind`. Their files are "Music/Track NNNN.<kind>". A FLAC
+// song lasts ten minutes (silence stays small), so one played is still playing when a journey
+// looks; a song of another kind two seconds.
 inline bool write_two_formats(const qn_journey::tree& tree, int songs, int first,
                               const std::string& first_kind, const std::string& second_kind) {
     const fs::path music = tree.data("sys/Music");
     fs::create_directories(music);
     for (const std::string& kind : {first_kind, second_kind}) {
         qn_test::tone_spec tone;
-        tone.seconds = 2.0;
+        tone.seconds = kind == "flac" ? 600.0 : 2.0;
         tone.rate = 8000;
         tone.channels = 1;
         tone.amplitude = 0.0;
