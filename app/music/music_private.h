@@ -57,6 +57,8 @@ bool qn_music_player_stopped_on_failure(void);
 bool qn_music_player_powering_off(void);
 void qn_music_player_power_on(void);
 bool qn_music_player_refuse_open(const char* what);
+// Waits until a choice comes after the song was taken up (or power-off begins).
+void qn_music_player_wait_for_choice(void);
 // The player takes up a song (at each open, and a CUE continuation in the playing file): the
 // choices counted from here on are the ones its failure gives way to.
 void qn_music_player_track_taken_up(void);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -88,6 +89,19 @@ int32_t absolute_index_nolock() {
     if (std::u16string_view(p.list_key).find(u":\\") != std::u16string_view::npos)
         return p.index + p.first_offset + p.second_offset;
     return p.index;
+}
+
+// QN_HOLD_OPEN=<text>: the open of a song whose path holds the text waits, before the engine is
+// asked, until another song is chosen or power-off begins, as a slow card or a large damaged
+// file holds it; a test then acts during the open at its own pace.
+void hold_for_test(const char16_t* path) {
+    const char* held = std::getenv("QN_HOLD_OPEN");
+    if (!held || !held[0]) return;
+    char text[kPathUnits * 3] = {};
+    qn_utf16_to_utf8(path, text, sizeof text);
+    if (!std::strstr(text, held)) return;
+    qn_log_debug(kTag, "open held until a choice: %s\n", text);
+    qn_music_player_wait_for_choice();
 }
 
 void broadcast_state() { qn_broadcast_send(QN_BROADCAST_PLAYER, nullptr, 0); }
@@ -834,6 +848,7 @@ int32_t qn_music_player_open_track(int32_t open_mode, const qn_media_record* rec
     intptr_t instance = 0;
     std::unique_lock<std::mutex> opening(qn_music_player_open_lock(), std::defer_lock);
     if (allowed) {
+        hold_for_test(record->path);
         // Before the engine is asked: its first events may come before av_open answers, and
         // wait until the track is set up below.
         opening.lock();
