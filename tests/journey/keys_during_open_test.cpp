@@ -4,14 +4,13 @@
 // song tapped: the third song plays, not the one after it, and next then goes on from there.
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "tests/journey/albums.h"
 #include "tests/journey/journey.h"
-#include "tests/support/media_fixtures.h"
 
 namespace {
 
-constexpr int kAlbumsLabel[] = {150, 100};
-constexpr int kFirstAlbumY = 140;
 constexpr int kFirstSongY = 120;  // the album's songs under its title bar, a row each 64
 constexpr int kRowHeight = 64;
 constexpr int kPlayKey = 13;
@@ -25,33 +24,14 @@ std::string opened(int row) { return "av_open file " + path_of(row); }
 std::string starts(int row) { return "qn_update_history_table " + path_of(row); }
 int row_y(int row) { return kFirstSongY + row * kRowHeight; }
 
-bool write_album(qn_journey::tree& tree) {
-    const auto folder = tree.data("sys/Music/Mixes");
-    qn_journey::fs::create_directories(folder);
-    for (int i = 0; i < 6; ++i) {
-        const std::string song = (folder / (std::string(kTitles[i]) + ".flac")).string();
-        qn_test::tone_spec tone;
-        tone.seconds = 20.0;
-        tone.rate = 22050;
-        tone.channels = 1;
-        if (!(i == kDamaged ? qn_test::write_damaged_flac(song, 30.0)
-                            : qn_test::write_tone(song, "flac", tone)))
-            return false;
-        qn_test::media_tags tags;
-        tags.title = kTitles[i];
-        tags.artist = "Mix Band";
-        tags.album = "Night Mixes";
-        if (!qn_test::write_tags(song, "flac", tags)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST(Journey, ATapAfterThePlayKeyDuringAnOpenPlaysTheSongTapped) {
     qn_journey::tree tree("keys_during_open");
     ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(write_album(tree));
+    std::vector<qn_journey::album_song> album;
+    for (int i = 0; i < 6; ++i) album.push_back({kTitles[i], i == kDamaged});
+    ASSERT_TRUE(qn_journey::write_album(tree, "Mixes", "Night Mixes", album, false, 20.0));
     // The damaged song's open waits until the next song is chosen: the journey presses the key
     // while it is under way, at its own pace.
     std::optional<qn_journey::scoped_env> hold(std::in_place, "QN_HOLD_OPEN", "Mix 06.flac");
@@ -59,11 +39,7 @@ TEST(Journey, ATapAfterThePlayKeyDuringAnOpenPlaysTheSongTapped) {
     hold.reset();
     ASSERT_TRUE(qn_journey::open_library(p));
     ASSERT_TRUE(qn_journey::choose_play_mode(p, 297));  // Repeat all, the fourth choice
-    p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album"));
-    ASSERT_TRUE(p.settle());
-    p.tap(150, kFirstAlbumY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album"));
+    ASSERT_TRUE(qn_journey::open_first_album(p));
     const qn_test::image songs = p.shot("album_songs");
 
     p.tap(150, row_y(0));
