@@ -24,6 +24,24 @@ std::string opened(int row) { return "av_open file " + path_of(row); }
 std::string starts(int row) { return "qn_update_history_table " + path_of(row); }
 int row_y(int row) { return kFirstSongY + row * kRowHeight; }
 
+constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_nosupport";
+constexpr const char* kNoticeGone = "remove wmtview=vg_dialog_song_nosupport";
+
+// The damaged song's failure shows only when the engine reports it before the tapped song's open
+// lets the damaged one go: its notice then comes and goes by its own time-out. A picture taken
+// once no notice that came after byte `since` of the log is up (again, when one came meanwhile).
+qn_test::image shot_without_notice(qn_journey::player& p, size_t since, const std::string& name) {
+    const auto came = [&] { return p.log().find(kNoticeShown, since) != std::string::npos; };
+    qn_test::image picture;
+    for (int i = 0; i < 2; ++i) {
+        const bool before = came();
+        if (before && !(p.wait_log_since(since, kNoticeGone) && p.settle())) return {};
+        picture = p.shot(name);
+        if (before || !came()) break;
+    }
+    return picture;
+}
+
 }  // namespace
 
 TEST(Journey, ATapAfterThePlayKeyDuringAnOpenPlaysTheSongTapped) {
@@ -31,7 +49,7 @@ TEST(Journey, ATapAfterThePlayKeyDuringAnOpenPlaysTheSongTapped) {
     ASSERT_TRUE(tree.staged());
     std::vector<qn_journey::album_song> album;
     for (int i = 0; i < 6; ++i) album.push_back({kTitles[i], i == kDamaged});
-    ASSERT_TRUE(qn_journey::write_album(tree, "Mixes", "Night Mixes", album, false, 20.0));
+    ASSERT_TRUE(qn_journey::write_album(tree, "Mixes", "Night Mixes", album, false, 60.0));
     // The damaged song's open waits until the next song is chosen: the journey presses the key
     // while it is under way, at its own pace.
     std::optional<qn_journey::scoped_env> hold(std::in_place, "QN_HOLD_OPEN", "Mix 06.flac");
@@ -50,13 +68,14 @@ TEST(Journey, ATapAfterThePlayKeyDuringAnOpenPlaysTheSongTapped) {
     p.send("log play key");
     p.press(kPlayKey);
     ASSERT_TRUE(p.wait_log("qn_music_player_post 5 0x0"));  // play/pause, nothing playing
+    const size_t tapped = p.log().size();
     p.tap(150, row_y(2));
     const int first = p.wait_log_any({starts(2), opened(3)});
     EXPECT_EQ(first, 0) << "the song after the one tapped opened";
     ASSERT_TRUE(first == 0 || p.wait_log(starts(2)));
 
     // The song tapped plays: its row is marked, the one after it is as it was.
-    const qn_test::image playing = p.shot("tapped_song_playing");
+    const qn_test::image playing = shot_without_notice(p, tapped, "tapped_song_playing");
     const auto row_changed = [&](int row) {
         return qn_journey::changed_pixels(songs, playing, 0, row_y(row) - 32, 360, 64);
     };
