@@ -137,7 +137,7 @@ enum : int32_t {
 };
 
 inline constexpr int32_t QN_PLAYER_QUEUE_SLOTS = 50;
-inline constexpr int32_t QN_PLAY_REQUEST_BYTES = 2448;  // one item of the request list
+inline constexpr int32_t QN_PLAY_REQUEST_BYTES = 2456;  // one item of the request list
 inline constexpr int32_t QN_PLAYER_ONLINE_ID_BYTES = 64;
 inline constexpr int32_t QN_PLAYER_URL_BYTES = 1024;
 
@@ -361,16 +361,20 @@ enum : int32_t {
     QN_OPEN_RESUME = 0x40000,
 };
 
-// One item of the request list: the record, the start (-1: the record's begin time), and the
-// number its open message carries (0: any open message serves the newest request).
+// One item of the request list: the record, the start (-1: the record's begin time), the
+// number its open message carries (0: any open message serves the newest request), and whether
+// the user chose it (a tap, a screen), with the row of the list it stands for.
 struct qn_play_request {
     qn_media_record record;
     int32_t start_ms;
     int32_t serial;
+    int32_t chosen;  // 1: what was asked before it gives way to it
+    int32_t index;   // the list's index once it is served (when chosen)
 };
 static_assert(sizeof(qn_play_request) <= QN_PLAY_REQUEST_BYTES);
 
-// 0, or -1 when the queue refuses (full, or the player not started).
+// 0, or -1 when the player is not started. A post that finds the queue's ring full waits behind
+// it, in its order.
 int32_t qn_music_player_post(int32_t code, intptr_t value);
 void qn_music_player_open(int32_t open_mode, const qn_media_record* record, int32_t start_ms);
 // A station still trying to open (busy under a "net_radio" list key) stops trying: the pending

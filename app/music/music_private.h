@@ -60,6 +60,8 @@ bool qn_music_player_stopped_on_failure(void);
 bool qn_music_player_powering_off(void);
 void qn_music_player_power_on(void);
 bool qn_music_player_refuse_open(const char* what);
+// Waits until a choice comes after the song was taken up (or power-off begins).
+void qn_music_player_wait_for_choice(void);
 // The player takes up a song (at each open, and a CUE continuation in the playing file): the
 // choices counted from here on are the ones its failure gives way to.
 void qn_music_player_track_taken_up(void);
@@ -98,6 +100,10 @@ void qn_online_cache_set_free_space(int32_t (*free_mb)(char drive));
 // Hands the device layer's sound-tuning calls to the engine (at player start).
 void qn_music_player_install_tuning(void);
 
+// qn_music_player_open for row `index` of the list (relative to its loaded window): the list
+// stands at it when the song is served, whatever steps were served between.
+void qn_music_player_open_row(int32_t open_mode, const qn_media_record* record, int32_t start_ms,
+                              int32_t index);
 // Held while a message is written to the player's queue and while the queue is closed.
 std::mutex& qn_music_player_queue_lock(void);
 // The number of the track the engine's events are about now (it changes when a track is let go

@@ -98,7 +98,8 @@ int32_t qn_play_record(const qn_media_record* record, int32_t n, int32_t start_m
     if (qn_music_player_refuse_open("play")) return 0;
     int32_t first = 0, second = 0;
     qn_music_player_get_param(QN_PLAYER_PARAM_OFFSETS, &first, &second);
-    qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, n - first - second, 0);
+    const int32_t index = n - first - second;
+    qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, index, 0);
     qn_music_player_set_param(QN_PLAYER_PARAM_USER_PAUSE, 0, 0);
     qn_music_player_set_param(QN_PLAYER_PARAM_RESET_ERRORS, 0, 0);
     const int32_t same = qn_play_same_track(record);
@@ -108,7 +109,7 @@ int32_t qn_play_record(const qn_media_record* record, int32_t n, int32_t start_m
     // again, where the play/pause key would keep the player stopped on it or step past it. Only
     // the song playing or paused pauses or resumes.
     if (same != 2 || qn_music_player_failure_pending() || qn_music_player_get_state() == 2) {
-        qn_music_player_open(mode, record, start_ms);
+        qn_music_player_open_row(mode, record, start_ms, index);
         qn_music_player_set_param(QN_PLAYER_PARAM_USER_PAUSE, 0, 0);
     } else if (qn_music_player_get_state() == 0) {
         qn_music_player_post(QN_MUSIC_PLAYER_MSG_PAUSE, 1);

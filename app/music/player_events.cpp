@@ -712,6 +712,12 @@ bool qn_music_player_pause_asked(void) {
     return true;
 }
 
+void qn_music_player_wait_for_choice(void) {
+    std::unique_lock<std::mutex> hold(g_choice_lock);
+    const uint64_t taken_up = g_choices_at_track;
+    g_choice_wake.wait(hold, [taken_up] { return g_choices != taken_up; });
+}
+
 void qn_music_player_track_taken_up(void) {
     g_stopped_on_failure = false;
     std::lock_guard<std::mutex> hold(g_choice_lock);

@@ -9,6 +9,7 @@
 #include "app/bluetooth_orlo/bluetooth_orlo.h"
 #include "app/music/music.h"
 #include "app/music/music_private.h"
+#include "app/music/player_thread_private.h"
 #include "musicdb/musicdb.h"
 #include "quarn/guiservices/sys_data.h"
 #include "quarn/host/host.h"
@@ -231,11 +232,7 @@ void qn_music_player_done(void) {
     p.requests = nullptr;
     std::free(p.stack);
     p.stack = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(qn_music_player_queue_lock());
-        if (p.queue) qn_messager_close(p.queue);
-        p.queue = nullptr;
-    }
+    qn_music_player_close_queue();
     // An engine event still under way finishes with the locks it found.
     qn_music_player_events_close();
     p.request_lock = nullptr;

@@ -4,13 +4,11 @@
 // again, with its notice), not the song after it.
 #include <optional>
 
+#include "tests/journey/albums.h"
 #include "tests/journey/journey.h"
-#include "tests/support/media_fixtures.h"
 
 namespace {
 
-constexpr int kAlbumsLabel[] = {150, 100};
-constexpr int kFirstAlbumY = 140;
 constexpr int kFailedSongY = 120;  // the album's first song, under its title bar
 constexpr int kPlayKey = 13;
 // The notice, and its line that says (while a next song follows) that it plays.
@@ -22,46 +20,18 @@ constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_nosupport";
 constexpr const char* kNoticeGone = "remove wmtview=vg_dialog_song_nosupport";
 constexpr const char* kNoNextSong = "song_nosupport: stopped on the song, no next song announced";
 
-// An album of a song that cannot play and two that play, in order, under sys/Music/Mixed.
-bool write_mixed_album(qn_journey::tree& tree) {
-    const auto folder = tree.data("sys/Music/Mixed");
-    qn_journey::fs::create_directories(folder);
-    const char* const titles[] = {"Crackle", "Daylight", "Evening"};
-    for (int i = 0; i < 3; ++i) {
-        const std::string song =
-            (folder / ("0" + std::to_string(i + 1) + " " + titles[i] + ".flac")).string();
-        qn_test::tone_spec tone;
-        tone.seconds = 10.0;
-        tone.rate = 22050;
-        tone.channels = 1;
-        if (!(i == 0 ? qn_test::write_damaged_flac(song, 30.0)
-                     : qn_test::write_tone(song, "flac", tone)))
-            return false;
-        qn_test::media_tags tags;
-        tags.title = titles[i];
-        tags.artist = "Mixed Band";
-        tags.album = "Mixed Signals";
-        if (!qn_test::write_tags(song, "flac", tags)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST(Journey, TheFailedSongStoppedOnIsNoLongerFollowedAndATapOpensIt) {
     qn_journey::tree tree("failed_song_stopped");
     ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(write_mixed_album(tree));
+    ASSERT_TRUE(qn_journey::write_mixed_album(tree));
     // The pause after the failure lasts until the key: the journey presses it at its own pace.
     std::optional<qn_journey::scoped_env> pause(std::in_place, "QN_FAILURE_PAUSE_MS", "600000");
     qn_journey::player p(tree, "stopped");
     pause.reset();
     ASSERT_TRUE(qn_journey::open_library(p));
-    p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_album "));
-    ASSERT_TRUE(p.settle());
-    p.tap(150, kFirstAlbumY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album "));
+    ASSERT_TRUE(qn_journey::open_first_album(p));
     const qn_test::image songs = p.shot("album_songs");
 
     // The notice lasts a second: a busy machine may take its picture after it went. The road is

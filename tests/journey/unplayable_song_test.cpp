@@ -8,13 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/journey/albums.h"
 #include "tests/journey/journey.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
 
-constexpr int kAlbumsLabel[] = {150, 100};
-constexpr int kFirstAlbumY = 140;
 constexpr int kFirstSongY = 120;  // the album's songs under its title bar
 constexpr int kNotice[] = {24, 168, 312, 144};
 constexpr int kTitleLine[] = {20, 338, 200, 24};  // now playing: the song's title
@@ -33,40 +32,6 @@ bool notice_comes_and_goes(qn_journey::player& p, qn_test::image* notice) {
     if (first < 0 || (first == 1 && !p.wait_log(kNoticeShown))) return false;
     *notice = p.shot("notice");
     return first == 1 ? p.wait_log(kNoticeGone) : p.wait_log_all({kGaveUp, kNoticeGone});
-}
-
-// An album of a song that cannot play and two that play, in order, under sys/Music/Mixed.
-bool write_mixed_album(qn_journey::tree& tree) {
-    const auto folder = tree.data("sys/Music/Mixed");
-    qn_journey::fs::create_directories(folder);
-    const char* const titles[] = {"Crackle", "Daylight", "Evening"};
-    for (int i = 0; i < 3; ++i) {
-        const std::string song =
-            (folder / ("0" + std::to_string(i + 1) + " " + titles[i] + ".flac")).string();
-        qn_test::tone_spec tone;
-        tone.seconds = 10.0;
-        tone.rate = 22050;
-        tone.channels = 1;
-        if (!(i == 0 ? qn_test::write_damaged_flac(song, 30.0)
-                     : qn_test::write_tone(song, "flac", tone)))
-            return false;
-        qn_test::media_tags tags;
-        tags.title = titles[i];
-        tags.artist = "Mixed Band";
-        tags.album = "Mixed Signals";
-        if (!qn_test::write_tags(song, "flac", tags)) return false;
-    }
-    return true;
-}
-
-// From the library's pages: the Albums page, then the first album's songs. False when a page
-// did not come.
-bool open_first_album(qn_journey::player& p) {
-    p.tap(kAlbumsLabel[0], kAlbumsLabel[1]);
-    if (!p.wait_log("qn_listview_create vg_listview_album ")) return false;
-    p.send("settle 300");
-    p.tap(150, kFirstAlbumY);
-    return p.wait_log("qn_listview_create vg_listview_songs_of_an_album ");
 }
 
 }  // namespace
@@ -91,7 +56,7 @@ TEST(Journey, UnplayableSongStopsWithANotice) {
         qn_journey::leave_play_settings(p);
         p.send("settle 300");
         ASSERT_TRUE(qn_journey::choose_play_mode(p, 297));  // Repeat all, the fourth choice
-        ASSERT_TRUE(open_first_album(p));
+        ASSERT_TRUE(qn_journey::open_first_album(p));
         const qn_test::image songs = p.shot("album_songs");
         const size_t from = p.log().size();
         p.mark();
@@ -140,7 +105,7 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     // after the pause would have opened the next one over it).
     qn_journey::tree tree("unplayable_song_choice");
     ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(write_mixed_album(tree));
+    ASSERT_TRUE(qn_journey::write_mixed_album(tree));
     constexpr int kSecondSongY = kFirstSongY + 64;
     constexpr int kBelowRowsY = kFirstSongY + 4 * 64;
     constexpr const char* kChosen = "av_open file a:\\Music\\Mixed\\02 Daylight.flac";
@@ -154,7 +119,7 @@ TEST(Journey, ASongTappedDuringTheNoticeIsTheOneThatPlays) {
     qn_journey::player p(tree, "choice");
     pause.reset();
     ASSERT_TRUE(qn_journey::open_library(p));
-    ASSERT_TRUE(open_first_album(p));
+    ASSERT_TRUE(qn_journey::open_first_album(p));
     const qn_test::image songs = p.shot("album_songs");
     // The notice closed by a tap below the rows, then the song after the failed one tapped,
     // inside the pause (made long for this run) before the player would step on by itself.
@@ -198,7 +163,7 @@ TEST(Journey, ThePlayKeyDuringTheNoticeStopsOnTheFailedSong) {
     // it does not open. The next press of play goes on past it, to the song after.
     qn_journey::tree tree("unplayable_song_play_key");
     ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(write_mixed_album(tree));
+    ASSERT_TRUE(qn_journey::write_mixed_album(tree));
     constexpr int kPlayKey = 13;
     constexpr const char* kFailed = "av_open file a:\\Music\\Mixed\\01 Crackle.flac";
     constexpr const char* kNext = "av_open file a:\\Music\\Mixed\\02 Daylight.flac";
@@ -211,7 +176,7 @@ TEST(Journey, ThePlayKeyDuringTheNoticeStopsOnTheFailedSong) {
     qn_journey::player p(tree, "play_key");
     pause.reset();
     ASSERT_TRUE(qn_journey::open_library(p));
-    ASSERT_TRUE(open_first_album(p));
+    ASSERT_TRUE(qn_journey::open_first_album(p));
     p.send("settle 300");
     p.mark();
     p.tap(150, kFirstSongY);
