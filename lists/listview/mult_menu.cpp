@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "musicdb/music_db_read.h"
 #include "quarn/activity/activity.h"
 #include "quarn/guiservices/context.h"
 #include "quarn/host/host.h"
@@ -229,9 +230,14 @@ int32_t qn_listview_mult_menu_room(const qn_listview* lv) {
 
 int32_t qn_listview_ticked_count(qn_listview* lv) {
     if (!lv) return 0;
-    qn_listview_lock_page(lv);
-    const int32_t rows = lv->row_total;
-    qn_listview_unlock_page(lv);
+    // The list as it stands now (another job may be removing its rows), else the rows loaded of
+    // a list that is no table (the recordings).
+    int32_t rows = qn_get_table_record_count(lv->key);
+    if (rows <= 0) {
+        qn_listview_lock_page(lv);
+        rows = lv->row_total;
+        qn_listview_unlock_page(lv);
+    }
     qn_listview_lock_rows(lv);
     const qn_listview_ticks& t = lv->touch_state.ticks;
     const int32_t n = t.all ? std::max(0, rows - int32_t(t.ids.size())) : int32_t(t.ids.size());

@@ -52,8 +52,10 @@ int box(const qn_test::image& img, int row) {
 int screen_change(const qn_test::image& a, const qn_test::image& b) {
     return qn_journey::changed_pixels(a, b, 0, 32, 360, 448);
 }
+// The bar but the count of songs ticked beside its select-all box (x 59 to 90).
 int bar_change(const qn_test::image& a, const qn_test::image& b) {
-    return qn_journey::changed_pixels(a, b, 0, kMultiBarTop, 360, 480 - kMultiBarTop);
+    return qn_journey::changed_pixels(a, b, 0, kMultiBarTop, 59, 480 - kMultiBarTop) +
+           qn_journey::changed_pixels(a, b, 90, kMultiBarTop, 270, 480 - kMultiBarTop);
 }
 
 // A long press on the row at screen line y starts multi-select.
