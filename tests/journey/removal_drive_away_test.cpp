@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/journey/journey.h"
+#include "tests/musicdb/unframed_note.h"
 
 namespace {
 
@@ -14,22 +15,6 @@ namespace fs = std::filesystem;
 constexpr const char16_t kSaltWind[] = u"a:\\Music\\Aria Vale\\First Light\\03 Salt Wind.flac";
 constexpr const char* kSaltWindLog = "a:\\Music\\Aria Vale\\First Light\\03 Salt Wind.flac";
 constexpr int kRowX = 150;
-
-// A note as the journal of the earlier version holds it: a deletion from the song list.
-std::string unframed_note(const std::u16string& path) {
-    struct {
-        uint32_t magic = 0x4D52'4E51;
-        int32_t cue_id = -1;
-        int64_t note = 1;
-        int32_t id = 0;
-        int32_t has_child_file = 0;
-        char16_t path[260] = {};
-        char16_t key[260] = {u'a', u'l', u'l'};
-    } n;
-    static_assert(sizeof n == 1064);
-    path.copy(n.path, 259);
-    return std::string(reinterpret_cast<const char*>(&n), sizeof n);
-}
 
 // The song rows drawn on the song list (six rows fit it).
 int rows_drawn(const qn_test::image& img) {
@@ -62,7 +47,9 @@ TEST(Journey, RemovalDriveAway) {
     const fs::path card = tree.data("sys"), away = tree.data("sys_away");
     const fs::path journal = tree.data("res/usrlocal_media.db-removals");
     fs::remove(card / "Music/Aria Vale/First Light/03 Salt Wind.flac");
-    std::ofstream(journal, std::ios::binary) << unframed_note(kSaltWind);
+    // A deletion from the song list (key "all"); the song's CUE id -1: a plain file.
+    std::ofstream(journal, std::ios::binary)
+        << musicdb_test::unframed_note(kSaltWind, u"all", 1, -1, 0);
     fs::rename(card, away);
     {
         qn_journey::player p(tree, "card_away");

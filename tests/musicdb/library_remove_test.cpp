@@ -10,6 +10,7 @@
 #include <string>
 
 #include "music_db_fixture.h"
+#include "tests/musicdb/unframed_note.h"
 #include "quarn/device/device.h"
 #include "quarn/fs/fs.h"
 
@@ -181,6 +182,17 @@ protected:
         std::filesystem::remove_all(std::filesystem::path(std::getenv("QN_DATA_ROOT")) /
                                     "sys/music" / song);
     }
+    // A deletion noted and its file gone, then a crash before its rows went: what the next open
+    // logged.
+    std::string crash_mid_deletion(const qn_media_record& r, const char16_t* key, const char* song,
+                                   const std::string& name) {
+        const int64_t note = qn_music_db_note_file_removal(&r, key);
+        EXPECT_GT(note, 0);
+        delete_file(song);
+        crash_snapshot(name);
+        qn_music_db_file_removal_done(note);
+        return restart_after(name);
+    }
     // The song's rows in the library, the favourites and the history.
     int64_t rows_of(int id) {
         const std::string where = "id = " + std::to_string(id);
@@ -282,26 +294,8 @@ TEST_F(DeletionCrash, TheNextOpenTakesOutTheRowsOfAFileThatWent) {
 
 namespace {
 
-// A note as the journals written before their entries were framed hold it.
-struct unframed_note {
-    uint32_t magic = 0x4D52'4E51;
-    int32_t cue_id = -1;
-    int64_t note = 0;
-    int32_t id = 0;
-    int32_t has_child_file = 0;
-    char16_t path[260] = {};
-    char16_t key[260] = {};
-};
-static_assert(sizeof(unframed_note) == 1064);
-
 std::string unframed(const qn_media_record& r, int64_t number, std::u16string_view key) {
-    unframed_note n;
-    n.note = number;
-    n.cue_id = r.cue_id;
-    n.id = r.id;
-    copy16(n.path, r.path);
-    copy16(n.key, key);
-    return std::string(reinterpret_cast<const char*>(&n), sizeof n);
+    return unframed_note(r.path, key, number, r.cue_id, r.id);
 }
 
 std::string bytes_of(const std::string& file) {
@@ -347,12 +341,7 @@ TEST_P(TornJournal, HidesNoWholeNote) {
     EXPECT_EQ(rows_of(3) + rows_of(7), 6);
 
     // A deletion after that open, and a crash: its rows go at the next open.
-    const int64_t note = qn_music_db_note_file_removal(&two, u"all");
-    ASSERT_GT(note, 0);
-    delete_file("duo/two.flac");
-    crash_snapshot("after");
-    qn_music_db_file_removal_done(note);
-    restart_after("after");
+    crash_mid_deletion(two, u"all", "duo/two.flac", "after");
     EXPECT_EQ(rows_of(2), 0);
     EXPECT_EQ(rows_of(3) + rows_of(7), 6);
 }
