@@ -58,6 +58,12 @@ void qn_music_db_unlock(void) {
     }
 }
 
+bool qn_musicdb::db_lock_held(void) {
+    recursive_lock& l = db_lock();
+    std::lock_guard<std::mutex> hold(l.mutex);
+    return l.depth > 0 && l.owner == std::this_thread::get_id();
+}
+
 int32_t begin_transaction(sqlite3* db) {
     if (!db) return 1;
     db_guard guard;

@@ -374,6 +374,8 @@ void qn_music_db_close(void) {
     forget_transactions(g_handle->connection);
     sqlite3_close(g_handle->connection);
     g_handle->connection = nullptr;
+    // Closed, the database is on the disk: the notes it settled may go.
+    removals_closed();
     if (g_handle->scratch) qn_list_destroy(g_handle->scratch);
     g_handle->scratch = nullptr;
     g_handle = nullptr;

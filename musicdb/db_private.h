@@ -71,10 +71,14 @@ int32_t empty_library_tables(bool songs = true);
 void forget_transactions(sqlite3* db);
 // Whether a transaction of the connection is open (what is written now is committed with it).
 bool transaction_open(sqlite3* db);
-// Deletions of files noted beside the database (removal_notes.cpp): the outermost commit lets
-// the notes whose rows it wrote go; each open first finishes what a crash left noted.
+// Whether the calling thread holds the database lock.
+bool db_lock_held(void);
+// Deletions of files noted beside the database (removal_notes.cpp): the outermost commit
+// settles the notes whose rows it wrote; each open first finishes what a crash left noted, and
+// the close leaves the journal holding only what is still to finish.
 void removals_committed(void);
 void finish_noted_removals(void);
+void removals_closed(void);
 // Removals while a library update runs (library_remove.cpp): the update notes them from before
 // it reads any file until it commits (on), and its merge, after writing the library tables,
 // takes out again the rows it wrote for a noted song or folder that is gone from the drive.

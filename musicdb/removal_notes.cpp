@@ -1,21 +1,25 @@
 // Deletions of files with their rows, noted beside the database so that a crash between the two
 // steps leaves no row without its file.
 //
-//   note (journal, synced) ─> delete the file ─> take its rows out ─> done ─> commit ─> note goes
+//   note (appended, synced) ─> delete the file ─> take its rows out ─> done ─> commit: settled
+//   settled notes ─> (the database's log synced) ─> compaction drops them from the journal
 //
 // The rows go after the file, so that a library update never writes back a file still there
 // (library_remove.cpp); but the file cannot come back if the rows are not taken out. The note
-// is kept in a small journal file ("<database>-removals"), not in the database: a removal that
-// runs while a library update holds its transaction open writes its rows into that transaction,
-// and a crash before the update commits takes them back out of the database. So a note goes
-// only once what the removal wrote has been committed, and every open of the database first
-// finishes what the journal still names: a file that has gone loses its rows (the library, the
-// favourites, the history, the recently added songs, the list it was deleted from); a file
-// still there keeps them (the crash came before its deletion).
-#include <fcntl.h>
-#include <sys/stat.h>
+// is kept in a small journal file ("<database>-removals", removal_journal.cpp), not in the
+// database: a removal that runs while a library update holds its transaction open writes its
+// rows into that transaction, and a crash before the update commits takes them back out of the
+// database. A commit is on the disk only once the database's log is synced (synchronous =
+// NORMAL syncs it at checkpoints), so a settled note stays in the journal until a compaction
+// has synced that log: at the open, at the close, and once a run has settled kCompactAfter
+// notes. Every open of the database first finishes what the journal names: a file that has
+// gone loses its rows (the library, the favourites, the history, the recently added songs, the
+// list it was deleted from), again harmlessly when they went already; a file still there keeps
+// them (the crash came before its deletion); a file on a drive that is not there, or cannot be
+// read, keeps them and its note until an open finds the drive back.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -27,7 +31,9 @@
 #include "musicdb/db_private.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/playlists.h"
+#include "musicdb/removal_journal.h"
 #include "musicdb/system_lists.h"
+#include "quarn/device/device.h"
 #include "quarn/fs/fs.h"
 
 using namespace qn_musicdb;
@@ -35,141 +41,89 @@ using namespace qn_musicdb;
 namespace {
 
 constexpr const char* kTag = "qn_music_db_remove";
-constexpr uint32_t kMagic = 0x4D52'4E51;  // "QNRM"
 constexpr int32_t kUnits = 260;
-
-// One note as the journal keeps it (this machine's byte order: the file never leaves it).
-struct journal_record {
-    uint32_t magic;
-    int32_t cue_id;
-    int64_t note;
-    int32_t id;
-    int32_t has_child_file;
-    char16_t path[kUnits];
-    char16_t key[kUnits];
-};
+// A compaction costs two syncs (the database's log, the journal's folder): a bulk removal pays
+// them once every this many rows, and a crash leaves at most this many notes to go through again.
+constexpr int32_t kCompactAfter = 64;
 
 struct pending_note {
-    journal_record record;
+    journal::note note;
     bool written;  // the rows are out, in a transaction not yet committed
 };
 
-// The notes of this run. The lock is taken inside the database lock, never around it.
+// Lock order: the database lock, g_file, g_lock. g_file is held across the journal's writes
+// and syncs; only the open and the close take it inside the database lock. g_lock guards the
+// notes in memory and is held briefly: a commit takes it inside the database lock.
+std::mutex g_file;
+bool g_unreadable = false;  // the journal could not be read at the open: it is never replaced
 std::mutex g_lock;
-std::map<int64_t, pending_note> g_pending;  // guarded by g_lock
-int64_t g_last_note = 0;                    // guarded by g_lock
+std::map<int64_t, pending_note> g_pending;  // this run's notes not yet settled
+std::vector<journal::note> g_waiting;       // notes whose drive was away at the open
+int32_t g_settled = 0;                      // settled notes still in the journal
+int64_t g_last_note = 0;
 
-void copy_text(char16_t* to, const char16_t* from) {
-    int32_t i = 0;
-    for (; from && i < kUnits - 1 && from[i]; ++i) to[i] = from[i];
-    to[i] = 0;
-}
-
-std::string narrow(const char16_t* text) {
+std::string narrow(const std::u16string& text) {
     std::string out;
-    for (; text && *text; ++text) out += *text < 0x80 ? char(*text) : '?';
+    for (const char16_t c : text) out += c < 0x80 ? char(c) : '?';
     return out;
 }
 
-std::string journal_path() {
+std::string host_database() {
     char host[1024];
     if (qf_map_host_path(host, qn_music_db_path(), sizeof host) != 0) return {};
-    return std::string(host) + "-removals";
+    return host;
 }
 
-bool write_all(int fd, const void* bytes, size_t size) {
-    const auto* p = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+std::string journal_path() {
+    const std::string db = host_database();
+    return db.empty() ? db : db + "-removals";
 }
 
-// Appends one note and syncs it: on the disk before the file it names is deleted.
-bool append_note(const journal_record& r) {
-    const std::string path = journal_path();
-    if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool ok = write_all(fd, &r, sizeof r) && ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
+// Whether the file or folder is still there: on a drive that is not there, or that answers an
+// error, a deletion cannot be told from a file out of reach.
+enum class presence { there, gone, unknown };
 
-// The journal holds exactly the notes still pending (g_lock held): gone when none is.
-void rewrite_journal() {
-    const std::string path = journal_path();
-    if (path.empty()) return;
-    if (g_pending.empty()) {
-        ::unlink(path.c_str());
-        return;
-    }
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    bool ok = true;
-    for (const auto& [note, p] : g_pending) ok = ok && write_all(fd, &p.record, sizeof p.record);
-    ok = ok && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
+presence presence_of(const std::u16string& path) {
+    if (system_if_storage_mounted(path.c_str()) != 1) return presence::unknown;
+    const int32_t found = qfprobeW(path.c_str());
+    return found == 1 ? presence::there : found == 0 ? presence::gone : presence::unknown;
 }
-
-std::vector<journal_record> read_journal() {
-    std::vector<journal_record> notes;
-    const std::string path = journal_path();
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return notes;
-    journal_record r;
-    // A note cut short by a crash while it was written names nothing that was deleted.
-    while (::read(fd, &r, sizeof r) == ssize_t(sizeof r)) {
-        if (r.magic != kMagic) break;
-        r.path[kUnits - 1] = r.key[kUnits - 1] = 0;
-        notes.push_back(r);
-    }
-    ::close(fd);
-    return notes;
-}
-
-bool gone(const std::u16string& path) { return qfaccessW(path.c_str(), 0) != 0; }
 
 // A folder row's folder: its path cut at the first "*", without the "\" before it.
-std::u16string folder_of(const char16_t* path) {
+std::u16string folder_of(const std::u16string& path) {
     std::u16string folder(path);
     if (const size_t star = folder.find(u'*'); star != folder.npos) folder.resize(star);
     if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
     return folder;
 }
 
-void take_song_out(const journal_record& n) {
+void copy_text(char16_t* to, const std::u16string& from) {
+    const size_t n = std::min<size_t>(from.size(), kUnits - 1);
+    std::memcpy(to, from.data(), n * 2);
+    to[n] = 0;
+}
+
+void take_song_out(const journal::note& n) {
     auto r = std::make_unique<qn_media_record>();
     copy_text(r->path, n.path);
     r->cue_id = n.cue_id;
     r->id = n.id;
     qn_music_db_remove_song(r.get(), nullptr, u"all");
-    if (qn_is_playlist_key(n.key))
-        qn_remove_record_from_m3u_table(r.get(), n.key);
-    else if (n.key[0] && std::u16string_view(n.key) != u"all")
-        qn_delete_from_list_by_path(n.key, r.get());
+    if (qn_is_playlist_key(n.key.c_str()))
+        qn_remove_record_from_m3u_table(r.get(), n.key.c_str());
+    else if (!n.key.empty() && n.key != u"all")
+        qn_delete_from_list_by_path(n.key.c_str(), r.get());
 }
 
-// The songs of a folder that went, or of the part of it that went before the crash.
-void take_folder_out(const journal_record& n) {
-    const std::u16string folder = folder_of(n.path);
-    if (folder.empty()) return;
-    if (gone(folder)) {
-        qn_music_db_remove_path((folder + u"\\%").c_str(), nullptr, n.key);
-        return;
-    }
+// The songs of a folder still there that went before the crash: false while one of them
+// cannot be checked.
+bool take_gone_songs_out(const std::u16string& folder) {
     std::vector<std::unique_ptr<qn_media_record>> songs;
     {
         stmt_ptr q = prepare_statement(
             qn_get_music_db_connection(),
             "SELECT path, cue_id, id FROM MEDIA_TABLE WHERE path like ? ESCAPE '^'");
-        if (!q) return;
+        if (!q) return true;
         const std::u16string like = qn_music_db_like_escape((folder + u"\\").c_str()) + u"%";
         bind_text16_copy(q.get(), 1, like, kTag, "path");
         while (sqlite3_step(q.get()) == SQLITE_ROW) {
@@ -180,88 +134,186 @@ void take_folder_out(const journal_record& n) {
             songs.push_back(std::move(r));
         }
     }
-    for (const auto& r : songs)
-        if (gone(r->path)) qn_music_db_remove_song(r.get(), nullptr, u"all");
+    bool all_checked = true;
+    for (const auto& r : songs) {
+        const presence p = presence_of(r->path);
+        if (p == presence::gone) qn_music_db_remove_song(r.get(), nullptr, u"all");
+        all_checked = all_checked && p != presence::unknown;
+    }
+    return all_checked;
+}
+
+// Finishes one note of the journal: false when it must wait for its drive.
+bool finish(const journal::note& n) {
+    const bool folder = n.has_child_file == 3;
+    const std::u16string target = folder ? folder_of(n.path) : n.path;
+    // Only such paths are ever deleted: a note of another never lost a file.
+    if (!qf_is_deletable_path(target.c_str())) return true;
+    const presence p = presence_of(target);
+    if (p == presence::unknown) {
+        qn_log_info(kTag, "the removal of %s waits: its drive cannot be read\n",
+                    narrow(n.path).c_str());
+        return false;
+    }
+    if (!folder && p == presence::there) return true;  // the crash came before the deletion
+    qn_log_info(kTag, "finishing the removal of %s\n", narrow(n.path).c_str());
+    if (!folder) {
+        take_song_out(n);
+        return true;
+    }
+    if (p == presence::gone) {
+        qn_music_db_remove_path((target + u"\\%").c_str(), nullptr, n.key.c_str());
+        return true;
+    }
+    return take_gone_songs_out(target);
+}
+
+// The journal keeps only the notes still to finish (g_file held). Those that settled before
+// this look go; their commits reach the disk first.
+bool compact(const std::string& path) {
+    std::vector<journal::note> keep;
+    int32_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        keep = g_waiting;
+        for (const auto& [number, p] : g_pending) keep.push_back(p.note);
+        dropped = g_settled;
+    }
+    int error = journal::sync_other(host_database() + "-wal");
+    if (error == 0) error = journal::replace(path, keep);
+    if (error != 0) {
+        qn_log_error(kTag, "the removal journal kept its settled notes: errno %d (%s)\n", error,
+                     std::strerror(error));
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_settled = std::max(0, g_settled - dropped);
+    return true;
+}
+
+void compact_when_due(void) {
+    const std::string path = journal_path();
+    std::lock_guard<std::mutex> file(g_file);
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (g_settled < kCompactAfter) return;
+    }
+    if (!g_unreadable && !path.empty()) compact(path);
+}
+
+// The journal as the open finds it (g_file held): its whole notes, a torn end cut off.
+std::vector<journal::note> read_at_open(const std::string& path, bool* exists) {
+    const journal::contents c = journal::read(path);
+    *exists = c.error != 0 || c.bytes > 0 || access(path.c_str(), F_OK) == 0;
+    g_unreadable = c.error != 0;
+    if (g_unreadable) {
+        qn_log_error(kTag,
+                     "the removal journal %s cannot be read: errno %d (%s); the deletions it "
+                     "notes stay unfinished\n",
+                     path.c_str(), c.error, std::strerror(c.error));
+    } else if (c.bytes > c.whole_end) {
+        // Torn by a crash mid-append: nothing was deleted after it, and nothing may follow it.
+        const int error = journal::cut(path, c.whole_end);
+        qn_log_info(kTag, "a torn note of %llu bytes cut off the removal journal (%d)\n",
+                    static_cast<unsigned long long>(c.bytes - c.whole_end), error);
+    }
+    return c.notes;
 }
 
 }  // namespace
 
 int64_t qn_music_db_note_file_removal(const qn_media_record* record, const char16_t* key) {
     if (!record || !record->path[0]) return 0;
-    pending_note p{};
-    p.record.magic = kMagic;
-    p.record.cue_id = record->cue_id;
-    p.record.id = record->id;
-    p.record.has_child_file = record->has_child_file;
-    copy_text(p.record.path, record->path);
-    copy_text(p.record.key, key);
-    std::lock_guard<std::mutex> hold(g_lock);
-    p.record.note = ++g_last_note;
-    if (!append_note(p.record)) {
-        qn_log_error(kTag, "removal of %s not noted: errno %d\n", narrow(record->path).c_str(),
-                     errno);
+    journal::note n;
+    n.cue_id = record->cue_id;
+    n.id = record->id;
+    n.has_child_file = record->has_child_file;
+    n.path.assign(record->path, size_t(text_length(record->path, kUnits)));
+    if (key) n.key.assign(key, size_t(text_length(key, kUnits)));
+    const std::string path = journal_path();
+    std::lock_guard<std::mutex> file(g_file);
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        n.number = ++g_last_note;
+    }
+    const int error = path.empty() ? ENOENT : journal::append(path, n);
+    if (error != 0) {
+        qn_log_error(kTag, "the removal of %s goes ahead not noted: errno %d (%s)\n",
+                     narrow(n.path).c_str(), error, std::strerror(error));
         return 0;
     }
-    g_pending.emplace(p.record.note, p);
-    return p.record.note;
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_pending.emplace(n.number, pending_note{n, false});
+    return n.number;
 }
 
 void qn_music_db_file_removal_done(int64_t note) {
     if (note == 0) return;
-    // Rows written while another transaction of the connection is open (a library update's)
-    // are committed with it: the note waits for that commit.
-    db_guard guard;
-    const bool open_transaction = transaction_open(qn_get_music_db_connection());
-    std::lock_guard<std::mutex> hold(g_lock);
-    const auto it = g_pending.find(note);
-    if (it == g_pending.end()) return;
-    if (open_transaction) {
-        it->second.written = true;
-        return;
+    {
+        // Rows written while another transaction of the connection is open (a library
+        // update's) are committed with it: the note waits for that commit.
+        db_guard guard;
+        const bool open_transaction = transaction_open(qn_get_music_db_connection());
+        std::lock_guard<std::mutex> hold(g_lock);
+        const auto it = g_pending.find(note);
+        if (it == g_pending.end()) return;
+        if (open_transaction) {
+            it->second.written = true;
+            return;
+        }
+        g_pending.erase(it);
+        ++g_settled;
     }
-    g_pending.erase(it);
-    rewrite_journal();
+    compact_when_due();
 }
 
 void qn_musicdb::removals_committed(void) {
     std::lock_guard<std::mutex> hold(g_lock);
-    bool changed = false;
-    for (auto it = g_pending.begin(); it != g_pending.end();) {
-        if (it->second.written) {
-            it = g_pending.erase(it);
-            changed = true;
-        } else {
-            ++it;
-        }
-    }
-    if (changed) rewrite_journal();
+    g_settled += int32_t(std::erase_if(g_pending, [](const auto& e) { return e.second.written; }));
 }
 
 void qn_musicdb::finish_noted_removals(void) {
-    std::vector<journal_record> notes = read_journal();
+    const std::string path = journal_path();
+    if (path.empty()) return;
+    std::lock_guard<std::mutex> file(g_file);
+    bool exists = false;
+    std::vector<journal::note> notes = read_at_open(path, &exists);
     {
         std::lock_guard<std::mutex> hold(g_lock);
-        if (notes.empty() && g_pending.empty()) return;
+        for (const journal::note& n : notes) g_last_note = std::max(g_last_note, n.number);
         // A removal of this run still under way finishes it itself.
-        std::erase_if(notes, [](const journal_record& n) {
-            const auto it = g_pending.find(n.note);
+        std::erase_if(notes, [](const journal::note& n) {
+            const auto it = g_pending.find(n.number);
             return it != g_pending.end() && !it->second.written &&
-                   it->second.record.cue_id == n.cue_id &&
-                   std::u16string_view(it->second.record.path) == n.path;
+                   it->second.note.cue_id == n.cue_id && it->second.note.path == n.path;
         });
     }
-    // Not under the notes' lock: the removals commit, and a commit looks at the notes.
-    for (const journal_record& n : notes) {
-        const bool folder = n.has_child_file == 3;
-        if (!folder && !gone(n.path)) continue;  // the crash came before the file's deletion
-        qn_log_info(kTag, "finishing the removal of %s\n", narrow(n.path).c_str());
-        if (folder)
-            take_folder_out(n);
-        else
-            take_song_out(n);
+    // Not under g_lock: the removals commit, and a commit looks at the notes.
+    std::vector<journal::note> waiting;
+    for (const journal::note& n : notes)
+        if (!finish(n)) waiting.push_back(n);
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        // What was written and then lost with a closed connection has just been taken out again.
+        std::erase_if(g_pending, [](const auto& e) { return e.second.written; });
+        g_settled = int32_t(notes.size() - waiting.size());
+        g_waiting = std::move(waiting);
     }
-    std::lock_guard<std::mutex> hold(g_lock);
-    // What was written and then lost with a closed connection has just been taken out again.
-    std::erase_if(g_pending, [](const auto& entry) { return entry.second.written; });
-    rewrite_journal();
+    if (exists && !g_unreadable) compact(path);
+}
+
+void qn_musicdb::removals_closed(void) {
+    const std::string path = journal_path();
+    std::lock_guard<std::mutex> file(g_file);
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (g_settled == 0) return;
+    }
+    if (!g_unreadable && !path.empty()) compact(path);
+}
+
+void qn_music_db_removal_syncs(qn_removal_sync_counts* out) {
+    if (!out) return;
+    const journal::sync_counts counts = journal::syncs();
+    *out = {counts.all, counts.under_db_lock, counts.folders};
 }

@@ -37,9 +37,19 @@ int32_t qn_music_db_remove_path(const char16_t* pattern, void* unused, const cha
 // library and every list of it, as qn_music_db_remove_song takes them, from the playlist or
 // list `key` names; a folder's songs). The note's number, or 0 when it could not be noted.
 int64_t qn_music_db_note_file_removal(const qn_media_record* record, const char16_t* key);
-// The rows are out, or the file stayed and keeps them: the note goes once what was written is
-// committed (with a library update's transaction, when one is open). 0 does nothing.
+// The rows are out, or the file stayed and keeps them: the note is settled once what was
+// written is committed (with a library update's transaction, when one is open), and leaves the
+// journal once that commit is on the disk. 0 does nothing.
 void qn_music_db_file_removal_done(int64_t note);
+// The removal journal's flushes to the disk since the start: all of them, those made while the
+// caller held the database lock (every list's page read waits meanwhile), and those of the
+// journal's folder (its entry made, renamed or removed).
+struct qn_removal_sync_counts {
+    int64_t all;
+    int64_t under_db_lock;
+    int64_t folders;
+};
+void qn_music_db_removal_syncs(qn_removal_sync_counts* out);
 void qn_music_db_decrement_categories(const qn_media_record* record);
 void qn_music_db_drop_orphan_format(const qn_media_record* record);
 

@@ -28,3 +28,6 @@ int32_t qn_gui_run_activities(qn_system* system);
 // Installs the hook tables through which lower modules reach the modules above; the start-up
 // does it before its first step.
 void qn_system_install_hooks(void);
+// Registers the application's layers that the framework and the lists tell apart (overlay
+// kinds, the layers lists stack over or move with); part of qn_system_install_hooks.
+void qn_system_register_layers(void);

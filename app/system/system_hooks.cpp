@@ -627,6 +627,7 @@ void install_online_edits() {
 }  // namespace
 
 void qn_system_install_hooks(void) {
+    qn_system_register_layers();
     qn_volume_dialog_register();
     // The status bar's play icon and the launcher's player icon ask the player.
     // The music database completes song records through the player's tag reader.

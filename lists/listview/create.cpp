@@ -541,7 +541,8 @@ void close_search_label(qn_listview* lv) {
     if (!on_screen(lv->activity) || !qn_listview_is_search_key(lv->key) || qn_listview_key_backslashes(lv->key) != 1 ||
         k.find(u"menu_tidal_search") != k.npos || k.find(u"menu_qobuz_search") != k.npos)
         return;
-    qn_activity_close_view(lv->activity, "vg_tidal_search_label_orlo");
+    if (const char* label = qn_listview_get_layer_names().search_label)
+        qn_activity_close_view(lv->activity, label);
 }
 
 // Radio stations that are not a tab are a page of their own: they swipe back to the right and
@@ -558,8 +559,8 @@ void adjust_node(qn_listview* lv, qn_layout_viewgroup_node* node) {
 void close_notices(qn_listview* lv) {
     if (!on_screen(lv->activity) || !(qn_listview_has_feature(lv, 1) || qn_listview_has_feature(lv, 2)))
         return;
-    for (const char* name : {"vg_where_songs_orlo", "vg_exception_orlo"})
-        if (qn_activity_find_live(lv->activity, name)) qn_activity_close_view(lv->activity, name);
+    for (const char* const* n = qn_listview_get_layer_names().notices; n && *n; ++n)
+        if (qn_activity_find_live(lv->activity, *n)) qn_activity_close_view(lv->activity, *n);
 }
 
 qn_listview* covering_list(qn_listview* lv) {

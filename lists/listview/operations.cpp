@@ -3,9 +3,11 @@
 #include "lists/listview/operations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "musicdb/music_db.h"
@@ -27,6 +29,19 @@
 namespace {
 
 qn_listview_hooks g_hooks{};
+std::atomic<const qn_listview_layer_names*> g_layer_names{nullptr};
+
+// A registered list of names, up to its null.
+std::span<const char* const> names_of(const char* const* names) {
+    size_t n = 0;
+    while (names && names[n]) ++n;
+    return {names, n};
+}
+
+// The named layer of the activity; null for a null name.
+wmt_view* layer_of(qn_activity* a, const char* name) {
+    return a && name ? qn_activity_find_view(a, name) : nullptr;
+}
 
 // The database option slot of each of the first five categories.
 constexpr int32_t kSortSlot[] = {0, 4, 3, 5, 18};
@@ -44,6 +59,16 @@ std::u16string_view entry_key(const void* entry) {
 }
 
 }  // namespace
+
+void qn_listview_set_layer_names(const qn_listview_layer_names* names) {
+    g_layer_names.store(names);
+}
+
+const qn_listview_layer_names& qn_listview_get_layer_names(void) {
+    static constexpr qn_listview_layer_names kNone{};
+    const qn_listview_layer_names* names = g_layer_names.load();
+    return names ? *names : kNone;
+}
 
 void qn_listview_set_hooks(const qn_listview_hooks* hooks) { g_hooks = hooks ? *hooks : qn_listview_hooks{}; }
 const qn_listview_hooks* qn_listview_get_hooks(void) { return &g_hooks; }
@@ -236,14 +261,13 @@ int32_t qn_listview_layer_order(qn_listview* lv, int32_t node_z) {
     if (reader) z = std::max(z, reader->z + 1);
     if (lv->kind == 8) return z;  // playlists keep their place under the plane
     if (lv->kind == 51 && qn_listview_is_tab_list(a, lv->name)) return node_z;
-    wmt_view* plane = a ? qn_activity_find_view(a, "vg_playing_plane_orlo") : nullptr;
+    const qn_listview_layer_names& names = qn_listview_get_layer_names();
+    wmt_view* plane = layer_of(a, names.playing_plane);
     if (plane && plane->x == 0) z = plane->z + 1;
     // A list opened from the launcher (the system settings, Bluetooth) lies over it and its page
     // dots, or it would open unseen under them and take no tap.
-    for (const char* launcher : {"vg_launcher_orlo", "vg_launcher_index_orlo"}) {
-        wmt_view* under = a ? qn_activity_find_view(a, launcher) : nullptr;
-        if (under) z = std::max(z, under->z + 1);
-    }
+    for (const char* launcher : names_of(names.launchers))
+        if (wmt_view* under = layer_of(a, launcher)) z = std::max(z, under->z + 1);
     return z;
 }
 
@@ -254,19 +278,13 @@ void qn_listview_move(qn_listview* lv, const wmt_rect* rect, int32_t value, uint
     if (lv->geometry_hook) lv->geometry_hook(lv, rect, flags);
     // A streaming search result list moves with its search label.
     if (lv->view && lv->activity && qn_listview_key_backslashes(lv->key) == 1)
-        if (wmt_view* label = qn_activity_find_view(lv->activity, "vg_tidal_search_label_orlo"))
+        if (wmt_view* label = layer_of(lv->activity, qn_listview_get_layer_names().search_label))
             wmt_view_set_geometry(label, rect, value, flags);
 }
 
 namespace {
 
 constexpr int32_t kSlideMs = 180;
-// The empty-list notices an overlay-sliding gesture takes along, and every overlay of a list
-// page that moves with the tab bar, in the order they move.
-constexpr const char* kNotices[] = {"vg_where_songs_orlo", "vg_exception_orlo"};
-constexpr const char* kOverlays[] = {"vg_edit_down",     "vg_exception_orlo", "vg_tidal_login_orlo",
-                                     "vg_where_songs_orlo", "vg_keyboard_orlo",  "vg_radio_orlo",
-                                     "vg_playlist_name_orlo"};
 
 // The horizontal end the flag asks for of the view's scroll range.
 int32_t range_end(qn_activity* a, wmt_view* view, int32_t flag) {
@@ -311,7 +329,7 @@ int32_t qn_list_overlays_set_geometry(qn_activity* a, const wmt_rect* rect, int3
     qn_listview* current = nullptr;
     qn_activity_current_listview(a, &current);
     if (current && !qn_listview_has_feature(current, 4)) return 1;
-    for (const char* name : kOverlays)
+    for (const char* name : names_of(qn_listview_get_layer_names().page_overlays))
         if (wmt_view* v = qn_activity_find_view(a, name)) wmt_view_set_geometry(v, rect, value, flags);
     return current ? 1 : 0;
 }
@@ -347,7 +365,7 @@ int32_t qn_listview_slide_home(qn_activity* a, const wmt_event* e) {
     if (slide_top_to(a, e, 0, true)) return 1;
     // The notices standing in for an empty list go home with the tab bar in one step.
     const qn_listview_hooks* h = qn_listview_get_hooks();
-    for (const char* name : kNotices) {
+    for (const char* name : names_of(qn_listview_get_layer_names().notices)) {
         wmt_view* notice = qn_activity_find_view(a, name);
         if (!notice || notice->x == 0 || !h->tab_bar_offset) continue;
         h->tab_bar_offset(a, 0);
@@ -359,7 +377,7 @@ int32_t qn_listview_slide_home(qn_activity* a, const wmt_event* e) {
 void qn_listview_slide_notices(qn_activity* a, wmt_view* view, const wmt_event* e, int32_t flag) {
     if (!a || !view) return;
     const qn_listview_hooks* h = qn_listview_get_hooks();
-    for (const char* name : kNotices) {
+    for (const char* name : names_of(qn_listview_get_layer_names().notices)) {
         wmt_view* notice = qn_activity_find_view(a, name);
         if (!notice) continue;
         // The end of the notice's own range: the tab bar that asked has none.

@@ -63,6 +63,20 @@ struct qn_listview_hooks {
 };
 void qn_listview_set_hooks(const qn_listview_hooks* hooks);
 const qn_listview_hooks* qn_listview_get_hooks(void);
+
+// The application's layers that lists stack over or move along with, registered at start-up
+// (the list framework names none of them itself). A null name is no layer; each list of names
+// ends with a null.
+struct qn_listview_layer_names {
+    const char* playing_plane;         // now playing: a list opens over it while it is in place
+    const char* const* launchers;      // a list opened from the launcher lies over these
+    const char* search_label;          // moves and closes with a streaming search result list
+    const char* const* notices;        // the empty-list notices
+    const char* const* page_overlays;  // what moves with the tab bar over a list page, in order
+};
+// Kept by pointer; null removes the names.
+void qn_listview_set_layer_names(const qn_listview_layer_names* names);
+const qn_listview_layer_names& qn_listview_get_layer_names(void);
 int32_t qn_listview_is_tab_list(qn_activity* activity, const char* name);
 
 // Feature bits and modes.

@@ -41,7 +41,7 @@ struct qn_activity_hooks {
     // The broadcast queue with its thread: made at on_create, freed (thread stopped) at destroy.
     void* (*broadcast_create)(qn_activity* activity);
     void (*broadcast_free)(void* broadcast);
-    // Refreshes one status bar from its view group "vg_topbar_bg<suffix>".
+    // Refreshes one status bar from its view group (qn_activity_layers.status_bar).
     void (*topbar_refresh)(qn_view* group);
     // The player's state: 0 while playing.
     int32_t (*player_state)(void);
@@ -214,7 +214,8 @@ int32_t qn_activity_on_touch(wmt_view* layer, wmt_event* event);
 int32_t qn_activity_modal_filter(qn_activity* activity, wmt_view* layer, wmt_event* event);
 // ---------------------------------------------------------------------------------------------
 // Overlays: the layers laid over the pages that the modal rules, Back and the tab bar treat by
-// kind, all from one table (overlays.cpp), so the three agree.
+// kind, all from one table, so the three agree. The layers are the application's screens: it
+// registers the table at start-up, as it fills the hook tables; a name not in it is a page.
 
 enum qn_overlay_kind : int32_t {
     QN_OVERLAY_NONE = 0,    // a page, or no layer of the table
@@ -223,6 +224,24 @@ enum qn_overlay_kind : int32_t {
     QN_OVERLAY_TEXT_ENTRY,  // Back presses its Cancel; a module opened from the tab bar closes it
     QN_OVERLAY_KEYBOARD,    // the on-screen keyboard: closed with the text entry pages
 };
+struct qn_overlay {
+    const char* layer;  // the name of its scene view
+    int32_t kind;       // qn_overlay_kind
+};
+// The application's layers the framework treats by their part: the overlays, and the bars and
+// screens named below (a null name is no layer).
+struct qn_activity_layers {
+    const qn_overlay* overlays;
+    int32_t overlay_count;
+    const char* tab_bar;               // the module tab bar, under the pages' popups
+    const char* tab_bar_playing_icon;  // its image view that steps while a song plays
+    // The status bars: every layer whose name holds this, each refreshed through its view
+    // group named "<status_bar>_bg" followed by what follows it in the layer's name.
+    const char* status_bar;
+    const char* screensaver;  // like the status bars, no page: left out of the top z-order
+};
+// Kept by pointer; null removes the table.
+void qn_activity_set_layers(const qn_activity_layers* layers);
 int32_t qn_overlay_kind_of(const char* layer_name);
 const char* qn_overlay_name(int32_t row);  // the table's rows in turn; null past the last
 // Closes the popup of that name (a list popup through the `close_list_view` hook): 1, or 0 when

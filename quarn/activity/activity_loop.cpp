@@ -21,8 +21,6 @@ namespace {
 
 constexpr uint32_t kIconStepMs = 150;
 constexpr int32_t kIconFrames = 4;
-constexpr const char* kTabBar = "vg_module_label_orlo";
-constexpr const char* kPlayingIcon = "module_label_iv_playing";
 constexpr uint32_t kPowerOffPauseMs = 1000;
 
 std::atomic<int32_t> g_test_log{0};
@@ -68,9 +66,20 @@ void feed_scene(qn_activity* a) {
     wmt_scene_dispatch_event(a->scene, &event);
 }
 
+// The tab bar's layer and its playing icon, when the application has them.
+wmt_view* tab_bar(qn_activity* a) {
+    const char* name = app_layers().tab_bar;
+    return name ? qn_activity_find_view(a, name) : nullptr;
+}
+
+qn_view* playing_icon(qn_activity* a) {
+    const char* name = app_layers().tab_bar_playing_icon;
+    return name ? qn_layout_find_view(a->layout, name, QN_LAYOUT_KIND_IMAGEVIEW) : nullptr;
+}
+
 // The icon's rectangle in the tab bar's layer: empty when the image view is missing.
 wmt_rect icon_rect(qn_activity* a, const wmt_view* bar) {
-    qn_view* icon = qn_layout_find_view(a->layout, kPlayingIcon, QN_LAYOUT_KIND_IMAGEVIEW);
+    qn_view* icon = playing_icon(a);
     if (!icon) return {0, 0, 0, 0};
     return {bar->x + icon->rect.x, bar->y + icon->rect.y, icon->rect.w, icon->rect.h};
 }
@@ -223,7 +232,7 @@ int32_t qn_activity_flush_dirty(qn_activity* a) {
 }
 
 int32_t qn_activity_playing_icon_covered(qn_activity* a) {
-    wmt_view* bar = qn_activity_find_view(a, kTabBar);
+    wmt_view* bar = tab_bar(a);
     if (!bar) return 0;
     const wmt_rect icon = icon_rect(a, bar);
     held guard = live_held(a);
@@ -239,17 +248,16 @@ int32_t qn_activity_playing_icon_shown(qn_activity* a) {
     if (!a || !system_if_backlight_status()) return 0;
     if (!hooks().player_state || hooks().player_state() != 0) return 0;
     if (a->gesture_type == WMT_EV_GESTURE_DRAG) return 0;
-    wmt_view* bar = qn_activity_find_view(a, kTabBar);
+    wmt_view* bar = tab_bar(a);
     if (!bar || bar->x != 0) return 0;
-    if (!qn_layout_find_view(a->layout, kPlayingIcon, QN_LAYOUT_KIND_IMAGEVIEW)) return 0;
+    if (!playing_icon(a)) return 0;
     return qn_activity_playing_icon_covered(a) ? 0 : 1;
 }
 
 void qn_activity_animate_playing_icon(qn_activity* a) {
     if (!qn_activity_playing_icon_shown(a)) return;
-    wmt_view* bar = qn_activity_find_view(a, kTabBar);
-    auto* icon = reinterpret_cast<qn_imageview*>(
-        qn_layout_find_view(a->layout, kPlayingIcon, QN_LAYOUT_KIND_IMAGEVIEW));
+    wmt_view* bar = tab_bar(a);
+    auto* icon = reinterpret_cast<qn_imageview*>(playing_icon(a));
     const uint32_t now = qn_get_tick_count();
     if (now - g_icon_tick > kIconStepMs) {
         g_icon_tick = now;
@@ -270,14 +278,15 @@ void qn_activity_animate_playing_icon(qn_activity* a) {
 void qn_activity_refresh_topbars(qn_activity* a) {
     if (!a || a->volume_dialog) return;
     const qn_activity_hooks& h = hooks();
-    if (!h.topbar_refresh) return;
+    const char* bar = app_layers().status_bar;
+    if (!h.topbar_refresh || !bar) return;
     held guard = live_held(a);
     find_node(a, [&](qn_live_node* n) {
         const char* name = n->entry.view->name;
-        const char* at = std::strstr(name, "vg_topbar");
+        const char* at = std::strstr(name, bar);
         if (!at) return false;
         char group_name[QN_VIEW_NAME_SIZE + 16];
-        std::snprintf(group_name, sizeof group_name, "vg_topbar_bg%s", at + 9);
+        std::snprintf(group_name, sizeof group_name, "%s_bg%s", bar, at + std::strlen(bar));
         qn_view* group = group_of(a, group_name);
         if (group && group->user_data) h.topbar_refresh(group);
         return false;

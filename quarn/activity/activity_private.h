@@ -13,6 +13,8 @@ constexpr const char* kTag = "qn_activity";
 
 // The table of the modules above, or an empty one.
 const qn_activity_hooks& hooks();
+// The application's layers as it registered them, or none.
+const qn_activity_layers& app_layers();
 // Fills the toolkit's hook table with the activity's answers (idempotent).
 void install_toolkit_hooks();
 
@@ -24,6 +26,9 @@ inline void store_flag(int32_t& word, int32_t value) {
 }
 
 inline bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+inline bool begins(const char* text, const char* start) {
+    return text && start && std::strncmp(text, start, std::strlen(start)) == 0;
+}
 inline bool contains(const char* text, const char* part) {
     return text && part && std::strstr(text, part) != nullptr;
 }

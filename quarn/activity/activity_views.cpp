@@ -252,8 +252,8 @@ int32_t qn_activity_top_zorder(qn_activity* a) {
     held guard = live_held(a);
     find_node(a, [&](qn_live_node* n) {
         const wmt_view* v = n->entry.view;
-        const bool bar = std::strncmp(v->name, "vg_topbar", 9) == 0 ||
-                         std::strncmp(v->name, "vg_screensavers_orlo", 20) == 0;
+        const bool bar =
+            begins(v->name, app_layers().status_bar) || begins(v->name, app_layers().screensaver);
         if (v->z < kTopZorderLimit && !bar) top = std::max(top, v->z);
         return false;
     });

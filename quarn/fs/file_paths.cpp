@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <string_view>
 
@@ -45,6 +46,16 @@ int32_t qfaccessW(const char16_t* path, int32_t mode) {
     host_path host;
     if (!map_wide(path, &host)) return -1;
     return access_host(host, mode);
+}
+
+int32_t qfprobeW(const char16_t* path) {
+    host_path host;
+    if (!map_wide(path, &host)) return -1;
+    if (access_host(host, 0) == 0) return 1;
+    struct stat st;
+    if (stat(host.base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    if (lstat(host.full().c_str(), &st) == 0) return 1;
+    return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
 }
 
 int32_t qfremove(const char16_t* path) {

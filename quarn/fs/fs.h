@@ -129,6 +129,10 @@ int32_t qf_map_host_path(char* destination, const char* path, int32_t size);
 int32_t qfaccess(const char* path, int32_t mode);
 int32_t qfaccessW(const char16_t* path, int32_t mode);
 int32_t qfremove(const char16_t* path);
+// Whether a drive path names something: 1 it does, 0 it is gone (not found, its drive's root
+// there), -1 cannot tell (the drive's root is missing, as with a card out, or the host answered
+// an error other than not found). A deletion finished later must tell "gone" from "unreadable".
+int32_t qfprobeW(const char16_t* path);
 // 1 when a path may be deleted: a plain path on drive a:, b: or c: below the drive's root (no
 // "." or ".." part, no empty part, no "/" or "*", no trailing "\"), else 0. Paths handed to a
 // delete come from lists and playlists, whose entries come from outside.

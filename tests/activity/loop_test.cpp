@@ -15,10 +15,16 @@ uint32_t fake_tick() { return g_now; }
 int32_t g_player_state = 0;
 std::vector<qn_view*> g_refreshed;
 
+// The bars of the fixture layouts, as the application registers its own.
+constexpr qn_activity_layers kLayers = {.tab_bar = "vg_module_label_orlo",
+                                        .tab_bar_playing_icon = "module_label_iv_playing",
+                                        .status_bar = "vg_topbar"};
+
 class Loop : public ActivityTest {
 protected:
     void SetUp() override {
         ActivityTest::SetUp();
+        qn_activity_set_layers(&kLayers);
         for (int i = 0; i < 4; ++i) {
             layout_test::canvas_picture p(20, 20, 0xFF000000u | uint32_t(0x40 * (i + 1)));
             tree.save_picture("quarn/theme1/tab/playing" + std::to_string(i) + ".png", p);
@@ -43,6 +49,7 @@ protected:
     }
     void TearDown() override {
         free_activity(a);
+        qn_activity_set_layers(nullptr);
         qn_set_tick_source(nullptr);
         ActivityTest::TearDown();
     }

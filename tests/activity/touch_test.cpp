@@ -175,6 +175,8 @@ TEST_F(Touch, AnOpenDialogSwallowsTouchesOnOtherViews) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"iv_play:4", "iv_play:5"}));
 }
 
+// A popup is what the application registered as one: the framework names no layer itself, so
+// a layer it was not told of is a page, and a tap beside it reaches the view under the tap.
 TEST_F(Touch, APopupMenuClosesOnAClickOutside) {
     bind({record("iv_play")});
     static std::vector<void*> destroyed;
@@ -190,10 +192,21 @@ TEST_F(Touch, APopupMenuClosesOnAClickOutside) {
     ::testing::internal::CaptureStdout();
     qn_activity_register_view(a, &entry);
     ::testing::internal::GetCapturedStdout();
+    qn_activity_set_layers(nullptr);
+    deliver(WMT_EV_ACTION_DOWN, 45, 125);
+    deliver(WMT_EV_GESTURE_CLICK, 45, 125);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"iv_play:4", "iv_play:7"}));
+    EXPECT_TRUE(destroyed.empty());
+
+    static constexpr qn_overlay kRows[] = {{"vg_play_menu_orlo", QN_OVERLAY_POPUP}};
+    static constexpr qn_activity_layers kLayers = {.overlays = kRows, .overlay_count = 1};
+    qn_activity_set_layers(&kLayers);
+    g_calls.clear();
     deliver(WMT_EV_ACTION_DOWN, 45, 125);
     deliver(WMT_EV_GESTURE_CLICK, 45, 125);
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(destroyed, std::vector<void*>{&owner});
+    qn_activity_set_layers(nullptr);
 }
 
 // A popup whose layer fills the screen (its panel over a backdrop): a tap on the backdrop asks

@@ -81,11 +81,17 @@ TEST_F(Views, ZOrders) {
     live("vg_topbar", 800);
     live("vg_screensavers_orlo", 900);
     live("dialog_volume", 1000);
+    // The status bars and the screensaver are what the application registered as such.
+    EXPECT_EQ(qn_activity_top_zorder(a), 900);
+    static constexpr qn_activity_layers kLayers = {.status_bar = "vg_topbar",
+                                                   .screensaver = "vg_screensavers_orlo"};
+    qn_activity_set_layers(&kLayers);
     EXPECT_EQ(qn_activity_top_zorder(a), 0);  // only bars, screensavers and dialogs
     live("vg_page", 120);
     live("vg_menu", 300);
     EXPECT_EQ(qn_activity_top_zorder(a), 300);
     EXPECT_EQ(qn_activity_top_zorder(nullptr), -1);
+    qn_activity_set_layers(nullptr);
     clear();
 }
 

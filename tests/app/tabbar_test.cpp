@@ -8,6 +8,7 @@
 
 #include "app/keys/keys.h"
 #include "app/labels/labels.h"
+#include "app/system/system.h"
 #include "app/tabbar/tabbar.h"
 #include "quarn/guifonts/guifonts.h"
 #include "lists/listview/listview.h"
@@ -80,6 +81,7 @@ class BarsTest : public TopbarTest {
 protected:
     void SetUp() override {
         TopbarTest::SetUp();
+        qn_system_register_layers();  // the overlays the tab bar closes, as the start-up has them
         qn_touch_listview_register();
         g_head.next = g_head.prev = &g_head;
         qn_listview_registry_set_hooks(&kRegistry);

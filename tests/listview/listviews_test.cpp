@@ -620,6 +620,17 @@ std::vector<std::string> g_opened;
 
 // A real activity on the test layout that shows its lists, with the committed layouts of the
 // given lists.
+// The application's layers the lists stack over or move with, as it registers them; the list
+// framework knows no other.
+constexpr const char* kLaunchers[] = {"a_launcher", nullptr};
+constexpr const char* kNotices[] = {"a_notice", nullptr};
+constexpr const char* kPageOverlays[] = {"a_notice", "an_edit_bar", nullptr};
+constexpr qn_listview_layer_names kLayerNames = {.playing_plane = "a_plane",
+                                                 .launchers = kLaunchers,
+                                                 .search_label = "a_search_label",
+                                                 .notices = kNotices,
+                                                 .page_overlays = kPageOverlays};
+
 class ListScenes : public ListLayouts {
 protected:
     void SetUp() override {
@@ -646,6 +657,7 @@ protected:
         ours_.pull_menu_reset = [](qn_activity*, int32_t) { ++g_pull_resets; };
         ours_.close_all_dialogs = [] { ++g_dialog_closes; };
         qn_activity_set_hooks(&ours_);
+        qn_listview_set_layer_names(&kLayerNames);
         g_pull_resets = g_dialog_closes = 0;
         g_created = 1;
         g_tab.clear();
@@ -658,6 +670,7 @@ protected:
             qn_activity_destroy(a_.get());
             qn_activity_set_hooks(saved_);
         }
+        qn_listview_set_layer_names(nullptr);
         ListLayouts::TearDown();
     }
     std::unique_ptr<qn_activity> a_;
@@ -671,8 +684,8 @@ protected:
 // tab), book folders above the book shelf, "##n" copies 4n + 1 above their node.
 TEST_F(ListScenes, LayerOrder) {
     qn_activity* a = a_.get();
-    static fake_screen plane, shelf;  // closed with the activity after the test
-    wmt_view* plane_view = show_fake(a, &plane, "vg_playing_plane_orlo", 0, 50);
+    static fake_screen plane, shelf, launcher;  // closed with the activity after the test
+    wmt_view* plane_view = show_fake(a, &plane, "a_plane", 0, 50);
     show_fake(a, &shelf, "vg_listview_main_book", 0, 30);
     struct row {
         const char* name;
@@ -703,6 +716,16 @@ TEST_F(ListScenes, LayerOrder) {
     EXPECT_EQ(lv->view->z, 51);
     EXPECT_EQ(g_pull_resets, 2);
     EXPECT_EQ(g_dialog_closes, 1);
+
+    // A list opened from a launcher lies over it; unregistered, the plane and the launcher are
+    // layers like any other.
+    show_fake(a, &launcher, "a_launcher", 0, 60);
+    qn_listview over{};
+    over.activity = a;
+    std::snprintf(over.name, sizeof over.name, "vg_listview_all");
+    EXPECT_EQ(qn_listview_layer_order(&over, 10), 61);
+    qn_listview_set_layer_names(nullptr);
+    EXPECT_EQ(qn_listview_layer_order(&over, 10), 10);
 }
 
 // Moving lists: the top one once the activity is created, all of them before; the page overlays
@@ -723,7 +746,7 @@ TEST_F(ListScenes, MovingListsAndOverlays) {
     EXPECT_EQ(lower->view->x, -360);
 
     static fake_screen edit;
-    wmt_view* overlay = show_fake(a, &edit, "vg_edit_down", 0, 40);
+    wmt_view* overlay = show_fake(a, &edit, "an_edit_bar", 0, 40);
     qn_listview_set_feature(upper, 4, 0);
     EXPECT_EQ(qn_list_overlays_set_geometry(a, &left, 0, relative_x), 1);
     EXPECT_EQ(overlay->x, 0);
@@ -741,7 +764,7 @@ TEST_F(ListScenes, NoticesTabsCanvasesAndSlides) {
     qn_activity* a = a_.get();
     static fake_screen notice;
     notice = {};
-    show_fake(a, &notice, "vg_exception_orlo", 0, 40);
+    show_fake(a, &notice, "a_notice", 0, 40);
     EXPECT_EQ(qn_listview_scroll_to_end(a, nullptr, 1), 0);  // no list
     g_tab = "vg_listview_album";
     EXPECT_EQ(qn_listview_create_if_tab(a, "vg_listview_all", u"all"), nullptr);
@@ -750,7 +773,7 @@ TEST_F(ListScenes, NoticesTabsCanvasesAndSlides) {
     qn_listview* lv = qn_listview_create_if_tab(a, "vg_listview_all", u"all");
     ASSERT_NE(lv, nullptr);
     EXPECT_EQ(notice.closed, 1);
-    EXPECT_EQ(qn_activity_find_view(a, "vg_exception_orlo"), nullptr);
+    EXPECT_EQ(qn_activity_find_view(a, "a_notice"), nullptr);
 
     EXPECT_EQ(qn_listview_refresh_canvas(a, nullptr), -1);
     EXPECT_EQ(qn_listview_refresh_canvas(a, "vg_listview_genre"), -1);
@@ -972,7 +995,7 @@ TEST_F(ListScenes, ASearchResultListTakesItsLabelAlong) {
     qn_activity* a = a_.get();
     static fake_screen label;
     label = {};
-    wmt_view* label_view = show_fake(a, &label, "vg_tidal_search_label_orlo", 0, 40);
+    wmt_view* label_view = show_fake(a, &label, "a_search_label", 0, 40);
     qn_listview* lv = qn_listview_create(a, "vg_listview_all", u"tidal_search_tracks\\abba");
     ASSERT_NE(lv, nullptr);
     const wmt_rect left{-360, 0, 0, 0};

@@ -81,7 +81,6 @@ TEST_F(RemovalCrash, APlaylistSongsFileGoneBeforeItsRowsLeavesNoRowAfterTheResta
         EXPECT_FALSE(listed(key));
     }
     EXPECT_EQ(qn_get_table_record_count(u"all"), 11);
-    EXPECT_FALSE(journal_left());
 
     // The start after the crash holds no row of it either.
     restart_after("entry");

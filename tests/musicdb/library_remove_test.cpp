@@ -2,6 +2,7 @@
 // formats, time-order rows, folder lists and the climb above an emptied one.
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,9 @@
 #include <string>
 
 #include "music_db_fixture.h"
+#include "tests/musicdb/unframed_note.h"
+#include "quarn/device/device.h"
+#include "quarn/fs/fs.h"
 
 using namespace musicdb_test;
 
@@ -178,6 +182,17 @@ protected:
         std::filesystem::remove_all(std::filesystem::path(std::getenv("QN_DATA_ROOT")) /
                                     "sys/music" / song);
     }
+    // A deletion noted and its file gone, then a crash before its rows went: what the next open
+    // logged.
+    std::string crash_mid_deletion(const qn_media_record& r, const char16_t* key, const char* song,
+                                   const std::string& name) {
+        const int64_t note = qn_music_db_note_file_removal(&r, key);
+        EXPECT_GT(note, 0);
+        delete_file(song);
+        crash_snapshot(name);
+        qn_music_db_file_removal_done(note);
+        return restart_after(name);
+    }
     // The song's rows in the library, the favourites and the history.
     int64_t rows_of(int id) {
         const std::string where = "id = " + std::to_string(id);
@@ -223,7 +238,6 @@ TEST_F(DeletionCrash, TheNextOpenTakesOutTheRowsOfAFileThatWent) {
     EXPECT_TRUE(journal_left());
     crash_snapshot("in_update");
     commit_transaction(db());
-    EXPECT_FALSE(journal_left());
     restart_after("in_update");
     EXPECT_EQ(rows_of(7), 0);
 
@@ -263,11 +277,215 @@ TEST_F(DeletionCrash, TheNextOpenTakesOutTheRowsOfAFileThatWent) {
     EXPECT_EQ(rows_of(3), 0);
     EXPECT_EQ(rows_of(4) + rows_of(5), 6);
 
-    // A deletion that ran to its end leaves nothing noted.
+    // A deletion that ran to its end leaves nothing noted once the database is closed (its
+    // commit on the disk); a crash before that finds nothing more to take out.
     const qn_media_record disc = media(4);
     note = qn_music_db_note_file_removal(&disc, u"all");
     delete_file("cue/disc.wav");
     qn_music_db_remove_song(&disc, nullptr, u"all");
     qn_music_db_file_removal_done(note);
+    crash_snapshot("ran_to_its_end");
+    restart_after("ran_to_its_end");
+    EXPECT_EQ(rows_of(4), 0);
     EXPECT_FALSE(journal_left());
+    qn_music_db_close();
+    EXPECT_FALSE(journal_left());
+}
+
+namespace {
+
+std::string unframed(const qn_media_record& r, int64_t number, std::u16string_view key) {
+    return unframed_note(r.path, key, number, r.cue_id, r.id);
+}
+
+std::string bytes_of(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// What a crash in the middle of an append leaves (a torn note at the end, or, from an earlier
+// version, a whole note written behind a torn one) is no note, and hides none: the open reads
+// every whole note, cuts the torn end off, and a deletion after it is found by the next open.
+// Notes of one.flac (deleted) and near.mp3 (still there) as the journals written before their
+// entries were framed hold them, and notes of three.mp3 and one.flac as framed now.
+struct note_bytes {
+    std::string one, near, framed_three, framed_one;
+};
+
+struct torn_case {
+    const char* what;
+    std::string (*journal)(const note_bytes& notes);  // as the crash left it
+    bool one_noted;
+};
+
+class TornJournal : public DeletionCrash, public ::testing::WithParamInterface<torn_case> {};
+
+TEST_P(TornJournal, HidesNoWholeNote) {
+    const qn_media_record one = media(1), two = media(2), three = media(3), near = media(7);
+    note_bytes notes{unframed(one, 1, u"collect"), unframed(near, 2, u"all"), {}, {}};
+    for (auto [record, bytes] :
+         {std::pair{&three, &notes.framed_three}, {&one, &notes.framed_one}}) {
+        std::filesystem::remove(file() + "-removals");
+        const int64_t note = qn_music_db_note_file_removal(record, u"collect");
+        *bytes = bytes_of(file() + "-removals");
+        qn_music_db_file_removal_done(note);
+        ASSERT_GT(bytes->size(), 40u);
+    }
+    delete_file("solo/one.flac");
+    std::ofstream(file() + "-removals", std::ios::binary) << GetParam().journal(notes);
+    crash_snapshot("torn");
+    const std::string log = restart_after("torn");
+    EXPECT_EQ(rows_of(1), GetParam().one_noted ? 0 : 3) << log;
+    EXPECT_EQ(rows_of(3) + rows_of(7), 6);
+
+    // A deletion after that open, and a crash: its rows go at the next open.
+    crash_mid_deletion(two, u"all", "duo/two.flac", "after");
+    EXPECT_EQ(rows_of(2), 0);
+    EXPECT_EQ(rows_of(3) + rows_of(7), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crashes, TornJournal,
+    ::testing::Values(
+        torn_case{"a torn note alone", [](const note_bytes& n) { return n.near.substr(0, 500); },
+                  false},
+        torn_case{"a whole note, then a torn one",
+                  [](const note_bytes& n) { return n.one + n.near.substr(0, 300); }, true},
+        torn_case{"a whole note behind a torn one",
+                  [](const note_bytes& n) { return n.near.substr(0, 500) + n.one; }, true},
+        torn_case{"a framed note cut short",
+                  [](const note_bytes& n) {
+                      return n.one + n.framed_three.substr(0, n.framed_three.size() - 9);
+                  },
+                  true},
+        torn_case{"junk between framed notes",
+                  [](const note_bytes& n) {
+                      return n.framed_three + std::string(7, 'x') + n.framed_one +
+                             n.framed_three.substr(0, 20);
+                  },
+                  true}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+// A note whose file cannot be looked at (its card out, its drive's folder missing) may name a
+// file that is still there: its rows stay, and the note waits, across opens, until the drive is
+// back; then the rows of a file that went go.
+TEST_F(DeletionCrash, ANoteWaitsForItsDrive) {
+    const qn_media_record one = media(1);
+    const int64_t note = qn_music_db_note_file_removal(&one, u"collect");
+    delete_file("solo/one.flac");
+    crash_snapshot("drive");
+    qn_music_db_file_removal_done(note);
+    const std::filesystem::path drive = root_ / "sys", aside = root_ / "sys_aside";
+
+    using path = std::filesystem::path;
+    const struct {
+        const char* what;
+        void (*away)(const path& drive, const path& aside);
+        void (*back)(const path& drive, const path& aside);
+    } kCases[] = {
+        {"card out", [](const path&, const path&) { system_if_set_storage_present("sdcard0", 0); },
+         [](const path&, const path&) { system_if_set_storage_present("sdcard0", 1); }},
+        {"drive's folder missing",
+         [](const path& d, const path& a) { std::filesystem::rename(d, a); },
+         [](const path& d, const path& a) { std::filesystem::rename(a, d); }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        c.away(drive, aside);
+        std::string log = restart_after("drive");
+        EXPECT_NE(log.find("the removal of a:\\music\\solo\\one.flac waits"), std::string::npos)
+            << log;
+        EXPECT_EQ(rows_of(1), 3);
+        // Another open with the drive still away: the note is kept again.
+        qn_music_db_close();
+        open();
+        EXPECT_EQ(rows_of(1), 3);
+        EXPECT_TRUE(journal_left());
+
+        c.back(drive, aside);
+        qn_music_db_close();
+        log = open();
+        EXPECT_NE(log.find("finishing the removal of a:\\music\\solo\\one.flac"), std::string::npos)
+            << log;
+        EXPECT_EQ(rows_of(1), 0);
+        EXPECT_EQ(rows_of(2), 3);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A journal that cannot be read is said so at the open and kept whole for a later open; a
+// deletion that cannot be noted says it goes ahead unnoted.
+TEST_F(DeletionCrash, AnUnreadableJournalIsLoggedAndKept) {
+    qn_music_db_close();
+    const std::filesystem::path journal = file() + "-removals";
+    std::filesystem::create_directories(journal);  // open, but no read succeeds
+    std::string log = open();
+    EXPECT_NE(log.find("the removal journal " + journal.string() + " cannot be read"),
+              std::string::npos)
+        << log;
+    const qn_media_record one = media(1);
+    ::testing::internal::CaptureStdout();
+    const int64_t note = qn_music_db_note_file_removal(&one, u"all");
+    log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(note, 0);
+    EXPECT_NE(log.find("the removal of a:\\music\\solo\\one.flac goes ahead not noted"),
+              std::string::npos)
+        << log;
+    qn_music_db_close();
+    EXPECT_TRUE(std::filesystem::is_directory(journal));
+}
+
+// A bulk removal syncs the journal once a row (the note, before the file goes), never while it
+// holds the database lock, which every list's page read waits for, also while another removal
+// is under way (the link deleting a folder meanwhile). The journal's entry in its folder is
+// synced when it is made; the settled notes leave the journal in batches, and a crash after the
+// last row still finds every row gone.
+TEST_F(DeletionCrash, ABulkRemovalSyncsOnceARowOutsideTheLock) {
+    constexpr int kRows = 150;
+    std::string sql = "BEGIN;";
+    for (int i = 0; i < kRows; ++i) {
+        const std::string name = "bulk/" + std::to_string(i) + ".mp3";
+        std::filesystem::create_directories(root_ / "sys/music/bulk");
+        std::ofstream(root_ / "sys/music" / name) << "x";
+        sql += "INSERT INTO MEDIA_TABLE(id,path,name,cue_id) VALUES(" + std::to_string(100 + i) +
+               ",'a:\\music\\" + name + "'||char(0),'b'||char(0),-1);";
+    }
+    ASSERT_EQ(sqlite3_exec(db(), (sql + "COMMIT;").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    qn_removal_sync_counts before{}, made{}, after{};
+    qn_music_db_removal_syncs(&before);
+    qn_media_record folder{};
+    copy16(folder.path, u"a:\\music\\rock\\*");
+    folder.has_child_file = 3;
+    const int64_t other = qn_music_db_note_file_removal(&folder, u"a:\\music\\*");
+    ASSERT_GT(other, 0);
+    qn_music_db_removal_syncs(&made);
+    EXPECT_EQ(made.folders - before.folders, 1);
+    for (int i = 0; i < kRows; ++i) {
+        const qn_media_record r = media(100 + i);
+        ASSERT_EQ(r.id, 100 + i);
+        const int64_t note = qn_music_db_note_file_removal(&r, u"all");
+        ASSERT_GT(note, 0);
+        ASSERT_EQ(qfremove(r.path), 0);
+        qn_music_db_remove_song(&r, nullptr, u"all");
+        qn_music_db_file_removal_done(note);
+    }
+    qn_music_db_removal_syncs(&after);
+    EXPECT_EQ(after.under_db_lock - before.under_db_lock, 0);
+    // One a row, and a few for the batches (the database's log, the journal and its folder).
+    EXPECT_LE(after.all - made.all, kRows + 10);
+    const std::filesystem::path journal = file() + "-removals";
+    EXPECT_LT(std::filesystem::exists(journal) ? std::filesystem::file_size(journal) : 0,
+              64u * 200u);
+    crash_snapshot("bulk");
+    qn_music_db_file_removal_done(other);
+    restart_after("bulk");
+    EXPECT_EQ(rows("MEDIA_TABLE", "id >= 100"), 0);
+    EXPECT_EQ(rows_of(6), 3);  // the folder's deletion had not begun
 }

@@ -10,6 +10,7 @@
 
 #include "app/bluetooth/bluetooth.h"
 #include "app/keys/keys.h"
+#include "app/system/system.h"
 #include "app/net_settings/net_settings.h"
 #include "app/smb/smb.h"
 #include "app/text_entry/text_entry.h"
@@ -225,6 +226,7 @@ TEST_F(SmbScreens, AServerWithASavedLoginOpensItsSharesAtOnce) {
 
 // Back on the login screen closes it alone, with its keyboard: the share list under it stays.
 TEST_F(SmbScreens, BackOnTheLoginClosesItAlone) {
+    qn_system_register_layers();  // the entry screens Back knows, as the start-up has them
     servers_found();
     open_servers();
     tap_server(kDesk);

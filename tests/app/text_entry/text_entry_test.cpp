@@ -441,6 +441,12 @@ TEST_F(TextEntry, BackClosesAnEntryScreenWithItsKeyboard) {
         {"vg_vsef_name_orlo",
          [&] { return qn_vsef_name_create(activity, "orlo_vsef_name", count_done) != nullptr; }},
     };
+    // The entry screens and the keyboard as the application registers them at start-up.
+    std::vector<qn_overlay> rows = {{"vg_keyboard_orlo", QN_OVERLAY_KEYBOARD}};
+    for (const screen& s : screens) rows.push_back({s.group, QN_OVERLAY_TEXT_ENTRY});
+    const qn_activity_layers layers = {.overlays = rows.data(),
+                                       .overlay_count = int32_t(rows.size())};
+    qn_activity_set_layers(&layers);
     for (const screen& s : screens) {
         SCOPED_TRACE(s.group);
         ASSERT_TRUE(s.open());
@@ -451,6 +457,7 @@ TEST_F(TextEntry, BackClosesAnEntryScreenWithItsKeyboard) {
         EXPECT_FALSE(shown(s.group)) << log;
         EXPECT_FALSE(shown("vg_keyboard_orlo"));
     }
+    qn_activity_set_layers(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "app/bluetooth/bluetooth.h"
 #include "app/gui_message/gui_message.h"
 #include "app/keys/keys.h"
+#include "app/system/system.h"
 #include "app/net_settings/net_settings.h"
 #include "app/network/network.h"
 #include "app/settings/settings.h"
@@ -358,6 +359,7 @@ TEST_F(NetworkScreensTest, DnsScreenChecksTheAddress) {
 // a network entered by hand) closes that screen alone, with its keyboard: the list and the
 // network page under it stay, and nothing is set.
 TEST_F(NetworkScreensTest, BackOnAnEntryScreenClosesItAlone) {
+    qn_system_register_layers();  // the entry screens Back knows, as the start-up has them
     radio(1);
     ASSERT_NE(open_list(), nullptr);
     for (const auto& [row, screen] :
