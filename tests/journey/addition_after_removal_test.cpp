@@ -6,7 +6,6 @@
 // jobs have ended the favourites hold the 40 FLAC songs and no row of a song the removal deleted,
 // also after a restart. There, one favourite's file deleted outside the player (as a computer
 // would), every favourite removed with its file: all 40 rows go, the one whose file had gone too.
-#include "quarn/guiservices/sys_data.h"
 #include "tests/journey/tick_roads.h"
 
 namespace {
@@ -19,30 +18,19 @@ constexpr const char* kRemovalEnded = "removal on vg_listview_collect ended: ";
 
 TEST(Journey, AdditionAfterRemoval) {
     qn_journey::tree tree("addition_after_removal");
-    ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(tick_roads::write_two_formats(tree, kSongs, kWav, "wav", "flac"));
-    ASSERT_TRUE(tree.set_settings({{SYS_DATA_UPDATE_TYPE, 1}}));
+    ASSERT_TRUE(tick_roads::write_card(tree, kSongs, kWav, "wav", "flac"));
     {
         qn_journey::player p(tree, "run");
         ASSERT_TRUE(qn_journey::open_library(p));
 
         // The WAV songs into the favourites, then every favourite removed with its file.
-        ASSERT_TRUE(tick_roads::open_format_songs(p, tick_roads::kWavRowY));
-        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-        ASSERT_TRUE(scrolled_lists::add_selection_to_favorites(p));
-        ASSERT_TRUE(tick_roads::leave_page(p));
-        ASSERT_TRUE(scrolled_lists::open_favorites(p));
-        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-        ASSERT_TRUE(tick_roads::delete_ticked(p, true));
-        ASSERT_TRUE(p.wait_log("reset_data 1#1@[08]"));
+        ASSERT_TRUE(tick_roads::add_format_to_favourites(p, tick_roads::kWavRowY));
+        ASSERT_TRUE(tick_roads::remove_favourites_with_files(p));
         ASSERT_TRUE(tick_roads::rebuild_by_card_in(p));
 
         // On the new screen (the song list) every song added to the favourites.
         p.send("settle 500");
-        ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-        p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+        ASSERT_TRUE(tick_roads::select_all(p));
         ASSERT_TRUE(scrolled_lists::add_selection_to_favorites(p));
         ASSERT_NE(p.log().find("addition on vg_listview_all ended: "), std::string::npos);
         ASSERT_EQ(p.log().find(kRemovalEnded), std::string::npos)
@@ -58,8 +46,7 @@ TEST(Journey, AdditionAfterRemoval) {
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all "));
     p.send("settle 500");
     ASSERT_TRUE(scrolled_lists::open_favorites(p));
-    ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+    ASSERT_TRUE(tick_roads::select_all(p));
     p.shot("favourites_after_restart");
     qn_journey::fs::remove(tree.data("sys/Music/Track 0081.flac"));
     ASSERT_TRUE(tick_roads::delete_ticked(p, true));

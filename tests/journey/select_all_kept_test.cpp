@@ -5,7 +5,6 @@
 // On the new screen the FLAC songs added to the favourites, then the favourites from their top:
 // select all, the first row unticked, and the removal's end reads them again in place: every song
 // left stays ticked, rows never drawn among them, and the bar counts them. Delete: they all go.
-#include "quarn/guiservices/sys_data.h"
 #include "tests/journey/tick_roads.h"
 
 namespace {
@@ -18,38 +17,23 @@ constexpr const char* kFirstEnded = "removal on vg_listview_collect ended: ";
 
 TEST(Journey, SelectAllKept) {
     qn_journey::tree tree("select_all_kept");
-    ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(tick_roads::write_two_formats(tree, kSongs, kFlac, "flac", "wav"));
-    ASSERT_TRUE(tree.set_settings({{SYS_DATA_UPDATE_TYPE, 1}}));
+    ASSERT_TRUE(tick_roads::write_card(tree, kSongs, kFlac, "flac", "wav"));
     qn_journey::player p(tree, "run");
     ASSERT_TRUE(qn_journey::open_library(p));
 
-    // The WAV songs into the favourites, then every favourite removed with its file: a job of
-    // about half a second a row.
-    ASSERT_TRUE(tick_roads::open_format_songs(p, tick_roads::kWavRowY));
-    ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-    ASSERT_TRUE(scrolled_lists::add_selection_to_favorites(p));
-    ASSERT_TRUE(tick_roads::leave_page(p));
-    ASSERT_TRUE(scrolled_lists::open_favorites(p));
-    ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-    ASSERT_TRUE(tick_roads::delete_ticked(p, true, "first_confirm"));
-    ASSERT_TRUE(p.wait_log("reset_data 1#1@[08]"));
+    // The WAV songs into the favourites, then every favourite removed with its file.
+    ASSERT_TRUE(tick_roads::add_format_to_favourites(p, tick_roads::kWavRowY));
+    ASSERT_TRUE(tick_roads::remove_favourites_with_files(p));
     ASSERT_TRUE(tick_roads::rebuild_by_card_in(p));
     p.shot("new_screen", 1000);
 
-    // On the new screen (the song list) the FLAC songs join the favourites behind the WAV songs still there.
-    ASSERT_TRUE(tick_roads::open_format_songs(p, tick_roads::kFlacRowY));
-    ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-    ASSERT_TRUE(scrolled_lists::add_selection_to_favorites(p));
-    ASSERT_TRUE(tick_roads::leave_page(p));
+    // On the new screen (the song list) the FLAC songs join the favourites behind the WAV songs
+    // still there.
+    ASSERT_TRUE(tick_roads::add_format_to_favourites(p, tick_roads::kFlacRowY));
 
     // The favourites at their top: select all, the first row unticked.
     ASSERT_TRUE(scrolled_lists::open_favorites(p));
-    ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+    ASSERT_TRUE(tick_roads::select_all(p));
     p.tap(150, tick_roads::kFirstRowY);
     p.shot("unticked");
     const size_t unticked = p.log().size();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "quarn/guiservices/sys_data.h"
 #include "tests/journey/scrolled_lists.h"
 #include "tests/support/media_fixtures.h"
 
@@ -96,6 +97,40 @@ inline bool delete_ticked(qn_journey::player& p, bool with_files, const std::str
     if (!shot.empty()) p.shot(shot);
     p.tap(kYes[0], kYes[1]);
     return p.wait_log("create wmtview=vg_dialog_loading");
+}
+
+// A long press on the list brings multi-select, and the bar's select-all ticks every song.
+inline bool select_all(qn_journey::player& p) {
+    if (!scrolled_lists::start_multi_select(p)) return false;
+    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+    return true;
+}
+
+// The songs of the format at `row_y` into the favourites, back to the pages under the tab bar.
+inline bool add_format_to_favourites(qn_journey::player& p, int row_y) {
+    return open_format_songs(p, row_y) && select_all(p) &&
+           scrolled_lists::add_selection_to_favorites(p) && leave_page(p);
+}
+
+// Every favourite removed with its file, a job of about half a second a row: true once its
+// first row went.
+inline bool remove_favourites_with_files(qn_journey::player& p) {
+    return scrolled_lists::open_favorites(p) && select_all(p) && delete_ticked(p, true) &&
+           p.wait_log("reset_data 1#1@[08]");
+}
+
+// The songs of the format at `row_y` removed with their files, likewise.
+inline bool remove_format_with_files(qn_journey::player& p, int row_y) {
+    return open_format_songs(p, row_y) && select_all(p) && delete_ticked(p, true) &&
+           p.wait_log("reset_data 1#1@[01]");
+}
+
+// A card of `songs` songs in two formats (write_two_formats), the library updated automatically
+// when a card comes.
+inline bool write_card(const qn_journey::tree& tree, int songs, int first, const std::string& first_kind,
+                       const std::string& second_kind) {
+    return tree.staged() && write_two_formats(tree, songs, first, first_kind, second_kind) &&
+           tree.set_settings({{SYS_DATA_UPDATE_TYPE, 1}});
 }
 
 // The card-in key: the library update runs, and its end makes the main screen anew while the

@@ -5,7 +5,6 @@
 // its end, left for the albums and opened again there, so that no row above the ones shown was
 // drawn since; multi-select, select all and the song at its top unticked. The removal takes one more row above it, then the rest of the list is
 // removed: every song goes but the unticked one, which the list shows alone and a tap plays.
-#include "quarn/guiservices/sys_data.h"
 #include "tests/journey/tick_roads.h"
 
 namespace {
@@ -24,19 +23,12 @@ std::string title_in(const std::string& line) {
 
 TEST(Journey, UntickKept) {
     qn_journey::tree tree("untick_kept");
-    ASSERT_TRUE(tree.staged());
-    ASSERT_TRUE(tick_roads::write_two_formats(tree, kSongs, kWav, "wav", "flac"));
-    ASSERT_TRUE(tree.set_settings({{SYS_DATA_UPDATE_TYPE, 1}}));
+    ASSERT_TRUE(tick_roads::write_card(tree, kSongs, kWav, "wav", "flac"));
     qn_journey::player p(tree, "run");
     ASSERT_TRUE(qn_journey::open_library(p));
 
-    // The WAV songs removed with their files, the first rows of the song list: a job of about
-    // half a second a row.
-    ASSERT_TRUE(tick_roads::open_format_songs(p, tick_roads::kWavRowY));
-    ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
-    ASSERT_TRUE(tick_roads::delete_ticked(p, true));
-    ASSERT_TRUE(p.wait_log("reset_data 1#1@[01]"));
+    // The WAV songs, the first rows of the song list, removed with their files.
+    ASSERT_TRUE(tick_roads::remove_format_with_files(p, tick_roads::kWavRowY));
     ASSERT_TRUE(tick_roads::rebuild_by_card_in(p));
     p.shot("new_screen", 1000);
 
@@ -53,8 +45,7 @@ TEST(Journey, UntickKept) {
     p.send("settle 500");
 
     // Select all, and the song at the top unticked (the log names it).
-    ASSERT_TRUE(scrolled_lists::start_multi_select(p));
-    p.tap(scrolled_lists::kSelectAllX, scrolled_lists::kMultiBarY);
+    ASSERT_TRUE(tick_roads::select_all(p));
     const size_t before = p.log().size();
     p.tap(150, kTopRowY);
     ASSERT_TRUE(p.wait_log("qn_listview_tick: unticked "));
