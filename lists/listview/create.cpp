@@ -14,6 +14,7 @@
 
 #include "musicdb/music_db.h"
 #include "quarn/activity/activity.h"
+#include "quarn/broadcast/broadcast.h"
 #include "quarn/activity/activity_record.h"
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/context.h"
@@ -188,6 +189,7 @@ void apply_track_change(qn_listview* lv, int32_t value) {
         redraw_row(lv, lv->playing_mark_row);
         redraw_row(lv, value);
         lv->playing_mark_row = value;
+        qn_log_debug(kTag, "%s: playing mark to row %d\n", lv->name, value);
         if (!is_player_list(lv)) redraw_rows(lv);
     }
     if (lv->root) lv->root->list_flag = 1;
@@ -437,10 +439,22 @@ qn_listview* list_of_root(qn_view* group) {
     return group ? static_cast<qn_listview*>(group->user_data) : nullptr;
 }
 
+// The row a track broadcast names: the player sends it as decimal text. A change of the play
+// state alone (or no text) names none: the rows on screen are drawn again (-1).
+int32_t broadcast_row(const char16_t* text) {
+    if (!text || text == QN_BROADCAST_STATE_ONLY || !text[0]) return -1;
+    int32_t row = 0;
+    for (const char16_t* c = text; *c; ++c) {
+        if (*c < u'0' || *c > u'9' || row > 100000000) return -1;
+        row = row * 10 + int32_t(*c - u'0');
+    }
+    return row;
+}
+
 // A new track, on the broadcast thread: the redraw of the playing mark's rows is handed to the
 // GUI thread, which owns the list's view and its dirty rectangles.
-void root_broadcast(qn_view* group, wmt_view*, int32_t value, int32_t code, const char16_t*) {
-    if (code == 1 && group) hand_track_change_over(group, value);
+void root_broadcast(qn_view* group, wmt_view*, int32_t, int32_t code, const char16_t* text) {
+    if (code == 1 && group) hand_track_change_over(group, broadcast_row(text));
 }
 
 // Whether the list's frames draw what is loaded and ask the rest of the worker (see rows.cpp):

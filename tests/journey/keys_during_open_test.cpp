@@ -24,6 +24,8 @@ std::string opened(int row) { return "av_open file " + path_of(row); }
 std::string starts(int row) { return "qn_update_history_table " + path_of(row); }
 int row_y(int row) { return kFirstSongY + row * kRowHeight; }
 
+// The album's song list moved its playing mark to a row (the row's number follows).
+const std::string kMarkTo = "vg_listview_songs_of_an_album: playing mark to row ";
 constexpr const char* kNoticeShown = "create wmtview=vg_dialog_song_nosupport";
 constexpr const char* kNoticeGone = "remove wmtview=vg_dialog_song_nosupport";
 
@@ -73,6 +75,9 @@ TEST(Journey, ATapAfterThePlayKeyDuringAnOpenPlaysTheSongTapped) {
     const int first = p.wait_log_any({starts(2), opened(3)});
     EXPECT_EQ(first, 0) << "the song after the one tapped opened";
     ASSERT_TRUE(first == 0 || p.wait_log(starts(2)));
+    // Its row marked once its audio came: the mark moves after the history line, by way of the
+    // broadcast thread.
+    ASSERT_TRUE(p.wait_log(kMarkTo + std::to_string(2) + "\n"));
 
     // The song tapped plays: its row is marked, the one after it is as it was.
     const qn_test::image playing = shot_without_notice(p, tapped, "tapped_song_playing");
@@ -90,6 +95,7 @@ TEST(Journey, ATapAfterThePlayKeyDuringAnOpenPlaysTheSongTapped) {
     // Next goes on from the song tapped.
     p.press(kNextKey);
     ASSERT_TRUE(p.wait_log(starts(3)));
+    ASSERT_TRUE(p.wait_log(kMarkTo + std::to_string(3) + "\n"));
     const qn_test::image next = p.shot("next_song_playing");
     EXPECT_GT(qn_journey::changed_pixels(songs, next, 0, row_y(3) - 32, 360, 64), 300)
         << "the song after the one tapped is not marked as playing";

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "quarn/broadcast/broadcast.h"
 #include "musicdb/music_db.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
@@ -901,20 +902,25 @@ TEST_F(ListScenes, RootCallbacksReachTheList) {
     EXPECT_EQ(lv->first_draw, 0);
     root->list_flag = 0;
     // A track change arrives on the broadcast thread, which never touches the list's view: the
-    // GUI thread redraws the marked rows (the view calls abort off the GUI thread here).
+    // GUI thread redraws the marked rows (the view calls abort off the GUI thread here). The
+    // player names the row as decimal text, the value beside it is 0.
     setenv("QN_GUI_THREAD_STRICT", "1", 1);
     ASSERT_NE(qn_gui_queue_create(), nullptr);
     std::thread([&] {
-        root->on_broadcast(root, lv->view, 3, 1, nullptr);  // track changed: row 3 plays
-        root->on_broadcast(root, lv->view, 5, 2, nullptr);  // another code: nothing
+        root->on_broadcast(root, lv->view, 0, 1, u"3");  // track changed: row 3 plays
+        root->on_broadcast(root, lv->view, 5, 2, u"7");  // another code: nothing
     }).join();
     EXPECT_EQ(lv->playing_mark_row, -1);
     EXPECT_EQ(root->list_flag, 0);
     listview_test::run_gui_calls();
     EXPECT_EQ(lv->playing_mark_row, 3);
     EXPECT_EQ(root->list_flag, 1);
+    // The play state alone: the mark stays where it is, the rows on screen are drawn again.
+    std::thread([&] { root->on_broadcast(root, lv->view, 0, 1, QN_BROADCAST_STATE_ONLY); }).join();
+    listview_test::run_gui_calls();
+    EXPECT_EQ(lv->playing_mark_row, 3);
     // A list closed before its GUI call ran is not reached (the sanitizers watch the call).
-    std::thread([&] { root->on_broadcast(root, lv->view, 4, 1, nullptr); }).join();
+    std::thread([&] { root->on_broadcast(root, lv->view, 0, 1, u"4"); }).join();
     EXPECT_EQ(qn_listview_destroy(lv), 0);
     listview_test::run_gui_calls();
     qn_gui_queue_destroy();
