@@ -1,7 +1,8 @@
 // The list-page title bar on screen: its layer over the list, the texts and icons its list kind
 // asks for, and its touch handlers (back, close of the folder explorer, the list-type toggle,
 // the title tap and the recording settings). Every handler ignores taps while a scroll
-// animation runs or while the page is swiped sideways.
+// animation runs or while the page is swiped sideways. The close icon, the toggle and the settings
+// icon share one place, at most one of them shown: a hidden one leaves the touch to the others.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -77,7 +78,7 @@ void stop_scroller(qn_activity* a) {
 
 int32_t on_press(qn_view* view, wmt_view* layer, wmt_event*) {
     if (!view || swiped(view, layer)) return -1;
-    if (view->hit & QN_VIEW_HIT) {
+    if (!view->hidden && (view->hit & QN_VIEW_HIT)) {
         view->highlight = 1;
         qn_view_invalidate(layer, view);
     }
@@ -136,8 +137,9 @@ qn_listview* any_folder_list(qn_activity* a) {
 // remembered, and its folder tables kept, so that opening the storage again returns to it.
 int32_t on_close(qn_view* view, wmt_view* layer, wmt_event*) {
     if (!view || swiped(view, layer)) return -1;
+    if (view->hidden) return 0;
     qn_activity* a = activity_of(layer);
-    if (!a || scrolling(a) || view->hidden) return 1;
+    if (!a || scrolling(a)) return 1;
     qn_listview* top = top_list(a);
     if (top) qn_context_set(QN_CONTEXT_EXPLORER_PATH, top->key);
     stop_scroller(a);
@@ -164,8 +166,9 @@ constexpr type_swap kTypeSwaps[] = {
 // Albums and songs of one artist (or genre) swap places.
 int32_t on_list_type(qn_view* view, wmt_view* layer, wmt_event*) {
     if (!view || swiped(view, layer)) return -1;
+    if (view->hidden) return 0;
     qn_activity* a = activity_of(layer);
-    if (!a || scrolling(a) || view->hidden) return 1;
+    if (!a || scrolling(a)) return 1;
     qn_listview* top = top_list(a);
     if (!top || !top->view || !top->view->name) return 1;
     for (const type_swap& s : kTypeSwaps) {
@@ -191,8 +194,9 @@ int32_t on_title(qn_view* view, wmt_view* layer, wmt_event*) {
 
 int32_t on_record_set(qn_view* view, wmt_view* layer, wmt_event*) {
     if (!view || swiped(view, layer)) return -1;
+    if (view->hidden) return 0;
     qn_activity* a = activity_of(layer);
-    if (!a || scrolling(a) || view->hidden) return 1;
+    if (!a || scrolling(a)) return 1;
     if (qn_activity_find_view(a, "vg_listview_record_operation") &&
         !qn_activity_find_view(a, "vg_listview_record_set") && g_services.record_set_open)
         g_services.record_set_open(a);

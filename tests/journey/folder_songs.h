@@ -1,5 +1,6 @@
-// Songs of silence written under the data tree's drive folders with their titles, for journeys
-// that walk the card's folders: one encoded tone copied and tagged again per song.
+// Songs of silence written under the data tree's drive folders with their titles (and artist,
+// album and genre where given), for journeys that walk the card's folders or its categories: one
+// encoded tone copied and tagged again per song.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,9 @@ namespace qn_journey {
 struct folder_song {
     const char* file;  // under the data tree, e.g. "sys/Music/01 Ash Grove.flac"
     const char* title;
+    const char* artist = "Folk Band";
+    const char* album = "Folders";
+    const char* genre = "";
 };
 
 inline bool write_folder_songs(const tree& t, std::span<const folder_song> songs, double seconds) {
@@ -31,8 +35,9 @@ inline bool write_folder_songs(const tree& t, std::span<const folder_song> songs
         if (!fs::copy_file(tone_file, p, fs::copy_options::overwrite_existing, ec)) return false;
         qn_test::media_tags tags;
         tags.title = s.title;
-        tags.artist = "Folk Band";
-        tags.album = "Folders";
+        tags.artist = s.artist;
+        tags.album = s.album;
+        tags.genre = s.genre;
         if (!qn_test::write_tags(p.string(), "flac", tags)) return false;
     }
     fs::remove(tone_file);

@@ -197,6 +197,19 @@ protected:
                                                               : v->gestures.up;
         return fn ? fn(v, qn_activity_find_view(a_.get(), layer), &e) : -2;
     }
+    // A tap on a layer as the scene hands it over: its whole touch walk, not one handler.
+    void tap_layer(const char* layer, int32_t x, int32_t y) {
+        wmt_view* v = qn_activity_find_view(a_.get(), layer);
+        ASSERT_NE(v, nullptr) << layer;
+        for (int32_t type : {WMT_EV_ACTION_DOWN, WMT_EV_ACTION_UP, WMT_EV_GESTURE_CLICK}) {
+            wmt_event e{};
+            e.type = type;
+            e.time = g_now;
+            e.x = x;
+            e.y = y;
+            v->on_event(v, &e);
+        }
+    }
     void send(qn_listview* lv, int32_t type, int32_t x, int32_t y, float vy = 0.0f) {
         send_touch(lv, g_now, type, x, y, vy);
     }
@@ -295,16 +308,17 @@ TEST_F(ListChrome, BackClosesThePageButNotDuringAFling) {
     EXPECT_EQ(qn_activity_find_view(a_.get(), layer), nullptr);
 }
 
-// The list-type toggle swaps the albums and the songs of an artist.
+// The list-type toggle swaps the albums and the songs of an artist. It is tapped through the bar's
+// touch walk, where the hidden close icon in its place comes first.
 TEST_F(ListChrome, ListTypeToggleSwapsAlbumsAndSongs) {
     qn_listview* albums = open("vg_listview_albums_of_an_artist", u"artist\\Artist");
     ASSERT_TRUE(albums && albums->sub_back);
-    EXPECT_EQ(gesture(view("sub_back_iv_list_type"), "vg_sub_back_orlo", WMT_EV_GESTURE_CLICK), 1);
+    tap_layer("vg_sub_back_orlo", 338, 60);
     qn_listview* songs = find("vg_listview_songs_of_artist_all");
     ASSERT_NE(songs, nullptr);
     EXPECT_EQ(narrow(songs->key), "artist_all\\Artist");
     EXPECT_EQ(find("vg_listview_albums_of_an_artist"), nullptr);
-    EXPECT_EQ(gesture(view("sub_back_iv_list_type"), "vg_sub_back_orlo", WMT_EV_GESTURE_CLICK), 1);
+    tap_layer("vg_sub_back_orlo", 338, 60);
     albums = find("vg_listview_albums_of_an_artist");
     ASSERT_NE(albums, nullptr);
     EXPECT_EQ(narrow(albums->key), "artist\\Artist");
