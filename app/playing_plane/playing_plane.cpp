@@ -26,6 +26,7 @@
 #include "musicdb/media_record.h"
 #include "musicdb/music_db_read.h"
 #include "musicdb/system_lists.h"
+#include "quarn/system/utf.h"
 #include "quarn/device/device.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/guiservices/sys_data.h"
@@ -209,6 +210,11 @@ void apply_load(qn_playing_plane* p, const qn_plane_track& f) {
     const bool empty = f.count == 0;
     const bool radio = qn_plane_key_is_radio(f.key);
     set_text16(p->views[QN_PLANE_TITLE], empty ? u"" : f.record.name);
+    {
+        char path[1040] = "";
+        qn_utf16_to_utf8(f.record.path, path, sizeof path);
+        qn_log_debug(kTag, "showing %s\n", empty ? "no song" : path);
+    }
     if (empty) {
         char16_t about[64] = {};
         qn_get_text_from_ini("about_dev.ini", "orlo_music", about, 64);

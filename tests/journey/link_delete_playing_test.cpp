@@ -46,7 +46,9 @@ TEST(Journey, TheControllerDeletesThePlayingSong) {
     ASSERT_TRUE(p.wait_log(opened + folder + "Brass Harbour\\Low Tide\\03 Night Ferry.flac"));
     EXPECT_FALSE(
         qn_journey::fs::exists(tree.data("sys/Music/Aria Vale/First Light/01 Morning Road.flac")));
-    ASSERT_TRUE(p.wait_log("av player source change."));
+    // Now playing reads the new song's facts on its own thread, after the player's broadcast.
+    ASSERT_TRUE(p.wait_log("qn_playing_plane: showing " + folder +
+                           "Brass Harbour\\Low Tide\\03 Night Ferry.flac"));
     const qn_test::image after = p.shot("now_playing_after");
     EXPECT_GT(qn_journey::changed_pixels(before, after, kTitleLine[0], kTitleLine[1], kTitleLine[2],
                                          kTitleLine[3]),
