@@ -64,6 +64,16 @@ qn_view* shown_button(qn_view* view, const char* part, bool (*acts)(const qn_vie
     return nullptr;
 }
 
+// The click a tap on the middle of `v` gives, now.
+wmt_event click_on(const qn_view* v) {
+    return {kClick,
+            qn_get_tick_count(),
+            v->rect.x + v->rect.w / 2,
+            v->rect.y + v->rect.h / 2,
+            {0, 0, 0},
+            nullptr};
+}
+
 constexpr const char* kScreenSaver = "vg_screensavers_orlo";
 
 bool is_popup(const char* name) {
@@ -113,12 +123,7 @@ dialog_answer back_on_dialog(qn_activity* activity) {
         qn_view* button = layer ? shown_button(root, part, takes_touch) : nullptr;
         if (!button) continue;
         qn_log_debug("qn_key", "back answers %s by %s\n", name.c_str(), button->name);
-        wmt_event click{kClick,
-                        qn_get_tick_count(),
-                        button->rect.x + button->rect.w / 2,
-                        button->rect.y + button->rect.h / 2,
-                        {0, 0, 0},
-                        nullptr};
+        wmt_event click = click_on(button);
         button->on_touch(layer, button, &click);
         return dialog_answer::answered;
     }
@@ -170,12 +175,7 @@ int32_t qn_back_key(qn_activity* activity) {
         wmt_view* layer = arrow ? qn_activity_find_view(activity, layers[i].name) : nullptr;
         if (!layer) continue;
         qn_log_debug("qn_key", "back closes %s\n", layers[i].name);
-        wmt_event click{kClick,
-                        qn_get_tick_count(),
-                        arrow->rect.x + arrow->rect.w / 2,
-                        arrow->rect.y + arrow->rect.h / 2,
-                        {0, 0, 0},
-                        nullptr};
+        wmt_event click = click_on(arrow);
         arrow->gestures.click(arrow, layer, &click);
         return 1;
     }

@@ -24,9 +24,7 @@ TEST(Journey, AdditionAfterRemoval) {
         ASSERT_TRUE(qn_journey::open_library(p));
 
         // The WAV songs into the favourites, then every favourite removed with its file.
-        ASSERT_TRUE(tick_roads::add_format_to_favourites(p, tick_roads::kWavRowY));
-        ASSERT_TRUE(tick_roads::remove_favourites_with_files(p));
-        ASSERT_TRUE(tick_roads::rebuild_by_card_in(p));
+        ASSERT_TRUE(tick_roads::remove_favourites_across_rebuild(p, tick_roads::kWavRowY));
 
         // On the new screen (the song list) every song added to the favourites.
         p.send("settle 500");

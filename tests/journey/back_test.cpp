@@ -16,9 +16,7 @@ constexpr const char* kSwipeRight = "drag 40 300 330 300 300 8";
 constexpr int kBackKey = 27;
 
 // Pixels that differ below the status bar (its clock may turn a minute meanwhile).
-int differs(const qn_test::image& a, const qn_test::image& b) {
-    return qn_journey::changed_pixels(a, b, 0, 32, 360, 448);
-}
+using qn_journey::screen_change;
 constexpr int kSame = 300;     // at most this many: the same screen
 constexpr int kOpened = 2000;  // at least this many: another page came
 
@@ -50,14 +48,13 @@ void close_page(qn_journey::player& p, const std::string& name, bool by_swipe,
         p.press(kBackKey);
     ASSERT_TRUE(p.wait_log(closed)) << name;
     const qn_test::image after = p.shot(name + (by_swipe ? "_swiped" : "_back"));
-    EXPECT_LT(differs(under, after), kSame) << name << (by_swipe ? " by swipe" : " by Back");
+    EXPECT_LT(screen_change(under, after), kSame) << name << (by_swipe ? " by swipe" : " by Back");
 }
 
 }  // namespace
 
 TEST(Journey, Back) {
     qn_journey::tree tree("back");
-    ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(tree.write_music(90.0));
     qn_journey::player p(tree);
     ASSERT_TRUE(p.started());
@@ -67,7 +64,7 @@ TEST(Journey, Back) {
     const qn_test::image language = p.shot("first_language");
     p.press(kBackKey);
     ASSERT_TRUE(p.wait_log("qn_key_handler 2 0x20"));
-    EXPECT_LT(differs(language, p.shot("first_language_back")), kSame);
+    EXPECT_LT(screen_change(language, p.shot("first_language_back")), kSame);
     p.tap(180, kEnglishRowY);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_all all"));
     p.tap(180, 377);  // "Update library" on the empty song list
@@ -82,10 +79,10 @@ TEST(Journey, Back) {
         p.tap(150, kFirstRowY);
         ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo"));
         const qn_test::image card = p.shot("card");
-        EXPECT_GT(differs(drives, card), kOpened);
+        EXPECT_GT(screen_change(drives, card), kOpened);
         p.tap(150, kFirstRowY);
         ASSERT_TRUE(p.wait_log("create wmtview=vg_sub_back_orlo##"));
-        EXPECT_GT(differs(card, p.shot("card_folder")), kOpened);
+        EXPECT_GT(screen_change(card, p.shot("card_folder")), kOpened);
         close_page(p, "card_folder", by_swipe, "remove wmtview=vg_listview_explorer##1", card);
         close_page(p, "card", by_swipe, "remove wmtview=vg_listview_explorer\n", drives);
     }
@@ -100,7 +97,7 @@ TEST(Journey, Back) {
             if (by_swipe && !g.swipes) continue;
             p.tap(150, menu_row_y(g.menu_entry));
             ASSERT_TRUE(p.wait_log(g.opened)) << g.name;
-            EXPECT_GT(differs(menu, p.shot(g.name)), kOpened) << g.name;
+            EXPECT_GT(screen_change(menu, p.shot(g.name)), kOpened) << g.name;
             close_page(p, g.name, by_swipe, g.closed, menu);
         }
     }
@@ -112,7 +109,7 @@ TEST(Journey, Back) {
     for (bool by_swipe : {false, true}) {
         p.tap(150, kLanguageRowY);
         ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_sys_set_language"));
-        EXPECT_GT(differs(system, p.shot("language")), kOpened);
+        EXPECT_GT(screen_change(system, p.shot("language")), kOpened);
         close_page(p, "language", by_swipe, "remove wmtview=vg_set_sub_back_orlo##", system);
     }
     close_page(p, "system_under", false, "remove wmtview=vg_set_sub_back_orlo", menu);
@@ -136,10 +133,10 @@ TEST(Journey, BackClosesSongInformation) {
     p.shot("row_menu");
     p.tap(150, 447);  // "Song information"
     ASSERT_TRUE(p.wait_log("create wmtview=lv_vg_info_orlo"));
-    EXPECT_GT(differs(songs, p.shot("list_song_info")), kOpened);
+    EXPECT_GT(screen_change(songs, p.shot("list_song_info")), kOpened);
     p.press(kBackKey);
     ASSERT_TRUE(p.wait_log("remove wmtview=lv_vg_info_orlo"));
-    EXPECT_LT(differs(songs, p.shot("list_song_info_back")), kSame);
+    EXPECT_LT(screen_change(songs, p.shot("list_song_info_back")), kSame);
 
     // Now playing: its menu lays the information page over the cover.
     constexpr int kCover[] = {0, 44, 360, 246};
@@ -150,7 +147,7 @@ TEST(Journey, BackClosesSongInformation) {
     ASSERT_TRUE(p.wait_log("av player source change."));
     p.send(qn_journey::kToNowPlaying);
     const qn_test::image playing = p.shot("playing");
-    EXPECT_GT(differs(songs, playing), kOpened) << "now playing did not come";
+    EXPECT_GT(screen_change(songs, playing), kOpened) << "now playing did not come";
     p.tap(322, 450);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_play_menu_orlo"));
     p.shot("play_menu");

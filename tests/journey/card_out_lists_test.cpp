@@ -4,7 +4,7 @@
 // say so too, and nothing plays. USB storage taken out (Delete) likewise.
 #include <string>
 
-#include "tests/journey/journey.h"
+#include "tests/journey/folder_songs.h"
 
 namespace {
 
@@ -13,10 +13,8 @@ constexpr int kUsbOut = 46;    // Delete
 constexpr int kPlayKey = 13;   // Enter
 constexpr int kEsc = 27;
 constexpr int kSongsLabel[] = {30, 100};
-constexpr int kFoldersLabel[] = {90, 100};
-constexpr int kCardRowY = 152;  // the storage choice: "Memory card", then "USB storage"
-constexpr int kUsbRowY = 216;
-constexpr int kFolderRowY = 120;
+using qn_journey::kCardRowY;
+using qn_journey::kUsbRowY;
 
 // A tap that must bring the named notice and open no list and no song.
 void told(qn_journey::player& p, int x, int y, const std::string& notice, const std::string& shot) {
@@ -36,33 +34,21 @@ void told(qn_journey::player& p, int x, int y, const std::string& notice, const 
 
 TEST(Journey, CardOutListsAndSongs) {
     qn_journey::tree tree("card_out_lists");
-    ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(tree.write_music(90.0));
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_library(p));
 
     // Folders, Memory card, its "Music" folder; then the card goes.
-    p.mark();
-    p.tap(kFoldersLabel[0], kFoldersLabel[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_main_explorer"));
-    p.send("settle 300");
+    ASSERT_TRUE(qn_journey::open_storage_choice(p));
     const qn_test::image storage = p.shot("storage");
-    p.mark();
-    p.tap(150, kCardRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer a:\\*"));
-    p.send("settle 300");
-    p.mark();
-    p.tap(150, kFolderRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer##1"));
+    ASSERT_TRUE(qn_journey::open_drive_music(p));
     p.shot("music");
     p.mark();
     p.press(kCardOut);
     ASSERT_TRUE(p.wait_log_all(
         {"remove wmtview=vg_listview_explorer##1", "remove wmtview=vg_dialog_tf_remove"}));
     const qn_test::image closed = p.shot("card_out");
-    EXPECT_EQ(qn_journey::changed_pixels(storage, closed, 0, 32, 360, 448), 0)
-        << "the card's folders still show";
+    EXPECT_EQ(qn_journey::screen_change(storage, closed), 0) << "the card's folders still show";
 
     // The storage choice now tells, for the card and, once it is out, for USB storage.
     told(p, 150, kCardRowY, "no_tf", "card_chosen");

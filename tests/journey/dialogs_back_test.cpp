@@ -10,19 +10,11 @@
 
 namespace {
 
-constexpr int kSettingsTab[] = {30, 56};
-constexpr int kNetworkEntry[] = {150, 276};
+using qn_journey::page_row_y;
+using qn_journey::screen_change;
 constexpr int kPageTop = 88;  // the page's rows start under its title bar
-constexpr int kRowH = 56;
 constexpr int kRowX = 150;
 constexpr int kEsc = 27;
-
-int row_y(int row) { return kPageTop + row * kRowH + kRowH / 2; }
-
-// Everything below the status bar.
-int screen_change(const qn_test::image& a, const qn_test::image& b) {
-    return qn_journey::changed_pixels(a, b, 0, 32, 360, 448);
-}
 
 struct dialog_row {
     const char* what;
@@ -37,14 +29,10 @@ void back_closes(qn_journey::player& p, const qn_test::image& page, const dialog
     SCOPED_TRACE(d.what);
     p.send("settle 300");
     p.mark();
-    const std::string y = std::to_string(row_y(d.row));
-    if (d.long_press) {
-        p.send("down " + std::to_string(kRowX) + " " + y);
-        p.send("wait 1200");
-        p.send("up " + std::to_string(kRowX) + " " + y);
-    } else {
-        p.tap(kRowX, row_y(d.row));
-    }
+    if (d.long_press)
+        p.long_press(kRowX, page_row_y(d.row));
+    else
+        p.tap(kRowX, page_row_y(d.row));
     ASSERT_TRUE(p.wait_log(std::string("create wmtview=") + d.dialog));
     const qn_test::image opened = p.shot(std::string(d.what));
     EXPECT_GT(screen_change(page, opened), 2000) << "no dialog drawn";
@@ -53,13 +41,15 @@ void back_closes(qn_journey::player& p, const qn_test::image& page, const dialog
     ASSERT_TRUE(p.wait_log(std::string("remove wmtview=") + d.dialog)) << "Back left it open";
     const qn_test::image closed = p.shot(std::string(d.what) + "_back");
     EXPECT_EQ(screen_change(page, closed), 0) << "the page changed";
-    if (d.not_done) EXPECT_EQ(p.count_since_mark(d.not_done), 0u) << "Back did what it offered";
+    if (d.not_done) {
+        EXPECT_EQ(p.count_since_mark(d.not_done), 0u) << "Back did what it offered";
+    }
 }
 
 qn_test::image open_list(qn_journey::player& p, int row, const char* layer, const char* on,
                          const char* settled, const std::string& shot) {
     p.mark();
-    p.tap(kRowX, row_y(row));
+    p.tap(kRowX, page_row_y(row));
     EXPECT_TRUE(p.wait_log(std::string("create wmtview=") + layer));
     p.tap(kRowX, kPageTop + 32);
     EXPECT_TRUE(p.wait_log(on));
@@ -81,13 +71,8 @@ TEST(Journey, NetworkDialogsCloseByBack) {
     qn_journey::tree tree("dialogs_back");
     ASSERT_TRUE(tree.staged());
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    p.shot("menu");
-    p.mark();
-    p.tap(kNetworkEntry[0], kNetworkEntry[1]);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_net_settings_orlo"));
+    ASSERT_TRUE(qn_journey::open_network_page(p));
     p.shot("network");
 
     // Wi-Fi: the rows under the switch, then the connected "HomeNet" as the seventh row.
@@ -112,7 +97,7 @@ TEST(Journey, NetworkDialogsCloseByBack) {
 
     // Connected, a tap asks whether to disconnect it.
     p.mark();
-    p.tap(kRowX, row_y(6));
+    p.tap(kRowX, page_row_y(6));
     ASSERT_TRUE(p.wait_log("system_if_bluetooth_connect"));
     ASSERT_TRUE(p.wait_log("qn_pending: request 14 ended"));  // the connection made
     p.send("settle 300");
@@ -123,7 +108,7 @@ TEST(Journey, NetworkDialogsCloseByBack) {
 
     // The device search: Back is its cancel.
     p.mark();
-    p.tap(kRowX, row_y(4));
+    p.tap(kRowX, page_row_y(4));
     ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_bt_scan"));
     p.mark();
     p.press(kEsc);

@@ -118,8 +118,7 @@ TEST(Journey, EbookReader) {
     p.shot("book_list_again");
     p.send(kSwipeRight);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_book_list"));
-    EXPECT_LT(qn_journey::changed_pixels(menu_again, p.shot("book_list_swiped"), 0, 32, 360, 448),
-              300);
+    EXPECT_LT(qn_journey::screen_change(menu_again, p.shot("book_list_swiped")), 300);
 
     // The book folder lists the card's books; a book tapped there opens the reader over it, and
     // Back shows the folder again. Neither the folder's rows nor the book ask the music player

@@ -23,10 +23,7 @@ constexpr int kWifiRow = 1;  // on the network page
 constexpr int kManualRow = 2, kDnsRow = 4;
 constexpr int kLastRowY = 452;  // the last row with the list at its end
 
-// Everything below the status bar.
-int screen_change(const qn_test::image& a, const qn_test::image& b) {
-    return qn_journey::changed_pixels(a, b, 0, 32, 360, 448);
-}
+using qn_journey::screen_change;
 
 struct entry_page {
     const char* name;

@@ -6,15 +6,13 @@
 // in the folder before it ("1/3").
 #include <filesystem>
 
-#include "tests/journey/journey.h"
+#include "tests/journey/folder_songs.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFoldersLabel[] = {90, 100};
-constexpr int kCardRowY = 148;                  // the memory card in the storage list
 constexpr int kFolderRowY[] = {120, 184, 248};  // rows of a folder list
 constexpr int kBackKey = 27;
 constexpr int kPlayKey = 13;
@@ -52,12 +50,7 @@ bool make_recording(qn_journey::player& p) {
 // From the song list: Folders, the memory card, "last" and its last song "c" tapped; Back to the
 // storage list and now playing brought in.
 bool play_last_song(qn_journey::player& p) {
-    p.tap(kFoldersLabel[0], kFoldersLabel[1]);
-    if (!p.wait_log("qn_listview_create vg_listview_main_explorer")) return false;
-    p.send("settle 300");
-    p.tap(180, kCardRowY);
-    if (!p.wait_log("qn_listview_create vg_listview_explorer a:")) return false;
-    p.send("settle 300");
+    if (!qn_journey::open_storage_choice(p) || !qn_journey::open_drive(p)) return false;
     p.shot("card");
     p.tap(180, kFolderRowY[1]);
     if (!p.wait_log("qn_listview_create vg_listview_explorer##1 a:\\last\\*")) return false;

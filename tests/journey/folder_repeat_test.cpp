@@ -6,15 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/journey/journey.h"
+#include "tests/journey/folder_songs.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFoldersLabel[] = {90, 100};
-constexpr int kCardRowY = 148;    // the memory card in the storage list
 constexpr int kFirstRowY = 120;   // "lrc" on the card, "pairing" in lrc
 constexpr int kSecondRowY = 184;  // "standard" in lrc
 
@@ -47,12 +45,7 @@ bool write_card(const qn_journey::tree& tree) {
 
 // From the song list: the card's folder "lrc" and its song "standard" tapped.
 bool play_standard(qn_journey::player& p) {
-    p.tap(kFoldersLabel[0], kFoldersLabel[1]);
-    if (!p.wait_log("qn_listview_create vg_listview_main_explorer")) return false;
-    p.send("settle 300");
-    p.tap(180, kCardRowY);
-    if (!p.wait_log("qn_listview_create vg_listview_explorer a:")) return false;
-    p.send("settle 300");
+    if (!qn_journey::open_storage_choice(p) || !qn_journey::open_drive(p)) return false;
     p.tap(180, kFirstRowY);
     if (!p.wait_log("qn_listview_create vg_listview_explorer##1 a:\\lrc\\*")) return false;
     p.send("settle 300");

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tests/journey/scrolled_lists.h"
-#include "tests/journey/folder_songs.h"
 
 namespace {
 
@@ -33,12 +32,11 @@ bool write_folders(const qn_journey::tree& tree) {
     return qn_journey::write_folder_songs(tree, kSongs, 600.0);
 }
 
+using qn_journey::screen_change;
+using qn_journey::titled_row_y;
+using scrolled_lists::start_multi_select;
 constexpr int kEsc = 27;
-constexpr int kFoldersLabel[] = {90, 100};
-constexpr int kStorageRowY = 152;  // "Memory card", the storage choice's first row
-constexpr int kUsbRowY = 216;      // "USB storage", its second
-constexpr int kTitledTop = 88;     // a folder's rows start under its title bar
-constexpr int row_y(int row) { return kTitledTop + row * 64 + 32; }
+constexpr int kTitledTop = 88;           // a folder's rows start under its title bar
 constexpr int kBox[] = {8, 20, 24, 24};  // a row's tick box, from the row's top
 constexpr int kCancelX = 315;
 constexpr int kRemoveYes[] = {252, 306};
@@ -48,65 +46,39 @@ int box(const qn_test::image& img, int row) {
                                     kBox[3]);
 }
 
-// The screen under the status bar, and the bar's place at the foot.
-int screen_change(const qn_test::image& a, const qn_test::image& b) {
-    return qn_journey::changed_pixels(a, b, 0, 32, 360, 448);
-}
 // The bar but the count of songs ticked beside its select-all box (x 59 to 90).
 int bar_change(const qn_test::image& a, const qn_test::image& b) {
     return qn_journey::changed_pixels(a, b, 0, kMultiBarTop, 59, 480 - kMultiBarTop) +
            qn_journey::changed_pixels(a, b, 90, kMultiBarTop, 270, 480 - kMultiBarTop);
 }
 
-// A long press on the row at screen line y starts multi-select.
-bool long_press(qn_journey::player& p, int y) {
-    p.send("settle 500");
-    p.mark();
-    p.send("down 150 " + std::to_string(y));
-    p.send("wait 1200");
-    p.send("up 150 " + std::to_string(y));
-    return p.wait_log("create wmtview=listview_mult_menu_orlo");
-}
-
 }  // namespace
 
 TEST(Journey, FolderSelection) {
     qn_journey::tree tree("folder_selection");
-    ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(write_folders(tree));
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_library(p));
 
     // The bar as the song list shows it, for the folders to match.
-    ASSERT_TRUE(long_press(p, 200));
+    ASSERT_TRUE(start_multi_select(p));
     const qn_test::image song_list_bar = p.shot("song_list_selecting");
     p.mark();
     p.tap(kCancelX, kMultiBarY);
     ASSERT_TRUE(p.wait_log("remove wmtview=listview_mult_menu_orlo"));
 
     // Folders, Memory card, Music.
-    p.mark();
-    p.tap(kFoldersLabel[0], kFoldersLabel[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_main_explorer"));
-    p.send("settle 300");
-    p.mark();
-    p.tap(150, kStorageRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer a:\\*"));
-    p.send("settle 300");
-    p.shot("card");
-    p.mark();
-    p.tap(150, row_y(0));
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer##1"));
+    ASSERT_TRUE(qn_journey::open_storage_choice(p));
+    ASSERT_TRUE(qn_journey::open_drive_music(p));
     const qn_test::image music = p.shot("music");
 
     // A long press on a song: the tick boxes and the bar, drawn as over the song list; taps on
     // two rows tick them.
-    ASSERT_TRUE(long_press(p, row_y(1)));
+    ASSERT_TRUE(start_multi_select(p, titled_row_y(1)));
     const qn_test::image selecting = p.shot("music_selecting");
     EXPECT_EQ(bar_change(song_list_bar, selecting), 0) << "the bar is not drawn";
-    p.tap(150, row_y(1));
-    p.tap(150, row_y(3));
+    p.tap(150, titled_row_y(1));
+    p.tap(150, titled_row_y(3));
     const qn_test::image ticked = p.shot("music_ticked");
     for (int row : {1, 3}) EXPECT_GT(std::abs(box(ticked, row) - box(selecting, row)), 50) << row;
     for (int row : {2, 4}) EXPECT_EQ(box(ticked, row), box(selecting, row)) << row;
@@ -123,8 +95,8 @@ TEST(Journey, FolderSelection) {
     EXPECT_EQ(screen_change(music, p.shot("music_added")), 0);
 
     // A third song ticked and deleted from the bar: its file and its row go.
-    ASSERT_TRUE(long_press(p, row_y(1)));
-    p.tap(150, row_y(4));
+    ASSERT_TRUE(start_multi_select(p, titled_row_y(1)));
+    p.tap(150, titled_row_y(4));
     const qn_test::image to_delete = p.shot("music_delete_ticked");
     EXPECT_GT(std::abs(box(to_delete, 4) - box(selecting, 4)), 50);
     p.mark();
@@ -145,11 +117,11 @@ TEST(Journey, FolderSelection) {
 
     // One folder further down, the bar again; Back ends it and leaves the folder as it was.
     p.mark();
-    p.tap(150, row_y(0));
+    p.tap(150, titled_row_y(0));
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer##2"));
     const qn_test::image live = p.shot("live");
-    ASSERT_TRUE(long_press(p, row_y(0)));
-    p.tap(150, row_y(1));
+    ASSERT_TRUE(start_multi_select(p, titled_row_y(0)));
+    p.tap(150, titled_row_y(1));
     const qn_test::image live_selecting = p.shot("live_selecting");
     EXPECT_EQ(bar_change(song_list_bar, live_selecting), 0) << "the bar is not drawn";
     EXPECT_GT(std::abs(box(live_selecting, 1) - box(live, 1)), 50);
@@ -174,16 +146,10 @@ TEST(Journey, FolderSelection) {
 
     // USB storage's folder likewise: the bar, a tick, and Back ends it; Back then closes the
     // folder and the drive.
-    p.mark();
-    p.tap(150, kUsbRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer c:\\*"));
-    p.send("settle 300");
-    p.mark();
-    p.tap(150, row_y(0));
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer##1"));
+    ASSERT_TRUE(qn_journey::open_drive_music(p, qn_journey::kUsbRowY, 'c'));
     const qn_test::image usb = p.shot("usb_music");
-    ASSERT_TRUE(long_press(p, row_y(0)));
-    p.tap(150, row_y(1));
+    ASSERT_TRUE(start_multi_select(p, titled_row_y(0)));
+    p.tap(150, titled_row_y(1));
     const qn_test::image usb_selecting = p.shot("usb_music_selecting");
     EXPECT_EQ(bar_change(song_list_bar, usb_selecting), 0) << "the bar is not drawn";
     EXPECT_GT(std::abs(box(usb_selecting, 1) - box(usb, 1)), 50);

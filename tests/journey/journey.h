@@ -41,14 +41,15 @@ public:
 
     // The test library on drive A: ("sys/Music"): six tagged FLAC songs of `seconds` each over
     // two artists, the first with a lyric file beside it, a CUE sheet over one of them and a
-    // playlist; a plain-text book in "sys/book". False when a file could not be made.
+    // playlist; a plain-text book in "sys/book". False on a tree that was not staged or when a
+    // file could not be made.
     bool write_music(double seconds = 30.0);
     // Titles of the songs write_music made, in file-name order.
     static const std::vector<std::string>& song_titles();
     // A card-sized library on drive A: `songs` tagged FLAC songs of `seconds` each in
     // "Music/<artist>/<album>/<nn> <title>.flac", ten songs an album, fifty an artist. One tone is
     // encoded and every song is a copy of it with tags of its own; an amplitude of 0 makes them
-    // silence, which stays small however long the songs are. False when a file could not be made.
+    // silence, which stays small however long the songs are. False as for write_music.
     bool write_bulk_music(int songs, double seconds = 2.0, double amplitude = 0.2);
     // The title, artist, album and file of song `i` (from 0) of write_bulk_music; titles sort
     // in the order of `i`.
@@ -124,6 +125,13 @@ public:
     void press(int vk, int ms = 100) {
         send("press " + std::to_string(vk) + " " + std::to_string(ms));
     }
+    // A finger held on (x, y) past a long press, then lifted.
+    void long_press(int x, int y) {
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y);
+        send("down" + at);
+        send("wait 1200");
+        send("up" + at);
+    }
 
     // Asks for a clean power-off and waits for the end; the exit status, or -1 (killed).
     int quit(std::chrono::seconds limit = std::chrono::seconds(40));
@@ -171,6 +179,12 @@ private:
 };
 
 // The first-run language question answered with English, up to the (empty or filled) song list.
+// False when the player did not start or a step's log line did not come: with a writer that
+// fails on a tree not staged, a journey's start needs no more checks than
+//   qn_journey::tree tree("name");
+//   ASSERT_TRUE(tree.write_music());
+//   qn_journey::player p(tree);
+//   ASSERT_TRUE(qn_journey::open_library(p));
 bool choose_english(player& p);
 // From a first start on a tree with music: English at the language question, the library
 // update from the empty song list, and the song list with the six songs. False when a step's
@@ -194,12 +208,19 @@ bool open_system_settings_at_end(player& p);
 constexpr int kFirmwareRowY = 452;
 // open_system_settings_at_end, then "Firmware update" tapped: true once its choice dialog is up.
 bool open_firmware_update(player& p);
+// From the song list: the settings tab brings the side menu, its Network entry the network page.
+// True once the page is made.
+bool open_network_page(player& p);
 // The recorder's icon on the launcher's second page.
 constexpr int kRecorderIcon[] = {246, 308};
 // From a first start on a tree with music (open_library): "Morning Road" played from the song
 // list (its cover put up) and now playing brought in by its swipe. False when a step's log line
 // did not come.
 bool open_now_playing(player& p);
+// From a screen at rest (`under`, its picture): the pull-up menu dragged up from line `from_y` at
+// the screen's foot, its picture saved as "pull_up", then put away by Back. False, with the
+// reason, when the menu did not cover the screen's lower part or Back did not put it away.
+bool pull_up_and_back(player& p, const qn_test::image& under, int from_y);
 // From the song list: the play settings from the side menu and their resume row set to "Track
 // and position"; the play settings stay open. False when a step's log line did not come.
 bool set_resume_track_and_position(player& p);
@@ -214,6 +235,8 @@ constexpr int kSongRowY[] = {137, 201, 265, 329, 393, 457};  // rows by title
 // The middle of row `row` (from 0) of a page under its title bar with rows of 56: a settings
 // page, the network page, the Wi-Fi list.
 constexpr int page_row_y(int row) { return 88 + 28 + row * 56; }
+// The same for a list under its title bar with rows of 64: a drive's folders, an album's songs.
+constexpr int titled_row_y(int row) { return 88 + 32 + row * 64; }
 constexpr int kBar[] = {24, 394, 312, 16};        // now playing: the progress bar
 constexpr int kElapsed[] = {20, 405, 60, 22};     // now playing: the elapsed time
 constexpr int kNowTexts[] = {20, 336, 270, 56};   // now playing: title and artist
@@ -228,6 +251,8 @@ constexpr const char* kFromSideMenu = "drag 345 300 40 300 300 8";
 
 // Pixels of `a` and `b` that differ inside the rectangle, for "did this part of the screen move".
 int changed_pixels(const qn_test::image& a, const qn_test::image& b, int x, int y, int w, int h);
+// Pixels changed below the status bar, whose clock turns: the whole screen as a person sees it.
+int screen_change(const qn_test::image& a, const qn_test::image& b);
 // Pixels inside the rectangle whose colour is not the rectangle's most common one: how much is
 // drawn there at all (text, a bar, a picture).
 int drawn_pixels(const qn_test::image& img, int x, int y, int w, int h);

@@ -8,20 +8,13 @@
 
 namespace {
 
-constexpr int kSettingsTab[] = {30, 56};
-constexpr int kNetworkEntry[] = {150, 276};
+using qn_journey::page_row_y;
+using qn_journey::screen_change;
 constexpr int kPageTop = 88;  // the page's rows start under its title bar
 constexpr int kRowH = 56;
 constexpr int kRowX = 150;
 constexpr const char* kSwipeRight = "drag 40 300 340 300 400 10";
 constexpr int kEsc = 27;
-
-int row_y(int row) { return kPageTop + row * kRowH + kRowH / 2; }
-
-// Everything below the status bar.
-int screen_change(const qn_test::image& a, const qn_test::image& b) {
-    return qn_journey::changed_pixels(a, b, 0, 32, 360, 448);
-}
 
 struct list_page {
     const char* name;
@@ -35,7 +28,7 @@ constexpr list_page kShares = {"shares", 5, "vg_listview_smb", nullptr};
 
 qn_test::image open_list(qn_journey::player& p, const list_page& l, const std::string& shot) {
     p.mark();
-    p.tap(kRowX, row_y(l.row));
+    p.tap(kRowX, page_row_y(l.row));
     EXPECT_TRUE(p.wait_log(std::string("create wmtview=") + l.layer + "\n"));
     return p.shot(shot);
 }
@@ -54,14 +47,8 @@ TEST(Journey, NetworkPagesOpenAndClose) {
     qn_journey::tree tree("network_pages");
     ASSERT_TRUE(tree.staged());
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
-
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    p.shot("menu");
-    p.mark();
-    p.tap(kNetworkEntry[0], kNetworkEntry[1]);
-    ASSERT_TRUE(p.wait_log("create wmtview=vg_net_settings_orlo"));
+    ASSERT_TRUE(qn_journey::open_network_page(p));
     qn_test::image network = p.shot("network");
 
     // Bluetooth and Wi-Fi: the switch on top brings the rest of the list (settings and devices,

@@ -4,15 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/journey/journey.h"
+#include "tests/journey/folder_songs.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFoldersLabel[] = {90, 100};
-constexpr int kCardRowY = 148;
 constexpr int kRowY[] = {120, 184, 248, 312};
 
 bool write_card(const qn_journey::tree& tree) {
@@ -47,11 +45,8 @@ TEST(Journey, CardFolderNamedPlaylist) {
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
     p.send("settle 300");
-    p.tap(kFoldersLabel[0], kFoldersLabel[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_main_explorer"));
-    p.send("settle 300");
-    p.tap(180, kCardRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer a:"));
+    ASSERT_TRUE(qn_journey::open_storage_choice(p));
+    ASSERT_TRUE(qn_journey::open_drive(p));
     const qn_test::image card = p.shot("card");
     p.tap(180, kRowY[0]);  // "playlist", the first folder
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer##1 a:\\playlist\\*"));

@@ -20,21 +20,14 @@ int rows_change(const qn_test::image& a, const qn_test::image& b) {
 
 TEST(Journey, PressedRowLetGo) {
     qn_journey::tree tree("pressed_row_released");
-    ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(tree.write_music(90.0));
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_library(p));
     p.send("settle 500");
     const qn_test::image rows = p.shot("songs");
 
     // The pull-up menu from the last row, which reaches the screen's foot.
-    p.send("drag 150 470 150 200 400 8");
-    const qn_test::image pulled = p.shot("pull_up");
-    EXPECT_GT(qn_journey::changed_pixels(rows, pulled, 0, 300, 360, 180), 20000) << "no menu";
-    p.mark();
-    p.press(kEsc);
-    ASSERT_TRUE(p.wait_log("back closes the pull menu"));
+    ASSERT_TRUE(qn_journey::pull_up_and_back(p, rows, 470));
     EXPECT_EQ(rows_change(rows, p.shot("pull_up_back")), 0) << "a row is left pressed";
 
     // The side menu dragged open from the third row.

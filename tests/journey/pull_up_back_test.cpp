@@ -4,24 +4,15 @@
 
 TEST(Journey, PullUpMenuBackOnNowPlaying) {
     qn_journey::tree tree("pull_up_back");
-    ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(tree.write_music(90.0));
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_now_playing(p));
     p.send("settle 300");
     // The playing song's texts: the same before and after (the time and bar move, the title does
     // not).
     const qn_test::image playing = p.shot("now_playing");
 
-    p.send("drag 150 475 150 200 400 8");
-    const qn_test::image pulled = p.shot("pull_up");
-    EXPECT_GT(qn_journey::changed_pixels(playing, pulled, 0, 300, 360, 180), 20000)
-        << "no pull-up menu";
-
-    p.mark();
-    p.press(27);
-    ASSERT_TRUE(p.wait_log("back closes the pull menu"));
+    ASSERT_TRUE(qn_journey::pull_up_and_back(p, playing, 475));
     const qn_test::image back = p.shot("back");
     const int* t = qn_journey::kNowTexts;
     EXPECT_EQ(qn_journey::changed_pixels(playing, back, t[0], t[1], t[2], t[3]), 0)

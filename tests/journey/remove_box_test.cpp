@@ -26,11 +26,10 @@ bool write_folder(const qn_journey::tree& tree) {
     return true;
 }
 
+using qn_journey::titled_row_y;
 constexpr int kFoldersTile[] = {268, 150};
 constexpr int kMusicTab[] = {90, 56};
-constexpr int kStorageRowY = 152;
 constexpr int kTitledTop = 88;
-constexpr int row_y(int row) { return kTitledTop + row * 64 + 32; }
 constexpr int kMenuZoneX = 340;               // a row's right sixth: its menu
 constexpr int kMenuDeleteY = 392;             // a song's menu: its "Delete"
 constexpr int kPlaylistDeleteY = 336;         // a playlist's menu: "Delete playlist"
@@ -83,10 +82,8 @@ void answer(qn_journey::player& p, const int (&button)[2]) {
 
 TEST(Journey, RemoveBoxDoesWhatItSays) {
     qn_journey::tree tree("remove_box");
-    ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(write_folder(tree));
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_library(p));
 
     // The playlists: deleting one asks with no box and no words.
@@ -100,21 +97,12 @@ TEST(Journey, RemoveBoxDoesWhatItSays) {
     // The card's folder "Music": the playlist file, then the three songs.
     p.tap(kMusicTab[0], kMusicTab[1]);
     p.send("settle 300");
-    p.mark();
-    p.tap(kFoldersTile[0], kFoldersTile[1]);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_main_explorer"));
-    p.send("settle 300");
-    p.mark();
-    p.tap(150, kStorageRowY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer a:\\*"));
-    p.send("settle 300");
-    p.mark();
-    p.tap(150, row_y(0));
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer##1"));
+    ASSERT_TRUE(qn_journey::open_storage_choice(p, kFoldersTile));
+    ASSERT_TRUE(qn_journey::open_drive_music(p));
     const qn_test::image music = p.shot("music");
 
     // "Ash Grove": ticked at first, unticked, ticked by its words, unticked; the file stays.
-    const qn_test::image ticked = confirm_removal(p, row_y(1), kMenuDeleteY, "ash_confirm");
+    const qn_test::image ticked = confirm_removal(p, titled_row_y(1), kMenuDeleteY, "ash_confirm");
     EXPECT_GT(words(ticked), 50) << "no words beside the box";
     const qn_test::image unticked = flip(p, kBox[0] + 12, kBox[1] + 12, ticked, "ash_unticked");
     const qn_test::image again = flip(p, 150, kWords[1] + 18, unticked, "ash_ticked_by_words");
@@ -128,15 +116,16 @@ TEST(Journey, RemoveBoxDoesWhatItSays) {
         << "the folder's rows changed: the file is still there";
 
     // "Birch Lane", left ticked: its file goes.
-    confirm_removal(p, row_y(2), kMenuDeleteY, "birch_confirm");
+    confirm_removal(p, titled_row_y(2), kMenuDeleteY, "birch_confirm");
     answer(p, kRemove);
     EXPECT_FALSE(fs::exists(tree.data(kSongs[1].file))) << "ticked, the file stayed";
 
     // The playlist file's songs: the box with its words, unticked; ticked, the file goes.
     p.mark();
-    p.tap(150, row_y(0));
+    p.tap(150, titled_row_y(0));
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_m3ulist"));
-    const qn_test::image in_playlist = confirm_removal(p, row_y(0), kMenuDeleteY, "mix_confirm");
+    const qn_test::image in_playlist =
+        confirm_removal(p, titled_row_y(0), kMenuDeleteY, "mix_confirm");
     EXPECT_GT(words(in_playlist), 50) << "no words beside the box";
     EXPECT_GT(box(in_playlist), 50) << "no box";
     EXPECT_GT(box_change(ticked, in_playlist), 20) << "the box starts ticked";

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/journey/folder_songs.h"
 #include "tests/journey/journey.h"
-#include "tests/support/media_fixtures.h"
 
 namespace scrolled_lists {
 
@@ -34,12 +34,7 @@ inline std::string title_of(int i) {
 inline bool write_library(const qn_journey::tree& tree) {
     const fs::path music = tree.data("sys/Music");
     const fs::path tone_file = tree.root() / "silence.flac";
-    qn_test::tone_spec tone;
-    tone.seconds = 600.0;
-    tone.rate = 8000;
-    tone.channels = 1;
-    tone.amplitude = 0.0;
-    if (!qn_test::write_tone(tone_file.string(), "flac", tone)) return false;
+    if (!tree.staged() || !qn_journey::write_silence(tone_file, "flac", 600.0)) return false;
     const fs::file_time_type newest = fs::file_time_type::clock::now();
     for (int i = 0; i < kSongs; ++i) {
         char folder[32], file[64], artist[32], album[32], genre[32];
@@ -49,15 +44,13 @@ inline bool write_library(const qn_journey::tree& tree) {
         std::snprintf(album, sizeof album, "Album %03d", i / 4 + 1);
         std::snprintf(genre, sizeof genre, "Genre %02d", i % 30 + 1);
         const fs::path p = music / folder / file;
-        std::error_code ec;
-        fs::create_directories(p.parent_path(), ec);
-        if (!fs::copy_file(tone_file, p, fs::copy_options::overwrite_existing, ec)) return false;
         qn_test::media_tags tags;
         tags.title = title_of(i);
         tags.artist = artist;
         tags.album = album;
         tags.genre = genre;
-        if (!qn_test::write_tags(p.string(), "flac", tags)) return false;
+        if (!qn_journey::copy_tagged(tone_file, p, "flac", tags)) return false;
+        std::error_code ec;
         fs::last_write_time(p, newest - std::chrono::seconds(i), ec);
         if (ec) return false;
     }
@@ -139,12 +132,11 @@ constexpr int kFavoritesTile[] = {92, 150};
 constexpr int kPlaylistsX = 188;
 constexpr int kPlaylistRowY = 376;
 
-// A long press on the song list starts multi-select.
-inline bool start_multi_select(qn_journey::player& p) {
+// A long press on a list's row at screen line `y` (on the song list by default) starts
+// multi-select: true once its bar is up and at rest.
+inline bool start_multi_select(qn_journey::player& p, int y = 200) {
     p.send("settle 500");
-    p.send("down 150 200");
-    p.send("wait 1200");
-    p.send("up 150 200");
+    p.long_press(150, y);
     if (!p.wait_log("create wmtview=listview_mult_menu_orlo")) return false;
     p.send("settle 500");
     return true;

@@ -12,8 +12,8 @@ constexpr int kVkEscape = 27;
 constexpr int kTitledTop = 88;  // lists under a title bar
 constexpr int kClose[] = {330, 60};  // the title bar's ×
 constexpr int kFirstRowY = kTitledTop + 32;
-constexpr int kFormatsX = 317, kFoldersX = 90, kAlbumsX = 148, kArtistsX = 203;
-constexpr int kStorageRowY = kListTop + 32;  // "Memory card", the storage choice's first row
+constexpr int kFormatsX = 317, kAlbumsX = 148, kArtistsX = 203;
+using qn_journey::kCardRowY;  // "Memory card", the storage choice's first row
 
 const list_page kFormatSongs{"format_songs", "vg_listview_songs_of_format", "Track %04d", true,
                              kTitledTop};
@@ -60,13 +60,8 @@ TEST(Journey, ScrolledListsMore) {
         ASSERT_TRUE(back());
 
         // A card folder of sixty songs: Folders, Memory card, Music, Box 1.
-        p.tap(kFoldersX, kLabelY);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_main_explorer"));
-        p.tap(150, kStorageRowY);
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer a:\\*"));
-        p.send("settle 300");
-        p.tap(150, kFirstRowY);  // Music
-        ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_explorer##1"));
+        ASSERT_TRUE(qn_journey::open_storage_choice(p));
+        ASSERT_TRUE(qn_journey::open_drive_music(p));
         p.send("settle 300");
         p.tap(150, kFirstRowY);  // Box 1
         ASSERT_TRUE(created(p, kFolder));
@@ -76,10 +71,13 @@ TEST(Journey, ScrolledListsMore) {
         p.tap(kClose[0], kClose[1]);
         ASSERT_TRUE(p.wait_log("remove wmtview=vg_listview_explorer##1"));
         p.send("settle 300");
-        check_reopened(p, kFolder, "after_close", left, folder_top, [&] {
-            p.tap(150, kStorageRowY);
-            return created(p, kFolder);
-        }, [&] { pause(p); });
+        check_reopened(
+            p, kFolder, "after_close", left, folder_top,
+            [&] {
+                p.tap(150, kCardRowY);
+                return created(p, kFolder);
+            },
+            [&] { pause(p); });
         // Dragged back up, left by Back and opened again from the folder above (another row
         // tapped: a tap on the song that plays goes on with it).
         p.send("drag 150 120 150 440 600 8");

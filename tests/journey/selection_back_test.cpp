@@ -16,25 +16,15 @@ constexpr int kEsc = 27;
 constexpr int kAlbumsX = 148, kFavoritesX = 50, kHistoryX = 120, kRecentX = 283;
 constexpr int kLabelY = scrolled_lists::kLabelY;
 constexpr int kMusicTab[] = {90, 56};
-constexpr int kTitledRowY[] = {120, 184, 248};  // lists under a title bar
-
-// Everything below the status bar.
-int screen_change(const qn_test::image& a, const qn_test::image& b) {
-    return qn_journey::changed_pixels(a, b, 0, 32, 360, 448);
-}
+using qn_journey::screen_change;
+using qn_journey::titled_row_y;
 
 // A long press on the row at line `press_y`, a tap on the row at `tick_y`, then Back: the list
 // comes back as `before` showed it.
 void back_ends_selection(qn_journey::player& p, const std::string& name, int press_y, int tick_y,
                          const qn_test::image& before) {
     SCOPED_TRACE(name);
-    p.send("settle 500");
-    p.mark();
-    p.send("down 150 " + std::to_string(press_y));
-    p.send("wait 1200");
-    p.send("up 150 " + std::to_string(press_y));
-    ASSERT_TRUE(p.wait_log("create wmtview=listview_mult_menu_orlo"));
-    p.send("settle 500");
+    ASSERT_TRUE(scrolled_lists::start_multi_select(p, press_y));
     p.tap(150, tick_y);
     const qn_test::image ticked = p.shot(name + "_ticked");
     EXPECT_GT(screen_change(before, ticked), 2000) << "no tick boxes, no bar";
@@ -49,10 +39,8 @@ void back_ends_selection(qn_journey::player& p, const std::string& name, int pre
 
 TEST(Journey, SelectionBack) {
     qn_journey::tree tree("selection_back");
-    ASSERT_TRUE(tree.staged());
     ASSERT_TRUE(tree.write_music(90.0));
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::open_library(p));
 
     // The song list, under the label bar.
@@ -75,7 +63,7 @@ TEST(Journey, SelectionBack) {
     p.tap(150, scrolled_lists::kListTop + 32);
     ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_songs_of_an_album "));
     const qn_test::image album = p.shot("album");
-    back_ends_selection(p, "album", kTitledRowY[0], kTitledRowY[1], album);
+    back_ends_selection(p, "album", titled_row_y(0), titled_row_y(1), album);
     p.mark();
     p.press(kEsc);
     ASSERT_TRUE(p.wait_log("qn_listview_destroy"));

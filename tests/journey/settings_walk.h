@@ -73,7 +73,7 @@ struct walk {
             const int opened_what = p.wait_log_any({"create wmtview=vg_dialog", "create wmtview=vg_set_sub_back"});
             ASSERT_GE(opened_what, 0) << "nothing opened";
             const qn_test::image opened = shot(name + (by_swipe ? "_again" : ""));
-            EXPECT_GT(qn_journey::changed_pixels(at_rest, opened, 0, 32, 360, 448), 2000) << "drawn";
+            EXPECT_GT(qn_journey::screen_change(at_rest, opened), 2000) << "drawn";
             if (opened_what == 0) {
                 // A dialog closes by Back, and once more opened, by a tap outside (on the status
                 // bar).

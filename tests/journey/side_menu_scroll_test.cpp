@@ -113,7 +113,7 @@ TEST(Journey, SideMenuScrollsToEveryEntry) {
         p.shot("network_before_swipe");
         p.send(swipe);
         ASSERT_TRUE(p.wait_log("remove wmtview=vg_set_sub_back_orlo"));
-        EXPECT_EQ(qn_journey::changed_pixels(top, p.shot("network_swiped"), 0, 32, 360, 448), 0);
+        EXPECT_EQ(qn_journey::screen_change(top, p.shot("network_swiped")), 0);
     }
 
     // Slow drags reach the end, whatever is pulled beyond it springs back; a fling from the top

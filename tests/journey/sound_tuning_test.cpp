@@ -103,10 +103,10 @@ TEST(Journey, SoundTuningPresets) {
     // Left by Back and, opened again, by the swipe to the right: the side menu as it was.
     p.press(kBackKey);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_tune_title_orlo"));
-    EXPECT_LT(qn_journey::changed_pixels(menu, p.shot("left_by_back"), 0, 32, 360, 448), 300);
+    EXPECT_LT(qn_journey::screen_change(menu, p.shot("left_by_back")), 300);
     ASSERT_TRUE(open_tuning(p));
     p.send(kSwipeRight);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_tune_title_orlo"));
-    EXPECT_LT(qn_journey::changed_pixels(menu, p.shot("left_by_swipe"), 0, 32, 360, 448), 300);
+    EXPECT_LT(qn_journey::screen_change(menu, p.shot("left_by_swipe")), 300);
     EXPECT_EQ(p.quit(), 0);
 }

@@ -7,7 +7,6 @@
 
 #include "quarn/guiservices/sys_data.h"
 #include "tests/journey/scrolled_lists.h"
-#include "tests/support/media_fixtures.h"
 
 namespace tick_roads {
 
@@ -25,11 +24,7 @@ constexpr int kFileBox[] = {52, 250};  // its "also delete the file" box
 constexpr int kCardIn = 116;           // F5: with the update automatic, the library is updated
 constexpr int kFirstRowY = 152;        // the first row of a list under the label bar
 
-inline std::string title_of(int i) {
-    char t[32];
-    std::snprintf(t, sizeof t, "Track %04d", i + 1);
-    return t;
-}
+using scrolled_lists::title_of;  // "Track 0001"..
 
 // `songs` songs "Track 0001".. in "Music", silent: the first `first` of kind `first_kind`
 // ("flac", "wav"), the rest of `second_kind`. Their files are "Music/Track NNNN.<kind>". A FLAC
@@ -38,28 +33,19 @@ inline std::string title_of(int i) {
 inline bool write_two_formats(const qn_journey::tree& tree, int songs, int first,
                               const std::string& first_kind, const std::string& second_kind) {
     const fs::path music = tree.data("sys/Music");
-    fs::create_directories(music);
     for (const std::string& kind : {first_kind, second_kind}) {
-        qn_test::tone_spec tone;
-        tone.seconds = kind == "flac" ? 600.0 : 2.0;
-        tone.rate = 8000;
-        tone.channels = 1;
-        tone.amplitude = 0.0;
-        if (!qn_test::write_tone((tree.root() / ("tone." + kind)).string(), kind, tone))
-            return false;
+        const double seconds = kind == "flac" ? 600.0 : 2.0;
+        if (!qn_journey::write_silence(tree.root() / ("tone." + kind), kind, seconds)) return false;
     }
     for (int i = 0; i < songs; ++i) {
         const std::string kind = i < first ? first_kind : second_kind;
-        const fs::path p = music / (title_of(i) + "." + kind);
-        std::error_code ec;
-        if (!fs::copy_file(tree.root() / ("tone." + kind), p,
-                           fs::copy_options::overwrite_existing, ec))
-            return false;
         qn_test::media_tags tags;
         tags.title = title_of(i);
         tags.artist = "Artist";
         tags.album = kind == "flac" ? "Lossless" : "Plain";
-        if (!qn_test::write_tags(p.string(), kind, tags)) return false;
+        if (!qn_journey::copy_tagged(tree.root() / ("tone." + kind),
+                                     music / (title_of(i) + "." + kind), kind, tags))
+            return false;
     }
     return true;
 }
@@ -139,6 +125,13 @@ inline bool rebuild_by_card_in(qn_journey::player& p) {
     p.press(kCardIn);
     return p.wait_log("dialog loading outlives its layer") &&
            p.wait_log("running activity qn_activity_main");
+}
+
+// The songs of the format at `row_y` into the favourites and every favourite removed with its
+// file, a long job, then the card-in key: the main screen is made anew while the removal goes on.
+inline bool remove_favourites_across_rebuild(qn_journey::player& p, int row_y) {
+    return add_format_to_favourites(p, row_y) && remove_favourites_with_files(p) &&
+           rebuild_by_card_in(p);
 }
 
 }  // namespace tick_roads

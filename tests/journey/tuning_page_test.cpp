@@ -4,9 +4,7 @@
 
 namespace {
 
-constexpr int kSettingsTab[] = {30, 56};
 constexpr int kTuningRowY = 268;  // "Sound effects", the menu scrolled to its end
-constexpr const char* kSlowUp = "drag 150 420 150 120 600 12";
 // The page below its title bar; the finger on its left margin, off the sliders.
 constexpr int kPage[] = {0, 64, 360, 416};
 
@@ -20,12 +18,8 @@ TEST(Journey, TuningPageSpringsBack) {
     qn_journey::tree tree("tuning_page");
     ASSERT_TRUE(tree.staged());
     qn_journey::player p(tree);
-    ASSERT_TRUE(p.started());
     ASSERT_TRUE(qn_journey::choose_english(p));
-    p.tap(kSettingsTab[0], kSettingsTab[1]);
-    p.shot("menu");
-    p.send(kSlowUp);
-    p.send(kSlowUp);
+    qn_journey::open_side_menu_at_end(p);
     p.shot("menu_end");
     p.mark();
     p.tap(150, kTuningRowY);

@@ -76,7 +76,7 @@ TEST(Journey, UpdateShowsLicence) {
     EXPECT_GT(qn_journey::drawn_pixels(licence, 0, 96, 360, 384), 3000);
     p.tap(kDecline[0], kDecline[1]);
     ASSERT_TRUE(p.wait_log("remove wmtview=vg_eula_op_orlo"));
-    EXPECT_LT(qn_journey::changed_pixels(system, p.shot("declined"), 0, 32, 360, 448), 300);
+    EXPECT_LT(qn_journey::screen_change(system, p.shot("declined")), 300);
     EXPECT_EQ(qn_journey::read_file(status), "en:1\nsc:1\n");
 
     // Accepted: recorded for the device language, and the offer of the new version follows.

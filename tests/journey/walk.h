@@ -116,10 +116,7 @@ inline steps to_side_menu_end() { return to_side_menu() + steps{{"drag 150 420 1
 // made, so nothing is logged; the tile tapped next shows they came.
 inline steps to_music_tiles() { return {{tap(kMusicTab)}}; }
 
-// Everything below the status bar (its clock turns).
-inline int screen_change(const qn_test::image& a, const qn_test::image& b) {
-    return qn_journey::changed_pixels(a, b, 0, 32, 360, 448);
-}
+using qn_journey::screen_change;
 // The same beside the streaming tab, whose picture is the service chosen.
 inline int tiles_change(const qn_test::image& a, const qn_test::image& b) {
     return screen_change(a, b) - qn_journey::changed_pixels(a, b, 190, 36, 40, 40);
