@@ -106,8 +106,10 @@ uint32_t qn_activity_idle_ms(qn_activity* a, uint32_t until_tick) {
         const wmt_scene_state* st = scene->state;
         const wmt_translator* t = scene->translator;
         // A finger resting on the screen changes nothing by itself: only its long press, still
-        // to come, needs the ticks.
-        if (st->scrolling || st->render_pending || (t && t->detector && t->detector->deadline != 0))
+        // to come, needs the ticks. A view removed or moved at the end of the turn (a dialog
+        // reaped) leaves the screen dirty with no render asked for yet: the next tick draws it.
+        if (st->scrolling || wmt_scene_render_due(scene) ||
+            (t && t->detector && t->detector->deadline != 0))
             return until_tick;
     }
     if (qn_monkey_is_active()) return until_tick;

@@ -58,6 +58,9 @@ int32_t wmt_scene_get_option(wmt_scene* scene, const char* key);
 int32_t wmt_scene_dispatch_event(wmt_scene* scene, const wmt_event* event);
 // The view of the current screen that shows the point (screen coordinates), or null.
 wmt_view* wmt_scene_hit_test(wmt_scene* scene, int32_t x, int32_t y);
+// 1 while the current screen has a change not yet drawn (a region marked dirty, a view waiting
+// for its whole redraw, a render held back by the frame rate): the next event draws it.
+int32_t wmt_scene_render_due(wmt_scene* scene);
 // 1 while a finger rests on the screen, from its touch's down to its release, and that touch goes
 // to the view (any view when null).
 int32_t wmt_scene_touch_held(wmt_scene* scene, const wmt_view* view);

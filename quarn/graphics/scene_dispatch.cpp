@@ -194,6 +194,12 @@ int32_t wmt_scene_dispatch_event(wmt_scene* scene, const wmt_event* event) {
     return 0;
 }
 
+int32_t wmt_scene_render_due(wmt_scene* scene) {
+    if (!scene || !scene->state) return 0;
+    if (scene->state->render_pending) return 1;
+    return scene->screen && screen_is_dirty(scene->screen) ? 1 : 0;
+}
+
 wmt_view* wmt_scene_hit_test(wmt_scene* scene, int32_t x, int32_t y) {
     if (!scene || !scene->screen) return nullptr;
     wmt_screen* screen = scene->screen;

@@ -126,6 +126,7 @@ TEST_F(Loop, TheLoopWaitsForTheIconOnlyWhileItIsDrawn) {
     constexpr uint32_t kUntilTick = 7;
     const auto idle = [&] {
         qn_activity_clear_dirty(a);  // the icon's redraw asked by a step
+        wmt_scene_render(a->scene, 0);  // and the screen's own changes, as the next tick would
         return qn_activity_idle_ms(a, kUntilTick);
     };
     step();
@@ -164,6 +165,26 @@ TEST_F(Loop, TheLoopWaitsForTheIconOnlyWhileItIsDrawn) {
 
 // A step asks the bar to redraw the icon's own place, in the bar's coordinates (the bar lies
 // below the top of the screen): its place on screen would name rows under the icon.
+// A layer taken off the screen at the end of a turn (a dialog reaped after the turn's draw)
+// leaves its place dirty with no render asked for: the loop must not sleep on it, or a script's
+// settle would find the screen at rest and take the picture with the layer still on it.
+TEST_F(Loop, AScreenLeftDirtyIsDrawnAtTheNextTick) {
+    constexpr uint32_t kUntilTick = 7;
+    g_player_state = 1;  // the icon held still: nothing else wakes the loop
+    ASSERT_EQ(qn_activity_attach_view(a, add_layer(40, 100, 280, 200)), 0);
+    qn_activity_clear_dirty(a);
+    wmt_scene_render(a->scene, 0);
+    const uint32_t rest = qn_timer_until_due();
+    ASSERT_GT(rest, kUntilTick);
+    EXPECT_EQ(qn_activity_idle_ms(a, kUntilTick), rest);
+    ::testing::internal::CaptureStdout();
+    qn_activity_detach_view(a, "vg_menu");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(qn_activity_idle_ms(a, kUntilTick), kUntilTick);
+    wmt_scene_render(a->scene, 0);
+    EXPECT_EQ(qn_activity_idle_ms(a, kUntilTick), rest);
+}
+
 TEST_F(Loop, AStepRedrawsTheIconWhereItIs) {
     const qn_view& v = icon->base;
     ASSERT_GT(bar->y, 0);
