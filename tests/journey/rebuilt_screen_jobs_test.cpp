@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <cstdio>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "quarn/guiservices/sys_data.h"
 #include "tests/journey/scrolled_lists.h"
@@ -56,11 +59,34 @@ bool remove_every_favourite_with_its_file(qn_journey::player& p) {
     return true;
 }
 
+// The track numbers of the songs ticked in the log from `from` on, in the order ticked.
+std::vector<int> ticked_tracks(const std::string& log, size_t from) {
+    static const std::regex line(R"(qn_listview_tick: ticked [^\n]*Track (\d+)\.flac)");
+    std::vector<int> tracks;
+    const std::string rest = log.substr(std::min(from, log.size()));
+    for (std::sregex_iterator i(rest.begin(), rest.end(), line), end; i != end; ++i)
+        tracks.push_back(std::stoi((*i)[1]));
+    return tracks;
+}
+
+// The highest track number below `below` that is not in `gone`.
+int last_kept_below(int below, const std::vector<int>& gone) {
+    int track = below - 1;
+    while (std::find(gone.begin(), gone.end(), track) != gone.end()) --track;
+    return track;
+}
+
 // From "removal on vg_listview_collect ended: N of 300 rows done", N; -1 without that line.
 int first_rows_done(const std::string& log) {
     static const std::regex line(R"(removal on vg_listview_collect ended: (\d+) of \d+ rows done)");
     std::smatch m;
     return std::regex_search(log, m, line) ? std::stoi(m[1]) : -1;
+}
+
+std::string track_name(int track) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Track %04d", track);
+    return name;
 }
 
 bool song_file_there(const qn_journey::tree& tree, int i) {
@@ -102,11 +128,22 @@ TEST(Journey, JobsOnTheRebuiltScreen) {
     ASSERT_TRUE(p.wait_log("running activity qn_activity_main"));
     p.shot("new_screen", 1000);
 
-    // A second removal on the new screen's song list, shown at its end: songs 298 and 299.
+    // A second removal on the new screen's song list, shown at its end: the two songs drawn
+    // above its last row (songs 298 and 299, unless the first removal took a row above between
+    // the list's count and its rows: a tick names the song drawn).
     ASSERT_TRUE(scrolled_lists::start_multi_select(p));
+    const size_t before_ticks = p.log().size();
     p.tap(150, row_above_bar(1));
     p.tap(150, row_above_bar(2));
     p.shot("second_ticked");
+    const std::vector<int> ticked = ticked_tracks(p.log(), before_ticks);
+    ASSERT_EQ(ticked.size(), 2u);
+    EXPECT_EQ(ticked[0], ticked[1] + 1) << "the two rows above the last are two neighbours";
+    // The list's last song after the removal, and the one before it.
+    const int last = last_kept_below(kSongs + 1, ticked);
+    std::vector<int> gone = ticked;
+    gone.push_back(last);
+    const int before_last = last_kept_below(last, gone);
     p.mark();
     p.tap(scrolled_lists::kDeleteX, scrolled_lists::kMultiBarY);
     ASSERT_TRUE(p.wait_log("create wmtview=vg_dialog_remove_song"));
@@ -120,7 +157,7 @@ TEST(Journey, JobsOnTheRebuiltScreen) {
 
     // The last song played from the song list and paused, then now playing's remove.
     const std::string played = scrolled_lists::played_at(p, 480 - 32);
-    EXPECT_NE(played.find("Track 0300"), std::string::npos) << played;
+    EXPECT_NE(played.find(track_name(last)), std::string::npos) << played;
     scrolled_lists::pause(p);
     p.mark();
     p.send(qn_journey::kToNowPlaying);
@@ -136,11 +173,11 @@ TEST(Journey, JobsOnTheRebuiltScreen) {
     p.tap(kYes[0], kYes[1]);
     ASSERT_TRUE(p.wait_log(kLoading)) << "now playing's remove got no dialog";
     // One row goes at once: its dialog may be gone before a picture could show it. The song
-    // after it in the list, the 297th (the 298th and 299th went), plays in its place: the
+    // before it in the list (the 297th when the 298th and 299th went) plays in its place: the
     // player opens it (its thread) in either order with the job's end (the job's thread) and
     // the dialog's close (the GUI thread).
-    ASSERT_TRUE(p.wait_log_all(
-        {"removed, result 0", "remove wmtview=vg_dialog_play_remove", "Track 0297.flac"}));
+    ASSERT_TRUE(p.wait_log_all({"removed, result 0", "remove wmtview=vg_dialog_play_remove",
+                                track_name(before_last) + ".flac"}));
     p.shot("play_removed");
 
     // The favourites, which the first removal still empties, and from their label bar the
