@@ -31,12 +31,14 @@ test: build-test stage
 	cd $(BUILD)/test && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Builds the Google Benchmark programs in an optimised build (not part of `make test`), then runs
-# the drawing ones, each next to its outside anchor (pixman, libswscale, libjpeg) in the same run.
+# the drawing ones, each next to its outside anchor (pixman, libswscale, libjpeg) in the same run,
+# and the read-out of a bulk operation's ticked songs against a plain read of the list.
 bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQN_BENCHMARKS=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bin/graphics_vector_bench
 	$(BUILD)/bench/bin/graphics_image_bench
+	$(BUILD)/bench/bin/ticked_rows_bench
 
 # Builds every libFuzzer target with clang (address and undefined-behaviour sanitizers), then runs
 # each for FUZZ_SECONDS on a scratch copy of its corpus, FUZZ_JOBS targets at once, and prints

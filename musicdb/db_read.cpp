@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -275,6 +276,16 @@ int32_t qn_musicdb::select_media_rows(sqlite3_stmt* s, void* out, int32_t offset
             r->id = sqlite3_column_int(s, 0);
             qn_list* list = static_cast<qn_list*>(out);
             list->append(list, r);
+        } else if (mode == QN_SELECT_KEYS) {
+            const auto* sink = static_cast<const qn_key_sink*>(out);
+            const auto* path = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
+            // As a record holds it: ending at a stored terminator, at most its field's length.
+            int32_t units = 0;
+            const int32_t stored = std::min(sqlite3_column_bytes16(s, 1) / 2,
+                                            int32_t(std::size(r->path)) - 1);
+            while (path && units < stored && path[units]) ++units;
+            if (sink->each) sink->each(sink->user, path ? path : u"", path ? units : 0,
+                                       sqlite3_column_int(s, 12));
         }
     }
     finish_rows(s, kTag);
@@ -379,6 +390,9 @@ int32_t qn_select_record_by_path(const char16_t* key, qn_media_record* record) {
         s = stmt(217);
     } else if (k == u"history") {
         s = stmt(216);
+    } else if (k == u"recent") {
+        own = std::make_unique<call_stmt>("SELECT * FROM RECENT_TABLE WHERE path = ? and cue_id = ?");
+        s = own->s;
     } else {
         const bool playlist = qn_is_playlist_key(key);
         const int32_t n = playlist ? qn_get_playlist_id_by_path(key) : qn_get_table_id_by_path(key);

@@ -19,6 +19,14 @@ struct qn_list;
 inline constexpr int32_t QN_SELECT_APPEND = 0;
 inline constexpr int32_t QN_SELECT_RECORD = 1;
 inline constexpr int32_t QN_SELECT_IDS = 15;
+// Song lists only: each row's path and cue_id handed to a qn_key_sink (`out`), nothing copied
+// into records. A pass over a long list for its songs' identities costs a fraction of a read.
+inline constexpr int32_t QN_SELECT_KEYS = 16;
+struct qn_key_sink {
+    // path: the row's path, `length` UTF-16 units, not terminated.
+    void (*each)(void* user, const char16_t* path, int32_t length, int32_t cue_id);
+    void* user;
+};
 
 // List sort modes kept in the handle's option slots.
 inline constexpr int32_t QN_SORT_CTIME_ASC = 3;

@@ -276,9 +276,6 @@ int32_t qn_record_operation_load(qn_touch_listview* v, qn_list** slot, int32_t s
         if (r) r->storage = 1;
         n = qn_list_get_count(page);
         if (n > 1) qn_list_sort(page, newest_first, 0, n);
-        // A tick names a recording by its row's id: one of its own, as a table row has.
-        for (int32_t i = 0; i < n; ++i)
-            static_cast<qn_media_record*>(qn_list_get(page, i))->id = i + 1;
     }
     v->fixed_height = 1;
     qn_listview_set_counters(v, n, size);
@@ -340,7 +337,7 @@ void qn_record_remove_selected(qn_activity* a) {
     for (int32_t row = 0;;) {
         qn_media_record rec{};
         if (qn_listview_row_record(lv, row, &rec) != 0) break;
-        if (!qn_listview_id_ticked(lv, rec.id)) {
+        if (!qn_listview_song_ticked(lv, &rec)) {
             ++row;
             continue;
         }

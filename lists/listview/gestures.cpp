@@ -242,11 +242,11 @@ int32_t on_rows_click(qn_listview* lv, wmt_view* layer, wmt_event* e) {
         // The tick goes to the song drawn at the row: a row not drawn yet has none to take.
         qn_media_record record{};
         if (qn_listview_row_record(lv, row, &record) != 0) return 1;
-        qn_listview_toggle_tick(lv, record.id);
+        const int32_t ticked = qn_listview_toggle_tick(lv, &record);
         char path[1040] = "";
         qn_utf16_to_utf8(record.path, path, sizeof path);
-        qn_log_debug("qn_listview_tick", "%s %s\n",
-                     qn_listview_id_ticked(lv, record.id) ? "ticked" : "unticked", path);
+        qn_log_debug("qn_listview_tick", "%s %s (%d ticked)\n", ticked ? "ticked" : "unticked",
+                     path, qn_listview_ticked_count(lv));
         qn_listview_redraw_visible(lv->activity, lv->name);
         return 1;
     }
@@ -321,20 +321,28 @@ int32_t qn_listview_can_swipe(qn_listview* lv, const char*, wmt_view* layer) {
     return scroll_y(lv, layer) >= 0 ? 1 : 0;
 }
 
-void qn_listview_toggle_tick(qn_listview* lv, int32_t id) {
-    if (!lv) return;
+int32_t qn_listview_toggle_tick(qn_listview* lv, const qn_media_record* record) {
+    if (!lv || !record) return 0;
+    const qn_song_key_view key = qn_song_key_of(*record);
     qn_listview_lock_rows(lv);
-    std::unordered_set<int32_t>& ids = lv->touch_state.ticks.ids;
-    if (!ids.erase(id)) ids.insert(id);
+    qn_song_key_set& keys = lv->touch_state.ticks.keys;
+    int32_t ticked = 0;
+    if (const auto at = keys.find(key); at != keys.end()) {
+        keys.erase(at);
+    } else {
+        keys.insert(qn_song_key_copy(key));
+        ticked = 1;
+    }
     qn_listview_unlock_rows(lv);
     qn_listview_mult_menu_count(lv);
+    return ticked;
 }
 
-int32_t qn_listview_id_ticked(qn_listview* lv, int32_t id) {
-    if (!lv) return 0;
+int32_t qn_listview_song_ticked(qn_listview* lv, const qn_media_record* record) {
+    if (!lv || !record) return 0;
     qn_listview_lock_rows(lv);
-    const qn_listview_ticks& t = lv->touch_state.ticks;
-    const bool ticked = (t.ids.count(id) != 0) != (t.all != 0);
+    const qn_song_key_set& keys = lv->touch_state.ticks.keys;
+    const bool ticked = keys.find(qn_song_key_of(*record)) != keys.end();
     qn_listview_unlock_rows(lv);
     return ticked ? 1 : 0;
 }
@@ -342,7 +350,7 @@ int32_t qn_listview_id_ticked(qn_listview* lv, int32_t id) {
 int32_t qn_listview_row_selected(qn_listview* lv, int32_t row) {
     qn_media_record record{};
     if (!lv || row < 0 || qn_listview_row_record(lv, row, &record) != 0) return 0;
-    return qn_listview_id_ticked(lv, record.id);
+    return qn_listview_song_ticked(lv, &record);
 }
 
 int32_t qn_listview_is_fm(const char* name) {

@@ -103,11 +103,11 @@ void qn_listview_kill_timer(intptr_t id);
 void qn_listview_invalidate_page(qn_listview* listview);
 int32_t qn_listview_is_busy(qn_listview* listview);
 int32_t qn_listview_can_swipe(qn_listview* listview, const char* name, wmt_view* layer);
-// Ticks (under the row lock): a tick names the song of a row by its id (qn_listview_ticks).
-// Toggles the song's tick; whether the song is ticked; whether the song drawn at row n is (0 for
-// a row whose record is not loaded).
-void qn_listview_toggle_tick(qn_listview* listview, int32_t id);
-int32_t qn_listview_id_ticked(qn_listview* listview, int32_t id);
+// Ticks (under the row lock): a tick names the song of a row by its path and CUE index
+// (qn_listview_ticks). Toggles the record's song's tick (1: ticked now); whether the song is
+// ticked; whether the song drawn at row n is (0 for a row whose record is not loaded).
+int32_t qn_listview_toggle_tick(qn_listview* listview, const qn_media_record* record);
+int32_t qn_listview_song_ticked(qn_listview* listview, const qn_media_record* record);
 int32_t qn_listview_row_selected(qn_listview* listview, int32_t row);
 int32_t qn_listview_is_fm(const char* name);
 void qn_listview_on_close_follow(qn_listview* listview);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "musicdb/list_tables.h"
@@ -13,6 +12,7 @@
 #include "quarn/host/host.h"
 #include "lists/listview/loaders.h"
 #include "lists/listview/rows.h"
+#include "lists/listview/song_key.h"
 #include "lists/listview/touch_listview.h"
 
 struct qn_activity;
@@ -39,14 +39,15 @@ struct qn_layout_viewgroup_node;
 
 // The gesture state of a list view's rows and its ticks (qn_listview_gestures).
 //
-// A tick names a song, never a row number: the id of the song's row in the list's table, which
-// stays with the song however the rows around it come and go. "Select all" is a mark over the
-// whole list, with the songs the person unticked since; either way the ticks are read out as
-// songs only when an operation starts (lists/listview/ticked_rows.cpp), from the list as it then
-// stands.
+// A tick names a song, never a row number nor a table's id: the song's path and CUE index
+// (qn_song_key), which no other row of the list shares and which stays with the song however the
+// rows around it come and go. "Select all" ticks the songs the list held when it was pressed
+// (every one of them, rows never drawn too); a song that comes into the list later is drawn
+// unticked and is not taken. The ticks are read out as songs only when an operation starts
+// (lists/listview/ticked_rows.cpp), from the list as it then stands.
 struct qn_listview_ticks {
-    int32_t all;  // 1: every song of the list is ticked but those in `ids`
-    std::unordered_set<int32_t> ids;  // all 0: the songs ticked; all 1: the songs unticked
+    int32_t all;  // 1: "select all" was pressed last (its box is ticked)
+    qn_song_key_set keys;  // the songs ticked
 };
 struct qn_listview_touch {
     int32_t rows_dragged;        // a vertical drag moved the rows in this gesture

@@ -230,17 +230,10 @@ int32_t qn_listview_mult_menu_room(const qn_listview* lv) {
 
 int32_t qn_listview_ticked_count(qn_listview* lv) {
     if (!lv) return 0;
-    // The list as it stands now (another job may be removing its rows), else the rows loaded of
-    // a list that is no table (the recordings).
-    int32_t rows = qn_get_table_record_count(lv->key);
-    if (rows <= 0) {
-        qn_listview_lock_page(lv);
-        rows = lv->row_total;
-        qn_listview_unlock_page(lv);
-    }
+    // "Select all" ticked the songs the list held at the press, and the ticks of songs that left
+    // the list since are dropped when it is read again: the ticks are what an operation takes.
     qn_listview_lock_rows(lv);
-    const qn_listview_ticks& t = lv->touch_state.ticks;
-    const int32_t n = t.all ? std::max(0, rows - int32_t(t.ids.size())) : int32_t(t.ids.size());
+    const int32_t n = int32_t(lv->touch_state.ticks.keys.size());
     qn_listview_unlock_rows(lv);
     return n;
 }
@@ -251,9 +244,14 @@ int32_t qn_listview_has_selection(qn_listview* lv) {
 
 void qn_listview_select_all_quiet(qn_listview* lv, int32_t flag) {
     if (!lv) return;
+    if (flag == 1) {
+        qn_listview_tick_every_song(lv);
+        return;
+    }
+    qn_song_key_set none;
     qn_listview_lock_rows(lv);
-    lv->touch_state.ticks.all = flag == 1 ? 1 : 0;
-    lv->touch_state.ticks.ids.clear();
+    lv->touch_state.ticks.all = 0;
+    lv->touch_state.ticks.keys.swap(none);
     qn_listview_unlock_rows(lv);
 }
 

@@ -35,6 +35,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
@@ -364,50 +365,64 @@ int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record,
     return result;
 }
 
-int32_t qn_listview_delete_selected(const qn_ticked_rows* ticked, qn_loading_frames* frames,
+int32_t qn_listview_delete_selected(qn_ticked_rows* ticked, qn_loading_frames* frames,
                                     int32_t delete_file) {
     if (!ticked || !frames || !frames->view) return 0;
     const qn_removal_list& list = ticked->list;
-    const size_t total = ticked->rows.size();
+    const size_t total = ticked->songs.size();
     bool playing_went = false;
     int32_t removed = 0;
-    size_t done = 0;  // rows dealt with, removed or kept
+    size_t done = 0;  // ticked songs dealt with: removed, kept, or gone from the list already
+    bool stopped = false;
+    std::vector<qn_ticked_row> stretch;
+    ticked->read = 0;
     // A stop (power-off, the row's drive gone) comes between two rows: the rows done are gone
     // from their tables and the player's index was corrected for each, the rest stay.
-    for (; done < total; ++done) {
-        const qn_ticked_row& row = ticked->rows[done];
-        if (qn_loading_stopped(frames, &row.record) != 0) break;
-        system_lister_set(SYSTEM_LISTER_POWERSAVE_COUNT, 0);
-        system_lister_set(SYSTEM_LISTER_SLEEP_COUNT, 0);
-        // Ticked rows before this one are gone already: it stands that many rows higher.
-        const int32_t position = row.position - removed;
-        const qn_media_record& r = row.record;
-        if (stops_player(list, r, delete_file)) {
-            if (services().player_close) services().player_close();
-            playing_went = true;
-        }
-        int64_t note = 0;
-        if (delete_file) {
-            note = note_deletion(list, r);
-            bool stopped = false;
-            const int32_t deleted = remove_file(&r, frames, &stopped);
-            if (stopped || deleted != 0) qn_music_db_file_removal_done(note);
-            if (stopped) break;
-            // A file that could not be deleted keeps its row (the next row shifts no further).
-            if (deleted != 0) {
-                qn_loading_frames_step(frames);
-                continue;
+    while (!stopped) {
+        qn_ticked_rows_next(ticked, removed, &stretch);
+        if (stretch.empty()) break;
+        for (const qn_ticked_row& row : stretch) {
+            done = row.index;
+            if (qn_loading_stopped(frames, &row.record) != 0) {
+                stopped = true;
+                break;
             }
+            system_lister_set(SYSTEM_LISTER_POWERSAVE_COUNT, 0);
+            system_lister_set(SYSTEM_LISTER_SLEEP_COUNT, 0);
+            // Ticked rows before this one are gone already: it stands that many rows higher.
+            const int32_t position = row.position - removed;
+            const qn_media_record& r = row.record;
+            if (stops_player(list, r, delete_file)) {
+                if (services().player_close) services().player_close();
+                playing_went = true;
+            }
+            int64_t note = 0;
+            if (delete_file) {
+                note = note_deletion(list, r);
+                bool cut = false;
+                const int32_t deleted = remove_file(&r, frames, &cut);
+                if (cut || deleted != 0) qn_music_db_file_removal_done(note);
+                if (cut) {
+                    stopped = true;
+                    break;
+                }
+                // A file that could not be deleted keeps its row (the next row shifts no further).
+                if (deleted != 0) {
+                    qn_loading_frames_step(frames);
+                    continue;
+                }
+            }
+            update_tables(list, r, delete_file, position, frames);
+            qn_music_db_file_removal_done(note);
+            qn_loading_frames_step(frames);
+            if (++removed % kProgressRows == 0)
+                qn_log_debug(kTag, "removal: %d of %zu rows removed\n", removed, total);
         }
-        update_tables(list, r, delete_file, position, frames);
-        qn_music_db_file_removal_done(note);
-        qn_loading_frames_step(frames);
-        if (++removed % kProgressRows == 0)
-            qn_log_debug(kTag, "removal: %d of %zu rows removed\n", removed, total);
     }
+    if (!stopped) done = total;
     frames->rows_done = removed;
     frames->rows_total = int32_t(total);
-    if (done < total)
+    if (stopped)
         qn_log_debug(kTag, "removal stopped before row %zu of %zu: %d removed\n", done + 1, total,
                      removed);
     if (playing_went && player_list_key() == sv(list.key) && services().player_post)

@@ -187,7 +187,7 @@ qn_bitmap* pick_image(qn_listview* lv, const qn_row_template& t, const qn_media_
     }
     case QN_BIND_SELECT: {
         if (!multi) return nullptr;
-        const bool selected = qn_listview_id_ticked(lv, r->id) != 0;
+        const bool selected = qn_listview_song_ticked(lv, r) != 0;
         return selected && t.images[1] ? t.images[1] : t.images[0];
     }
     case QN_BIND_LEVEL:

@@ -119,7 +119,7 @@ int32_t qn_radio_position_after_removal(int32_t* index, int32_t* count, int32_t 
 // the operation started. 0 when the target grew, -1 when nothing was added or there are no rows.
 // `frame` is called while the rows go; `stop` (or null) stops the addition between two rows at
 // power-off or when the drive of the next row went (qn_loading_stopped), and gets the rows done.
-int32_t qn_song_op_add_selected(const qn_ticked_rows* rows, const qn_song_op_job* job,
+int32_t qn_song_op_add_selected(qn_ticked_rows* rows, const qn_song_op_job* job,
                                 void (*frame)(void* user), void* user,
                                 qn_loading_frames* stop = nullptr);
 

@@ -3,16 +3,16 @@
 // (on the GUI thread) refreshes the lists and shows the outcome.
 //
 //   GUI thread (run)                 dialog thread (period)        GUI thread (close)
-//   take the ticked rows and ──────> work once from them ─> close ─> kind 4: reload the page and
+//   take the ticked songs and ─────> work once from them ─> close ─> kind 4: reload the page and
 //   the frames' picture; show        (step the frames)                refresh, or reopen the list
 //                                                                     kinds 1-3: player notice,
 //                                                                     "add_success"/"add_fail"
 //                                                                     whose close ends
 //                                                                     multi-select
 //
-// The ticked rows are taken with their records when the operation starts: a refresh meanwhile
-// resizes the selection by row number, and an edit moves rows, but neither changes what is
-// added or removed. The dialog's thread touches no list view and no view but by selecting the
+// The ticked songs are found by their keys when the operation starts, and their records read by
+// the dialog's thread a stretch at a time: a refresh or an edit meanwhile (rows moved, rows that
+// came) changes nothing of what is added or removed. The dialog's thread touches no list view and no view but by selecting the
 // next picture (under the dialog's lock, while its layer is there) and asking the GUI thread to
 // redraw the dialog.
 //
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lists/listview/gestures.h"
 #include "lists/listview/listview.h"
@@ -271,36 +272,46 @@ int32_t qn_loading_pause(const qn_loading_frames* f, uint32_t ms) {
     return 0;
 }
 
-int32_t qn_song_op_add_selected(const qn_ticked_rows* ticked, const qn_song_op_job* job,
+int32_t qn_song_op_add_selected(qn_ticked_rows* ticked, const qn_song_op_job* job,
                                 void (*frame)(void*), void* user, qn_loading_frames* stop) {
     if (!ticked || !job) return -1;
     const bool collect = job->kind == QN_SONG_OP_COLLECT;
     const int32_t before = target_count(job);
-    const size_t total = ticked->rows.size();
-    size_t done = 0;
-    for (; done < total; ++done) {
-        qn_media_record row = ticked->rows[done].record;
-        if (qn_loading_stopped(stop, &row) != 0) break;
-        if (!row.path[0]) continue;
-        // Only a song that still exists is added: another job (a removal that outlived its
-        // screen) may have deleted it since it was ticked.
-        if (!qn_song_file_exists(&row)) {
-            qn_log_debug(kTag, "row %zu passed over: its file has gone\n", done + 1);
-            continue;
+    const size_t total = ticked->songs.size();
+    size_t done = total;
+    std::vector<qn_ticked_row> stretch;
+    ticked->read = 0;
+    for (bool stopped = false; !stopped;) {
+        qn_ticked_rows_next(ticked, 0, &stretch);
+        if (stretch.empty()) break;
+        for (qn_ticked_row& ticked_row : stretch) {
+            qn_media_record& row = ticked_row.record;
+            if (qn_loading_stopped(stop, &row) != 0) {
+                done = ticked_row.index;
+                stopped = true;
+                break;
+            }
+            if (!row.path[0]) continue;
+            // Only a song that still exists is added: another job (a removal that outlived its
+            // screen) may have deleted it since it was ticked.
+            if (!qn_song_file_exists(&row)) {
+                qn_log_debug(kTag, "row %zu passed over: its file has gone\n", ticked_row.index + 1);
+                continue;
+            }
+            if (collect) {
+                qn_add_list_to_collect(&row);
+            } else if (services().m3u_add_song_quiet) {
+                services().m3u_add_song_quiet(&row, job->playlist);
+            }
+            // Deleted while it was being added: the removal may have taken the song's rows out
+            // before this one came, so it goes again.
+            if (!qn_song_file_exists(&row)) {
+                qn_log_debug(kTag, "row %zu taken out again: its file went as it was added\n",
+                             ticked_row.index + 1);
+                take_out_again(job, row);
+            }
+            if (frame) frame(user);
         }
-        if (collect) {
-            qn_add_list_to_collect(&row);
-        } else if (services().m3u_add_song_quiet) {
-            services().m3u_add_song_quiet(&row, job->playlist);
-        }
-        // Deleted while it was being added: the removal may have taken the song's rows out
-        // before this one came, so it goes again.
-        if (!qn_song_file_exists(&row)) {
-            qn_log_debug(kTag, "row %zu taken out again: its file went as it was added\n",
-                         done + 1);
-            take_out_again(job, row);
-        }
-        if (frame) frame(user);
     }
     if (stop) {
         stop->rows_done = int32_t(done);

@@ -27,13 +27,13 @@ int32_t qn_song_file_gone(const qn_media_record* record);
 // be deleted keeps its row: "rm_fail" shows and the answer is -1.
 int32_t qn_listview_delete_item(qn_listview* listview, const qn_media_record* record,
                                 int32_t delete_file);
-// The ticked songs of a multi-select list that a bulk removal or addition acts on: read on the
-// GUI thread when the operation starts, from the list as it then stands (every song ticked, or
-// every song after "select all" but those unticked), each with its record and its list position,
-// with what the removal needs to know of the list. The loading dialog's thread works from them
-// alone and never reads the list view, whose page, ticks and very life belong to the GUI thread:
-// a refresh or an edit meanwhile changes nothing of what is removed or added. Null for a null
-// list view or when memory ran out.
+// The ticked songs of a multi-select list that a bulk removal or addition acts on: found on the
+// GUI thread when the operation starts, from the list as it then stands (the songs ticked; after
+// "select all", the songs the list held at the press less those unticked since), each by its key
+// and its list position, with what the removal needs to know of the list. The loading dialog's
+// thread reads their records a stretch at a time and never reads the list view, whose page,
+// ticks and very life belong to the GUI thread: a refresh or an edit meanwhile changes nothing
+// of what is removed or added. Null for a null list view or when memory ran out.
 struct qn_ticked_rows;
 qn_ticked_rows* qn_listview_take_ticked(qn_listview* listview);
 void qn_ticked_rows_free(qn_ticked_rows* rows);
@@ -73,7 +73,7 @@ int32_t qn_loading_pause(const qn_loading_frames* frames, uint32_t ms);
 // loading dialog's thread; the list is reloaded by the dialog's close on the GUI thread. A row
 // stops the player only when the player plays it from this very list, or when its file goes and
 // the player plays that file: a song playing from another list plays on.
-int32_t qn_listview_delete_selected(const qn_ticked_rows* rows, qn_loading_frames* frames,
+int32_t qn_listview_delete_selected(qn_ticked_rows* rows, qn_loading_frames* frames,
                                     int32_t delete_file);
 // GUI thread: reads the list's page again from its data key. A page that started past the
 // list's new end (rows went) starts at its last page instead. The read's answer, 0 without a
@@ -103,11 +103,12 @@ void qn_listview_mult_menu_destroy(qn_listview_mult_menu* menu);
 // While multi-select mode is on: the pixels of the list's foot that its bar covers, the room the
 // list keeps under its last row so that every row can be scrolled into sight; else 0.
 int32_t qn_listview_mult_menu_room(const qn_listview* listview);
-// The songs of the list ticked (after "select all": the list's rows less the songs unticked),
-// and 1 when there are any.
+// The songs of the list ticked, what an operation takes (the ticks of songs that left the list
+// are dropped when it is read again), and 1 when there are any.
 int32_t qn_listview_ticked_count(qn_listview* listview);
 int32_t qn_listview_has_selection(qn_listview* listview);
-// Ticks (1) or unticks (0) every song of the list, shows the bar's count and redraws the rows.
+// Ticks (1) every song the list holds now, or unticks (0) every song; shows the bar's count and
+// redraws the rows.
 void qn_listview_select_all(qn_listview* listview, int32_t flag);
 // Shows the count of ticked songs on the list's multi-select bar (nothing without a bar).
 void qn_listview_mult_menu_count(qn_listview* listview);

@@ -219,8 +219,11 @@ TEST_F(SongOps, BackEndsMultiSelectAndLeavesThePage) {
         }
         lv.multi_select_mode = 1;
         lv.mult_menu = qn_listview_mult_menu_create(activity, "orlo_listview_mult_menu", &lv);
-        qn_listview_toggle_tick(&lv, 101);
-        qn_listview_toggle_tick(&lv, 104);
+        for (const char16_t* path : {u"a:\\Music\\s1.flac", u"a:\\Music\\s4.flac"}) {
+            qn_media_record song{};
+            std::u16string_view(path).copy(song.path, 259);
+            qn_listview_toggle_tick(&lv, &song);
+        }
         ASSERT_EQ(selected(lv), 2);
         const int32_t taken = qn_back_key(activity);
         const std::string log = ::testing::internal::GetCapturedStdout();

@@ -60,7 +60,7 @@ TEST_F(RemovalCrash, APlaylistSongsFileGoneBeforeItsRowsLeavesNoRowAfterTheResta
     qn_ticked_rows ticked{};
     std::strcpy(ticked.list.name, "vg_listview_m3ulist");
     std::u16string(kPlaylist).copy(ticked.list.key, 259);
-    ticked.rows.push_back({0, song});
+    ticked.songs.push_back({0, qn_song_key_copy(qn_song_key_of(song))});
     qn_imageview picture{};
     qn_loading_frames frames{};
     frames.view = &picture;

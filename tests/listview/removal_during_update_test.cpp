@@ -106,7 +106,7 @@ TEST_F(RemovalDuringUpdate, TickedSongRemovedBeforeTheUpdateWritesHasNoRow) {
     const qn_media_record doomed = row_at(u"all", 1);
     ASSERT_EQ(std::u16string(doomed.path), u"A:\\music\\s1.flac");
     lv->multi_select_mode = 1;
-    qn_listview_toggle_tick(lv, doomed.id);
+    qn_listview_toggle_tick(lv, &doomed);
     qn_ticked_rows* ticked = qn_listview_take_ticked(lv);
 
     // A new picture on the drive: the update walks every folder again, keeping the songs' rows.

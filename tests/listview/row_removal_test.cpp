@@ -101,14 +101,17 @@ protected:
     // Multi-select on the list, and the songs at these rows ticked, as taps on them tick them.
     static void tick(qn_listview* lv, const std::vector<int32_t>& rows) {
         lv->multi_select_mode = 1;
-        for (int32_t row : rows) qn_listview_toggle_tick(lv, row_at(lv->key, row).id);
+        for (int32_t row : rows) {
+            const qn_media_record r = row_at(lv->key, row);
+            qn_listview_toggle_tick(lv, &r);
+        }
     }
     // The rows of the list whose songs are ticked, with their songs' ids.
     static std::vector<std::pair<int32_t, int32_t>> ticks(qn_listview* lv) {
         std::vector<std::pair<int32_t, int32_t>> out;
         for (int32_t i = 0; i < count(lv->key); ++i) {
-            const int32_t id = row_at(lv->key, i).id;
-            if (qn_listview_id_ticked(lv, id)) out.emplace_back(i, id);
+            const qn_media_record r = row_at(lv->key, i);
+            if (qn_listview_song_ticked(lv, &r)) out.emplace_back(i, r.id);
         }
         return out;
     }
@@ -329,7 +332,8 @@ TEST_F(RowRemoval, TicksNameSongsWhateverRowsGo) {
     qn_ticked_rows* taken = qn_listview_take_ticked(lv);
     ASSERT_NE(taken, nullptr);
     std::vector<std::pair<int32_t, int32_t>> rows;
-    for (const qn_ticked_row& row : taken->rows) rows.emplace_back(row.position, row.record.id);
+    for (const qn_ticked_song& song : taken->songs)
+        rows.emplace_back(song.position, row_at(u"all", song.position).id);
     qn_ticked_rows_free(taken);
     const std::vector<std::pair<int32_t, int32_t>> wanted = {
         {2, ticked[0]}, {7, ticked[2]}, {538, ticked[3]}};
@@ -338,15 +342,15 @@ TEST_F(RowRemoval, TicksNameSongsWhateverRowsGo) {
     // Select all, the song at row 300 unticked, a row above it gone.
     qn_listview_select_all_quiet(lv, 1);
     const qn_media_record kept = row_at(u"all", 300);
-    qn_listview_toggle_tick(lv, kept.id);
+    qn_listview_toggle_tick(lv, &kept);
     const qn_media_record above = row_at(u"all", 0);
     ASSERT_EQ(qn_music_db_remove_song(&above, nullptr, u"all"), 0);
     taken = qn_listview_take_ticked(lv);
     ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(taken->rows.size(), 596u);
-    for (const qn_ticked_row& row : taken->rows) {
-        EXPECT_NE(row.record.id, kept.id) << "the unticked song at row " << row.position;
-        EXPECT_NE(row.record.id, above.id);
+    EXPECT_EQ(taken->songs.size(), 596u);
+    for (const qn_ticked_song& song : taken->songs) {
+        EXPECT_NE(song.key.path, kept.path) << "the unticked song at row " << song.position;
+        EXPECT_NE(song.key.path, above.path);
     }
     qn_ticked_rows_free(taken);
     qn_listview_destroy(lv);
@@ -870,8 +874,8 @@ TEST_F(BulkOnDialog, SelectAllOnTheNewScreenOutlivesTheFirstJobsEnd) {
     ASSERT_NE(twin, nullptr);
     twin->multi_select_mode = 1;
     qn_listview_select_all_quiet(twin, 1);
-    const int32_t unticked = row_at(u"all", 0).id;
-    qn_listview_toggle_tick(twin, unticked);
+    const qn_media_record unticked = row_at(u"all", 0);
+    qn_listview_toggle_tick(twin, &unticked);
     EXPECT_EQ(qn_listview_ticked_count(twin), 10);
     gate_->let_go();
     ASSERT_TRUE(until_loading_ends());
@@ -881,7 +885,7 @@ TEST_F(BulkOnDialog, SelectAllOnTheNewScreenOutlivesTheFirstJobsEnd) {
     EXPECT_EQ(qn_listview_ticked_count(shown), 9);
     const auto ticked = ticks(shown);
     EXPECT_EQ(ticked.size(), 9u);
-    for (const auto& [row, id] : ticked) EXPECT_NE(id, unticked) << "row " << row;
+    for (const auto& [row, id] : ticked) EXPECT_NE(id, unticked.id) << "row " << row;
     qn_listview_destroy(shown);
 }
 

@@ -19,6 +19,7 @@
 #include "quarn/guiservices/system_record.h"
 #include "quarn/sysdata/sysdata.h"
 #include "tests/listview/listview_fixture.h"
+#include "tests/listview/tick_rows.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ protected:
     void select(std::initializer_list<int32_t> rows, int32_t count) {
         lv_->row_total = count;
         qn_listview_select_all_quiet(lv_.get(), 0);
-        for (int32_t r : rows) qn_listview_toggle_tick(lv_.get(), id_at(r));
+        tick_rows::tick(lv_.get(), rows);
     }
     int32_t selected() { return qn_listview_ticked_count(lv_.get()); }
     qn_system system_{};

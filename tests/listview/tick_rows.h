@@ -20,7 +20,11 @@ inline int32_t id_at(const char16_t* key, int32_t row) {
 }
 
 inline void tick(qn_listview* lv, std::initializer_list<int32_t> rows) {
-    for (int32_t row : rows) qn_listview_toggle_tick(lv, id_at(lv->key, row));
+    for (int32_t row : rows) {
+        qn_media_record r{};
+        qn_select_music_db(&r, row, 1, QN_SELECT_RECORD, lv->key);
+        qn_listview_toggle_tick(lv, &r);
+    }
 }
 
 }  // namespace tick_rows
