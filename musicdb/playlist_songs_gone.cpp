@@ -55,8 +55,8 @@ void remove_from(const playlist_table& list, const std::vector<qn_playlist_song>
         sqlite3_reset(find.s);
         for (const int64_t rowid : rows) {
             sqlite3_bind_int64(place.s, 1, rowid);
-            const int32_t row = sqlite3_step(place.s) == SQLITE_ROW ? sqlite3_column_int(place.s, 0)
-                                                                    : -1;
+            const int32_t row =
+                sqlite3_step(place.s) == SQLITE_ROW ? sqlite3_column_int(place.s, 0) : -1;
             sqlite3_reset(place.s);
             sqlite3_bind_int64(drop.s, 1, rowid);
             if (step_logged(drop.s, kTag) == SQLITE_DONE && row >= 0)
@@ -70,8 +70,8 @@ void remove_from(const playlist_table& list, const std::vector<qn_playlist_song>
 std::vector<qn_playlist_song> qn_playlist_songs_below(const char16_t* folder) {
     std::set<std::pair<std::u16string, int32_t>> found;
     if (!folder || !folder[0]) return {};
-    const std::u16string like = qn_music_db_like_escape((std::u16string(folder) + u"\\").c_str()) +
-                                u"%";
+    const std::u16string like =
+        qn_music_db_like_escape((std::u16string(folder) + u"\\").c_str()) + u"%";
     db_guard guard;
     for (const playlist_table& list : playlist_tables()) {
         one_shot q("SELECT DISTINCT path, cue_id FROM " + m3u_table(list.id) +

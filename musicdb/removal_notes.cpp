@@ -122,9 +122,8 @@ std::vector<qn_playlist_song> gone_songs(const journal::note& n) {
     if (p == presence::unknown) return {};
     std::vector<qn_playlist_song> songs = qn_playlist_songs_below(target.c_str());
     if (p == presence::there)
-        std::erase_if(songs, [](const qn_playlist_song& s) {
-            return presence_of(s.path) != presence::gone;
-        });
+        std::erase_if(
+            songs, [](const qn_playlist_song& s) { return presence_of(s.path) != presence::gone; });
     return songs;
 }
 

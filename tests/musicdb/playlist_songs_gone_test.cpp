@@ -32,9 +32,9 @@ struct song_row {
     const char* name;
 };
 constexpr song_row kSongs[] = {
-    {1, "solo/one.flac", -1, "one"},       {2, "duo/two.flac", -1, "two"},
-    {3, "duo/three.mp3", -1, "three"},     {4, "cue/disc.wav", 0, "disc0"},
-    {5, "cue/disc.wav", 1, "disc1"},       {6, "rock/deep.mp3", -1, "deep"},
+    {1, "solo/one.flac", -1, "one"},    {2, "duo/two.flac", -1, "two"},
+    {3, "duo/three.mp3", -1, "three"},  {4, "cue/disc.wav", 0, "disc0"},
+    {5, "cue/disc.wav", 1, "disc1"},    {6, "rock/deep.mp3", -1, "deep"},
     {7, "rock_x/near.mp3", -1, "near"},
 };
 // Mix holds 1, 2, 3, 4 and 7; Road 2, 6, 5 and 3.
@@ -111,7 +111,8 @@ public:
     }
     static void delete_from_drive(const qn_media_record& r) {
         std::string path;
-        for (const char16_t* c = r.path + 3; *c && *c != u'*'; ++c) path += *c == u'\\' ? '/' : char(*c);
+        for (const char16_t* c = r.path + 3; *c && *c != u'*'; ++c)
+            path += *c == u'\\' ? '/' : char(*c);
         fs::remove_all(fs::path(std::getenv("QN_DATA_ROOT")) / "sys" / path);
     }
     // A playlist's songs by their short names, in order.
@@ -186,6 +187,8 @@ TEST_P(Roads, WithItsFileASongLeavesEveryPlaylist) {
     EXPECT_EQ(g_told, r.told);
 }
 
+// One road a row.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Deletions, Roads,
     ::testing::Values(
@@ -221,5 +224,6 @@ INSTANTIATE_TEST_SUITE_P(
         road{"a_file_that_stayed", [] { return F::media(2); }, u"all", true, true, false,
              "one,two,three,disc0,near", "two,deep,disc1,three", {}}),
     [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
 
 }  // namespace
