@@ -93,8 +93,11 @@ std::vector<qn_playlist_place> qn_playlists_remove_songs(
     const std::vector<qn_playlist_song>& songs) {
     std::vector<qn_playlist_place> gone;
     if (songs.empty()) return gone;
+    db_guard guard;
+    const std::vector<playlist_table> lists = playlist_tables();
+    if (lists.empty()) return gone;
     write_scope scope;
-    for (const playlist_table& list : playlist_tables()) remove_from(list, songs, &gone);
+    for (const playlist_table& list : lists) remove_from(list, songs, &gone);
     return gone;
 }
 
