@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "musicdb/media_record.h"
 
@@ -84,6 +86,35 @@ int32_t qn_backup_playlists(int32_t which, const char16_t* path);
 int32_t qn_backup_playlist_database(void);  // 0, or -1
 int32_t qn_export_playlist_files(const char16_t* path);  // 0; an empty path: every playlist
 int32_t qn_copy_file(const char16_t* source, const char16_t* destination);  // 0, or -1
+
+// ---- Songs whose files went (playlist_songs_gone.cpp) --------------------------------------
+// A song whose file was deleted leaves every playlist, whichever list it was deleted from: the
+// settling of its deletion's note (and the open that finishes a note a crash left) takes it out.
+// A song as every list names it: its path and CUE index.
+struct qn_playlist_song {
+    std::u16string path;
+    int32_t cue_id;
+};
+// A row a playlist lost: the playlist's path and the row's place when it went (rows taken out
+// before it no longer count).
+struct qn_playlist_place {
+    std::u16string playlist;
+    int32_t row;
+};
+// The songs below a folder (its path without a trailing "\") that any playlist holds, each once.
+std::vector<qn_playlist_song> qn_playlist_songs_below(const char16_t* folder);
+// Takes the songs out of every playlist in one transaction: the rows that went, a playlist's
+// rows together and in the order they went.
+std::vector<qn_playlist_place> qn_playlists_remove_songs(
+    const std::vector<qn_playlist_song>& songs);
+// Logs the rows each playlist lost and tells the hook. Called without the database lock: the
+// player, which the hook tells, reads the database under its own lock.
+void qn_playlists_tell_rows_gone(const std::vector<qn_playlist_place>& gone);
+// Filled by app/system: a playlist lost rows (a row's place as it was when it went, in order).
+struct qn_playlist_hooks {
+    void (*rows_gone)(const char16_t* playlist, const int32_t* rows, int32_t count);
+};
+void qn_playlist_set_hooks(const qn_playlist_hooks* hooks);  // null clears them
 
 // ---- The import of a playlist file's songs ------------------------------------------------
 // Into one song table: playlist id's, or the favourites' for -1. The begin reads the library's

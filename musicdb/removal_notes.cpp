@@ -2,6 +2,7 @@
 // steps leaves no row without its file.
 //
 //   note (appended, synced) ─> delete the file ─> take its rows out ─> done ─> commit: settled
+//                                                  (done: out of every playlist too)
 //   settled notes ─> (the database's log synced) ─> compaction drops them from the journal
 //
 // The rows go after the file, so that a library update never writes back a file still there
@@ -14,9 +15,12 @@
 // has synced that log: at the open, at the close, and once a run has settled kCompactAfter
 // notes. Every open of the database first finishes what the journal names: a file that has
 // gone loses its rows (the library, the favourites, the history, the recently added songs, the
-// list it was deleted from), again harmlessly when they went already; a file still there keeps
-// them (the crash came before its deletion); a file on a drive that is not there, or cannot be
-// read, keeps them and its note until an open finds the drive back.
+// list it was deleted from, every playlist), again harmlessly when they went already; a file
+// still there keeps them (the crash came before its deletion); a file on a drive that is not
+// there, or cannot be read, keeps them and its note until an open finds the drive back. The
+// playlists are emptied of a deleted song at the settling, not by each road that deletes a
+// file: every such road notes and settles, so none can leave a playlist behind, and a removal
+// without the file (no note) leaves the playlists as they are.
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,15 +107,35 @@ void copy_text(char16_t* to, const std::u16string& from) {
     to[n] = 0;
 }
 
+// The songs of a note whose files are gone, as the playlists hold them: the song, or the
+// songs below the folder (every one when the folder went; else each whose file went). Only
+// paths that are ever deleted: a note of another never lost a file.
+std::vector<qn_playlist_song> gone_songs(const journal::note& n) {
+    const bool folder = n.has_child_file == 3;
+    const std::u16string target = folder ? folder_of(n.path) : n.path;
+    if (!qf_is_deletable_path(target.c_str())) return {};
+    const presence p = presence_of(target);
+    if (!folder) {
+        if (p != presence::gone) return {};
+        return {{n.path, n.cue_id}};
+    }
+    if (p == presence::unknown) return {};
+    std::vector<qn_playlist_song> songs = qn_playlist_songs_below(target.c_str());
+    if (p == presence::there)
+        std::erase_if(
+            songs, [](const qn_playlist_song& s) { return presence_of(s.path) != presence::gone; });
+    return songs;
+}
+
+// The song leaves the library, the lists it was deleted from and, by gone_songs, every
+// playlist.
 void take_song_out(const journal::note& n) {
     auto r = std::make_unique<qn_media_record>();
     copy_text(r->path, n.path);
     r->cue_id = n.cue_id;
     r->id = n.id;
     qn_music_db_remove_song(r.get(), nullptr, u"all");
-    if (qn_is_playlist_key(n.key.c_str()))
-        qn_remove_record_from_m3u_table(r.get(), n.key.c_str());
-    else if (!n.key.empty() && n.key != u"all")
+    if (!n.key.empty() && n.key != u"all" && !qn_is_playlist_key(n.key.c_str()))
         qn_delete_from_list_by_path(n.key.c_str(), r.get());
 }
 
@@ -157,6 +181,7 @@ bool finish(const journal::note& n) {
     }
     if (!folder && p == presence::there) return true;  // the crash came before the deletion
     qn_log_info(kTag, "finishing the removal of %s\n", narrow(n.path).c_str());
+    qn_playlists_remove_songs(gone_songs(n));
     if (!folder) {
         take_song_out(n);
         return true;
@@ -249,22 +274,38 @@ int64_t qn_music_db_note_file_removal(const qn_media_record* record, const char1
 
 void qn_music_db_file_removal_done(int64_t note) {
     if (note == 0) return;
+    journal::note noted;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        const auto it = g_pending.find(note);
+        if (it == g_pending.end()) return;
+        noted = it->second.note;
+    }
+    // Whichever list the song was deleted from, with its file it leaves every playlist; the
+    // drive is looked at before the lock is taken.
+    const std::vector<qn_playlist_song> gone = gone_songs(noted);
+    std::vector<qn_playlist_place> places;
+    bool settled = false;
     {
         // Rows written while another transaction of the connection is open (a library
         // update's) are committed with it: the note waits for that commit.
         db_guard guard;
+        places = qn_playlists_remove_songs(gone);
         const bool open_transaction = transaction_open(qn_get_music_db_connection());
         std::lock_guard<std::mutex> hold(g_lock);
         const auto it = g_pending.find(note);
-        if (it == g_pending.end()) return;
-        if (open_transaction) {
-            it->second.written = true;
-            return;
+        if (it != g_pending.end()) {
+            if (open_transaction) {
+                it->second.written = true;
+            } else {
+                g_pending.erase(it);
+                ++g_settled;
+                settled = true;
+            }
         }
-        g_pending.erase(it);
-        ++g_settled;
     }
-    compact_when_due();
+    qn_playlists_tell_rows_gone(places);
+    if (settled) compact_when_due();
 }
 
 void qn_musicdb::removals_committed(void) {

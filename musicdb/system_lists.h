@@ -34,12 +34,16 @@ int32_t qn_music_db_remove_path(const char16_t* pattern, void* unused, const cha
 // rows to be taken out after it, from list `key` (a list key, "collect", a playlist's path):
 // noted first, beside the database and synced, so that a crash between the two steps leaves the
 // note, and the next open of the database takes out the rows of a file that went (from the
-// library and every list of it, as qn_music_db_remove_song takes them, from the playlist or
-// list `key` names; a folder's songs). The note's number, or 0 when it could not be noted.
+// library and every list of it, as qn_music_db_remove_song takes them, from the list `key`
+// names and every playlist; a folder's songs). The note's number, or 0 when it could not be
+// noted.
 int64_t qn_music_db_note_file_removal(const qn_media_record* record, const char16_t* key);
-// The rows are out, or the file stayed and keeps them: the note is settled once what was
-// written is committed (with a library update's transaction, when one is open), and leaves the
-// journal once that commit is on the disk. 0 does nothing.
+// The rows are out, or the file stayed and keeps them: a song whose file is gone (each song of
+// a folder whose file is gone) leaves every playlist here, in one transaction, and the
+// playlists' hook hears of the rows (qn_playlist_set_hooks; call this without the database
+// lock). The note is settled once what was written is committed (with a library update's
+// transaction, when one is open), and leaves the journal once that commit is on the disk. 0
+// does nothing.
 void qn_music_db_file_removal_done(int64_t note);
 // The removal journal's flushes to the disk since the start: all of them, those made while the
 // caller held the database lock (every list's page read waits meanwhile), and those of the

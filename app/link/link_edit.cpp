@@ -260,8 +260,12 @@ bool delete_action(const parsed_key& list, const qn_media_record& row, int32_t a
     const std::u16string folder(path.substr(0, cut));
     if (!qf_is_deletable_path(folder.c_str())) return false;
     transfer_scope transfer;
+    // Noted before the folder goes, as a list's removal notes it: a crash between files and rows
+    // leaves no row, and the settling takes the songs that went out of every playlist.
+    const int64_t note = qn_music_db_note_file_removal(&row, list.db_key);
     const int32_t deleted = delete_dir(folder.c_str());
     qn_explorer_after_delete(row.path, list.db_key);
+    qn_music_db_file_removal_done(note);
     return deleted == 0;
 }
 

@@ -50,6 +50,7 @@
 #include "app/net_settings/net_settings.h"
 #include "app/topbar/topbar.h"
 #include "musicdb/list_tables.h"
+#include "musicdb/playlists.h"
 #include "musicdb/system_lists.h"
 #include "app/system/system.h"
 #include "app/steps/steps.h"
@@ -639,6 +640,10 @@ void qn_system_install_hooks(void) {
         .m3ulist_import_to_list_table = qn_m3ulist_import_to_list_table,
     };
     qn_list_table_set_hooks(&table_hooks);
+    // A song deleted with its file from another list leaves every playlist: the player playing
+    // from one keeps its place.
+    static const qn_playlist_hooks playlist_hooks = {.rows_gone = qn_m3ulist_rows_gone};
+    qn_playlist_set_hooks(&playlist_hooks);
     static qn_topbar_sources player_sources{};
     player_sources.player_open = qn_music_player_is_open;
     player_sources.dac_active = qn_dac_is_active;
