@@ -1,7 +1,8 @@
 // The player keeps its place by its song whatever list a removal comes from: rows before its
 // row going from another list, its own song going (next plays the song that followed it,
-// previous the one before), the follower going in the same job, two removals at once, and a
-// folder list whose leading folder rows are counted apart. The player thread runs over the
+// previous the one before), the follower going in the same job, two removals at once, a
+// folder list whose leading folder rows are counted apart, and rows leaving before the next
+// start. The player thread runs over the
 // recording engine and the real music database, which tells it of every removal.
 #include <sqlite3.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "musicdb/musicdb.h"
+#include "quarn/guiservices/sys_data.h"
 #include "tests/app/music/library_db.h"
 #include "tests/app/music/player_thread_fixture.h"
 
@@ -174,6 +176,20 @@ TEST_F(PlayerPlace, TwoRemovalsAtOnce) {
     EXPECT_EQ(step(QN_MUSIC_PLAYER_MSG_NEXT), 6);
     EXPECT_EQ(step(QN_MUSIC_PLAYER_MSG_PREV), 4);
     EXPECT_EQ(step(QN_MUSIC_PLAYER_MSG_NEXT), 6);
+}
+
+// Rows before the resume point leave while the player is not running (a removal the database's
+// open replays after a crash): the next start resumes the song the resume point names.
+TEST_F(PlayerPlace, TheNextStartResumesItsSongWhereverRowsLeftMovedIt) {
+    sys_data_set(SYS_DATA_BREAKPOINT_PLAY, 1);
+    ASSERT_TRUE(play(u"collect", 5, 0, QN_PLAYER_MODE_ORDER));
+    settle();
+    qn_music_player_done();  // the resume point is written
+    remove(kLibrary, 1);
+    remove(kFavourite, 3);
+    qn_music_player_init();
+    EXPECT_EQ(qn_music_player_load_list_file(), 3);
+    EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 3);
 }
 
 }  // namespace
