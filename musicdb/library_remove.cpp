@@ -23,6 +23,7 @@
 #include "musicdb/library_scan.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/music_db_read.h"
+#include "musicdb/rows_leaving.h"
 #include "musicdb/system_lists.h"
 #include "quarn/fs/fs.h"
 
@@ -151,6 +152,8 @@ int32_t qn_music_db_remove_song(const qn_media_record* record, void*, const char
     if (!record) return -1;
     const std::u16string list_key = key ? key : u"";
     write_scope scope;
+    // The song leaves the library and every list of it.
+    rows_leaving told(record, nullptr);
     qn_delete_music_db(u"recent", record);
     qn_delete_music_db(u"history", record);
 
@@ -218,6 +221,10 @@ int32_t qn_music_db_remove_path(const char16_t* pattern, void*, const char16_t* 
     if (folder.ends_with(u"%")) folder.pop_back();
     const std::u16string like = qn_music_db_like_escape(folder.c_str()) + u"%";
     write_scope scope;
+    auto gone = std::make_unique<qn_media_record>();
+    std::copy_n(folder.c_str(), std::min<size_t>(folder.size(), 259), gone->path);
+    gone->has_child_file = 3;
+    rows_leaving told(gone.get(), nullptr);
     step_with_pattern(172, like.c_str());
     if (step_with_pattern(171, like.c_str()) == SQLITE_DONE)
         write_count(QN_COUNT_ROW_SONGS, select_int(126));

@@ -10,6 +10,7 @@
 
 #include "musicdb/db_private.h"
 #include "musicdb/list_tables.h"
+#include "musicdb/rows_leaving.h"
 #include "quarn/system/utf.h"
 
 using namespace qn_musicdb;
@@ -112,6 +113,7 @@ int32_t delete_from_list(const char16_t* key, const qn_media_record* record, boo
     db_guard guard;
     const int32_t n = qn_get_table_id_by_path(key);
     if (n <= 0) return -1;
+    rows_leaving told(record, key);
     const std::string sql = "DELETE FROM " + list_table(n) +
                             (by_path ? " WHERE path like ? ESCAPE '^' and cue_id = ?"
                                      : " WHERE id = ?");

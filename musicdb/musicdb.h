@@ -60,6 +60,7 @@ void qn_drop_list_tables_except(const char16_t* key);
 #include "musicdb/list_tables.h"
 #include "musicdb/system_lists.h"
 #include "musicdb/playlists.h"
+#include "musicdb/rows_leaving.h"
 
 // Brings the music database file up to the current version before it is opened (the settings
 // store's start-up step): the result of closing it, or of the open that failed.

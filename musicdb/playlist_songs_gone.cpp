@@ -1,7 +1,8 @@
 // Songs whose files went, out of every playlist. A saved playlist is only its table m3u_<n>
 // (no file of its own under "a:\playlist\" follows it), and its count is that table's: taking
-// the rows out is the whole change. Each row's place is told, as it was when that row went, so
-// that the player playing from the playlist keeps its place (the hook filled from above).
+// the rows out is the whole change. The player playing from a playlist hears its rows leave as
+// from any removal (rows_leaving.h); each playlist that lost rows is told (the hook filled from
+// above), for the link and the playlist page.
 #include <memory>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "musicdb/db_private.h"
 #include "musicdb/playlists.h"
+#include "musicdb/rows_leaving.h"
 
 using namespace qn_musicdb;
 
@@ -48,6 +50,11 @@ void remove_from(const playlist_table& list, const std::vector<qn_playlist_song>
     one_shot drop("DELETE FROM " + t + " WHERE rowid = ?");
     if (!find.s || !place.s || !drop.s) return;  // a playlist row without its table
     for (const qn_playlist_song& song : songs) {
+        // The player playing this playlist hears its song's rows leave, as from any removal.
+        auto record = std::make_unique<qn_media_record>();
+        song.path.copy(record->path, 259);
+        record->cue_id = song.cue_id;
+        rows_leaving told(record.get(), list.path.c_str());
         std::vector<int64_t> rows;
         bind_like(find.s, 1, song.path.c_str(), 260, kTag);
         sqlite3_bind_int(find.s, 2, song.cue_id);

@@ -13,6 +13,7 @@
 #include "musicdb/db_private.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/music_db_read.h"
+#include "musicdb/rows_leaving.h"
 #include "musicdb/system_lists.h"
 #include "quarn/fs/fs.h"
 #include "quarn/system/utf.h"
@@ -158,6 +159,7 @@ int32_t qn_remove_record_from_m3u_table(const qn_media_record* record, const cha
     db_guard guard;
     const int32_t n = qn_get_playlist_id_by_path(path);
     if (n < 1) return 0;
+    rows_leaving told(record, path);
     one_shot q("DELETE FROM " + m3u_table(n) + " WHERE path like ? ESCAPE '^' and cue_id = ?");
     if (!q.s) return 0;
     bind_like(q.s, 1, record->path, 260, "qn_remove_record_from_m3u_table");

@@ -7,6 +7,7 @@
 #include "musicdb/db_private.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/music_db_read.h"
+#include "musicdb/rows_leaving.h"
 #include "musicdb/system_lists.h"
 #include "quarn/system/list.h"
 #include "quarn/system/utf.h"
@@ -47,6 +48,8 @@ int32_t book_delete(const char* operation, const qn_media_record* r) {
 
 int32_t answer(int32_t step) { return step == SQLITE_DONE || step == SQLITE_ROW ? 0 : step; }
 
+int32_t delete_by_key(const char16_t* key, const qn_media_record* record);
+
 // The bounded update shared by the history and the recently-added list.
 struct bounded_table {
     const char* table;
@@ -62,25 +65,19 @@ int32_t update_bounded(const bounded_table& t, const qn_media_record* record, in
     auto copy = std::make_unique<qn_media_record>(*record);
     copy->id = table_min_id(-1, t.table);
     const int32_t count = qn_get_table_record_count(t.key);
-    qn_delete_music_db(t.key, copy.get());
+    // The song's earlier row moves to the newest place: no row leaves for good, so no one is told.
+    delete_by_key(t.key, copy.get());
     const qn_media_record* stored = copy.get();
     if (count >= limit) {
         // A known song's earlier row made room; otherwise the oldest row goes.
-        if (qn_get_table_record_count(t.key) >= limit) qn_delete_music_db(t.offset_key, copy.get());
+        if (qn_get_table_record_count(t.key) >= limit) delete_by_key(t.offset_key, copy.get());
         stored = record;
     }
     insert_into_music_db_by_kind(stored, t.insert_kind, ctime, mtime, nullptr);
     return 0;
 }
 
-}  // namespace
-
-void qn_system_list_set_hooks(const qn_system_list_hooks* hooks) {
-    db_guard guard;
-    g_hooks = hooks ? *hooks : qn_system_list_hooks{};
-}
-
-int32_t qn_delete_music_db(const char16_t* key, const qn_media_record* record) {
+int32_t delete_by_key(const char16_t* key, const qn_media_record* record) {
     const std::u16string_view k = key ? key : u"";
     db_guard guard;
     static constexpr struct {
@@ -102,6 +99,26 @@ int32_t qn_delete_music_db(const char16_t* key, const qn_media_record* record) {
         if (k == e.key) return book_delete(e.operation, record);
     qn_log_error(kDeleteTag, "ret = %d   __LINE__ = %d\n", SQLITE_MISUSE, __LINE__);
     return SQLITE_MISUSE;
+}
+
+}  // namespace
+
+void qn_system_list_set_hooks(const qn_system_list_hooks* hooks) {
+    db_guard guard;
+    g_hooks = hooks ? *hooks : qn_system_list_hooks{};
+}
+
+int32_t qn_delete_music_db(const char16_t* key, const qn_media_record* record) {
+    // A song's rows leaving one of the song lists are told; the oldest row and the books not.
+    static constexpr const char16_t* kLists[] = {u"history", u"recent", u"collect"};
+    const std::u16string_view k = key ? key : u"";
+    db_guard guard;
+    for (const char16_t* list : kLists) {
+        if (k != list || !record) continue;
+        rows_leaving told(record, list);
+        return delete_by_key(key, record);
+    }
+    return delete_by_key(key, record);
 }
 
 int32_t qn_update_history_table(const qn_media_record* record, int32_t limit) {

@@ -1,7 +1,8 @@
 // Editing lists from a controller: adding songs or whole lists to the favourites or a playlist,
 // removing entries from a list, deleting entries with their files or folders, and creating,
 // deleting and renaming playlists. The edits use the same database, playlist and player calls
-// as the player's own list screens, and keep the player's index right in the list it plays.
+// as the player's own list screens; the player keeps its place in the list it plays by its song,
+// told of every removal by the database.
 //
 // A track id is acted on only when the row it loads is the one it names (path and cue number):
 // a track id naming no row would otherwise load the list's first row, and delete that. Only
@@ -150,46 +151,29 @@ int32_t add_to_playlist(const char* source, const char* target, const char* cons
 
 // ---- Removing one entry ---------------------------------------------------------------------
 
-int32_t remove_from_playlist(const qn_media_record& row, const char16_t* db_key, int32_t at) {
+int32_t remove_from_playlist(const qn_media_record& row, const char16_t* db_key) {
     transfer_scope transfer;
     const std::u16string path = playlist_path(db_key);
     const qn_media_record playing = player_record();
     if (sv(playing.path) == row.path && playing.cue_id == row.cue_id) qn_music_player_close();
     const int32_t result = qn_m3ulist_remove_song(&row, path.c_str());
-    if (player_key() == path) {
-        qn_music_player_on_item_removed(at);
-        qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
-    }
+    if (player_key() == path) qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
     return result;
 }
 
-int32_t remove_from_kept_list(const qn_media_record& row, const char16_t* table, int32_t at) {
+int32_t remove_from_kept_list(const qn_media_record& row, const char16_t* table) {
     const int32_t result = qn_delete_music_db(table, &row);
-    if (player_key() == table) qn_music_player_on_item_removed(at);
     if (sv(table) == u"collect") qn_gui_post_message(QN_MSG_SONG_COUNT);
     return result;
 }
 
-int32_t remove_from_library(const qn_media_record& row, int32_t code, const char16_t* db_key,
-                            int32_t at) {
+int32_t remove_from_library(const qn_media_record& row, const char16_t* db_key) {
     // The file stays: the player stops for the row only when it plays it from this very list
     // (the same song playing from another list plays on), and the row now in its place plays.
     const bool playing = player_source() == row.path && player_key() == db_key;
     if (playing) qn_music_player_close();
-    // The player counts a folder list's leading rows (subfolders, playlist files) apart.
-    int32_t folders = 0;
-    int32_t playlists = 0;
-    bluetooth_orlo_list_offsets(code, db_key, &folders, &playlists);
+    // The player hears of the row from the database and keeps its place by its song.
     const int32_t result = qn_music_db_remove_song(&row, nullptr, db_key);
-    if (player_key() == db_key) {
-        if (sv(db_key).find(u"\\*") != sv::npos) {
-            int32_t after_folders = 0;
-            int32_t after_playlists = 0;
-            bluetooth_orlo_list_offsets(code, db_key, &after_folders, &after_playlists);
-            qn_music_player_set_param(QN_PLAYER_PARAM_OFFSETS, after_folders, after_playlists);
-        }
-        qn_music_player_on_item_removed(at - folders - playlists);
-    }
     if (playing) qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
     return result;
 }
@@ -197,19 +181,19 @@ int32_t remove_from_library(const qn_media_record& row, int32_t code, const char
 // Removal by list code: 0 when the entry left its list. With its file gone, a song leaves the
 // library and every list of it, whichever list it was deleted from (the favourites, the
 // history, a playlist), as the player's own removal with the file takes it.
-int32_t remove_entry(int32_t code, const char16_t* db_key, const qn_media_record& row, int32_t at,
+int32_t remove_entry(int32_t code, const char16_t* db_key, const qn_media_record& row,
                      bool file_gone) {
     if (code == BLUETOOTH_ORLO_LIST_PLAYLIST) {
-        const int32_t result = remove_from_playlist(row, db_key, at);
+        const int32_t result = remove_from_playlist(row, db_key);
         if (file_gone) {
             qn_music_db_remove_song(&row, nullptr, u"all");
             qn_gui_post_message(QN_MSG_SONG_COUNT);
         }
         return result;
     }
-    if (!file_gone && code == kCollect) return remove_from_kept_list(row, u"collect", at);
-    if (!file_gone && code == kHistory) return remove_from_kept_list(row, u"history", at);
-    const int32_t result = remove_from_library(row, code, db_key, at);
+    if (!file_gone && code == kCollect) return remove_from_kept_list(row, u"collect");
+    if (!file_gone && code == kHistory) return remove_from_kept_list(row, u"history");
+    const int32_t result = remove_from_library(row, db_key);
     // The song may have been a favourite: the favourites' count is told.
     if (file_gone) qn_gui_post_message(QN_MSG_SONG_COUNT);
     return result;
@@ -218,16 +202,16 @@ int32_t remove_entry(int32_t code, const char16_t* db_key, const qn_media_record
 // ---- Removing and deleting entries ----------------------------------------------------------
 
 // What one entry became: handled (it counts and is echoed) or passed over.
-using entry_action = bool (*)(const parsed_key& list, const qn_media_record& row, int32_t at);
+using entry_action = bool (*)(const parsed_key& list, const qn_media_record& row);
 
-bool remove_action(const parsed_key& list, const qn_media_record& row, int32_t at) {
-    return remove_entry(list.code, list.db_key, row, at, false) == 0;
+bool remove_action(const parsed_key& list, const qn_media_record& row) {
+    return remove_entry(list.code, list.db_key, row, false) == 0;
 }
 
 // A song with its file. The file goes before its rows, as the player's own removals do it: a
 // library update running meanwhile never writes back the rows of a file still there when they
 // went.
-bool delete_song(const parsed_key& list, const qn_media_record& row, int32_t at) {
+bool delete_song(const parsed_key& list, const qn_media_record& row) {
     if (!qf_is_deletable_path(row.path)) return false;
     // The player lets go of the file, open or held after a failure.
     const bool playing = player_source() == row.path;
@@ -242,7 +226,7 @@ bool delete_song(const parsed_key& list, const qn_media_record& row, int32_t at)
         qn_music_db_file_removal_done(note);
         return false;
     }
-    remove_entry(list.code, list.db_key, row, at, true);
+    remove_entry(list.code, list.db_key, row, true);
     qn_music_db_file_removal_done(note);
     // Played from this list: the row now in its place plays (a playlist reloads by itself).
     if (playing && !playlist && player_key() == key)
@@ -250,8 +234,8 @@ bool delete_song(const parsed_key& list, const qn_media_record& row, int32_t at)
     return deleted;
 }
 
-bool delete_action(const parsed_key& list, const qn_media_record& row, int32_t at) {
-    if (row.has_child_file == 0) return delete_song(list, row, at);
+bool delete_action(const parsed_key& list, const qn_media_record& row) {
+    if (row.has_child_file == 0) return delete_song(list, row);
     if (row.has_child_file != 3) return false;
     // A folder row names the folder's pattern; a storage row ("a") names no folder at all.
     const sv path(row.path);
@@ -279,8 +263,7 @@ int32_t edit_entries(const char* key, const char** ids, uint32_t count, entry_ac
         const char* id = ids[i] ? ids[i] : "";
         qn_media_record row{};
         if (!bluetooth_orlo_load_track_row(key16.c_str(), id, &row)) continue;
-        const int32_t at = bluetooth_orlo_track_position(list.code, list.db_key, id);
-        if (!act(list, row, at)) continue;
+        if (!act(list, row)) continue;
         // The reply echoes the first N texts: the handled ones, in their order.
         std::swap(ids[handled], ids[i]);
         ++handled;

@@ -158,12 +158,9 @@ int32_t qn_m3ulist_remove_song(const qn_media_record* record, const char16_t* pa
 }
 
 void qn_m3ulist_rows_gone(const char16_t* path, const int32_t* rows, int32_t count) {
-    if (!path || !rows) return;
+    if (!path || !rows || count <= 0) return;
+    // The player playing it finds its song again by itself (musicdb/rows_leaving.h).
     qn_m3ulist_notify_change(path, 1);
-    char16_t key[kPathChars] = {};
-    qn_music_player_get_param(QN_PLAYER_PARAM_LIST_KEY, key, nullptr);
-    if (view(key) != view(path)) return;
-    for (int32_t i = 0; i < count; ++i) qn_music_player_on_item_removed(rows[i]);
 }
 
 int32_t qn_m3ulist_get_count(void) { return qn_get_table_record_count(u"m3u"); }

@@ -244,6 +244,9 @@ void qn_music_player_save_breakpoint(void);
 void qn_music_player_on_track_started(const qn_media_record* record);
 void qn_music_player_list_changed(const char16_t* key);
 void qn_music_player_relocate_index(const qn_media_record* record, const char16_t* key);
+// Row `row` of a list the database does not hold (the recorder's own recordings list) went: the
+// index and count follow. Rows of the database's lists need no call: the database tells the
+// player of every removal, and it finds its song again by its path and CUE index.
 void qn_music_player_on_item_removed(int32_t row);
 void qn_music_player_sync_link(void);
 void qn_bluetooth_set_mediainfo(const qn_media_record* record);
@@ -349,6 +352,7 @@ enum : int32_t {
     QN_MUSIC_PLAYER_MSG_STARTED = 11,
     QN_MUSIC_PLAYER_MSG_STATE = 12,
     QN_MUSIC_PLAYER_MSG_PLAY_INDEX = 13,
+    QN_MUSIC_PLAYER_MSG_SETTLE = 14,  // rows of the list went: the place found again
 };
 
 // Open modes: the low byte is the step kind (1 automatic, 2 a user's or forced step); bits 16

@@ -118,3 +118,31 @@ int32_t qn_music_player_take(qn_player_msg* message);
 // until the second reaches the first as it read it knows the thread has done all it was asked.
 uint64_t qn_music_player_posted_count(void);
 uint64_t qn_music_player_served_count(void);
+
+// The player's place (player_place.cpp): the song it stands at in the list it plays, found again
+// by its path and CUE index after rows of that list went, whatever list the removal came from.
+// The hooks the music database tells removals by (set at start-up, cleared at shutdown).
+void qn_music_player_place_install(bool on);
+// Under the player lock, after the list key or the record changed: the player stands at its
+// record (when it holds one) in its list.
+void qn_music_player_place_taken_nolock(void);
+// Under the player lock: when rows of the list went since the last look, the offsets of a
+// folder list, the count and the index by the song (its own, or the one that took its place);
+// true when it looked.
+bool qn_music_player_settle_nolock(void);
+// What the index stands for once the player's song went (taken once, by the next step).
+enum : int32_t {
+    QN_PLACE_AT_SONG = 0,          // the player's song (or nothing went)
+    QN_PLACE_BEFORE_FOLLOWER = 1,  // the song that followed it: next plays it, previous the one before
+    QN_PLACE_AFTER_LAST = 2,       // it was the last: the song before it, which previous plays
+};
+int32_t qn_music_player_take_gap_nolock(void);
+// The settle message's serve (QN_MUSIC_PLAYER_MSG_SETTLE), on the player thread.
+void qn_music_player_serve_settle(int32_t code, int32_t value);
+// The row `song` stands at in list `key` as the list shows it, or -1 (not under the player lock
+// on another thread than the player's: it reads the database).
+int32_t qn_music_player_find_row(const char16_t* key, const qn_media_record* song);
+// The row count and a song's position the player asks the database for (the test lookups of
+// qn_music_player_set_db_lookups when set).
+int32_t qn_music_player_row_count(const char16_t* key);
+int32_t qn_music_player_row_position(const char16_t* key, const qn_media_record* record);

@@ -105,6 +105,7 @@ void qn_music_player_stop_and_clear(void) {
         std::lock_guard<std::mutex> hold(*p.lock);
         p.list_key[0] = 0;
         std::memset(&p.record, 0, sizeof p.record);
+        qn_music_player_place_taken_nolock();
     }
     qn_music_player_broadcast_state();
 }

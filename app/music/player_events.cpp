@@ -836,6 +836,14 @@ int32_t qn_music_player_choose_index_nolock(int32_t open_mode, int32_t direction
     if (mode >= 0 && mode <= 3) qn_log_debug(kTag, "%s", kNames[mode]);
     p.prev_index = p.index;
     const int32_t count = p.count;
+    // The player's song went from its list: the index stands at the song that followed it
+    // (next plays that one) or, when it was the last, at the one before it (previous plays it).
+    const int32_t gap = qn_music_player_take_gap_nolock();
+    const bool ordered = mode == QN_PLAYER_MODE_ORDER || mode == QN_PLAYER_MODE_LOOP;
+    if (count > 0 && ordered && p.index >= 0 && p.index < count &&
+        ((gap == QN_PLACE_BEFORE_FOLLOWER && direction > 0) ||
+         (gap == QN_PLACE_AFTER_LAST && direction < 0)))
+        return p.index + p.first_offset + p.second_offset;
     if (count > 0) {
         const std::u16string_view key(p.list_key);
         const bool album_skip = key.starts_with(u"album") && sys_data_get(SYS_DATA_ALBUM_SKIP) == 1;

@@ -104,6 +104,9 @@ bool take_up(const qn_media_record* record, open_plan* plan, int32_t* index) {
         return false;
     }
     p.record = *record;
+    // The song opened is the player's place; rows that left its list meanwhile move its row.
+    qn_music_player_place_taken_nolock();
+    qn_music_player_settle_nolock();
     return true;
 }
 
@@ -321,6 +324,7 @@ void qn_music_player_hold_as_resume_point(const qn_media_record* record, int32_t
         std::lock_guard<std::mutex> hold(*p.lock);
         p.record = *record;
         p.position = start_ms > 0 ? start_ms : 0;
+        qn_music_player_place_taken_nolock();
     }
     qn_music_player_save_breakpoint();
 }

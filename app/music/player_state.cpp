@@ -173,6 +173,7 @@ void qn_music_player_init(void) {
     p.request_lock = &g_request_lock;
     p.requests = qn_list_create_default(16, QN_PLAY_REQUEST_BYTES);
     p.lock = &g_player_lock;
+    qn_music_player_place_install(true);
     qn_music_player_events_open();
     // A test that acts during the pause after a failed song gives it the length it needs.
     if (const char* pause = std::getenv("QN_FAILURE_PAUSE_MS")) {
@@ -233,6 +234,7 @@ void qn_music_player_done(void) {
     std::free(p.stack);
     p.stack = nullptr;
     qn_music_player_close_queue();
+    qn_music_player_place_install(false);
     // An engine event still under way finishes with the locks it found.
     qn_music_player_events_close();
     p.request_lock = nullptr;
@@ -370,7 +372,10 @@ void qn_music_player_set_param(int32_t number, intptr_t value1, intptr_t value2)
             if (value1) p.shuffle = reinterpret_cast<int32_t*>(value1);
             break;
         case QN_PLAYER_PARAM_PREV_INDEX: p.prev_index = v1; break;
-        case QN_PLAYER_PARAM_CUE_TRACK: p.record.cue_id = v1; break;
+        case QN_PLAYER_PARAM_CUE_TRACK:
+            p.record.cue_id = v1;
+            qn_music_player_place_taken_nolock();
+            break;
         case QN_PLAYER_PARAM_DIRECTION:
             if (v1 != 0) p.step_direction = v1;
             break;
@@ -380,6 +385,7 @@ void qn_music_player_set_param(int32_t number, intptr_t value1, intptr_t value2)
             if (text) {
                 qn_music_copy_text(p.list_key, text, kTextUnits);
                 p.recordings_list = value2 == QN_PLAYER_LIST_RECORDINGS;
+                qn_music_player_place_taken_nolock();
             }
             break;
         case QN_PLAYER_PARAM_OFFSETS:
@@ -387,8 +393,10 @@ void qn_music_player_set_param(int32_t number, intptr_t value1, intptr_t value2)
             p.second_offset = v2;
             break;
         case QN_PLAYER_PARAM_RECORD:
-            if (value1) std::memcpy(&p.record, reinterpret_cast<const void*>(value1),
-                                    sizeof p.record);
+            if (value1) {
+                std::memcpy(&p.record, reinterpret_cast<const void*>(value1), sizeof p.record);
+                qn_music_player_place_taken_nolock();
+            }
             break;
         case QN_PLAYER_PARAM_RESET_ERRORS:
             p.error_count = 0;

@@ -92,6 +92,7 @@ int32_t step_to_nolock(int32_t open_mode, const qn_media_record* record, bool* s
         reopen = false;
         qn_music_player_track_taken_up();
         p.record = *record;
+        qn_music_player_place_taken_nolock();
         p.end_time = record->end_time == -1 ? p.duration : record->end_time;
         qn_music_player_track_opened(record->begin_time, true);  // its file plays on
         *started = true;
@@ -140,6 +141,8 @@ void step(int32_t open_mode, int32_t direction) {
     {
         std::lock_guard<std::mutex> hold(*p.lock);
         p.step_direction = direction;
+        // Rows of the list may have gone since (from any list): the step goes from the song.
+        qn_music_player_settle_nolock();
         index = qn_music_player_choose_index_nolock(open_mode, direction, &possible);
         // A folder or album step has put the player in another list: the row is read there.
         qn_music_copy_text(key, p.list_key, kPathUnits);
@@ -163,7 +166,11 @@ void reload_or_play_index(bool play_index, int32_t n) {
     int32_t count, absolute, index;
     {
         std::lock_guard<std::mutex> hold(*p.lock);
-        if (play_index) p.index = n;
+        // A reload plays the player's place: its song, or the one that took its place.
+        if (play_index)
+            p.index = n;
+        else
+            qn_music_player_settle_nolock();
         count = qn_music_player_recount_nolock();
         if (count != 0 && p.index > count - 1) p.index = count - 1;
         qn_music_copy_text(key, p.list_key, kPathUnits);

@@ -146,6 +146,7 @@ constexpr serve_row kServes[] = {
     {.code = QN_MUSIC_PLAYER_MSG_STARTED, .serve = serve_started},
     {.code = QN_MUSIC_PLAYER_MSG_STATE, .serve = broadcast_index},
     {.code = QN_MUSIC_PLAYER_MSG_PLAY_INDEX, .serve = qn_music_player_serve_step},
+    {.code = QN_MUSIC_PLAYER_MSG_SETTLE, .serve = qn_music_player_serve_settle},
 };
 
 }  // namespace

@@ -33,7 +33,8 @@ constexpr const char* kTag = "qn_music_player";
 struct resume_record {
     int32_t magic;
     int32_t index;
-    int32_t reserved[3];
+    int32_t cue_mark;  // the song's CUE index + 2; 0 in a file that does not say
+    int32_t reserved[2];
     int32_t first_offset;
     int32_t second_offset;
     int32_t context_word;
@@ -47,12 +48,10 @@ static_assert(offsetof(resume_record, key) == 32);
 int32_t (*g_count_lookup)(const char16_t*) = nullptr;
 int32_t (*g_position_lookup)(const char16_t*, const qn_media_record*) = nullptr;
 
-int32_t row_count(const char16_t* key) {
-    return g_count_lookup ? g_count_lookup(key) : qn_get_table_record_count(key);
-}
+int32_t row_count(const char16_t* key) { return qn_music_player_row_count(key); }
 
 int32_t row_position(const char16_t* key, const qn_media_record* record) {
-    return g_position_lookup ? g_position_lookup(key, record) : qn_get_record_position(key, record);
+    return qn_music_player_row_position(key, record);
 }
 
 bool is_streaming_key(const char16_t* key) { return qn_app_is_online_source(key, nullptr) == 1; }
@@ -89,7 +88,28 @@ int32_t sink_position(int32_t ms, const qn_media_record& record, int32_t begin_o
     return record.has_child_file == 1 ? ms - begin_offset : ms;
 }
 
+// The resume point as the file names it: the breakpoint's song (its path, and the CUE index the
+// file keeps) found in the list, wherever rows that left the list since have moved it (a
+// removal the database's open replayed, one the player had not yet settled); -1 when it is not
+// found or the file does not say.
+int32_t resume_row(const char16_t* key, const resume_record& r) {
+    const auto* path = reinterpret_cast<const char16_t*>(sys_data_get(SYS_DATA_BREAKPOINT_PLAY_PATH));
+    if (!path || !path[0] || r.cue_mark == 0) return -1;
+    qn_media_record song{};
+    qn_music_copy_text(song.path, path, 260);
+    song.cue_id = r.cue_mark - 2;
+    return qn_music_player_find_row(key, &song);
+}
+
 }  // namespace
+
+int32_t qn_music_player_row_count(const char16_t* key) {
+    return g_count_lookup ? g_count_lookup(key) : qn_get_table_record_count(key);
+}
+
+int32_t qn_music_player_row_position(const char16_t* key, const qn_media_record* record) {
+    return g_position_lookup ? g_position_lookup(key, record) : qn_get_record_position(key, record);
+}
 
 void qn_music_player_set_db_lookups(int32_t (*count)(const char16_t*),
                                     int32_t (*position)(const char16_t*, const qn_media_record*)) {
@@ -106,9 +126,11 @@ int32_t qn_music_player_save_list_file(void) {
     bool fill = false;
     if (p->lock) {
         std::lock_guard<std::mutex> hold(*p->lock);
+        qn_music_player_settle_nolock();
         fill = !is_streaming_key(p->list_key) && std::u16string_view(p->list_key) != u"dlna";
         r.magic = QN_RESUME_MAGIC;
         r.index = p->index;
+        if (p->record.path[0]) r.cue_mark = p->record.cue_id + 2;
         r.first_offset = p->first_offset;
         r.second_offset = p->second_offset;
         std::memcpy(r.key, p->list_key, sizeof r.key);
@@ -137,14 +159,22 @@ int32_t qn_music_player_load_list_file(void) {
     if (r.index < 0 || r.first_offset < 0 || r.second_offset < 0) return -1;
     qn_music_player_state* p = qn_music_player_get_instance();
     if (!p->lock) return -1;
+    // The database is asked without the player lock held.
+    const bool empty = row_count(r.key) == 0;
+    if (!empty) {
+        const int32_t row = resume_row(r.key, r);
+        const int32_t lead = r.first_offset + r.second_offset;
+        if (row >= lead) r.index = row - lead;
+    }
     {
         std::lock_guard<std::mutex> hold(*p->lock);
         std::memcpy(p->list_key, r.key, sizeof p->list_key);
         p->index = r.index;
         p->first_offset = r.first_offset;
         p->second_offset = r.second_offset;
+        qn_music_player_place_taken_nolock();
     }
-    if (row_count(r.key) == 0) return -1;
+    if (empty) return -1;
     return r.index + r.first_offset + r.second_offset;
 }
 

@@ -5,7 +5,8 @@
 //
 //   dialog (GUI) ──yes──> "loading" + job thread ──────────────────────> progress done, done
 //                          lock; close the player when it plays the song;    │
-//                          delete the file?; drop the row; tell the player;  │
+//                          delete the file?; drop the row (the player hears  │
+//                          of it from the database);                         │
 //                          ask it to reload; result; unlock                  v
 //   loading period (its thread): progress done ─> close
 //   remove dialog period (its thread): job done ─> close ─> close callback (GUI): wait for the
@@ -126,13 +127,11 @@ void job_thread(void* argument) {
     qn_thread_set_name("remove_thread_init");
     auto* job = static_cast<qn_play_remove_job*>(argument);
     qn_mutex_lock(job->lock, QN_WAIT_FOREVER);
-    int32_t index = 0;
-    qn_music_player_get_param(QN_PLAYER_PARAM_INDEX, &index, nullptr);
     const qn_media_record r = current_record();
     const std::u16string key = current_key();
     const bool playing = qn_listview_item_is_playing(&r) != 0;
     if (playing) qn_music_player_close();
-    job->result = qn_play_remove_run(job->kind, job->tick, index, r, key);
+    job->result = qn_play_remove_run(job->kind, job->tick, r, key);
     if (playing) qn_music_player_post(QN_MUSIC_PLAYER_MSG_RELOAD, 0);
     qn_log_debug(kTag, "removed, result %d\n", job->result);
     job->progress->done = 1;
@@ -299,7 +298,7 @@ int32_t qn_play_remove_kind(const std::u16string& key, const qn_media_record& r)
     return is_entry(r) ? QN_PLAY_REMOVE_ENTRY : QN_PLAY_REMOVE_LIBRARY;
 }
 
-int32_t qn_play_remove_run(int32_t kind, int32_t tick, int32_t index, const qn_media_record& r,
+int32_t qn_play_remove_run(int32_t kind, int32_t tick, const qn_media_record& r,
                            const std::u16string& key) {
     int64_t note = 0;
     if (tick || kind == QN_PLAY_REMOVE_FOLDER) {
@@ -314,9 +313,9 @@ int32_t qn_play_remove_run(int32_t kind, int32_t tick, int32_t index, const qn_m
             return deleted == -1 ? QN_PLAY_REMOVE_DELETE_FAILED : deleted;
         }
     }
+    // The player hears of the rows that went from the database and keeps its place by its song.
     const int32_t result = drop_from_list(r, key, tick);
     qn_music_db_file_removal_done(note);
-    qn_music_player_on_item_removed(index);
     return result;
 }
 

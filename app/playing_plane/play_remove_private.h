@@ -39,8 +39,8 @@ struct qn_play_remove_job {
 // The kind from the current list key and record.
 int32_t qn_play_remove_kind(const std::u16string& key, const qn_media_record& record);
 // The removal itself (the job thread's work between closing and reloading the player): 0 or
-// the failing call's answer.
-int32_t qn_play_remove_run(int32_t kind, int32_t tick, int32_t index, const qn_media_record& record,
+// the failing call's answer. The player hears of the rows that went from the database.
+int32_t qn_play_remove_run(int32_t kind, int32_t tick, const qn_media_record& record,
                            const std::u16string& key);
 // Removes the item from the user's favourites or playlist on the streaming service the key
 // names; the outcome is only logged.

@@ -395,7 +395,6 @@ void install_row_ops() {
     };
     ops.player_close = qn_music_player_close;
     ops.player_post = [](int32_t message, intptr_t value) { qn_music_player_post(message, value); };
-    ops.player_on_item_removed = qn_music_player_on_item_removed;
     ops.complete_record = qn_music_player_complete_record;
     ops.delete_dir = delete_dir;
     ops.explorer_after_delete = qn_explorer_after_delete;

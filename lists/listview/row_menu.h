@@ -48,7 +48,6 @@ struct qn_row_ops_services {
     void (*player_path)(char16_t* path, int32_t units);
     void (*player_close)(void);
     void (*player_post)(int32_t message, intptr_t value);
-    void (*player_on_item_removed)(int32_t index);
     // Completes a record from its file's tags: 0.
     int32_t (*complete_record)(qn_media_record* record);
     // A folder with everything in it, and the library's clean-up after it (the explorer's).

@@ -1,8 +1,8 @@
 // Removing rows: one row (GUI thread) or every ticked row of a multi-select list (the loading
 // dialog's thread). A row leaves its table (favourites, history, recently added, a playlist, the
 // playlists, a folder or the library) and, with the delete-file flag, its file leaves the drive;
-// the player is closed first when it plays it and keeps its index right; the list reloads at the
-// same scroll position.
+// the player is closed first when it plays it and keeps its place by its song (told by the
+// database); the list reloads at the same scroll position.
 //
 //   delete_item (GUI)                      delete_selected (dialog thread)
 //     close player? -> remove file           for each ticked row, as taken on the GUI thread
@@ -16,8 +16,8 @@
 // meanwhile (a library update's end rebuilds the whole screen), and views are drawn and
 // invalidated on the GUI thread only. A close of the dialog or a rebuild of the screen does not
 // stop a bulk removal. Power-off does, between two rows, its pauses cut short, and so does the
-// going of the drive the next row lies on: every row done is gone from its tables (and the
-// player's index corrected for it), the rest still there.
+// going of the drive the next row lies on: every row done is gone from its tables, the rest
+// still there.
 //
 // The player stops for a removed row only when it plays that row from this very list, or when
 // the row's file is deleted and it plays that file: the same song playing from another list
@@ -128,25 +128,16 @@ void library_changed_notices() {
     link_reset_data("2#0@[06]");
 }
 
-// Keeps the player's current index right when the removed row was in the list it plays.
-void correct_player_index(const qn_removal_list& list, sv key, int32_t row) {
-    if (!list.lays_out_rows) return;
-    const int32_t index = row - list.row_offsets;
-    if (index < 0) return;
-    qn_media_record current{};
-    if (player_list_key(&current) != key || current.path[0] == 0) return;
-    if (services().player_on_item_removed) services().player_on_item_removed(index);
-}
-
-// Takes the row out of the tables its list shows; `row` is the list row it stood at. The pause
-// after it paces a bulk removal and ends when the removal is stopped (`pace`, null for one row).
+// Takes the row out of the tables its list shows. The pause after it paces a bulk removal and
+// ends when the removal is stopped (`pace`, null for one row). The player hears of the rows that
+// leave the list it plays from the database, whichever list they leave from, and keeps its place
+// by its song.
 int32_t update_tables(const qn_removal_list& list, const qn_media_record& r, int32_t delete_file,
-                      int32_t row, const qn_loading_frames* pace = nullptr) {
+                      const qn_loading_frames* pace = nullptr) {
     const qn_row_ops_services& s = services();
     const std::string_view name(list.name);
     const sv key(list.key);
     int32_t result = 0;
-    sv index_key = key;
     if (name == "vg_listview_m3ulist") {
         result = s.m3ulist_remove_song ? s.m3ulist_remove_song(&r, list.key) : -1;
         if (delete_file) {
@@ -156,13 +147,11 @@ int32_t update_tables(const qn_removal_list& list, const qn_media_record& r, int
         }
     } else if (name == "vg_listview_m3u") {
         result = s.m3ulist_remove ? s.m3ulist_remove(r.path) : -1;
-        index_key = {};
     } else if (const kept_list* kept = [&]() -> const kept_list* {
                    for (const kept_list& k : kKeptLists)
                        if (name == k.name) return &k;
                    return nullptr;
                }()) {
-        index_key = kept->key;
         if (!delete_file) {
             result = qn_delete_music_db(kept->key, &r);
         } else {
@@ -172,14 +161,12 @@ int32_t update_tables(const qn_removal_list& list, const qn_media_record& r, int
         link_reset_data(kept->notice);
     } else if (r.has_child_file == 3) {
         result = s.explorer_after_delete ? s.explorer_after_delete(r.path, list.key) : -1;
-        index_key = {};
     } else if (is_online(key, u"tidal_")) {
         result = qn_update_dir_list_tables(&r, list.key);
     } else {
         result = qn_music_db_remove_song(&r, nullptr, list.key);
         library_changed_notices();
     }
-    if (!index_key.empty()) correct_player_index(list, index_key, row);
     qn_loading_pause(pace, kRowPauseMs);
     return result;
 }
@@ -354,8 +341,7 @@ int32_t qn_listview_delete_item(qn_listview* lv, const qn_media_record* record,
             return -1;
         }
     }
-    const int32_t row = lv->touch ? lv->touch->selected_row : -1;
-    update_tables(list, r, delete_file, row);
+    update_tables(list, r, delete_file);
     qn_music_db_file_removal_done(note);
     qn_listview_reload_page(lv);
     const std::u16string key(lv->key);
@@ -377,7 +363,7 @@ int32_t qn_listview_delete_selected(qn_ticked_rows* ticked, qn_loading_frames* f
     std::vector<qn_ticked_row> stretch;
     ticked->read = 0;
     // A stop (power-off, the row's drive gone) comes between two rows: the rows done are gone
-    // from their tables and the player's index was corrected for each, the rest stay.
+    // from their tables, the rest stay.
     while (!stopped) {
         qn_ticked_rows_next(ticked, removed, &stretch);
         if (stretch.empty()) break;
@@ -389,8 +375,6 @@ int32_t qn_listview_delete_selected(qn_ticked_rows* ticked, qn_loading_frames* f
             }
             system_lister_set(SYSTEM_LISTER_POWERSAVE_COUNT, 0);
             system_lister_set(SYSTEM_LISTER_SLEEP_COUNT, 0);
-            // Ticked rows before this one are gone already: it stands that many rows higher.
-            const int32_t position = row.position - removed;
             const qn_media_record& r = row.record;
             if (stops_player(list, r, delete_file)) {
                 if (services().player_close) services().player_close();
@@ -412,7 +396,7 @@ int32_t qn_listview_delete_selected(qn_ticked_rows* ticked, qn_loading_frames* f
                     continue;
                 }
             }
-            update_tables(list, r, delete_file, position, frames);
+            update_tables(list, r, delete_file, frames);
             qn_music_db_file_removal_done(note);
             qn_loading_frames_step(frames);
             if (++removed % kProgressRows == 0)

@@ -90,9 +90,6 @@ inline void install_fakes() {
     ops.player_post = [](int32_t message, intptr_t) {
         world().calls.push_back("post " + std::to_string(message));
     };
-    ops.player_on_item_removed = [](int32_t index) {
-        world().calls.push_back("removed index " + std::to_string(index));
-    };
     ops.delete_dir = [](const char16_t* path) {
         world().deleted_dir = path;
         return 0;

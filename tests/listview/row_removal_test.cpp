@@ -178,7 +178,7 @@ TEST_F(RowRemoval, OneRowWithAndWithoutItsFile) {
         bool file_there = true;  // false: deleted outside the player, which counts as deleted
     } const rows[] = {
         {"playing, with file", true, 1, {"close (file there)", "post 8"}, false},
-        {"playing, row only", true, 0, {"removed index 1", "post 8"}, true},
+        {"playing, row only", true, 0, {"post 8"}, true},
         {"not playing, with file", false, 1, {}, false},
         {"with a file already gone", false, 1, {}, false, false},
     };
@@ -248,8 +248,8 @@ TEST_F(RowRemoval, LastFavouriteLeavesNoList) {
     EXPECT_EQ(count(u"all"), 12);  // only the favourite went
 }
 
-// Ticked rows 2 to 5 go, each standing at list position 2 when it goes (the rows before it are
-// gone by then): the player, playing this list, is told so each time. The loading frames advance
+// Ticked rows 2 to 5 go (the player, playing this list, hears of them from the database and
+// keeps its place by its song: nothing is told by row number). The loading frames advance
 // at most every 300 ms while the rows go; the page read again holds the rows after them.
 TEST_F(RowRemoval, SelectedRowsGoFromShiftedPositions) {
     qn_layout_imageview_node* frames = loading_frames();
@@ -265,7 +265,7 @@ TEST_F(RowRemoval, SelectedRowsGoFromShiftedPositions) {
     qn_loading_frames steps = frames_of(frames);
     EXPECT_EQ(qn_listview_delete_selected(ticked, &steps, 0), 4);
     qn_ticked_rows_free(ticked);
-    EXPECT_EQ(world().calls, std::vector<std::string>(4, "removed index 2"));
+    EXPECT_TRUE(world().calls.empty());
     EXPECT_EQ(count(u"all"), 8);
     const std::vector<int32_t> left = {ids[0], ids[1], ids[6], ids[7]};
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(row_at(u"all", i).id, left[i]) << i;
@@ -573,19 +573,16 @@ protected:
 // Four of twelve rows ticked; while the first of them goes (or is added), the list is refreshed,
 // after another edit took two rows above the ticked ones or without one. A refresh resizes the
 // selection to the list's new count by row number, an edit moves the rows: neither changes what
-// is removed or added, and the player, playing the list, is told the places the removed rows had.
+// is removed or added (the player hears of the rows that go from the database, not from here).
 TEST_F(BulkOnDialog, ARefreshMidwayChangesNothingOfWhatGoesOrIsAdded) {
     struct row {
         const char* what;
         int32_t kind;
         bool edit;  // two rows above the ticks go elsewhere first
         std::vector<std::string>
-            calls;  // what the player is told (it plays row 0; none with the edit)
+            calls;  // what the player is told (it plays row 0): nothing but by the database
     } const rows[] = {
-        {"removal, a refresh alone",
-         QN_SONG_OP_REMOVE,
-         false,
-         {"removed index 2", "removed index 4", "removed index 7", "removed index 8"}},
+        {"removal, a refresh alone", QN_SONG_OP_REMOVE, false, {}},
         {"removal, after rows above went", QN_SONG_OP_REMOVE, true, {}},
         {"addition to a playlist, after rows above went", QN_SONG_OP_PLAYLIST, true, {}},
     };
@@ -653,7 +650,7 @@ TEST_F(BulkOnDialog, APowerOffMidwayStopsBetweenTwoRows) {
         qn_activity_close_all_live(a_.get(), "test");
         EXPECT_FALSE(loading_open());
         if (r.kind == QN_SONG_OP_REMOVE) {
-            EXPECT_EQ(world().calls, std::vector<std::string>{"removed index 2"});
+            EXPECT_TRUE(world().calls.empty());
             EXPECT_EQ(count(u"all"), 11);
             EXPECT_FALSE(holds(wanted[0]));
             for (size_t i = 1; i < wanted.size(); ++i)

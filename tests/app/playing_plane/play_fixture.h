@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/music/music.h"
+#include "app/music/music_private.h"
 #include "app/playing_plane/plane_private.h"
 #include "app/playing_plane/playing_plane.h"
 #include "app/system/system.h"
@@ -102,6 +103,7 @@ protected:
         p->count = kSongs;
         p->instance = open ? 1 : 0;
         p->engine_stopped = open ? 0 : 2;
+        qn_music_player_place_taken_nolock();  // as every song the player takes up
     }
     qn_view* find(const char* name, const char* kind = QN_LAYOUT_KIND_VIEWGROUP) {
         return qn_layout_find_view(activity->layout, name, kind);

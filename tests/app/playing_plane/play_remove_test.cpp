@@ -72,7 +72,9 @@ TEST_P(LibrarySong, LeavesTheLibraryAndTheFileStaysUnlessTicked) {
     EXPECT_EQ(std::filesystem::exists(file_of(r)), !tick);
     EXPECT_EQ(link_keys(log), (keys{"1#1@[01]", "2#0@[06]"}));
     EXPECT_NE(log.find("qn_music_player_post 8"), std::string::npos) << "the player reloads";
-    EXPECT_TRUE(queued(QN_MSG_SONG_COUNT)) << "the player heard of the removed row";
+    // The player hears of the row from the database and finds its place on its own thread.
+    EXPECT_TRUE(eventually([&] { return queued(QN_MSG_SONG_COUNT); }))
+        << "the player heard of the removed row";
     EXPECT_TRUE(reloaded());
     EXPECT_EQ(dialog("rm_fail"), nullptr);
     if (tick) {
