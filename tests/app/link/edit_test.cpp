@@ -10,6 +10,7 @@
 #include "musicdb/playlists.h"
 #include "quarn/guiservices/gui_msg_codes.h"
 #include "tests/app/link/link_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -132,7 +133,9 @@ TEST_F(LinkEdit, RemovingKeepsFilesAndCountsOnlyNamedRows) {
                               reinterpret_cast<intptr_t>(u"a:\\playlist\\road.m3u"), 0);
     qn_music_player_set_param(QN_PLAYER_PARAM_INDEX, 1, 0);
     EXPECT_TRUE(edit(kRemove, "2#1@[02]road", {uuid(song(1))}).equals(wire{}.i(1).texts({uuid(song(1))})));
-    EXPECT_EQ(get(QN_PLAYER_PARAM_INDEX), 0);
+    // The player's thread finds its song again once the rows went.
+    EXPECT_TRUE(qn_test::eventually([&] { return get(QN_PLAYER_PARAM_INDEX) == 0; }))
+        << "index " << get(QN_PLAYER_PARAM_INDEX);
     EXPECT_EQ(size("2#1@[02]road"), 1);
     EXPECT_TRUE(listed(u"all", song(1)));
 }
