@@ -1,6 +1,7 @@
 // The recorder screen on the null host with the host recorder writing real files, paced by the
 // bench's fake clock: a recording is counted, committed under its time stamp or its given name,
-// read back with libsndfile, survives the screen's closing, and the card's absence is told.
+// read back with libsndfile, survives the screen's closing, and the card's absence is told; a
+// recording's row menu over the list, gone with the recorder.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -11,6 +12,7 @@
 #include "app/music/music.h"
 #include "app/recorder/recorder.h"
 #include "quarn/fs/fs.h"
+#include "lists/listview/row_menu.h"
 #include "lists/listview/rows.h"
 #include "lists/listview/title_bar.h"
 #include "tests/app/book/book_fixture.h"
@@ -93,6 +95,13 @@ protected:
         qn_listview* lv = list("vg_listview_record_operation");
         if (!lv || qn_listview_row_record(lv, row, &rec) != 0) return u"";
         return rec.name;
+    }
+    // A recording in the folder, its length from a fake engine: the list shows it.
+    void put_recording(const char* name) {
+        qn_record_services s{};
+        s.duration_ms = [](const char16_t*) { return 61000; };
+        qn_record_set_services(&s);
+        std::ofstream(folder() / name) << "sound";
     }
     std::string shown(const char* view) {
         auto* tv = reinterpret_cast<qn_textview*>(
@@ -218,6 +227,33 @@ TEST_F(RecorderScreen, WithoutACardTheButtonRefusesAndTheListSaysSo) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(r->state, 0);
     EXPECT_NE(qn_activity_find_view(a, "vg_dialog_please_insert_tf"), nullptr);
+}
+
+// A tap on a recording's menu zone: its row menu lies over the recordings (above the recorder
+// screen they lie on), and closing the recorder takes it along, leaving nothing over the screen
+// under it.
+TEST_F(RecorderScreen, ARecordingsRowMenuShowsOverItsListAndGoesWithTheRecorder) {
+    put_recording("take.mp3");
+    ASSERT_NE(open(), nullptr);
+    qn_listview* recordings = list("vg_listview_record_operation");
+    ASSERT_NE(recordings, nullptr);
+    ASSERT_EQ(row_name(0), u"take");
+    qn_media_record row{};
+    ASSERT_EQ(qn_listview_row_record(recordings, 0, &row), 0);
+    ::testing::internal::CaptureStdout();
+    qn_listview_row_menu_tap(recordings, &row, 0);
+    ::testing::internal::GetCapturedStdout();
+    qn_listview* menu = list("vg_listview_menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->view && recordings->view);
+    EXPECT_GT(menu->view->z, recordings->view->z) << "the menu lies under the recordings";
+    if (wmt_view* bar = qn_sub_back_get_view(recordings->sub_back)) {
+        EXPECT_GT(menu->view->z, bar->z) << "Back would close the recorder first";
+    }
+    close_recorder();
+    EXPECT_EQ(list("vg_listview_record_operation"), nullptr);
+    EXPECT_EQ(list("vg_listview_menu"), nullptr) << "the menu stayed without its recorder";
+    EXPECT_EQ(qn_activity_find_view(a, "vg_listview_menu"), nullptr);
 }
 
 }  // namespace
