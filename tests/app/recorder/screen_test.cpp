@@ -1,7 +1,8 @@
 // The recorder screen on the null host with the host recorder writing real files, paced by the
 // bench's fake clock: a recording is counted, committed under its time stamp or its given name,
-// read back with libsndfile, survives the screen's closing, and the card's absence is told; a
-// recording's row menu over the list, gone with the recorder.
+// read back with libsndfile, survives the screen's closing, and the card's absence is told (a card
+// taken out too, whose folder still answers); a recording's row menu over the list, gone with
+// the recorder.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -11,6 +12,7 @@
 
 #include "app/music/music.h"
 #include "app/recorder/recorder.h"
+#include "quarn/device/device.h"
 #include "quarn/fs/fs.h"
 #include "lists/listview/row_menu.h"
 #include "lists/listview/rows.h"
@@ -214,19 +216,36 @@ TEST_F(RecorderScreen, ClosingWhileRecordingLeavesACommittedFile) {
 }
 
 TEST_F(RecorderScreen, WithoutACardTheButtonRefusesAndTheListSaysSo) {
-    fs::remove_all(tree.path("sys"));
-    qn_record_instance* r = open();
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->storage, 0);
-    const char* file = nullptr;
-    const char* key = nullptr;
-    ASSERT_EQ(qn_listview_empty_text_key(list("vg_listview_record_operation"), &file, &key), 1);
-    EXPECT_STREQ(key, "no_tf");
-    ::testing::internal::CaptureStdout();
-    qn_record_button_click(r);
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(r->state, 0);
-    EXPECT_NE(qn_activity_find_view(a, "vg_dialog_please_insert_tf"), nullptr);
+    // The card taken out while its folder still answers, then the card's folder gone.
+    for (const bool taken_out : {true, false}) {
+        SCOPED_TRACE(taken_out ? "taken out" : "no folder");
+        struct card_back {
+            ~card_back() { system_if_set_storage_present("sdcard0", 1); }
+        } put_back;
+        if (taken_out) {
+            put_recording("take.mp3");
+            system_if_set_storage_present("sdcard0", 0);
+        } else {
+            fs::remove_all(tree.path("sys"));
+        }
+        qn_record_instance* r = open();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->storage, 0);
+        EXPECT_EQ(row_name(0), u"") << "a recording of the card is listed";
+        const char* file = nullptr;
+        const char* key = nullptr;
+        ASSERT_EQ(qn_listview_empty_text_key(list("vg_listview_record_operation"), &file, &key), 1);
+        EXPECT_STREQ(key, "no_tf");
+        ::testing::internal::CaptureStdout();
+        qn_record_button_click(r);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r->state, 0);
+        EXPECT_NE(qn_activity_find_view(a, "vg_dialog_please_insert_tf"), nullptr);
+        ::testing::internal::CaptureStdout();
+        qn_touch_dialog_remove("please_insert_tf");
+        ::testing::internal::GetCapturedStdout();
+        close_recorder();
+    }
 }
 
 // A tap on a recording's menu zone: its row menu lies over the recordings (above the recorder
