@@ -15,6 +15,7 @@
 #include "musicdb/music_db_read.h"
 #include "quarn/activity/activity.h"
 #include "quarn/activity/activity_record.h"
+#include "quarn/device/device.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
 #include "quarn/guiservices/text_res.h"
@@ -97,8 +98,19 @@ void inexistence(qn_activity* a, int32_t ms, const notice_text* text) {
     qn_touch_dialog_show_ex("inexistence", 0, a, ms, &callbacks);
 }
 
+// The card taken out counts as gone while its folder still answers (as the storage choice
+// tells it): nothing of it is listed or opened then.
+bool card_out() { return system_if_storage_mounted(u"a:\\") == 0 || qfaccessW(u"a:\\", 0) != 0; }
+
+bool on_card(const char16_t* path) { return path && (path[0] == u'a' || path[0] == u'A'); }
+
+void tell_card_out(qn_activity* a) { qn_touch_dialog_show("no_tf", a, kNoticeMs, nullptr); }
+
 void open_book_folder(qn_activity* a) {
-    if (qfaccessW(u"a:\\", 0) != 0) qn_touch_dialog_show("no_tf", a, kNoticeMs, nullptr);
+    if (card_out()) {
+        tell_card_out(a);
+        return;
+    }
     if (qfaccessW(u"a:\\book", 0) != 0) {
         qfmkdir(kBookFolder);
         qn_book_list_empty_notice(a);
@@ -195,6 +207,10 @@ void qn_book_list_empty_notice(qn_activity* a) {
 void qn_book_list_open_row(qn_listview* lv, int32_t row) {
     qn_media_record record{};
     if (!lv || page_record(lv, row, &record) != 0) return;
+    if (on_card(record.path) && card_out()) {
+        tell_card_out(lv->activity);
+        return;
+    }
     if (qfaccessW(record.path, 0) != 0) {
         inexistence(lv->activity, kNoticeMs, nullptr);
         return;

@@ -11,9 +11,11 @@
 // search) is put away alone.
 // A pull menu standing open lies over every page: Back first puts it back to rest.
 // A dialog on screen has the user's attention, and Back answers it alone: a dialog with a way
-// out of its own ("no", "cancel", a back row) takes it as a tap on it (a confirmation declined,
-// a search cancelled, a picker left unchosen); any other closes as a tap beside it does (a
-// notice, an information card), unless a tap beside leaves it open too (work under way).
+// out of its own ("no", "cancel") takes it as a tap on it (a confirmation declined, a search
+// cancelled); any other closes as a tap beside it does (a notice, an information card, a picker
+// left unapplied), unless a tap beside leaves it open too (work under way). A dialog's
+// "..._vg_back" area is its Done, never its way out: the theme, colour, font size and sort
+// pickers apply the choice there.
 // Nothing happens while the screen saver covers the pages (it is dismissed by its own swipe) or
 // when no page on screen has an arrow (the tab lists, the first-run language list); with no page
 // on screen the open side menu closes.
@@ -107,8 +109,7 @@ bool on_selecting_page(const qn_layer_facts& f, qn_listview* lv) {
 bool on_screen(const qn_layer_facts& f) { return f.w > 0 && f.x > -f.w / 2 && f.x < f.w / 2; }
 
 // A dialog's own way out, by the ends of its element names, in the order they are looked for.
-constexpr const char* kDialogWayOut[] = {"_tv_no", "_vg_no", "_tv_cancel", "_vg_cancel",
-                                         "_vg_back"};
+constexpr const char* kDialogWayOut[] = {"_tv_no", "_vg_no", "_tv_cancel", "_vg_cancel"};
 
 enum class dialog_answer { none, answered, kept };
 

@@ -1096,6 +1096,12 @@ void qn_playing_plane_set_page_drag(qn_view_gesture_fn drag) { g_page_drag = dra
 
 namespace {
 qn_playing_plane_leave_fn g_leave = nullptr;
+
+bool dialog_shown() {
+    const qn_activity_hooks* h = qn_activity_get_hooks();
+    qn_dialog_facts facts{};
+    return h && h->newest_dialog && h->newest_dialog(&facts) != 0;
+}
 }  // namespace
 
 void qn_playing_plane_set_leave(qn_playing_plane_leave_fn leave) { g_leave = leave; }
@@ -1104,8 +1110,9 @@ int32_t qn_playing_plane_on_key(qn_view* root, const qn_key_event* event) {
     qn_playing_plane* p = owner(root);
     if (!p || !event || event->code != QN_MSG_KEY_UP || !(uint32_t(event->key) & QN_KEY_BACK))
         return 0;
-    // A pull menu standing open over the screen is put away first (by the Back key's own road).
-    if (qn_activity_open_pull_menu(p->activity) != QN_PULL_NONE) return 0;
+    // A pull menu standing open over the screen is put away first, and a dialog over it (the
+    // remove question, a notice) answers Back alone: both by the Back key's own road.
+    if (qn_activity_open_pull_menu(p->activity) != QN_PULL_NONE || dialog_shown()) return 0;
     if (qn_activity_find_view(p->activity, "vg_play_menu_orlo")) {
         qn_play_menu_close(p->activity);
         return 1;

@@ -20,6 +20,7 @@
 #include "lists/listview/song_ops.h"
 #include "lists/listview/touch_listview.h"
 #include "musicdb/media_record.h"
+#include "quarn/device/device.h"
 #include "quarn/dialog/dialog.h"
 #include "quarn/fs/fs.h"
 #include "quarn/host/host.h"
@@ -253,6 +254,12 @@ void qn_record_display_name(char16_t* name) {
 
 int32_t qn_record_operation_scan(const char16_t* pattern, qn_list* rows) {
     if (!pattern || !rows || !pattern[0]) return -1;
+    // A card taken out counts as gone while its folder still answers: no recording of it is
+    // listed, and the list and the record button say that no card is in.
+    if (system_if_storage_mounted(pattern) == 0) {
+        qn_log_error(kRecordTag, "TF is not insert \n");
+        return -1;
+    }
     qf_find f{};
     if (qffindfirst(pattern, &f, QF_FIND_TIMES) != 0 && make_folder(pattern, &f) != 0) return -1;
     do {

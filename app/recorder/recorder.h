@@ -84,7 +84,7 @@ void* qn_record_operation_listview_create(qn_activity* activity, const char16_t*
 int32_t qn_record_set_listview_create(qn_activity* activity, const char16_t* key);
 int32_t qn_record_params_listview_create(qn_activity* activity, const char16_t* key);
 // Fills `rows` (qn_media_record) from the folder pattern: 0, or -1 when the storage is missing
-// or the folder can't be made.
+// (taken out, or its root gone) or the folder can't be made.
 int32_t qn_record_operation_scan(const char16_t* pattern, qn_list* rows);
 // 1 when the name's extension is one of the sixteen audio extensions (and cuts it off), else 0.
 int32_t record_is_audio_file(char16_t* name);

@@ -1,5 +1,7 @@
-// The font size dialog: three choices stored at once. Only closing with a size other than the
-// one the dialog opened with restarts the main activity, which lays every text out again.
+// The font size dialog: three choices, each stored at once so the settings row shows it. Done
+// with a size other than the one the dialog opened with restarts the main activity, which lays
+// every text out again; any other close (a tap beside, Back) puts that size back, as the theme
+// and colour pickers leave their choice unapplied.
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -27,6 +29,7 @@ constexpr int32_t kChoiceCount = int32_t(std::size(kChoices));
 
 struct font_state {
     int32_t opened_with;
+    int32_t done;  // closed by its Done area
 };
 
 void free_state(void* s) { delete static_cast<font_state*>(s); }
@@ -49,23 +52,34 @@ int32_t on_choice(wmt_view* layer, qn_view* view, wmt_event* event) {
     return 1;
 }
 
+int32_t on_done(wmt_view* layer, qn_view* view, wmt_event* event) {
+    if (button_clicked(layer, view, event)) close_with(dialog_of(view), &font_state::done);
+    return 1;
+}
+
 void on_create(qn_touch_dialog* d, void*) {
     show_marks(d, false);
     for (const choice& c : kChoices) bind(d, c.group, QN_LAYOUT_KIND_VIEWGROUP, on_choice);
-    bind_back(d, kName);
+    bind_back(d, kName, on_done);
 }
 
 void on_close(qn_touch_dialog* d, void*) {
     auto* s = state_of<font_state>(d);
-    if (s && get(SYS_DATA_FONT_SIZE) != s->opened_with) qn_activity_mng_go_player();
+    const bool changed = s && get(SYS_DATA_FONT_SIZE) != s->opened_with;
+    if (changed && !s->done) {
+        sys_data_set(SYS_DATA_FONT_SIZE, s->opened_with);
+        refresh_attribute(d, "sys_settings_tv_font_size_attr");
+    }
+    const bool restart = changed && s->done;
     free_state(s);
     d->user = 0;
+    if (restart) qn_activity_mng_go_player();
 }
 
 }  // namespace
 
 qn_touch_dialog* qn_settings_font_size_dialog_show(void*, qn_activity* activity) {
-    auto* s = new (std::nothrow) font_state{get(SYS_DATA_FONT_SIZE)};
+    auto* s = new (std::nothrow) font_state{get(SYS_DATA_FONT_SIZE), 0};
     if (!s) return nullptr;
     return open(kName, activity, s, free_state, on_create, on_close);
 }

@@ -30,6 +30,7 @@
 #include "lists/listview/loaders.h"
 #include "lists/listview/operations.h"
 #include "lists/listview/registry.h"
+#include "lists/listview/row_menu.h"
 #include "lists/listview/song_ops.h"
 #include "lists/listview/rows.h"
 #include "lists/listview/scrollbar.h"
@@ -823,6 +824,7 @@ int32_t qn_listview_destroy(qn_listview* lv) {
     bring_back_covered(lv);
     if (lv->desc_destroy) lv->desc_destroy(lv);
     qn_sub_back_destroy(lv->sub_back);
+    qn_listview_row_menu_list_gone(lv);
     // Only a list shown on screen has a real activity with a scene.
     if (lv->view && lv->activity->scene) wmt_scene_scroll_abort(lv->activity->scene);
     qn_listview_scrollbar_destroy(lv->scrollbar);

@@ -96,6 +96,7 @@ struct qn_listview {
     uint32_t create_tick;
     int32_t row_width;
     int32_t visible_rows;
+    qn_listview* opened_over;        // a row menu: the list it lies over and goes with, or null
     void* user_data;                 // owned: freed with the list view
     char covered[8][64];             // views it covered when it opened, brought back on close
     qn_view* help_view;              // the empty-list notice it opened, or null

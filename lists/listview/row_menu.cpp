@@ -2,6 +2,7 @@
 // loader and row set-up, opening it over a list, and the menu-zone tap that opens it.
 #include "lists/listview/row_menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "lists/listview/operations.h"
 #include "lists/listview/registry.h"
 #include "lists/listview/rows.h"
+#include "lists/listview/scrollbar.h"
+#include "lists/listview/title_bar.h"
 #include "musicdb/media_record.h"
 #include "musicdb/musicdb.h"
 #include "quarn/activity/activity.h"
@@ -120,6 +123,20 @@ qn_listview* open_menu(qn_activity* a) {
     qn_listview* menu = nullptr;
     qn_activity_find_listview(a, kMenuName, &menu);
     return menu;
+}
+
+// The menu lies over the list it was opened from and the bars stacked over that list, however
+// high they stand (the recordings over the recorder screen): a menu under its list would be
+// made but never seen, and Back would close the page under it first.
+void lift_over(qn_listview* menu, const qn_listview* list) {
+    if (!menu->view || !list->view) return;
+    int32_t top = list->view->z;
+    for (const wmt_view* bar : {qn_sub_back_get_view(list->sub_back),
+                                list->scrollbar ? list->scrollbar->view : nullptr})
+        if (bar) top = std::max(top, bar->z);
+    if (menu->view->z > top) return;
+    const wmt_rect unused = {0, 0, 0, 0};
+    wmt_view_set_geometry(menu->view, &unused, top + 1, WMT_GEOM_Z);
 }
 
 // The menu keys of the book lists (kinds 47 to 50).
@@ -249,6 +266,14 @@ int32_t qn_listview_row_menu_tap(qn_listview* lv, const qn_media_record* record,
     // The book actions read their row from the context: the menu row may be gone by then.
     if (book || (lv->kind == 2 && record->has_child_file == 5))
         qn_context_set(QN_CONTEXT_MENU_RECORD, record);
-    qn_listview_menu_open(a, kMenuName, record, key);
+    if (qn_listview* menu = qn_listview_menu_open(a, kMenuName, record, key)) {
+        menu->opened_over = lv;
+        lift_over(menu, lv);
+    }
     return 1;
+}
+
+void qn_listview_row_menu_list_gone(qn_listview* lv) {
+    qn_listview* menu = lv ? open_menu(lv->activity) : nullptr;
+    if (menu && menu != lv && menu->opened_over == lv) qn_listview_destroy(menu);
 }

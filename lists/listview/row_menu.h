@@ -1,6 +1,7 @@
 // The row menu: a small list "vg_listview_menu" stacked over a list when the menu zone of a row
-// is tapped. Its row 0 repeats the tapped row; the entries below it are the actions that fit the
-// list (chosen by the menu key), and a tap on one closes the menu and carries the action out.
+// is tapped, above that list's layer, and closed with that list. Its row 0 repeats the tapped
+// row; the entries below it are the actions that fit the list (chosen by the menu key), and a
+// tap on one closes the menu and carries the action out.
 // What the menu and the row removal need of the modules above (the player, playlists, the
 // explorer, the radio favourites, screens) comes through qn_row_ops_set_services.
 #pragma once
@@ -108,3 +109,6 @@ int32_t qn_listview_menu_on_click(qn_view* view, wmt_view* layer, wmt_event* eve
 // A menu-zone tap on a row of a list (the touch hook): closes an open menu and opens the row's.
 // 1 when the menu took the tap.
 int32_t qn_listview_row_menu_tap(qn_listview* listview, const qn_media_record* record, int32_t row);
+// A list goes: the row menu opened over it goes with it (its page closed by Back, a swipe or a
+// storage taken out leaves no menu behind on the screen under it).
+void qn_listview_row_menu_list_gone(qn_listview* listview);

@@ -97,3 +97,19 @@ int32_t qn_listview_scrollbar_letter_step(qn_listview_scrollbar* bar, int32_t dy
     }
     return bar->letter;
 }
+
+int32_t qn_listview_scrollbar_letter_settle(qn_listview_scrollbar* bar, uint32_t now_ms,
+                                            qn_letter_lookup_fn lookup, int32_t row_height,
+                                            int32_t max_offset, int32_t* jump, int32_t* offset) {
+    if (jump) *jump = 0;
+    if (!bar || bar->letter < 0 || bar->letter == bar->last_letter || !lookup) return 0;
+    int32_t found = 0;
+    const int32_t row = lookup(bar->key, bar->letter, &found);
+    bar->last_letter = bar->letter;
+    bar->lookup_ms = now_ms;
+    if (found && jump && offset) {
+        *offset = std::clamp(row * row_height, 0, std::max(max_offset, 0));
+        *jump = 1;
+    }
+    return 1;
+}

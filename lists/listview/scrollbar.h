@@ -87,6 +87,12 @@ int32_t qn_listview_scrollbar_hide_check(qn_listview_scrollbar* bar, uint32_t no
 int32_t qn_listview_scrollbar_letter_step(qn_listview_scrollbar* bar, int32_t dy, uint32_t now_ms,
                                           qn_letter_lookup_fn lookup, int32_t row_height,
                                           int32_t max_offset, int32_t* jump, int32_t* offset);
+// The finger has let go of the handle or rests on it: the letter shown is looked up now when the
+// last lookup was of another letter (a quick drag outruns the 250 ms between lookups), so the
+// list stands at the letter shown. 1 when a lookup ran; *jump and *offset as for a step.
+int32_t qn_listview_scrollbar_letter_settle(qn_listview_scrollbar* bar, uint32_t now_ms,
+                                            qn_letter_lookup_fn lookup, int32_t row_height,
+                                            int32_t max_offset, int32_t* jump, int32_t* offset);
 
 // ---------------------------------------------------------------------------------------------
 // The scrollbar on screen. Timer 19 hides it once the list rests; timer 23 removes a hidden one

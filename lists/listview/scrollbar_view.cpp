@@ -2,7 +2,8 @@
 // offset while the rows move, hides itself once the list rests (timer 19) and is then removed
 // (at once, or by timer 23 while the pull-up menu is out). In a list sorted by name it is a
 // letter handle: a drag on it picks a letter, shows it in the A-Z view and jumps the list to the
-// letter's first row.
+// letter's first row (looked up at most every 250 ms while the finger moves, and once more for
+// the letter shown when it rests or lets go).
 //
 //   created hidden --show--> shown --timer 19, list at rest, finger up--> hidden --> removed
 //                              ^  \__ every drag step restarts timer 19
@@ -126,9 +127,14 @@ void after_hidden(qn_listview_scrollbar* bar) {
         qn_timer_set(QN_SCROLLBAR_REMOVE_TIMER, QN_SCROLLBAR_REMOVE_MS, remove_timer, bar);
 }
 
+void settle_letter(qn_listview_scrollbar* bar);
+
 void hide_timer(intptr_t, void* user) {
     auto* bar = static_cast<qn_listview_scrollbar*>(user);
     if (!bar) return;
+    // The handle's letter timer comes 250 ms after the last drag step: a finger resting there
+    // leaves the list at the letter shown.
+    settle_letter(bar);
     const bool swiped = bar->view && bar->view->x != bar->x0;
     const bool moving = scrolling(bar->activity);
     const bool lit = backlight_on();
@@ -172,6 +178,21 @@ void jump_list(qn_listview* lv, int32_t offset) {
     qn_listview_redraw_visible(lv->activity, lv->name);
 }
 
+// The list's scroll offset furthest down.
+int32_t max_offset(const qn_listview* lv) {
+    return content_height(lv) - (lv->view ? lv->view->h : 0);
+}
+
+// The letter shown, looked up when the steps' lookups missed it, and the list jumped there.
+void settle_letter(qn_listview_scrollbar* bar) {
+    qn_listview* lv = bar ? bar->listview : nullptr;
+    if (!lv || !bar->letter_mode) return;
+    int32_t jump = 0, offset = 0;
+    qn_listview_scrollbar_letter_settle(bar, qn_get_tick_count(), letter_row, lv->row_height,
+                                        max_offset(lv), &jump, &offset);
+    if (jump) jump_list(lv, offset);
+}
+
 int32_t on_down(qn_view* view, wmt_view*, wmt_event* e) {
     qn_listview_scrollbar* bar = bar_of(view);
     if (!bar || !e) return 0;
@@ -193,9 +214,8 @@ int32_t on_drag(qn_view* view, wmt_view* layer, wmt_event* e) {
         return t->tab_scroll ? t->tab_scroll(view, layer, e) : 0;
     }
     int32_t jump = 0, offset = 0;
-    const int32_t max_offset = content_height(lv) - (lv->view ? lv->view->h : 0);
     const int32_t letter = qn_listview_scrollbar_letter_step(bar, dy, qn_get_tick_count(), letter_row,
-                                                             lv->row_height, max_offset, &jump, &offset);
+                                                             lv->row_height, max_offset(lv), &jump, &offset);
     if (!bar->a_z) bar->a_z = qn_view_a_z(a, "vg_listview_a_z", bar);
     qn_view_a_z_show(bar->a_z, 0);
     qn_view_a_z_set_letter(bar->a_z, letter);
@@ -213,6 +233,8 @@ int32_t on_released(qn_view* view, wmt_view*, wmt_event*) {
 int32_t on_up(qn_view* view, wmt_view* layer, wmt_event* e) {
     on_released(view, layer, e);
     qn_listview_scrollbar* bar = bar_of(view);
+    // Let go after a quick drag: the list stands at the letter shown.
+    settle_letter(bar);
     if (bar && bar->listview && bar->listview->view)
         qn_listview_request_row_covers(bar->listview, bar->listview->view);
     return 0;

@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/keys/keys.h"
 #include "app/settings/settings.h"
+#include "app/settings_dialogs/services.h"
 #include "app/settings_dialogs/settings_dialogs.h"
 #include "quarn/activity/view_walks.h"
 #include "quarn/graphics/image_ops.h"
@@ -302,6 +304,59 @@ TEST_F(SettingsDialogs, ColourSwatchesWaitForTheTintAndTheBackgroundStoresAChang
     tap(d, "settings_color_vg_back", QN_LAYOUT_KIND_VIEWGROUP);
     reap();
     EXPECT_EQ(g_restarts, 1);
+}
+
+// The pickers apply a choice only by their Done area: Back leaves the choice unapplied, as a tap
+// beside the picker does, and nothing restarts.
+TEST_F(SettingsDialogs, BackAndATapBesideLeaveAPickerUnapplied) {
+    static const qn_settings_dialogs_services kCounted = {.restart_main = [] { ++g_restarts; }};
+    qn_settings_dialogs_set_services(&kCounted);
+    struct picked {
+        const char* what;
+        const char* layer;
+        qn_touch_dialog* (*show)(void*, qn_activity*);
+        std::vector<std::pair<const char*, const char*>> taps;  // view, layout kind
+        std::vector<uint32_t> items;  // the settings that must stay as they were
+    };
+    const picked pickers[] = {
+        {"font size", "vg_dialog_settings_font_size", qn_settings_font_size_dialog_show,
+         {{"settings_font_size_vg_big", QN_LAYOUT_KIND_VIEWGROUP}}, {SYS_DATA_FONT_SIZE}},
+        {"colour", "vg_dialog_settings_color", qn_settings_color_dialog_show,
+         {{"settings_color_iv_type", QN_LAYOUT_KIND_IMAGEVIEW},
+          {"settings_color_iv_color_2", QN_LAYOUT_KIND_IMAGEVIEW}},
+         {SYS_DATA_COLOR, SYS_DATA_COLOR_HUE, SYS_DATA_COLOR_SATURATION}},
+        {"theme", "vg_dialog_settings_theme", qn_settings_theme_dialog_show,
+         {{"settings_theme_vg_3", QN_LAYOUT_KIND_VIEWGROUP}}, {SYS_DATA_THEME}},
+    };
+    for (const picked& p : pickers) {
+        for (const bool by_back : {true, false}) {
+            SCOPED_TRACE(std::string(p.what) + (by_back ? ", Back" : ", a tap beside"));
+            sys_data_set(SYS_DATA_FONT_SIZE, 1);
+            sys_data_set(SYS_DATA_COLOR, 0);
+            sys_data_set(SYS_DATA_COLOR_HUE, 10);
+            sys_data_set(SYS_DATA_COLOR_SATURATION, 20);
+            g_restarts = 0;
+            std::vector<intptr_t> before;
+            for (uint32_t item : p.items) before.push_back(sys_data_get(item));
+            qn_touch_dialog* d = quietly([&] { return p.show(nullptr, a); });
+            ASSERT_NE(d, nullptr);
+            for (const auto& [name, kind] : p.taps) tap(d, name, kind);
+            if (by_back) {
+                ::testing::internal::CaptureStdout();
+                EXPECT_EQ(qn_back_key(a), 1) << "Back answers the picker";
+                ::testing::internal::GetCapturedStdout();
+                reap();
+            } else {
+                close(d);  // what the touch rule does for a tap beside a dialog
+            }
+            EXPECT_EQ(qn_activity_find_view(a, p.layer), nullptr) << "the picker closed";
+            std::vector<intptr_t> after;
+            for (uint32_t item : p.items) after.push_back(sys_data_get(item));
+            EXPECT_EQ(after, before) << "the choice was applied";
+            EXPECT_EQ(g_restarts, 0);
+        }
+    }
+    qn_settings_dialogs_set_services(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

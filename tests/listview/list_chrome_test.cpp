@@ -29,6 +29,7 @@
 #include "lists/listview/operations.h"
 #include "lists/listview/scrollbar.h"
 #include "lists/listview/title_bar.h"
+#include "musicdb/music_db_read.h"
 #include "quarn/system/timer.h"
 #include "quarn/widgets/imageview.h"
 #include "quarn/widgets/textview.h"
@@ -437,6 +438,52 @@ TEST_F(ListChrome, LetterDragShowsTheLetterAndJumps) {
     pass(600);
     EXPECT_EQ(artists->scrollbar, nullptr);
     EXPECT_EQ(qn_listview_letter_index_shown(a_.get()), 0);
+}
+
+// A quick drag on the letters outruns the 250 ms between lookups: the list still stands at the
+// letter shown once the finger rests on the handle, and again once it lets go.
+TEST_F(ListChrome, AQuickLetterDragLeavesTheListAtTheLetterShown) {
+    qn_listview* songs = open("vg_listview_all", u"all");
+    ASSERT_NE(songs, nullptr);
+    songs->touch->letter_index = 1;
+    send(songs, WMT_EV_ACTION_DOWN, 100, 300);
+    send(songs, WMT_EV_GESTURE_DRAG, 0, -60);
+    send(songs, WMT_EV_ACTION_UP, 100, 240);
+    qn_listview_scrollbar* bar = songs->scrollbar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->letter_mode, 1);
+    // Where the list stands for a letter: its first row, at most the last screen.
+    auto at = [&](char letter) {
+        int32_t count = 0;
+        const int32_t row = qn_music_db_get_letter_position(u"all", letter, &count);
+        EXPECT_GT(count, 0) << letter << " has no rows";
+        const int32_t end = std::max(songs->root->content_rect.h, songs->row_total * songs->row_height) -
+                            songs->view->h;
+        return std::clamp(row * songs->row_height, 0, std::max(end, 0));
+    };
+    ASSERT_NE(at('S'), at('A'));
+    ASSERT_NE(at('S'), at('#'));
+    qn_view* handle = view("vg_listview_scrollbar_orlo", QN_LAYOUT_KIND_VIEWGROUP);
+    ASSERT_NE(handle, nullptr);
+    auto drag_to = [&](int32_t position) {
+        g_now += 20;
+        gesture(handle, "vg_listview_scrollbar_orlo", WMT_EV_GESTURE_DRAG, 0, position - bar->drag_pos);
+        return bar->letter;
+    };
+    gesture(handle, "vg_listview_scrollbar_orlo", WMT_EV_ACTION_DOWN, 4, 0);
+    pass(300);
+    ASSERT_EQ(drag_to(216), 'S');
+    EXPECT_EQ(songs->scroll_y, at('S'));
+    ASSERT_EQ(drag_to(4), 'A');  // 20 ms later: no lookup yet
+    EXPECT_EQ(text("listview_tv_a_z"), "A");
+    pass(300);  // the finger rests on the handle
+    EXPECT_EQ(songs->scroll_y, at('A')) << "the finger rests on A";
+    // Down to "#" and back up to "S" within 250 ms of any lookup, and let go there.
+    ASSERT_EQ(drag_to(312), '#');
+    ASSERT_EQ(drag_to(216), 'S');
+    gesture(handle, "vg_listview_scrollbar_orlo", WMT_EV_ACTION_UP);
+    EXPECT_EQ(songs->scroll_y, at('S')) << "the finger let go on S";
+    EXPECT_EQ(songs->view->scroll_y, songs->scroll_y);
 }
 
 }  // namespace

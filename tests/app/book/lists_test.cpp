@@ -3,6 +3,7 @@
 // notices they end in (no card, no favourites, an empty or missing book folder, a book whose
 // file has gone).
 #include "app/settings/settings.h"
+#include "quarn/device/device.h"
 #include "musicdb/list_tables.h"
 #include "musicdb/music_db.h"
 #include "quarn/layout/layout.h"
@@ -133,15 +134,49 @@ TEST_F(Lists, MenuTapsOpenListsOrTellWhatIsMissing) {
     EXPECT_NE(list("vg_listview_book_collect"), nullptr);
 }
 
-TEST_F(Lists, WithoutACardTheFolderEntryTellsNoCardThenNothingFound) {
+// Without the card (its folder gone, or the card taken out while its folder still answers) the
+// book folder entry says so and nothing else: no folder list, no "nothing found" after it, no
+// folder made; a book of the card tapped in the book list says so too and opens no reader.
+TEST_F(Lists, WithoutACardTheFolderEntryAndTheCardsBooksTellNoCard) {
+    const std::u16string book = write_book("story.txt", encode(numbered_lines(30), encoding::utf8));
+    add_book(book, u"story");
     qn_listview* menu = open_list("vg_listview_main_book", u"book");
-    ASSERT_NE(menu, nullptr);
-    std::filesystem::rename(tree.path("sys"), tree.path("sys_out"));
+    qn_listview* books = open_list("vg_listview_book_list", u"book");
+    ASSERT_TRUE(menu && books);
+    for (const bool taken_out : {true, false}) {
+        SCOPED_TRACE(taken_out ? "taken out" : "no folder");
+        struct card_back {
+            const std::filesystem::path out, in;
+            ~card_back() {
+                system_if_set_storage_present("sdcard0", 1);
+                if (std::filesystem::exists(out)) std::filesystem::rename(out, in);
+            }
+        } put_back{tree.path("sys_out"), tree.path("sys")};
+        if (taken_out)
+            system_if_set_storage_present("sdcard0", 0);
+        else
+            std::filesystem::rename(tree.path("sys"), tree.path("sys_out"));
+        // The card's notice goes before the next tap, so that tap's own notice is seen.
+        auto card_notice_gone = [&] {
+            act([] { qn_touch_dialog_close_all(); });
+            return wait_for([] {
+                qn_touch_dialog_reap();
+                return !shown("no_tf");
+            });
+        };
+        act([&] { qn_main_book_open_row(menu, 3); });
+        EXPECT_TRUE(shown("no_tf"));
+        EXPECT_EQ(notice_text(), "") << "more than the card's notice";
+        EXPECT_EQ(list("vg_listview_explorer"), nullptr);
+        EXPECT_TRUE(card_notice_gone());
+        act([&] { qn_book_list_open_row(books, 0); });
+        EXPECT_TRUE(shown("no_tf")) << "a book of the card tapped";
+        EXPECT_EQ(list(QN_BOOK_READER), nullptr);
+        EXPECT_TRUE(card_notice_gone());
+    }
+    // The card back in, the book folder lists its book.
     act([&] { qn_main_book_open_row(menu, 3); });
-    std::filesystem::rename(tree.path("sys_out"), tree.path("sys"));
-    EXPECT_TRUE(shown("no_tf"));
-    EXPECT_EQ(notice_text(), "No songs found in this playlist");
-    EXPECT_EQ(list("vg_listview_explorer"), nullptr);
+    EXPECT_NE(list("vg_listview_explorer"), nullptr);
 }
 
 TEST_F(Lists, ATappedBookOpensTheReaderUnlessItsFileHasGone) {

@@ -1,9 +1,11 @@
 // The remove dialog over the playing song: the library song with the box unticked and ticked,
 // a file that cannot be deleted, a favourite, a folder list, a playlist entry, a Tidal playlist
 // that cannot be fetched and the answer "no"; what stays in the library and on the card, the
-// keys the link is given, the player's reload, the list reloaded or "rm_fail"; and the loading
-// dialog gone before the job ends.
+// keys the link is given, the player's reload, the list reloaded or "rm_fail"; the loading
+// dialog gone before the job ends; and Back, which answers the question alone.
+#include "app/keys/keys.h"
 #include "app/music/playlists.h"
+#include "quarn/input/input.h"
 #include "musicdb/system_lists.h"
 #include "lists/listthread/listthread.h"
 #include "lists/listview/listview.h"
@@ -83,6 +85,46 @@ TEST_P(LibrarySong, LeavesTheLibraryAndTheFileStaysUnlessTicked) {
 }
 INSTANTIATE_TEST_SUITE_P(Box, LibrarySong, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Ticked" : "Unticked"; });
+
+// Back over the question declines it as its "no" does; now playing stays, and only the next
+// Back leaves it for the lists.
+TEST_F(PlayRemove, BackAnswersTheQuestionAloneAndNowPlayingStays) {
+    static int32_t leaves = 0;
+    leaves = 0;
+    qn_playing_plane_set_leave([](qn_activity*, int32_t) { ++leaves; });
+    const qn_media_record r = song(0);
+    write_file(r);
+    play(u"all", r, 0, true);
+    // Now playing in its place, as the slide to it leaves it.
+    qn_playing_plane_note_x(static_cast<qn_playing_plane*>(plane), 0);
+    qn_view* root = find("vg_playing_plane_orlo");
+    ASSERT_TRUE(root && root->on_key);
+    const qn_key_event back{0, QN_MSG_KEY_UP, QN_KEY_BACK};
+    // As the GUI message handler does: the screens' own key handlers first, then the Back road.
+    auto press_back = [&] {
+        ::testing::internal::CaptureStdout();
+        if (root->on_key(root, &back) == 0) qn_back_key(activity);
+        ::testing::internal::GetCapturedStdout();
+    };
+
+    ::testing::internal::CaptureStdout();
+    qn_touch_dialog* d = qn_play_remove_dialog_show(nullptr, activity);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(d, nullptr);
+    press_back();
+    EXPECT_EQ(leaves, 0) << "now playing was left";
+    ASSERT_TRUE(eventually([&] { return d->finished.load() != 0; })) << "the question stayed";
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 8; ++i) qn_touch_dialog_reap();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dialog("play_remove"), nullptr);
+    EXPECT_EQ(library_count(), kSongs) << "the song was removed";
+    EXPECT_TRUE(std::filesystem::exists(file_of(r)));
+
+    press_back();
+    EXPECT_EQ(leaves, 1) << "with nothing over it, Back leaves now playing";
+    qn_playing_plane_set_leave(nullptr);
+}
 
 TEST_F(PlayRemove, AFileThatCannotBeDeletedKeepsItsRowAndShowsRmFail) {
     const qn_media_record r = song(1);

@@ -1,6 +1,8 @@
 // The recorder screen on the null host with the host recorder writing real files, paced by the
 // bench's fake clock: a recording is counted, committed under its time stamp or its given name,
-// read back with libsndfile, survives the screen's closing, and the card's absence is told.
+// read back with libsndfile, survives the screen's closing, and the card's absence is told (a card
+// taken out too, whose folder still answers); a recording's row menu over the list, gone with
+// the recorder.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -10,7 +12,9 @@
 
 #include "app/music/music.h"
 #include "app/recorder/recorder.h"
+#include "quarn/device/device.h"
 #include "quarn/fs/fs.h"
+#include "lists/listview/row_menu.h"
 #include "lists/listview/rows.h"
 #include "lists/listview/title_bar.h"
 #include "tests/app/book/book_fixture.h"
@@ -93,6 +97,13 @@ protected:
         qn_listview* lv = list("vg_listview_record_operation");
         if (!lv || qn_listview_row_record(lv, row, &rec) != 0) return u"";
         return rec.name;
+    }
+    // A recording in the folder, its length from a fake engine: the list shows it.
+    void put_recording(const char* name) {
+        qn_record_services s{};
+        s.duration_ms = [](const char16_t*) { return 61000; };
+        qn_record_set_services(&s);
+        std::ofstream(folder() / name) << "sound";
     }
     std::string shown(const char* view) {
         auto* tv = reinterpret_cast<qn_textview*>(
@@ -205,19 +216,63 @@ TEST_F(RecorderScreen, ClosingWhileRecordingLeavesACommittedFile) {
 }
 
 TEST_F(RecorderScreen, WithoutACardTheButtonRefusesAndTheListSaysSo) {
-    fs::remove_all(tree.path("sys"));
-    qn_record_instance* r = open();
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->storage, 0);
-    const char* file = nullptr;
-    const char* key = nullptr;
-    ASSERT_EQ(qn_listview_empty_text_key(list("vg_listview_record_operation"), &file, &key), 1);
-    EXPECT_STREQ(key, "no_tf");
+    // The card taken out while its folder still answers, then the card's folder gone.
+    for (const bool taken_out : {true, false}) {
+        SCOPED_TRACE(taken_out ? "taken out" : "no folder");
+        struct card_back {
+            ~card_back() { system_if_set_storage_present("sdcard0", 1); }
+        } put_back;
+        if (taken_out) {
+            put_recording("take.mp3");
+            system_if_set_storage_present("sdcard0", 0);
+        } else {
+            fs::remove_all(tree.path("sys"));
+        }
+        qn_record_instance* r = open();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->storage, 0);
+        EXPECT_EQ(row_name(0), u"") << "a recording of the card is listed";
+        const char* file = nullptr;
+        const char* key = nullptr;
+        ASSERT_EQ(qn_listview_empty_text_key(list("vg_listview_record_operation"), &file, &key), 1);
+        EXPECT_STREQ(key, "no_tf");
+        ::testing::internal::CaptureStdout();
+        qn_record_button_click(r);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r->state, 0);
+        EXPECT_NE(qn_activity_find_view(a, "vg_dialog_please_insert_tf"), nullptr);
+        ::testing::internal::CaptureStdout();
+        qn_touch_dialog_remove("please_insert_tf");
+        ::testing::internal::GetCapturedStdout();
+        close_recorder();
+    }
+}
+
+// A tap on a recording's menu zone: its row menu lies over the recordings (above the recorder
+// screen they lie on), and closing the recorder takes it along, leaving nothing over the screen
+// under it.
+TEST_F(RecorderScreen, ARecordingsRowMenuShowsOverItsListAndGoesWithTheRecorder) {
+    put_recording("take.mp3");
+    ASSERT_NE(open(), nullptr);
+    qn_listview* recordings = list("vg_listview_record_operation");
+    ASSERT_NE(recordings, nullptr);
+    ASSERT_EQ(row_name(0), u"take");
+    qn_media_record row{};
+    ASSERT_EQ(qn_listview_row_record(recordings, 0, &row), 0);
     ::testing::internal::CaptureStdout();
-    qn_record_button_click(r);
+    qn_listview_row_menu_tap(recordings, &row, 0);
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(r->state, 0);
-    EXPECT_NE(qn_activity_find_view(a, "vg_dialog_please_insert_tf"), nullptr);
+    qn_listview* menu = list("vg_listview_menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->view && recordings->view);
+    EXPECT_GT(menu->view->z, recordings->view->z) << "the menu lies under the recordings";
+    if (wmt_view* bar = qn_sub_back_get_view(recordings->sub_back)) {
+        EXPECT_GT(menu->view->z, bar->z) << "Back would close the recorder first";
+    }
+    close_recorder();
+    EXPECT_EQ(list("vg_listview_record_operation"), nullptr);
+    EXPECT_EQ(list("vg_listview_menu"), nullptr) << "the menu stayed without its recorder";
+    EXPECT_EQ(qn_activity_find_view(a, "vg_listview_menu"), nullptr);
 }
 
 }  // namespace
