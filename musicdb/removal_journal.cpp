@@ -10,6 +10,10 @@
 // an append leaves a torn entry at the end: the open cuts it off before anything is appended
 // behind it. An append that fails is cut off at once; should junk still come between two
 // entries, the read finds the next whole entry behind it by its frame and check.
+//
+// A note damaged after it was written (a flipped byte fails its check) is no note either, but
+// unlike those it may name a deletion that went ahead: the read reports its bytes. They are
+// told from what a crash or a failed append leaves by where they lie and what they hold.
 #include "musicdb/removal_journal.h"
 
 #include <fcntl.h>
@@ -34,6 +38,7 @@ constexpr size_t kHeadBytes = 12;
 constexpr size_t kFixedBody = 28;
 constexpr size_t kUnits = 260;  // a path's room with its terminator
 constexpr size_t kMaxBody = kFixedBody + 2 * 2 * kUnits;
+constexpr size_t kSmallest = kHeadBytes + kFixedBody + 2;  // a path of one unit, no key
 
 // The record of the journals written before the framing.
 constexpr size_t kOldBytes = 1064;
@@ -117,6 +122,46 @@ size_t old_entry(const std::string& bytes, size_t at, note* out) {
     return kOldBytes;
 }
 
+// Whether the bytes between two whole entries (or before the first) once held a note. Not so:
+// fewer bytes than any note (what a failed append wrote, should its cut have failed too), or an
+// earlier version's record torn by a crash, the next written behind it as those versions did.
+bool held_a_note(const std::string& bytes, size_t from, size_t to) {
+    if (to - from < kSmallest) return false;
+    const bool torn_old = from % 2 == 0 && to - from < kOldBytes &&
+                          load<uint32_t>(bytes, from) == kOldMagic;
+    return !torn_old;
+}
+
+// Whether the bytes behind the last whole entry are one framed entry, whole by its length, that
+// fails its check. A crash mid-append leaves an entry cut short instead (but for a file system
+// whose size can reach the disk before the bytes do).
+bool damaged_last(const std::string& bytes, size_t at) {
+    if (bytes.size() - at < kHeadBytes || load<uint32_t>(bytes, at) != kMagic) return false;
+    const uint32_t body = load<uint32_t>(bytes, at + 4);
+    return body >= kFixedBody && body <= kMaxBody && bytes.size() - at - kHeadBytes == body;
+}
+
+// The whole file; `error` the errno of a failed open or read, 0 for an absent file.
+std::string read_all(const std::string& path, int* error) {
+    *error = 0;
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) *error = errno;
+        return bytes;
+    }
+    char block[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) *error = errno;
+        if (n <= 0) break;
+        bytes.append(block, size_t(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
 int sync_fd(int fd, bool data_only) {
     ++g_syncs;
     if (db_lock_held()) ++g_syncs_locked;
@@ -173,50 +218,38 @@ std::string encode(const note& n) {
 contents parse(const std::string& bytes) {
     contents c;
     c.bytes = bytes.size();
-    bool gap = false;
-    size_t at = 0;
+    size_t at = 0, gap = 0;  // the gap: from where no entry was found
     while (at < bytes.size()) {
         note n;
         size_t used = framed_entry(bytes, at, &n);
         if (used == 0 && at % 2 == 0) used = old_entry(bytes, at, &n);
         if (used == 0) {
-            gap = true;
             ++at;
             continue;
         }
-        c.damaged_inside = c.damaged_inside || gap;
-        gap = false;
+        if (at > gap && held_a_note(bytes, gap, at)) c.damaged.push_back({gap, at - gap});
         c.notes.push_back(std::move(n));
         at += used;
-        c.whole_end = at;
+        gap = c.whole_end = at;
     }
+    if (c.whole_end < c.bytes && damaged_last(bytes, c.whole_end))
+        c.damaged.push_back({c.whole_end, c.bytes - c.whole_end});
     return c;
 }
 
 contents read(const std::string& path) {
-    contents c;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) c.error = errno;
-        return c;
-    }
-    std::string bytes;
-    char block[4096];
     int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        bytes.append(block, size_t(n));
-    }
-    ::close(fd);
-    c = parse(bytes);
+    const std::string bytes = read_all(path, &error);
+    contents c = parse(bytes);
     c.error = error;
     return c;
 }
 
-int append(const std::string& path, const note& n) {
+namespace {
+
+// Appends `bytes` and syncs them; the folder too when the append made the file. A failed append
+// is cut off again. 0 or errno.
+int append_synced(const std::string& path, const std::string& bytes) {
     bool made = false;
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
@@ -226,13 +259,23 @@ int append(const std::string& path, const note& n) {
     if (fd < 0) return errno;
     struct stat st;
     int result = ::fstat(fd, &st) == 0 ? 0 : errno;
-    if (result == 0) result = write_all(fd, encode(n));
+    if (result == 0) result = write_all(fd, bytes);
     if (result == 0) result = sync_fd(fd, true);
     // Nothing may lie behind a note but whole notes: what a failure wrote goes again.
     if (result != 0 && ::ftruncate(fd, st.st_size) == 0) sync_fd(fd, true);
     ::close(fd);
     if (result == 0 && made) result = sync_folder(path);
     return result;
+}
+
+}  // namespace
+
+int append(const std::string& path, const note& n) { return append_synced(path, encode(n)); }
+
+int keep_copy(const std::string& path, const std::string& copy) {
+    int error = 0;
+    const std::string bytes = read_all(path, &error);
+    return error != 0 ? error : append_synced(copy, bytes);
 }
 
 int cut(const std::string& path, uint64_t bytes) {

@@ -19,12 +19,18 @@ struct note {
     std::u16string key;
 };
 
+// Bytes that are no entry but were one: a note damaged after it was written.
+struct span {
+    uint64_t at = 0;
+    uint64_t bytes = 0;
+};
+
 // What a read found: every whole note, in file order.
 struct contents {
     std::vector<note> notes;
-    uint64_t bytes = 0;           // the file's size
-    uint64_t whole_end = 0;       // where the last whole entry ends
-    bool damaged_inside = false;  // bytes that are no entry lie between two whole entries
+    std::vector<span> damaged;  // in file order
+    uint64_t bytes = 0;         // the file's size
+    uint64_t whole_end = 0;     // where the last whole entry ends
     int error = 0;  // errno when the file exists but could not be opened or read; 0 otherwise
 };
 
@@ -37,6 +43,8 @@ contents read(const std::string& path);
 // Appends one note and syncs it; the folder too when the append made the file. A failed
 // append is cut off again. 0, or the errno of the failure.
 int append(const std::string& path, const note& n);
+// Appends the file's bytes as they are to `copy` (made when absent) and syncs them. 0 or errno.
+int keep_copy(const std::string& path, const std::string& copy);
 // Cuts the file to `bytes`, durably. 0 or errno.
 int cut(const std::string& path, uint64_t bytes);
 // The file holds exactly `notes` (written aside, synced, renamed over it, folder synced); none:

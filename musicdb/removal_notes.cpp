@@ -17,10 +17,11 @@
 // gone loses its rows (the library, the favourites, the history, the recently added songs, the
 // list it was deleted from, every playlist), again harmlessly when they went already; a file
 // still there keeps them (the crash came before its deletion); a file on a drive that is not
-// there, or cannot be read, keeps them and its note until an open finds the drive back. The
-// playlists are emptied of a deleted song at the settling, not by each road that deletes a
-// file: every such road notes and settles, so none can leave a playlist behind, and a removal
-// without the file (no note) leaves the playlists as they are.
+// there, or cannot be read, keeps them and its note until an open finds the drive back. A note
+// damaged in the journal is reported, and its song keeps its rows: nothing there says which
+// song it was. The playlists are emptied of a deleted song at the settling, not by each road
+// that deletes a file: every such road notes and settles, so none can leave a playlist behind,
+// and a removal without the file (no note) leaves the playlists as they are.
 #include <unistd.h>
 
 #include <algorithm>
@@ -226,6 +227,29 @@ void compact_when_due(void) {
     if (!g_unreadable && !path.empty()) compact(path);
 }
 
+// A note damaged in the journal cannot say which song it named, nor whether its file went: the
+// song keeps its rows, as one whose file was deleted on a computer does (a library update takes
+// it out of the library). The journal's bytes are kept beside it before a compaction drops
+// them; when they cannot be, the journal is kept whole, as an unreadable one is (g_file held).
+void report_damage(const std::string& path, const journal::contents& c) {
+    for (const journal::span& d : c.damaged)
+        qn_log_error(kTag,
+                     "the removal journal %s cannot be read: a damaged note of %llu bytes at "
+                     "byte %llu; the deletion it notes stays unfinished, its song's rows kept "
+                     "until a library update\n",
+                     path.c_str(), static_cast<unsigned long long>(d.bytes),
+                     static_cast<unsigned long long>(d.at));
+    const std::string copy = path + ".damaged";
+    const int error = journal::keep_copy(path, copy);
+    if (error == 0) {
+        qn_log_info(kTag, "the damaged removal journal is kept in %s\n", copy.c_str());
+        return;
+    }
+    g_unreadable = true;
+    qn_log_error(kTag, "the damaged removal journal %s is kept whole: errno %d (%s)\n",
+                 path.c_str(), error, std::strerror(error));
+}
+
 // The journal as the open finds it (g_file held): its whole notes, a torn end cut off.
 std::vector<journal::note> read_at_open(const std::string& path, bool* exists) {
     const journal::contents c = journal::read(path);
@@ -236,11 +260,17 @@ std::vector<journal::note> read_at_open(const std::string& path, bool* exists) {
                      "the removal journal %s cannot be read: errno %d (%s); the deletions it "
                      "notes stay unfinished\n",
                      path.c_str(), c.error, std::strerror(c.error));
-    } else if (c.bytes > c.whole_end) {
-        // Torn by a crash mid-append: nothing was deleted after it, and nothing may follow it.
+        return c.notes;
+    }
+    if (!c.damaged.empty()) report_damage(path, c);
+    const bool damaged_end = !c.damaged.empty() && c.damaged.back().at == c.whole_end;
+    if (!g_unreadable && c.bytes > c.whole_end) {
+        // Nothing may follow what lies behind the last whole note: torn by a crash mid-append,
+        // nothing was deleted after it; damaged, its bytes are kept aside.
         const int error = journal::cut(path, c.whole_end);
-        qn_log_info(kTag, "a torn note of %llu bytes cut off the removal journal (%d)\n",
-                    static_cast<unsigned long long>(c.bytes - c.whole_end), error);
+        if (!damaged_end)
+            qn_log_info(kTag, "a torn note of %llu bytes cut off the removal journal (%d)\n",
+                        static_cast<unsigned long long>(c.bytes - c.whole_end), error);
     }
     return c.notes;
 }

@@ -958,11 +958,15 @@ void show_mqa(qn_playing_plane* p, const char16_t* key) {
 
 namespace {
 
-// Asks a connected controller for the lyric of the current track: the song's path with the
-// extension "lrc", its name, CUE or ISO kind and track index, and no data.
-void ask_link_for_lyric() {
-    qn_media_record r{};
-    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, &r, nullptr);
+// The song the player holds (playing, paused or stopped on it): its record, or none.
+bool held_song(qn_media_record* r) {
+    qn_music_player_get_param(QN_PLAYER_PARAM_RECORD, r, nullptr);
+    return r->path[0] != 0;
+}
+
+// Asks a connected controller for the lyric of the held song: its path with the extension
+// "lrc", its name, CUE or ISO kind and track index, and no data.
+void ask_link_for_lyric(const qn_media_record& r) {
     char16_t path[260];
     std::u16string lyric(r.path, std::char_traits<char16_t>::length(r.path));
     const size_t dot = lyric.rfind(u'.');
@@ -1063,8 +1067,12 @@ void qn_playing_plane_on_timer(intptr_t, void* plane) {
         p->cover_signalled = 1;
     }
     if (bluetooth_orlo_get(0) == 1 && !p->lyric_requested) {
-        if (!qn_playing_plane_load_lyric(p)) ask_link_for_lyric();
-        p->lyric_requested = 1;
+        // With no song held there is nothing to ask for: the look-up waits for one.
+        qn_media_record r{};
+        if (held_song(&r)) {
+            if (!qn_playing_plane_load_lyric(p)) ask_link_for_lyric(r);
+            p->lyric_requested = 1;
+        }
     }
     if ((x < 10 && lit) || edge) {
         if (x == 0 && p->lyric && !p->lyric->hidden && !p->lyric_requested) {

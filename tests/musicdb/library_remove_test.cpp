@@ -339,6 +339,7 @@ TEST_P(TornJournal, HidesNoWholeNote) {
     const std::string log = restart_after("torn");
     EXPECT_EQ(rows_of(1), GetParam().one_noted ? 0 : 3) << log;
     EXPECT_EQ(rows_of(3) + rows_of(7), 6);
+    EXPECT_EQ(log.find("cannot be read"), std::string::npos) << "no note was damaged: " << log;
 
     // A deletion after that open, and a crash: its rows go at the next open.
     crash_mid_deletion(two, u"all", "duo/two.flac", "after");
@@ -366,6 +367,78 @@ INSTANTIATE_TEST_SUITE_P(
                              n.framed_three.substr(0, 20);
                   },
                   true}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+// A note damaged in the journal after it was written (one byte flipped) cannot say which song it
+// named, nor whether its file went: the open says it cannot be read, keeps the journal's bytes
+// beside it, and leaves that song's rows alone (two.flac's, gone from the drive: a library
+// update takes them out); the whole notes around it are finished, and the next open finds the
+// journal sound. Bytes that cannot be kept aside stay in the journal, kept whole.
+struct damage_case {
+    const char* what;
+    bool last;          // two.flac's note is the last of three, not the second
+    size_t byte;        // the byte flipped in it
+    bool copy_blocked;  // no copy can be written beside the journal
+};
+
+class DamagedJournal : public DeletionCrash, public ::testing::WithParamInterface<damage_case> {};
+
+TEST_P(DamagedJournal, IsReportedAndGuessesNoSong) {
+    std::string one, two, three;
+    for (auto [id, bytes] : {std::pair{1, &one}, {2, &two}, {3, &three}}) {
+        std::filesystem::remove(file() + "-removals");
+        const qn_media_record r = media(id);
+        const int64_t note = qn_music_db_note_file_removal(&r, u"all");
+        *bytes = bytes_of(file() + "-removals");
+        qn_music_db_file_removal_done(note);
+    }
+    for (const char* song : {"solo/one.flac", "duo/two.flac", "duo/three.mp3"}) delete_file(song);
+    two[GetParam().byte] = char(~two[GetParam().byte]);
+    const std::string damaged = GetParam().last ? one + three + two : one + two + three;
+    const std::string journal = file() + "-removals";
+    std::ofstream(journal, std::ios::binary) << damaged;
+    crash_snapshot("damaged");
+    if (GetParam().copy_blocked) std::filesystem::create_directories(journal + ".damaged");
+
+    std::string log = restart_after("damaged");
+    const size_t at = GetParam().last ? one.size() + three.size() : one.size();
+    EXPECT_NE(log.find("the removal journal " + journal + " cannot be read: a damaged note of " +
+                       std::to_string(two.size()) + " bytes at byte " + std::to_string(at) + ";"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("torn"), std::string::npos) << log;
+    EXPECT_EQ(rows_of(1) + rows_of(3), 0);
+    EXPECT_EQ(rows_of(2), 3);
+    if (GetParam().copy_blocked) {
+        EXPECT_NE(log.find("the damaged removal journal " + journal + " is kept whole"),
+                  std::string::npos)
+            << log;
+        qn_music_db_close();
+        EXPECT_EQ(bytes_of(journal), damaged);
+        return;
+    }
+    EXPECT_EQ(bytes_of(journal + ".damaged"), damaged);
+    EXPECT_FALSE(journal_left());
+
+    qn_music_db_close();
+    log = open();
+    EXPECT_EQ(log.find("cannot be read"), std::string::npos) << log;
+    EXPECT_EQ(rows_of(2), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FlippedBytes, DamagedJournal,
+    ::testing::Values(damage_case{"a byte of its path", false, 50, false},
+                      damage_case{"its frame's mark", false, 0, false},
+                      damage_case{"its length", false, 5, false},
+                      damage_case{"its check", false, 9, false},
+                      damage_case{"a byte of the last note's path", true, 50, false},
+                      damage_case{"no room for a copy", false, 50, true}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)

@@ -25,6 +25,7 @@ TEST_F(PlayerThreadTest, ATapOpensItsSongWhateverKeysCameBefore) {
         {"play key, then a tap", false, "P2", "2"},
         {"next, then a tap", false, "N2", "2"},
         {"next, then a tap, on a song that fails", true, "N2", "2"},
+        {"next, play key, tap row 2", false, "NP2", "2"},
         {"previous, then a tap, on a song that fails", true, "B2", "2"},
         {"next, a tap, next", false, "N2N", "3"},
         {"play key, a tap, next, on a song that fails", true, "P2N", "3"},

@@ -4,6 +4,7 @@
 // play-mode cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -252,6 +253,54 @@ TEST_F(PlaneTest, AConnectedControllerIsAskedOnceForAMissingLyric) {
         turn();
         EXPECT_TRUE(comes(request(0xC5031208).s("<protocol>lrc<name>Fourth<url>b:\\music\\x.lrc").u(0),
                           std::chrono::seconds(60)));
+    }
+    bluetooth_orlo_deinit();
+}
+
+// With no song held (none played since the start) a controller that connects is asked for no
+// lyric: there is no song to name. The song that loads next is asked for.
+TEST_F(PlaneTest, WithNoSongHeldAConnectedControllerIsAskedForNoLyric) {
+    using link_values::request;
+    {
+        qn_music_player_state* p = qn_music_player_get_instance();
+        std::lock_guard<std::mutex> hold(*p->lock);
+        p->record = qn_media_record{};
+        p->record.cue_id = -1;
+    }
+    reload_broadcast(0);
+    turn();
+    setenv("QN_LINK_ADDRESS", "127.0.0.1", 1);
+    qn_sys_data::store_word(sys_data_record(), 237, 1);  // the link setting on
+    ASSERT_EQ(bluetooth_orlo_init(), 0);
+    {
+        link_controller::controller c;
+        // Whether `w` comes among the signals, and the ids of those before it.
+        auto until = [&c](const link_values::wire& w) {
+            std::vector<uint32_t> before;
+            for (;;) {
+                const link_values::message m = c.next(ORLOLINK_SIGNAL);
+                if (!m.type || m.equals(w)) return std::pair{m.type != 0, before};
+                before.push_back(uint32_t(m.result()));
+            }
+        };
+        const bool connected = c.open_session(0) >= 0 && bluetooth_orlo_get(0) == 1;
+        EXPECT_TRUE(connected);
+        if (connected) {
+            turn();
+            // A mark sent after that turn: whatever the turn sent comes before it.
+            bluetooth_orlo_volume_changed(7);
+            const auto [marked, before] = until(request(0xC5021105).y(7));
+            EXPECT_TRUE(marked);
+            EXPECT_EQ(std::count(before.begin(), before.end(), 0xC5031208u), 0)
+                << "a lyric was asked for";
+            set_track(u"all_music", u"Fourth", u"Artist D", 3, 16, 44100, "APE", 60000);
+            reload_broadcast(0);
+            turn();
+            EXPECT_TRUE(
+                until(request(0xC5031208).s("<protocol>lrc<name>Fourth<url>b:\\music\\x.lrc").u(0))
+                    .first)
+                << "the song that loaded was not asked for";
+        }
     }
     bluetooth_orlo_deinit();
 }
