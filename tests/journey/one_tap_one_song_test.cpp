@@ -36,6 +36,16 @@ bool delete_first_row_with_file(qn_journey::player& p, const std::string& name,
     return p.wait_log("removal on " + std::string("vg_listview_") + name + " ended: ");
 }
 
+// The song-list tab, Favorites, then the label at `x` and its list: true once it rests.
+bool open_song_list_label(qn_journey::player& p, int x, const std::string& list) {
+    if (!scrolled_lists::open_favorites(p)) return false;
+    p.send("settle 500");
+    p.tap(x, scrolled_lists::kLabelY);
+    if (!p.wait_log("qn_listview_create " + list + " ")) return false;
+    p.send("settle 300 20000");
+    return true;
+}
+
 }  // namespace
 
 TEST(Journey, OneTapOneSong) {
@@ -46,11 +56,7 @@ TEST(Journey, OneTapOneSong) {
     ASSERT_TRUE(qn_journey::open_library(p));
 
     // The recently added songs: the song-list tab, Favorites, the "Recently added" label.
-    ASSERT_TRUE(scrolled_lists::open_favorites(p));
-    p.send("settle 500");
-    p.tap(kRecentX, scrolled_lists::kLabelY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_recent_add "));
-    p.send("settle 300 20000");
+    ASSERT_TRUE(open_song_list_label(p, kRecentX, "vg_listview_recent_add"));
     p.shot("recent");
     std::string ticked;
     ASSERT_TRUE(delete_first_row_with_file(p, "recent_add", &ticked));
@@ -73,11 +79,7 @@ TEST(Journey, OneTapOneSong) {
     p.press(13);  // paused, so the screen rests
 
     // The history: the same, one more file goes.
-    ASSERT_TRUE(scrolled_lists::open_favorites(p));
-    p.send("settle 500");
-    p.tap(kHistoryX, scrolled_lists::kLabelY);
-    ASSERT_TRUE(p.wait_log("qn_listview_create vg_listview_history "));
-    p.send("settle 300 20000");
+    ASSERT_TRUE(open_song_list_label(p, kHistoryX, "vg_listview_history"));
     p.shot("history");
     const size_t from = p.log().size();
     ASSERT_TRUE(delete_first_row_with_file(p, "history", &ticked));
