@@ -75,6 +75,24 @@ int32_t qn_listview_scrollbar_hide_check(qn_listview_scrollbar* bar, uint32_t no
     return 1;
 }
 
+namespace {
+
+// Looks the bar's letter up and answers where the list jumps: its first row's offset, within the
+// list's scroll range.
+void look_up_letter(qn_listview_scrollbar* bar, uint32_t now_ms, qn_letter_lookup_fn lookup,
+                    int32_t row_height, int32_t max_offset, int32_t* jump, int32_t* offset) {
+    int32_t found = 0;
+    const int32_t row = lookup(bar->key, bar->letter, &found);
+    bar->last_letter = bar->letter;
+    bar->lookup_ms = now_ms;
+    if (found && jump && offset) {
+        *offset = std::clamp(row * row_height, 0, std::max(max_offset, 0));
+        *jump = 1;
+    }
+}
+
+}  // namespace
+
 int32_t qn_listview_scrollbar_letter_step(qn_listview_scrollbar* bar, int32_t dy, uint32_t now_ms,
                                           qn_letter_lookup_fn lookup, int32_t row_height,
                                           int32_t max_offset, int32_t* jump, int32_t* offset) {
@@ -84,17 +102,9 @@ int32_t qn_listview_scrollbar_letter_step(qn_listview_scrollbar* bar, int32_t dy
     bar->drag_pos += dy;
     bar->letter = qn_listview_scrollbar_letter(bar->drag_pos);
     bar->step_ms = now_ms;
-    int32_t row = 0, found = 0;
     if ((bar->letter != bar->last_letter || bar->last_letter == -1) &&
-        now_ms - bar->lookup_ms > uint32_t(QN_SCROLLBAR_LOOKUP_MS) && lookup) {
-        row = lookup(bar->key, bar->letter, &found);
-        bar->last_letter = bar->letter;
-        bar->lookup_ms = now_ms;
-    }
-    if (found && jump && offset) {
-        *offset = std::clamp(row * row_height, 0, std::max(max_offset, 0));
-        *jump = 1;
-    }
+        now_ms - bar->lookup_ms > uint32_t(QN_SCROLLBAR_LOOKUP_MS) && lookup)
+        look_up_letter(bar, now_ms, lookup, row_height, max_offset, jump, offset);
     return bar->letter;
 }
 
@@ -103,13 +113,6 @@ int32_t qn_listview_scrollbar_letter_settle(qn_listview_scrollbar* bar, uint32_t
                                             int32_t max_offset, int32_t* jump, int32_t* offset) {
     if (jump) *jump = 0;
     if (!bar || bar->letter < 0 || bar->letter == bar->last_letter || !lookup) return 0;
-    int32_t found = 0;
-    const int32_t row = lookup(bar->key, bar->letter, &found);
-    bar->last_letter = bar->letter;
-    bar->lookup_ms = now_ms;
-    if (found && jump && offset) {
-        *offset = std::clamp(row * row_height, 0, std::max(max_offset, 0));
-        *jump = 1;
-    }
+    look_up_letter(bar, now_ms, lookup, row_height, max_offset, jump, offset);
     return 1;
 }
