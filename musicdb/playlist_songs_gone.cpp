@@ -39,37 +39,23 @@ std::vector<playlist_table> playlist_tables() {
 
 std::string m3u_table(int32_t id) { return "m3u_" + std::to_string(id); }
 
-// One playlist's rows of the songs, taken out one by one: each row's place counts the rows
-// before it that are still there.
-void remove_from(const playlist_table& list, const std::vector<qn_playlist_song>& songs,
-                 std::vector<qn_playlist_place>* gone) {
-    const std::string t = m3u_table(list.id);
-    one_shot find("SELECT rowid FROM " + t + " WHERE path LIKE ? ESCAPE '^' AND cue_id = ? " +
-                  "ORDER BY rowid");
-    one_shot place("SELECT count(*) FROM " + t + " WHERE rowid < ?");
-    one_shot drop("DELETE FROM " + t + " WHERE rowid = ?");
-    if (!find.s || !place.s || !drop.s) return;  // a playlist row without its table
+// One playlist's rows of the songs taken out: the rows it lost.
+int32_t remove_from(const playlist_table& list, const std::vector<qn_playlist_song>& songs) {
+    one_shot drop("DELETE FROM " + m3u_table(list.id) + " WHERE path LIKE ? ESCAPE '^' AND cue_id = ?");
+    if (!drop.s) return 0;  // a playlist row without its table
+    int32_t lost = 0;
     for (const qn_playlist_song& song : songs) {
         // The player playing this playlist hears its song's rows leave, as from any removal.
         auto record = std::make_unique<qn_media_record>();
         song.path.copy(record->path, 259);
         record->cue_id = song.cue_id;
         rows_leaving told(record.get(), list.path.c_str());
-        std::vector<int64_t> rows;
-        bind_like(find.s, 1, song.path.c_str(), 260, kTag);
-        sqlite3_bind_int(find.s, 2, song.cue_id);
-        while (sqlite3_step(find.s) == SQLITE_ROW) rows.push_back(sqlite3_column_int64(find.s, 0));
-        sqlite3_reset(find.s);
-        for (const int64_t rowid : rows) {
-            sqlite3_bind_int64(place.s, 1, rowid);
-            const int32_t row =
-                sqlite3_step(place.s) == SQLITE_ROW ? sqlite3_column_int(place.s, 0) : -1;
-            sqlite3_reset(place.s);
-            sqlite3_bind_int64(drop.s, 1, rowid);
-            if (step_logged(drop.s, kTag) == SQLITE_DONE && row >= 0)
-                gone->push_back({list.path, row});
-        }
+        bind_like(drop.s, 1, song.path.c_str(), 260, kTag);
+        sqlite3_bind_int(drop.s, 2, song.cue_id);
+        if (step_logged(drop.s, kTag) == SQLITE_DONE)
+            lost += sqlite3_changes(qn_get_music_db_connection());
     }
+    return lost;
 }
 
 }  // namespace
@@ -96,16 +82,16 @@ std::vector<qn_playlist_song> qn_playlist_songs_below(const char16_t* folder) {
     return songs;
 }
 
-std::vector<qn_playlist_place> qn_playlists_remove_songs(
-    const std::vector<qn_playlist_song>& songs) {
-    std::vector<qn_playlist_place> gone;
-    if (songs.empty()) return gone;
+std::vector<qn_playlist_loss> qn_playlists_remove_songs(const std::vector<qn_playlist_song>& songs) {
+    std::vector<qn_playlist_loss> lost;
+    if (songs.empty()) return lost;
     db_guard guard;
     const std::vector<playlist_table> lists = playlist_tables();
-    if (lists.empty()) return gone;
+    if (lists.empty()) return lost;
     write_scope scope;
-    for (const playlist_table& list : lists) remove_from(list, songs, &gone);
-    return gone;
+    for (const playlist_table& list : lists)
+        if (const int32_t rows = remove_from(list, songs); rows > 0) lost.push_back({list.path, rows});
+    return lost;
 }
 
 void qn_playlist_set_hooks(const qn_playlist_hooks* hooks) {
@@ -113,24 +99,17 @@ void qn_playlist_set_hooks(const qn_playlist_hooks* hooks) {
     g_hooks = hooks ? *hooks : qn_playlist_hooks{};
 }
 
-void qn_playlists_tell_rows_gone(const std::vector<qn_playlist_place>& gone) {
+void qn_playlists_tell_rows_gone(const std::vector<qn_playlist_loss>& lost) {
     qn_playlist_hooks hooks;
     {
         db_guard guard;
         hooks = g_hooks;
     }
-    // One call a playlist, its rows in the order they went.
-    for (size_t i = 0; i < gone.size();) {
-        std::vector<int32_t> rows;
-        size_t j = i;
-        for (; j < gone.size() && gone[j].playlist == gone[i].playlist; ++j)
-            rows.push_back(gone[j].row);
+    for (const qn_playlist_loss& l : lost) {
         std::string name;
-        for (const char16_t c : gone[i].playlist) name += c < 0x80 ? char(c) : '?';
-        qn_log_info(kTag, "playlist %s lost %zu rows of songs whose files went\n", name.c_str(),
-                    rows.size());
-        if (hooks.rows_gone)
-            hooks.rows_gone(gone[i].playlist.c_str(), rows.data(), int32_t(rows.size()));
-        i = j;
+        for (const char16_t c : l.playlist) name += c < 0x80 ? char(c) : '?';
+        qn_log_info(kTag, "playlist %s lost %d rows of songs whose files went\n", name.c_str(),
+                    l.rows);
+        if (hooks.rows_gone) hooks.rows_gone(l.playlist.c_str(), l.rows);
     }
 }

@@ -95,24 +95,21 @@ struct qn_playlist_song {
     std::u16string path;
     int32_t cue_id;
 };
-// A row a playlist lost: the playlist's path and the row's place when it went (rows taken out
-// before it no longer count).
-struct qn_playlist_place {
+// A playlist that lost rows: its path and how many.
+struct qn_playlist_loss {
     std::u16string playlist;
-    int32_t row;
+    int32_t rows;
 };
 // The songs below a folder (its path without a trailing "\") that any playlist holds, each once.
 std::vector<qn_playlist_song> qn_playlist_songs_below(const char16_t* folder);
-// Takes the songs out of every playlist in one transaction: the rows that went, a playlist's
-// rows together and in the order they went.
-std::vector<qn_playlist_place> qn_playlists_remove_songs(
-    const std::vector<qn_playlist_song>& songs);
-// Logs the rows each playlist lost and tells the hook. Called without the database lock: the
-// player, which the hook tells, reads the database under its own lock.
-void qn_playlists_tell_rows_gone(const std::vector<qn_playlist_place>& gone);
-// Filled by app/system: a playlist lost rows (a row's place as it was when it went, in order).
+// Takes the songs out of every playlist in one transaction: the playlists that lost rows.
+std::vector<qn_playlist_loss> qn_playlists_remove_songs(const std::vector<qn_playlist_song>& songs);
+// Logs the rows each playlist lost and tells the hook. Called without the database lock.
+void qn_playlists_tell_rows_gone(const std::vector<qn_playlist_loss>& lost);
+// Filled by app/system: a playlist lost rows (the player playing it hears of them from the
+// database itself, rows_leaving.h).
 struct qn_playlist_hooks {
-    void (*rows_gone)(const char16_t* playlist, const int32_t* rows, int32_t count);
+    void (*rows_gone)(const char16_t* playlist, int32_t rows);
 };
 void qn_playlist_set_hooks(const qn_playlist_hooks* hooks);  // null clears them
 

@@ -314,13 +314,13 @@ void qn_music_db_file_removal_done(int64_t note) {
     // Whichever list the song was deleted from, with its file it leaves every playlist; the
     // drive is looked at before the lock is taken.
     const std::vector<qn_playlist_song> gone = gone_songs(noted);
-    std::vector<qn_playlist_place> places;
+    std::vector<qn_playlist_loss> lost;
     bool settled = false;
     {
         // Rows written while another transaction of the connection is open (a library
         // update's) are committed with it: the note waits for that commit.
         db_guard guard;
-        places = qn_playlists_remove_songs(gone);
+        lost = qn_playlists_remove_songs(gone);
         const bool open_transaction = transaction_open(qn_get_music_db_connection());
         std::lock_guard<std::mutex> hold(g_lock);
         const auto it = g_pending.find(note);
@@ -334,7 +334,7 @@ void qn_music_db_file_removal_done(int64_t note) {
             }
         }
     }
-    qn_playlists_tell_rows_gone(places);
+    qn_playlists_tell_rows_gone(lost);
     if (settled) compact_when_due();
 }
 

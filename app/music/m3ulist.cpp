@@ -157,8 +157,8 @@ int32_t qn_m3ulist_remove_song(const qn_media_record* record, const char16_t* pa
     return qn_remove_record_from_m3u_table(record, path);
 }
 
-void qn_m3ulist_rows_gone(const char16_t* path, const int32_t* rows, int32_t count) {
-    if (!path || !rows || count <= 0) return;
+void qn_m3ulist_rows_gone(const char16_t* path, int32_t rows) {
+    if (!path || rows <= 0) return;
     // The player playing it finds its song again by itself (musicdb/rows_leaving.h).
     qn_m3ulist_notify_change(path, 1);
 }

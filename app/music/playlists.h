@@ -66,7 +66,7 @@ int32_t qn_m3ulist_remove_song(const qn_media_record* record, const char16_t* pa
 // Rows a playlist lost when their songs' files were deleted from another list (the database's
 // playlist hook): the link hears of the change (the player playing from the playlist hears of
 // its rows from the database itself and keeps its place).
-void qn_m3ulist_rows_gone(const char16_t* path, const int32_t* rows, int32_t count);
+void qn_m3ulist_rows_gone(const char16_t* path, int32_t rows);
 void qn_m3ulist_notify_change(const char16_t* path, int32_t flag);
 int32_t qn_m3ulist_get_count(void);
 int32_t qn_m3ulist_get_song_count(const char16_t* path);

@@ -2,8 +2,8 @@
 // removal without the file leaves the playlists as they are. Each road is what a list, now
 // playing or the link does at this level: the deletion noted, the file (or folder) deleted, the
 // rows taken out of the list it was shown in, the note settled; a crash after the deletion is
-// the disk as it was then, opened again (the open finishes the note). The player hears of each
-// row a playlist lost, at its place, through the playlists' hook.
+// the disk as it was then, opened again (the open finishes the note). The playlists' hook hears
+// how many rows each playlist lost.
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -41,12 +41,12 @@ constexpr song_row kSongs[] = {
 constexpr int kMixSongs[] = {1, 2, 3, 4, 7};
 constexpr int kRoadSongs[] = {2, 6, 5, 3};
 
-std::vector<std::string> g_told;  // "<playlist file>:<row>" as the hook heard them
-void rows_gone(const char16_t* playlist, const int32_t* rows, int32_t count) {
+std::vector<std::string> g_told;  // "<playlist file>:<rows lost>" as the hook heard them
+void rows_gone(const char16_t* playlist, int32_t rows) {
     std::string name;
     for (const char16_t* c = playlist; *c; ++c) name += char(*c);
     name = name.substr(name.rfind('\\') + 1);
-    for (int32_t i = 0; i < count; ++i) g_told.push_back(name + ":" + std::to_string(rows[i]));
+    g_told.push_back(name + ":" + std::to_string(rows));
 }
 
 class PlaylistSongsGone : public MusicDb {
@@ -193,19 +193,19 @@ INSTANTIATE_TEST_SUITE_P(
     Deletions, Roads,
     ::testing::Values(
         road{"from_the_library", [] { return F::media(2); }, u"all", true, false, false,
-             "one,three,disc0,near", "deep,disc1,three", {"Mix.m3u:1", "Road.m3u:0"}},
+             "one,three,disc0,near", "deep,disc1,three", {"Mix.m3u:1", "Road.m3u:1"}},
         road{"from_the_favourites", [] { return F::media(2); }, u"collect", true, false, false,
-             "one,three,disc0,near", "deep,disc1,three", {"Mix.m3u:1", "Road.m3u:0"}},
+             "one,three,disc0,near", "deep,disc1,three", {"Mix.m3u:1", "Road.m3u:1"}},
         // Its own playlist's row went by the road itself (and the player was told there).
         road{"from_a_playlist", [] { return F::media(3); }, kMix, true, false, false,
-             "one,two,disc0,near", "two,deep,disc1", {"Road.m3u:3"}},
+             "one,two,disc0,near", "two,deep,disc1", {"Road.m3u:1"}},
         // A CUE track is its path and index: the other track of the sheet stays.
         road{"a_cue_track", [] { return F::media(4); }, u"all", true, false, false,
-             "one,two,three,near", "two,deep,disc1,three", {"Mix.m3u:3"}},
-        // Each row's place counts the rows still there when it went.
+             "one,two,three,near", "two,deep,disc1,three", {"Mix.m3u:1"}},
+        // Both songs of the folder leave each playlist.
         road{"a_folder", [] { return F::folder(u"a:\\music\\duo\\*"); }, u"a:\\music\\*", true,
              false, false, "one,disc0,near", "deep,disc1",
-             {"Mix.m3u:2", "Mix.m3u:1", "Road.m3u:3", "Road.m3u:0"}},
+             {"Mix.m3u:2", "Road.m3u:2"}},
         road{"a_folder_not_its_neighbour", [] { return F::folder(u"a:\\music\\rock\\*"); },
              u"a:\\music\\*", true, false, false, "one,two,three,disc0,near",
              "two,disc1,three", {"Road.m3u:1"}},
