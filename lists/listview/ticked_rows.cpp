@@ -39,7 +39,7 @@ constexpr char kTag[] = "qn_listview_take_ticked";
 constexpr int32_t kKeyRows = 4096;
 // A stretch of the operation's reads: at most so many songs, lying within so many rows, and the
 // rows read around them for songs that moved a little (a history row that came on top).
-constexpr size_t kStretchSongs = 64;
+constexpr size_t kStretchSongs = 256;
 constexpr int32_t kStretchRows = 512;
 constexpr int32_t kStretchMargin = 16;
 
@@ -121,7 +121,8 @@ qn_ticked_rows* qn_listview_take_ticked(qn_listview* lv) {
     // Only the GUI thread changes the ticks, and this is the GUI thread: they are read in place.
     const qn_song_key_set& ticks = lv->touch_state.ticks.keys;
     int32_t rows = 0;
-    std::unordered_map<qn_song_key, size_t, qn_song_key_hash, qn_song_key_equal> found;
+    // Views into the ticks (which stay put through the pass): no key is copied twice.
+    key_index found;
     size_t twice = 0;
     if (!ticks.empty()) {
         found.reserve(ticks.size());
@@ -129,7 +130,8 @@ qn_ticked_rows* qn_listview_take_ticked(qn_listview* lv) {
             ++rows;
             const auto tick = ticks.find(key);
             if (tick == ticks.end()) return;
-            const auto [at, first] = found.emplace(*tick, t->songs.size());
+            const auto [at, first] =
+                found.emplace(qn_song_key_view{tick->path, tick->cue_id}, t->songs.size());
             if (first) {
                 t->songs.push_back({position, *tick});
             } else if (t->songs[at->second].position >= 0) {

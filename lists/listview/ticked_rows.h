@@ -46,7 +46,7 @@ struct qn_ticked_rows {
 // GUI thread: the facts of a list view.
 qn_removal_list qn_removal_list_of(const qn_listview* listview);
 
-// The operation's thread: the next stretch of ticked songs (at most 64) with their records, read
+// The operation's thread: the next stretch of ticked songs (at most 256) with their records, read
 // from the list as it stands now under the database lock, which is let go between stretches.
 // `rows_gone` is the rows of this list the operation itself took out so far (a removal's; an
 // addition's 0): the songs after them stand that much higher. A song found elsewhere in the list
